@@ -1,0 +1,114 @@
+#include "platform/AtomicWrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+void SetError(std::string* error, const std::string& what, int err) {
+  if (error) *error = what + ": " + std::strerror(err);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no file name";
+    return false;
+  }
+  // Keep the permissions of a file that is replaced; new files get 0644.
+  mode_t mode = 0644;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (error) *error = path + " is a folder";
+      return false;
+    }
+    mode = st.st_mode & 07777;
+  }
+  std::string tmpl = path + ".tmp-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    SetError(error, "cannot create a temporary file beside " + path, errno);
+    return false;
+  }
+  const std::string tmp(name.data());
+  auto fail = [&](const std::string& what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    SetError(error, what, err);
+    return false;
+  };
+  if (!WriteAll(fd, bytes)) return fail("cannot write " + tmp);
+  if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + tmp);
+  if (::fsync(fd) != 0) return fail("cannot flush " + tmp);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    SetError(error, "cannot close " + tmp, err);
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    SetError(error, "cannot replace " + path, err);
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing) {
+  bytes.clear();
+  if (missing) *missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (missing && errno == ENOENT) *missing = true;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
