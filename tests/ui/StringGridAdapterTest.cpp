@@ -1,0 +1,121 @@
+#include "ui/StringGridAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "QtTestApp.h"
+#include "platform/TempFolder.h"
+
+namespace {
+const std::string kNikonHead =
+    "Family\tTag\t\r\n"
+    "\t\xA9nam\t\r\n"
+    "\"Nikon NCTG tags\"\t\t\r\n"
+    "NCTG\t1\tMake\r\n"
+    "NCTG\t17\tCreateDate\r\n";
+}
+
+TEST(StringGridAdapter, RowZeroIsTheTitleRowShownAsHeader) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.LoadFromTableBytes(kNikonHead);
+  EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_EQ(grid.ColCount(), 3);
+  EXPECT_EQ(grid.rowCount(), 4);  // the title row is no table row
+  EXPECT_EQ(grid.Cells(0, 0), "Family");
+  EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Tag");
+  EXPECT_EQ(grid.Cells(1, 1), QString::fromUtf8("\xC2\xA9nam"));  // © from the byte 0xA9
+  EXPECT_EQ(grid.CellText(1, 1), "\xC2\xA9nam");
+  EXPECT_EQ(grid.Cells(0, 2), "Nikon NCTG tags");
+  EXPECT_EQ(grid.Cells(2, 4), "CreateDate");
+  EXPECT_EQ(grid.item(3, 2)->text(), "CreateDate");
+  // Outside the grid: empty, and setting changes nothing.
+  EXPECT_EQ(grid.Cells(3, 0), "");
+  EXPECT_EQ(grid.Cells(0, 5), "");
+  EXPECT_EQ(grid.Cells(-1, 0), "");
+  grid.SetCells(0, 5, "x");
+  EXPECT_EQ(grid.RowCount(), 5);
+}
+
+TEST(StringGridAdapter, SizesAndCellsLikeAStringGrid) {
+  QtTestApp();
+  TStringGrid grid;
+  EXPECT_EQ(grid.RowCount(), 0);
+  grid.SetColCount(2);
+  grid.SetRowCount(1);
+  grid.SetCells(0, 0, "Remark/name");
+  grid.SetCells(1, 0, "Delta T");
+  EXPECT_TRUE(grid.horizontalHeader()->isVisibleTo(&grid));
+  grid.SetRowCount(3);
+  grid.SetCells(0, 2, "two");
+  EXPECT_EQ(grid.Cells(0, 1), "");
+  EXPECT_EQ(grid.Cells(0, 2), "two");
+  grid.InsertRowAt(1);
+  EXPECT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Cells(0, 3), "two");
+  grid.DeleteRow(3);
+  EXPECT_EQ(grid.RowCount(), 3);
+  grid.DeleteRow(0);  // the title row stays
+  EXPECT_EQ(grid.Cells(1, 0), "Delta T");
+  grid.SetRowCount(0);
+  EXPECT_EQ(grid.RowCount(), 0);
+  EXPECT_EQ(grid.Cells(1, 0), "");
+  grid.Clear();
+  EXPECT_EQ(grid.ColCount(), 0);
+}
+
+TEST(StringGridAdapter, SaveWritesEveryRowAndColumnAsTheFileWas) {
+  QtTestApp();
+  TTempFolder tmp;
+  TTempFolder::Write(tmp.File("NikonNCTGTAGS.TAB"), kNikonHead);
+  TStringGrid grid;
+  std::string error;
+  ASSERT_TRUE(grid.LoadFromTable(tmp.File("NikonNCTGTAGS.TAB"), &error)) << error;
+  grid.setColumnHidden(2, true);  // hidden columns are stored too
+  ASSERT_TRUE(grid.SaveToTable(tmp.File("out.tab"), &error)) << error;
+  EXPECT_EQ(TTempFolder::Read(tmp.File("out.tab")), kNikonHead);
+
+  // Text typed in the grid: blanks are quoted, © is written as 0xA9.
+  grid.SetRowCount(grid.RowCount() + 1);
+  grid.SetCellText(0, 5, "Saint-\xC3\x89tienne, FR");
+  grid.SetCellText(1, 5, "\xC2\xA9xyz");
+  ASSERT_TRUE(grid.SaveToTable(tmp.File("out.tab"), &error)) << error;
+  EXPECT_EQ(TTempFolder::Read(tmp.File("out.tab")), kNikonHead + "\"Saint-\xC9tienne, FR\"\t\xA9xyz\t\r\n");
+
+  TStringGrid again;
+  ASSERT_TRUE(again.LoadFromTable(tmp.File("out.tab")));
+  EXPECT_EQ(again.CellText(0, 5), "Saint-\xC3\x89tienne, FR");
+}
+
+TEST(StringGridAdapter, FailedLoadLeavesTheGridAndFailedSaveIsReported) {
+  QtTestApp();
+  TTempFolder tmp;
+  TStringGrid grid;
+  grid.LoadFromTableBytes("Description\tXYZ\r\n");
+  bool missing = false;
+  std::string error;
+  EXPECT_FALSE(grid.LoadFromTable(tmp.File("GEOTAGPRESETS.TAB"), &error, &missing));
+  EXPECT_TRUE(missing);
+  EXPECT_EQ(grid.Cells(1, 0), "XYZ");
+  EXPECT_FALSE(grid.SaveToTable(tmp.File("no/folder/GEOTAGPRESETS.TAB"), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(StringGridAdapter, CellRectOfTitleRowIsTheHeaderSection) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.resize(400, 200);
+  grid.LoadFromTableBytes(kNikonHead);
+  grid.setColumnWidth(0, 50);
+  grid.setColumnWidth(1, 70);
+  grid.show();
+  QRect h1 = grid.CellRect(1, 0);
+  EXPECT_EQ(h1.width(), 70);
+  EXPECT_EQ(h1.left(), grid.CellRect(0, 0).left() + 50);
+  QRect c1 = grid.CellRect(1, 1);
+  EXPECT_EQ(c1.left(), h1.left());
+  EXPECT_GE(c1.top(), h1.bottom());
+  grid.setColumnHidden(1, true);
+  EXPECT_TRUE(grid.CellRect(1, 0).isEmpty());
+}

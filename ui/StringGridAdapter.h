@@ -1,0 +1,71 @@
+#pragma once
+// TStringGrid: a string grid over QTableWidget, addressed as the program's
+// grids always were: Cells(col, row), with row 0 the title row.
+//
+// The title row is the table's horizontal header (it stays in view when the
+// rows scroll, and its sections are the header cells); rows 1.. are the
+// table's rows 0... RowCount() counts the title row; a grid with RowCount()
+// 0 has no title row and shows no header.
+//
+// Cells hold UTF-8 text. LoadFromTable / SaveToTable read and write the
+// tab-separated table files (platform/TabTable.h), converting the file's
+// Windows-1252 bytes to and from UTF-8.
+#include <QString>
+#include <QTableWidget>
+
+#include <string>
+#include <string_view>
+
+#include "platform/TabTable.h"
+
+class TStringGrid : public QTableWidget {
+  Q_OBJECT
+
+ public:
+  explicit TStringGrid(QWidget* parent = nullptr);
+
+  int RowCount() const;
+  void SetRowCount(int rows);
+  int ColCount() const { return columnCount(); }
+  void SetColCount(int cols);
+
+  // Empty text outside the grid; setting outside the grid does nothing.
+  QString Cells(int col, int row) const;
+  void SetCells(int col, int row, const QString& text);
+  std::string CellText(int col, int row) const;  // UTF-8
+  void SetCellText(int col, int row, std::string_view utf8);
+
+  // Rows (title row included) and columns become 0.
+  void Clear();
+  // Inserts an empty row before `row` (1..RowCount()); appends at RowCount().
+  void InsertRowAt(int row);
+  // Removes row `row` (1..RowCount()-1); the title row cannot be removed.
+  void DeleteRow(int row);
+
+  // Cells editable by the user (double click, F2, typing); off by default.
+  void SetEditing(bool on);
+
+  // The rectangle of a cell in this widget's coordinates; for row 0 the
+  // header section of the column. Empty when the column is hidden or
+  // outside the grid.
+  QRect CellRect(int col, int row) const;
+
+  // The whole grid as a table of UTF-8 cells, and back (the grid takes the
+  // table's rows and columns).
+  TabTable::TTable ToTable() const;
+  void FromTable(const TabTable::TTable& utf8);
+
+  // Loads a table file; on failure the grid is unchanged and *error says why
+  // (a missing file sets *missing).
+  bool LoadFromTable(const std::string& fileName, std::string* error = nullptr,
+                     bool* missing = nullptr);
+  // Loads the bytes of a table (e.g. an embedded default table).
+  void LoadFromTableBytes(std::string_view bytes);
+  // Writes every row and column (hidden ones too) as a table file, replacing
+  // the file safely; false when any step fails.
+  bool SaveToTable(const std::string& fileName, std::string* error = nullptr) const;
+
+ private:
+  QTableWidgetItem* EnsureItem(int col, int row);
+  bool FHasTitleRow = false;
+};
