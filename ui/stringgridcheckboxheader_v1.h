@@ -1,0 +1,78 @@
+#pragma once
+// TCheckBoxHeader: a row of check boxes laid over the header cells of a
+// grid, of which at most one is checked; the user picks a column by ticking
+// the box above it.
+//
+// One box per grid column, in column order. Boxes of columns 0 and 1 and of
+// hidden columns exist but are not shown; each shown box stands on the panel
+// at the middle of its column's header cell. A click checks the clicked box
+// only when exactly the required modifier keys are held (none by default;
+// the location-source row requires Ctrl), otherwise it clears the row; either
+// way Changed() is emitted afterwards. SetChecked() does not emit.
+//
+// The boxes follow the grid: Update() rebuilds them (callers do so after a
+// fill of the grid), and resizing, moving or scrolling the grid's columns
+// moves them along by itself.
+#include <QCheckBox>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QTableWidget;
+
+class TCheckBoxHeader : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TCheckBoxHeader(QObject* parent = nullptr);
+  ~TCheckBoxHeader() override;
+
+  // Set by the caller after construction (neither is owned).
+  void SetPanel(QWidget* panel);
+  void SetGrid(QTableWidget* grid);
+  QWidget* Panel() const { return FPanel; }
+  QTableWidget* Grid() const { return FGrid; }
+
+  // The modifiers (of Shift, Ctrl, Alt, Meta) that must be held, and no others.
+  Qt::KeyboardModifiers RequiredShiftState = Qt::NoModifier;
+
+  // Rebuilds the boxes after the grid's columns, sizes or scroll position
+  // changed; the checked column stays checked. Without a grid nothing happens.
+  void Update();
+  // Index of the first checked box, or -1; a found index is also kept.
+  int32_t GetCheckedIndex();
+  // Checks the box at index (when there is one) without emitting Changed();
+  // returns GetCheckedIndex().
+  int32_t SetChecked(int32_t index);
+  // The click handler of every box (after a user's click on `sender`).
+  void CheckBoxClick(QCheckBox* sender);
+
+  int32_t CheckedIndex() const { return FCheckedIndex; }
+  int BoxCount() const { return static_cast<int>(FBoxes.size()); }
+  QCheckBox* Box(int index) const;
+
+ signals:
+  // After a user's click changed the selection; sender is this header.
+  void Changed(TCheckBoxHeader* sender);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FreeBoxes();
+  void PlaceBoxes();
+  void SchedulePlace();
+  void ConnectGrid();
+
+  QPointer<QWidget> FPanel;
+  QPointer<QTableWidget> FGrid;
+  std::vector<QPointer<QCheckBox>> FBoxes;
+  int32_t FCheckedIndex = -1;
+  Qt::KeyboardModifiers FClickModifiers = Qt::NoModifier;
+  bool FHaveClickModifiers = false;
+  bool FPlaceScheduled = false;
+  std::vector<QMetaObject::Connection> FGridConnections;
+};
