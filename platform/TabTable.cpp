@@ -4,48 +4,7 @@
 #include <cstdint>
 
 #include "platform/AtomicWrite.h"
-
-// TEMPORARY until the runtime-text layer lands.
-namespace TabTableText {
-constexpr uint16_t k80[32] = {0x20AC, 0x81, 0x201A, 0x192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x2C6, 0x2030, 0x160, 0x2039, 0x152, 0x8D, 0x17D, 0x8F,
-                              0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x2DC, 0x2122, 0x161, 0x203A, 0x153, 0x9D, 0x17E, 0x178};
-void Put(std::string& o, uint32_t cp) {
-  if (cp < 0x80) o += char(cp);
-  else if (cp < 0x800) { o += char(0xC0 | (cp >> 6)); o += char(0x80 | (cp & 0x3F)); }
-  else { o += char(0xE0 | (cp >> 12)); o += char(0x80 | ((cp >> 6) & 0x3F)); o += char(0x80 | (cp & 0x3F)); }
-}
-std::string Windows1252ToUtf8(std::string_view s) {
-  std::string o;
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    Put(o, c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c);
-  }
-  return o;
-}
-bool Utf8ToWindows1252(std::string_view s, std::string& out) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    uint32_t cp; std::size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else return false;
-    if (len > s.size() - i) return false;
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += len;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += char(cp); continue; }
-    bool found = false;
-    for (int k = 0; k < 32; ++k) if (k80[k] == cp) { out += char(0x80 + k); found = true; break; }
-    if (!found) return false;
-  }
-  return true;
-}
-}  // namespace TabTableText
+#include "platform/RuntimeText.h"
 
 namespace TabTable {
 
@@ -54,42 +13,8 @@ namespace {
 // True when the bytes are well-formed UTF-8 and hold at least one
 // multi-byte sequence (plain ASCII is the same in both encodings).
 bool IsMultiByteUtf8(std::string_view s) {
-  bool multi = false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (len > s.size() - i) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    multi = true;
-    i += len;
-  }
-  return multi;
+  bool nonAscii = std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return nonAscii && IsValidUtf8(s);
 }
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
@@ -194,13 +119,13 @@ std::string Format(const TTable& table) {
 
 std::string DecodeCell(std::string_view bytes) {
   if (IsMultiByteUtf8(bytes)) return std::string(bytes);
-  return TabTableText::Windows1252ToUtf8(bytes);
+  return AnsiToUtf8(bytes);
 }
 
 std::string EncodeCell(std::string_view utf8) {
-  std::string ansi;
-  if (TabTableText::Utf8ToWindows1252(utf8, ansi) && !IsMultiByteUtf8(ansi))
-    return ansi;
+  // Lossless only when the bytes read back as the same text.
+  std::string ansi = Utf8ToAnsi(utf8);
+  if (AnsiToUtf8(ansi) == utf8 && !IsMultiByteUtf8(ansi)) return ansi;
   return std::string(utf8);
 }
 
