@@ -1,0 +1,47 @@
+#pragma once
+// TForm3: the menu-hint window. A small borderless window that stays on
+// top; the main window puts the hint of the highlighted main-menu entry into
+// its memo, places it beside the open menu and fades it in and out.
+//
+// Design size 217 x 115. It starts fully opaque. Once it is a child of the
+// main window (AttachToMainWindow) its opacity is that of a child widget;
+// before, that of its own window. It never takes mouse clicks.
+#include <QPointer>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+class TForm3 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+
+  QWidget* Panel1;
+  QWidget* GradientPanel;
+  QPlainTextEdit* memMenuHint;
+
+  // The hint text shown.
+  void ShowHint(const QString& text);
+  QString HintText() const;
+
+  // Opacity 0..255 (as the window's alpha blend value); repaints.
+  void SetAlpha(int alpha);
+  int Alpha() const { return FAlpha; }
+
+  // Makes the window a child of the main window at its bottom-right corner
+  // (left := main width - own width, top := main height - own height) and
+  // shows it.
+  void AttachToMainWindow(QWidget* mainWindow);
+
+  // Places the window beside an open menu: its left edge 3 pixels right of
+  // the menu's right edge, its top at the pointer's height; both given in
+  // screen coordinates and turned into those of the window's parent.
+  void PlaceBesideMenu(const QRect& menuScreenRect, const QPoint& pointerScreenPos);
+
+ private:
+  int FAlpha = 255;
+};
+
+// The menu-hint window of the program (created at start).
+extern QPointer<TForm3> Form3;
