@@ -1,0 +1,32 @@
+#pragma once
+// File-system times of one file, as day counts (see RuntimeText.h).
+//
+// Reading uses statx and converts to local time with the zone rules of that
+// moment (localtime_r / tm_gmtoff), to the millisecond. A missing file, a
+// folder, or a birth time the file system does not report gives -1.0.
+//
+// Linux can set the access and modification times (utimensat) but not the
+// creation (birth) time; SetFileTimesUTC says so in its result.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Last modification time in local time; -1.0 when not found or a folder.
+double GetFileModificationTime(const std::string& path);
+// Birth time in local time; -1.0 when not found, a folder, or not reported.
+double GetFileCreationTime(const std::string& path);
+
+struct TSetFileTimesResult {
+  bool AccessAndModificationSet = false;
+  bool CreationSet = false;  // never on Linux
+};
+
+// Sets access and modification time of a file (not a folder) to one value,
+// a day count taken as UTC, to the millisecond. Nothing is done for 0.0.
+TSetFileTimesResult SetFileTimesUTC(const std::string& path, double utcDayCount);
+
+// Seconds since 1970 (UTC) to a local-time day count, to the millisecond.
+double UnixTimeToLocalDayCount(int64_t seconds, int64_t nanoseconds);
+
+}  // namespace platform
