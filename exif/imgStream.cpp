@@ -1,0 +1,73 @@
+#include "exif/imgStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "exif/imgGlobal.h"
+#include "exif/imgstrconsts.h"
+#include "platform/RuntimeText.h"
+
+int64_t TImgStream::CopyFrom(TImgStream& source, int64_t count) {
+  uint8_t buffer[65536];
+  int64_t copied = 0;
+  while (copied < count) {
+    const int64_t want = std::min<int64_t>(static_cast<int64_t>(sizeof buffer), count - copied);
+    const int64_t got = source.Read(buffer, want);
+    if (got <= 0) break;
+    const int64_t put = Write(buffer, got);
+    copied += put;
+    if (put < got) break;
+  }
+  return copied;
+}
+
+int64_t TImgMemoryStream::Read(void* buffer, int64_t count) {
+  if (count <= 0 || FPosition >= Size()) return 0;
+  const int64_t n = std::min(count, Size() - FPosition);
+  std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TImgMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const int64_t end = FPosition + count;
+  if (end > Size()) FData.resize(static_cast<size_t>(end));
+  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+TImgFileReadStream::TImgFileReadStream(const std::string& fileName) {
+  FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (FHandle < 0 || ::fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (FHandle >= 0) ::close(FHandle);
+    FHandle = -1;
+    throw EImgMeta(Format(rsCannotOpenFile, {fileName}));
+  }
+  FSize = static_cast<int64_t>(st.st_size);
+}
+
+TImgFileReadStream::~TImgFileReadStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TImgFileReadStream::Read(void* buffer, int64_t count) {
+  int64_t total = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (total < count) {
+    const ssize_t got = ::pread(FHandle, out + total, static_cast<size_t>(count - total),
+                                static_cast<off_t>(FPosition));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += got;
+    FPosition += got;
+  }
+  return total;
+}

@@ -1,0 +1,2 @@
+// The message texts are constants in imgstrconsts.h.
+#include "exif/imgstrconsts.h"
