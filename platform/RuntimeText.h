@@ -215,3 +215,14 @@ std::u16string Utf8ToUtf16(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Additions by other areas (keep each in its own commented block below)
+
+// --- Photo metadata: reading a date-time by a FormatDateTime pattern -------
+// ScanDateTime reads `text` by the tokens of FormatDateTime (yyyy/yy, mm/m,
+// dd/d, hh/h, nn/n, ss/s, zzz/z; an m after an hour token is minutes; quoted
+// text is literal). A token reads 1 up to 2 digits (yyyy up to 4, zzz up to
+// 3); a yy year below 50 is 20yy, else 19yy. Other pattern characters must stand
+// in the text as they are; blanks around the text are allowed. Fields the
+// pattern leaves out are 0 (the date 1899-12-30). Throws EConvertError when
+// the text does not fit or the date or time is invalid.
+double ScanDateTime(std::string_view pattern, std::string_view text);
+bool TryScanDateTime(std::string_view pattern, std::string_view text, double& value);
