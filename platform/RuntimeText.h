@@ -167,7 +167,8 @@ using TFormatArg = std::variant<int64_t, double, std::string>;
 // type, with type
 //   d  integer, prec = minimum digits ("%.2d" of 5 is 05)
 //   u  as d (the integer taken as unsigned 64-bit)
-//   x  upper-case hex, prec = minimum digits ("%.4x" of 255 is 00FF)
+//   x  upper-case hex, prec = minimum digits ("%.4x" of 255 is 00FF); a
+//      negative value shows all 64 bits (pass uint32_t for the 32-bit form)
 //   f  fixed, prec decimals, default 2
 //   n  as f with "," grouping thousands
 //   g  general: FloatToStr; prec = significant digits (default 15)

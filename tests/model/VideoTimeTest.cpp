@@ -510,3 +510,37 @@ TEST(VideoTimeText, DegreesMinutesSeconds) {
     EXPECT_NEAR(DMSToDecimal(c.Text), c.Value, 1e-12);
   }
 }
+
+// Parsers take any text: random texts from the characters they look at never
+// crash or throw (TextToDeltaT throws only its conversion error).
+TEST(VideoTimeText, ParsersTakeAnyText) {
+  const std::string alphabet = "0123456789+-:.,TZz _/\\dCRS";
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    size_t len = next() % 32;
+    for (size_t k = 0; k < len; ++k) text.push_back(alphabet[next() % alphabet.size()]);
+    SCOPED_TRACE(text);
+    TVideoTime t;
+    ASSERT_NO_THROW(ISO8601ToVideoTime(text, t));
+    double v = 0;
+    ASSERT_NO_THROW(FileNameToDateTime(text, v));
+    try {
+      TextToDeltaT(text);
+    } catch (const EConvertError&) {
+    }
+    TGeotag g;
+    ASSERT_NO_THROW(g = TextToGeotag(text));
+    ASSERT_NO_THROW(GeotagToISO6709(g, true));
+    std::string r;
+    ASSERT_NO_THROW(DecimalLatLonToText(text, r));
+    ASSERT_NO_THROW(DMSToDecimal(text));
+    if (t.Valid) {
+      EXPECT_NE(VideoTimeToISO8601(t), "");
+    }
+  }
+}

@@ -160,6 +160,9 @@ void CheckFormat() {
   EXPECT_EQ(Format("Tag \"%s\" has a non-integer value.", {std::string("FNumber")}),
             "Tag \"FNumber\" has a non-integer value.");
   EXPECT_EQ(Format("%.4d:%.2d:%.2d", {int64_t(2021), int64_t(3), int64_t(4)}), "2021:03:04");
+  // Plain ints, unsigned 32-bit, floats and literals convert to arguments.
+  EXPECT_EQ(Format("%d %d %s %.1f %x", {5, uint32_t(4000000000u), "x", 1.5f, int16_t(-1)}),
+            "5 4000000000 x 1.5 FFFFFFFFFFFFFFFF");
   // Mismatched and missing arguments are conversion errors.
   EXPECT_THROW(Format("%d", {1.5}), EConvertError);
   EXPECT_THROW(Format("%s", {int64_t(1)}), EConvertError);
@@ -515,4 +518,43 @@ TEST(RuntimeText, IndependentOfTheProcessLocale) {
   double t = 0;
   EXPECT_TRUE(TryStrToTime("12:34:56.5", t));
   std::setlocale(LC_ALL, "C");
+}
+
+// Parsers and Format take any text: random texts never crash, and Format
+// fails only with its conversion error.
+TEST(RuntimeText, ParsersTakeAnyText) {
+  const std::string alphabet = "0123456789+-:.,eExX$&% \t%dsfgxnu*";
+  uint32_t seed = 987;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    std::string text;
+    size_t len = next() % 24;
+    for (size_t k = 0; k < len; ++k) text.push_back(alphabet[next() % alphabet.size()]);
+    SCOPED_TRACE(text);
+    double d = 0;
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    TryStrToFloat(text, d);
+    TryStrToInt(text, i32);
+    TryStrToInt64(text, i64);
+    TryStrToDate(text, d);
+    TryStrToTime(text, d);
+    try {
+      Format(text, {int64_t(-5), 2.5, std::string("s")});
+    } catch (const EConvertError&) {
+    }
+    ASSERT_TRUE(IsValidUtf8(AnsiToUtf8(text)));
+    SanitizeUtf8(text);
+    Utf8ToAnsi(text);
+  }
+  // Doubles of every size format without trouble.
+  for (int e = -330; e <= 310; e += 7) {
+    double v = std::pow(10.0, e) * 1.2345;
+    ASSERT_FALSE(FloatToStr(v).empty());
+    ASSERT_FALSE(FloatToFixed(v, 5).empty());
+    ASSERT_FALSE(Format("%e|%g|%n", {v, v, v}).empty());
+  }
 }
