@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -35,10 +36,19 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error) {
-  if (path.empty()) {
+bool AtomicWriteFile(const std::string& pathGiven, std::string_view bytes, std::string* error) {
+  if (pathGiven.empty()) {
     if (error) *error = "no file name";
     return false;
+  }
+  // A symbolic link stays a link: the file it points to is replaced.
+  std::string path = pathGiven;
+  {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+      auto target = std::filesystem::weakly_canonical(path, ec);
+      if (!ec) path = target.string();
+    }
   }
   // Keep the permissions of a file that is replaced; new files get 0644.
   mode_t mode = 0644;
@@ -80,6 +90,13 @@ bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::strin
     ::unlink(tmp.c_str());
     SetError(error, "cannot replace " + path, err);
     return false;
+  }
+  // Make the new name durable too (best effort: the data is already safe).
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    (void)::fsync(dirFd);
+    ::close(dirFd);
   }
   return true;
 }

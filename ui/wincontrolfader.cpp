@@ -1,5 +1,6 @@
 #include "ui/wincontrolfader.h"
 
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -54,11 +55,22 @@ int TWinControlFader::Opacity() const { return static_cast<int>(std::lround(FLev
 void TWinControlFader::Start(bool fadeIn) {
   QWidget* c = FControl;
   if (!c) return;
-  // The control's picture, painted as it is now (shown for the moment).
+  // In a layout the control keeps its place while the overlay stands in
+  // for it; the place is given up (or kept) when the fade ends.
+  if (!FRetainSet) {
+    QSizePolicy sp = c->sizePolicy();
+    FRetainedBefore = sp.retainSizeWhenHidden();
+    sp.setRetainSizeWhenHidden(true);
+    c->setSizePolicy(sp);
+    FRetainSet = true;
+  }
+  // The control's picture, painted as it is now (shown for the moment, and
+  // laid out when it was hidden).
   c->setVisible(true);
+  QWidget* parent = c->parentWidget();
+  if (parent && parent->layout()) parent->layout()->activate();
   FPicture = c->grab(QRect(QPoint(0, 0), c->size()));
 
-  QWidget* parent = c->parentWidget();
   FFadeIn = fadeIn;
   if (!parent) {  // a window of its own: nothing to lay an overlay into
     Finish();
@@ -97,7 +109,14 @@ void TWinControlFader::Finish() {
     FBGC->deleteLater();
     FBGC = nullptr;
   }
-  if (FControl) FControl->setVisible(FFadeIn);
+  if (FControl) {
+    if (FRetainSet) {
+      QSizePolicy sp = FControl->sizePolicy();
+      sp.setRetainSizeWhenHidden(FRetainedBefore);
+      FControl->setSizePolicy(sp);
+    }
+    FControl->setVisible(FFadeIn);
+  }
   deleteLater();
 }
 

@@ -7,7 +7,8 @@
 // Every 25 ms the level moves by 5 (a full fade: 20 steps, 500 ms); at the
 // end the widget is shown (fade in) or stays hidden (fade out) and the fader
 // frees itself. A new fade of the same widget reuses its running fader and
-// turns round at the level reached.
+// turns round at the level reached. A widget in a layout keeps its place in
+// the layout during the fade.
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -49,6 +50,8 @@ class TWinControlFader : public QObject {
   int32_t FLevel = 0;
   bool FFadeIn = true;
   bool FFinished = false;
+  bool FRetainSet = false;       // the control's size policy retains its place
+  bool FRetainedBefore = false;  // and what it said before
 };
 
 void FadeWinControl(QWidget* control, bool fadeIn);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TempFolder.h"
 
 using TabTable::TTable;
@@ -155,4 +157,13 @@ TEST(TabTable, SaveFailureIsReported) {
   bool missing = false;
   EXPECT_FALSE(TabTable::LoadFile(tmp.File("nope.tab"), t, &error, &missing));
   EXPECT_TRUE(missing);
+}
+
+TEST(TabTable, SaveThroughASymbolicLinkReplacesItsTarget) {
+  TTempFolder tmp;
+  TTempFolder::Write(tmp.File("real.tab"), "old\r\n");
+  std::filesystem::create_symlink(tmp.File("real.tab"), tmp.File("link.tab"));
+  ASSERT_TRUE(TabTable::SaveFile(tmp.File("link.tab"), Table({{"new"}})));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("link.tab")));
+  EXPECT_EQ(TTempFolder::Read(tmp.File("real.tab")), "new\r\n");
 }

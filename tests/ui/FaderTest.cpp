@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "QtTestApp.h"
 #include "ui/memotextfader.h"
@@ -165,4 +166,40 @@ TEST(TextFader, MemoFadesInOnItsTimerToBlackText) {
   ASSERT_TRUE(QtTestWaitFor([&] { return TTextFader::Of(memo) == nullptr; }, 6000));
   EXPECT_EQ(QColorToColor(memo->palette().color(QPalette::Text)), 0x000000u);
   EXPECT_EQ(QColorToColor(memo->viewport()->palette().color(QPalette::Base)), 0xE0E0E0u);
+}
+
+TEST(WinControlFader, PanelInALayoutKeepsItsPlaceDuringTheFade) {
+  QtTestApp();
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* above = new QLabel("above", &window);
+  auto* panel = new QLabel("orange notice", &window);
+  panel->setFixedHeight(40);
+  auto* below = new QLabel("below", &window);
+  layout->addWidget(above);
+  layout->addWidget(panel);
+  layout->addWidget(below);
+  layout->addStretch(1);
+  window.resize(300, 300);
+  panel->hide();
+  window.show();
+  QtTestWait(5);
+  const int belowWithoutPanel = below->y();
+  FadeInWinControl(panel);
+  TWinControlFader* f = TWinControlFader::Of(panel);
+  f->Timer()->stop();
+  QtTestWait(5);
+  EXPECT_EQ(f->Overlay()->geometry(), panel->geometry());
+  EXPECT_EQ(f->Overlay()->height(), 40);
+  EXPECT_GT(below->y(), belowWithoutPanel);  // the room for the panel is there
+  for (int i = 0; i < 20; ++i) f->EachTimerTick();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(panel->sizePolicy().retainSizeWhenHidden());  // as it was
+  FadeOutWinControl(panel);
+  f = TWinControlFader::Of(panel);
+  f->Timer()->stop();
+  for (int i = 0; i < 20; ++i) f->EachTimerTick();
+  QtTestWait(5);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(below->y(), belowWithoutPanel);  // the room is given up after a fade-out
 }
