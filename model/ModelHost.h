@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class TMP4List;
+
 class IModelHost {
  public:
   virtual ~IModelHost() = default;
@@ -26,6 +28,43 @@ class IModelHost {
   // Progress display of the block copy and of the copy compare.
   virtual void ShowCopyProgress(const std::string& status, const std::string& fileName,
                                 int32_t percent, int32_t mbps, bool clear) = 0;
+
+  // ---- The write-all run (ProcessAllFiles). The defaults are the silent
+  // answers: no file list, no usable target folder, no dialogs, no stop. ----
+  // The loaded files, in the order the window shows them; null when none.
+  virtual TMP4List* FileList() { return nullptr; }
+  // True when the target folder exists, is usable and differs from every
+  // source folder; the window reports its own problems.
+  virtual bool PrecheckTargetFolder() { return false; }
+  // Enables or disables the write button and shows the reason.
+  virtual void SetGoButtonState(bool /*enabled*/, const std::string& /*reason*/) {}
+  // The two process logs: one line each call; clearing empties both.
+  virtual void ProcessLogSuccess(const std::string& /*line*/) {}
+  virtual void ProcessLogError(const std::string& /*line*/) {}
+  virtual void ClearProcessLogs() {}
+  virtual int32_t ProcessLogErrorCount() { return 0; }
+  // "Succes!" in the write-status column of the process-list row of this file id
+  // (nothing when no row holds the id).
+  virtual void MarkProcessListSuccess(int32_t /*fileID*/) {}
+  virtual void SetMainGridEnabled(bool /*enabled*/) {}
+  // Status bar panel 1.
+  virtual void SetStatusText(const std::string& /*text*/) {}
+  // Empties the photo view.
+  virtual void ClearPhotoView() {}
+  // While set, the window refuses to close.
+  virtual void SetBusyProcessing(bool /*busy*/) {}
+  // The stop flag that EscPressed sets; clearing also drops an Esc still pending.
+  virtual bool StopRequested() { return false; }
+  virtual void ClearStopRequested() {}
+  // Id of the current file, -1 when none; making a file current refreshes the views.
+  virtual int32_t CurrentFileID() { return -1; }
+  virtual void SetCurrentFile(int32_t /*fileID*/) {}
+  // The finished dialog; returns the state of its "Do not show again." box.
+  virtual bool ShowProcessFinishedDialog() { return false; }
+  // An information dialog; returns the state of its "Do not show again." box.
+  virtual bool InfoDialog(const std::string& /*text*/, bool /*withDontShowAgain*/) { return false; }
+  // Sets an option check box by its control name (its change handler runs).
+  virtual void SetOption(std::string_view /*controlName*/, bool /*value*/) {}
 };
 
 // The host the model reports to. Never null: without a window a silent host

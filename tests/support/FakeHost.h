@@ -2,6 +2,7 @@
 // A recording host for model tests: keeps every log line and message box,
 // answers options from a set, and can be told to report Esc.
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,64 @@ class TFakeHost : public IModelHost {
     auto it = Options.find(name);
     return it != Options.end() && it->second;
   }
-  bool EscPressed() override { return EscCalls++ == EscAfterCalls; }
+  bool EscPressed() override {
+    bool esc = EscCalls++ == EscAfterCalls;
+    if (esc) Stop = true;  // as the window: an answered Esc becomes the stop flag
+    return esc;
+  }
   void ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
                         int32_t mbps, bool clear) override {
     ProgressCalls.push_back({status, fileName, percent, mbps, clear});
+  }
+
+  // ---- write-all run ----
+  TMP4List* Files = nullptr;
+  bool PrecheckResult = true;
+  int PrecheckCalls = 0;
+  struct GoState { bool Enabled; std::string Reason; };
+  std::vector<GoState> GoStates;
+  std::vector<std::string> SuccessLog, ErrorLog;
+  int ClearLogCalls = 0;
+  std::vector<int32_t> MarkedSuccess;
+  std::vector<bool> MainGridStates;
+  std::vector<std::string> StatusTexts;
+  int PhotoViewClears = 0;
+  std::vector<bool> BusyStates;
+  bool Stop = false;
+  int32_t CurrentID = -1;
+  std::vector<int32_t> CurrentFileSets;
+  bool FinishedDialogAnswer = false;
+  int FinishedDialogCalls = 0;
+  struct Info { std::string Text; bool WithCheck; };
+  std::vector<Info> InfoDialogs;
+  std::vector<std::pair<std::string, bool>> OptionSets;
+
+  TMP4List* FileList() override { return Files; }
+  bool PrecheckTargetFolder() override { ++PrecheckCalls; return PrecheckResult; }
+  void SetGoButtonState(bool enabled, const std::string& reason) override {
+    GoStates.push_back({enabled, reason});
+  }
+  void ProcessLogSuccess(const std::string& line) override { SuccessLog.push_back(line); }
+  void ProcessLogError(const std::string& line) override { ErrorLog.push_back(line); }
+  void ClearProcessLogs() override { ++ClearLogCalls; SuccessLog.clear(); ErrorLog.clear(); }
+  int32_t ProcessLogErrorCount() override { return int32_t(ErrorLog.size()); }
+  void MarkProcessListSuccess(int32_t id) override { MarkedSuccess.push_back(id); }
+  void SetMainGridEnabled(bool enabled) override { MainGridStates.push_back(enabled); }
+  void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
+  void ClearPhotoView() override { ++PhotoViewClears; }
+  void SetBusyProcessing(bool busy) override { BusyStates.push_back(busy); }
+  bool StopRequested() override { return Stop; }
+  void ClearStopRequested() override { Stop = false; }
+  int32_t CurrentFileID() override { return CurrentID; }
+  void SetCurrentFile(int32_t id) override { CurrentFileSets.push_back(id); }
+  bool ShowProcessFinishedDialog() override { ++FinishedDialogCalls; return FinishedDialogAnswer; }
+  bool InfoDialog(const std::string& text, bool withCheck) override {
+    InfoDialogs.push_back({text, withCheck});
+    return false;
+  }
+  void SetOption(std::string_view name, bool value) override {
+    OptionSets.emplace_back(std::string(name), value);
+    Options[std::string(name)] = value;
   }
 
   bool LogContains(const std::string& part) const {

@@ -1,0 +1,165 @@
+// Block compare: runs, merges across block borders, block counts and progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/filecompare.h"
+#include "support/FakeHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CompareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("veltrano-cmp-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    auto p = (dir_ / name).string();
+    std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return p;
+  }
+  static std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : s) c = char(rng());
+    return s;
+  }
+  fs::path dir_;
+};
+
+TEST_F(CompareTest, EqualFilesGiveNoRunsAndTrue) {
+  auto data = Pattern(10000);
+  auto a = Write("a", data), b = Write("b", data);
+  TFilecompare cmp;
+  EXPECT_TRUE(cmp.Compare(a, b, 4096));
+  EXPECT_TRUE(cmp.Finished);
+  EXPECT_TRUE(cmp.Diffs.empty());
+  EXPECT_EQ(cmp.DiffCount, 0u);
+}
+
+TEST_F(CompareTest, RunsAreFoundMergedAndSplit) {
+  struct Case { const char* name; std::vector<size_t> changed; std::vector<std::pair<int64_t, int64_t>> runs; };
+  const std::vector<Case> cases = {
+      {"one byte", {100}, {{100, 100}}},
+      {"two with an equal byte between", {100, 102}, {{100, 100}, {102, 102}}},
+      {"2+2 across a block border", {4094, 4095, 4096, 4097}, {{4094, 4097}}},
+      {"type changes moov/mvhd", {4, 5, 6, 7, 12, 13, 14, 15}, {{4, 7}, {12, 15}}},
+      {"last byte of the shorter file", {9999}, {{9999, 9999}}},
+  };
+  auto base = Pattern(10000);
+  auto a = Write("a", base);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mod = base;
+    for (size_t i : c.changed) mod[i] = char(~mod[i]);
+    auto b = Write("b", mod + "tail bytes beyond the shorter file");
+    TFilecompare cmp;
+    ASSERT_TRUE(cmp.Compare(a, b, 4096));
+    ASSERT_EQ(cmp.Diffs.size(), c.runs.size());
+    EXPECT_EQ(cmp.DiffCount, c.runs.size());
+    for (size_t i = 0; i < c.runs.size(); ++i) {
+      EXPECT_EQ(cmp.Diffs[i].First, c.runs[i].first);
+      EXPECT_EQ(cmp.Diffs[i].Last, c.runs[i].second);
+      size_t len = size_t(c.runs[i].second - c.runs[i].first + 1);
+      EXPECT_EQ(cmp.Diffs[i].Bytes1, base.substr(size_t(c.runs[i].first), len));
+      EXPECT_EQ(cmp.Diffs[i].Bytes2, mod.substr(size_t(c.runs[i].first), len));
+    }
+  }
+}
+
+TEST_F(CompareTest, ShorterFileIsStreamOne) {
+  auto a = Write("long", "moov-and-more");
+  auto b = Write("short", "free-and");
+  TFilecompare cmp;
+  ASSERT_TRUE(cmp.Compare(a, b, 4096));
+  EXPECT_EQ(cmp.ShorterName, b);
+  ASSERT_EQ(cmp.Diffs.size(), 1u);
+  EXPECT_EQ(cmp.Diffs[0].Bytes1, "free");
+  EXPECT_EQ(cmp.Diffs[0].Bytes2, "moov");
+}
+
+TEST_F(CompareTest, MissingFileFailsWithMessage) {
+  auto a = Write("a", "x");
+  TFilecompare cmp;
+  EXPECT_FALSE(cmp.Compare(a, (dir_ / "none").string(), 4096));
+  EXPECT_EQ(cmp.Message, "At least one file not found");
+  EXPECT_FALSE(cmp.Finished);
+}
+
+TEST_F(CompareTest, RangeComparesOnlyThePrefix) {
+  auto base = Pattern(9000);
+  auto a = Write("a", base + "AAAA");
+  auto b = Write("b", base + "BBBBBBBB");
+  TFilecompare cmp;
+  ASSERT_TRUE(cmp.CompareRange(a, b, 4096, 9000));
+  EXPECT_EQ(cmp.DiffCount, 0u);
+  EXPECT_FALSE(cmp.CompareRange(a, b, 4096, 9005));
+}
+
+TEST_F(CompareTest, EveryByteDifferentStaysOneBoundedRun) {
+  std::string x(3 << 20, 'x'), y(3 << 20, 'y');
+  auto a = Write("a", x), b = Write("b", y);
+  TFilecompare cmp;
+  ASSERT_TRUE(cmp.Compare(a, b, 4096));
+  ASSERT_EQ(cmp.Diffs.size(), 1u);
+  EXPECT_EQ(cmp.Diffs[0].First, 0);
+  EXPECT_EQ(cmp.Diffs[0].Last, int64_t(x.size()) - 1);
+  EXPECT_EQ(cmp.Diffs[0].Bytes1.size(), TFilecompare::RunBytesKept);
+}
+
+TEST_F(CompareTest, ManyRunsAreCountedButNotAllKept) {
+  auto base = Pattern(200000);
+  auto mod = base;
+  for (size_t i = 0; i < 5000; ++i) mod[i * 2] = char(~mod[i * 2]);
+  auto a = Write("a", base), b = Write("b", mod);
+  TFilecompare cmp;
+  ASSERT_TRUE(cmp.Compare(a, b, 4096));
+  EXPECT_EQ(cmp.DiffCount, 5000u);
+  EXPECT_EQ(cmp.Diffs.size(), TFilecompare::MaxRunsKept);
+}
+
+// Progress: blocks counted with halves to even, about 50 reports, the last one
+// with the finished flag, captioned "Validating" with the shorter file's name.
+TEST_F(CompareTest, ProgressReportsThroughTheHost) {
+  struct Case { size_t size; int reports; };
+  // 3 blocks: round(3.5) = 4 blocks, interval 1 -> blocks 0,1,2 + final = 4
+  // 2 blocks: round(2.5) = 2, interval 1 -> 0,1 + final = 3
+  // 200 blocks: round(200.5) = 200, interval 4 -> 0,4,...,196 = 50 + final = 51
+  const std::vector<Case> cases = {{4096 * 3, 4}, {4096 * 2, 3}, {4096 * 200, 51}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto data = Pattern(c.size);
+    auto a = Write("a", data), b = Write("b", data);
+    TFakeHost host;
+    TScopedHost scope(host);
+    TMP4ValidateCopy cmp;
+    ASSERT_TRUE(cmp.Compare(a, b, 4096));
+    ASSERT_EQ(int(host.ProgressCalls.size()), c.reports);
+    EXPECT_EQ(host.ProgressCalls.front().Status, "Validating");
+    EXPECT_EQ(host.ProgressCalls.front().FileName, a);
+    EXPECT_TRUE(host.ProgressCalls.back().Clear);
+    for (size_t i = 0; i + 1 < host.ProgressCalls.size(); ++i) EXPECT_FALSE(host.ProgressCalls[i].Clear);
+  }
+  // 3 blocks of 4096 count as 4 for the percentage: block 2 shows 50 %.
+  auto data = Pattern(4096 * 3);
+  auto a = Write("a", data), b = Write("b", data);
+  TFakeHost host;
+  TScopedHost scope(host);
+  TMP4ValidateCopy cmp;
+  ASSERT_TRUE(cmp.Compare(a, b, 4096));
+  EXPECT_EQ(host.ProgressCalls[2].Percent, 50);
+}
+
+}  // namespace
