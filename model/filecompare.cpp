@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 
 namespace {
@@ -186,4 +188,83 @@ void TFilecompare::Reset() {
   Percent = 0;
   Speed = 0;
   lastDiff_ = 0;
+}
+
+// ---- Validation of a video copy ----
+
+namespace {
+
+struct TExpectedRun {
+  int64_t First;
+  std::string Bytes1, Bytes2;
+};
+
+// The bytes after the prefix are the new moov, and nothing follows it.
+bool EndsWithMoov(const std::string& copy, uint64_t prefix, const std::vector<uint8_t>& moov,
+                  std::string& why) {
+  TReadFd fd(copy);
+  int64_t size = fd.Size();
+  if (size < 0 || uint64_t(size) != prefix + moov.size()) {
+    why = "Copy length is not the kept part plus the new moov, ";
+    return false;
+  }
+  std::vector<uint8_t> buf(std::min<size_t>(moov.size(), 1u << 20));
+  for (size_t done = 0; done < moov.size();) {
+    size_t n = std::min(buf.size(), moov.size() - done);
+    if (ReadAt(fd.Fd(), buf.data(), n, prefix + done) != int64_t(n) ||
+        std::memcmp(buf.data(), moov.data() + done, n) != 0) {
+      why = "Copy does not end with the new moov, ";
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
+  const std::string name = std::filesystem::path(file.FileName).filename().string();
+  file.CopyValidated = false;
+  TMP4ValidateCopy cmp;
+  bool valid = false;
+  if (job.TempName.empty()) {
+    cmp.Message = "At least one file not found";
+  } else if (cmp.CompareRange(file.FileName, job.TempName, 4096, uint64_t(job.PrefixLength)) &&
+             cmp.Finished) {
+    std::vector<TExpectedRun> expected;
+    if (job.Method != TCopyMethod::UpToMoov)
+      expected = {{job.MoovPosition + 4, "moov", "free"}, {job.MvhdPosition + 4, "mvhd", job.Tag}};
+    bool runsOk = cmp.DiffCount == expected.size() && cmp.Diffs.size() == expected.size();
+    for (size_t i = 0; runsOk && i < expected.size(); ++i)
+      runsOk = cmp.Diffs[i].First == expected[i].First && cmp.Diffs[i].Bytes1 == expected[i].Bytes1 &&
+               cmp.Diffs[i].Bytes2 == expected[i].Bytes2;
+    std::string why;
+    bool tailOk = EndsWithMoov(job.TempName, uint64_t(job.PrefixLength), job.NewMoov, why);
+    cmp.Message = why;
+    valid = runsOk && tailOk;
+  }
+  if (valid) {
+    std::string why;
+    if (!CommitCopy(job.TempName, file.DestName, &why)) {
+      valid = false;
+      cmp.Message = why + ", ";
+    }
+  }
+  if (!valid && !job.TempName.empty()) ::unlink(job.TempName.c_str());
+  job.TempName.clear();
+
+  if (valid) {
+    file.CopyValidated = true;
+    ModelHost().ProcessLogSuccess(name + "\n\r" +
+                                  (file.HasPRIM ? "     OK: Copied/Validated, free-PRIM was already there"
+                                                : "     OK: Copied/Validated, standard moov->free replacement"));
+  } else {
+    std::string line = name + "     ERROR: " + cmp.Message + DecimalText(cmp.DiffCount) + " differences..";
+    if (cmp.DiffCount == 2 && cmp.Diffs.size() == 2)
+      line += cmp.Diffs[0].Bytes1 + "-->" + cmp.Diffs[0].Bytes2 + cmp.Diffs[1].Bytes1 + "-->" +
+              cmp.Diffs[1].Bytes2;
+    ModelHost().ProcessLogError(line);
+  }
+  return valid;
 }

@@ -64,3 +64,15 @@ class TMP4ValidateCopy : public TFilecompare {
  protected:
   void Progress() override;
 };
+
+class TMP4File;
+struct TMP4CopyJob;
+
+// Proves a copy written by WriteMP4Copy (still under its temporary name)
+// against its source: the kept prefix differs from the source exactly by the
+// copy method's type changes at the boxes' offsets (none for the up-to-moov
+// method), the bytes after it are the new moov, nothing more follows, and the
+// compare ran to its end. A proven copy is renamed to the destination name and
+// sets file.CopyValidated; any other copy is removed. Writes one line to the
+// success or the error log. Returns whether the copy is proven.
+bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job);

@@ -1,0 +1,117 @@
+#pragma once
+// Writing corrected video copies.
+//
+// A copy keeps every byte of its source and appends a new `moov` built from
+// the file's boxes and its edited metadata lists:
+//  - a source without a `PRIM` box: the last root `moov` is renamed `free` and
+//    its `mvhd` `PRIM`, so the old header stays in the copy, skipped by
+//    readers, and the copy differs from its source in exactly eight bytes;
+//  - a source that already holds a `PRIM` box, its `moov` not last: the same
+//    with `OOLD` in place of `PRIM`;
+//  - a source that already holds a `PRIM` box and ends with its `moov` (a copy
+//    made here): the bytes before that `moov`, then the new one.
+// A copy is written under a temporary name in the target folder, flushed to
+// the disk, compared with its source, and only then renamed to its
+// destination name. A copy that is stopped, fails or does not prove right is
+// removed. The write-back turns such a copy into its first state.
+//
+// MP4WritingMoov.cpp: the checks before writing and the new `moov` builder.
+// MP4WritingCopy.cpp: the copy methods, the block copy and the write-back.
+// filecompare.cpp: the block compare and the validation of a copy.
+// ProcessAllFiles.cpp: the run that writes every loaded file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/MyTypes.h"
+#include "model/Streams.h"
+
+// ---- New moov builder ----
+
+// Why the builder refused a file (a name or key that is not four
+// Windows-1252 bytes, a text too long for its length field, missing box
+// bytes, ...). The refusal is reported by the caller; nothing was written.
+class EBuildRefused : public EModelError {
+ public:
+  using EModelError::EModelError;
+};
+
+// Index of the last root `moov` in the box list (the one with the greatest
+// position); -1 when none.
+int64_t LastRootMoovIndex(const TMP4File& file);
+// The marked `mvhd`: the last `mvhd` in box-list order whose parent is the
+// last root `moov`; -1 when none.
+int64_t MarkedMvhdIndex(const TMP4File& file);
+
+// Root boxes follow one another without a gap or overlap (64-bit sizes).
+bool RootBlocksConsecutive(const TMP4File& file);
+// The checks before a file is copied: consecutive root boxes, and a
+// destination that is neither the source nor a link to it. Writes the debug
+// log and message box lines of a refusal; the reason (for the error log)
+// goes to *reason when given.
+bool CheckBeforeWrite(const TMP4File& file, std::string* reason = nullptr);
+// Fills `moov` (cleared first) with the complete new `moov`; position 0.
+// Works on copies of the edited lists and of the boxes as read, so the file
+// object is not changed and every build starts from the same state.
+// Raises EBuildRefused when the box cannot be built soundly.
+void BuildNewMoov(const TMP4File& file, TMemoryStream& moov);
+
+// ---- Block copy ----
+
+// Copies count bytes from the source's position (count 0: the whole source
+// from its start; a negative count: nothing) to the destination's position in
+// blocks of 131072 bytes (count when that is smaller). Asks the host's
+// EscPressed before each block and stops when it answers yes. Reports progress
+// about 50 times ("Copying"); clears the display at the end, also when a
+// stream error passes. Returns the bytes copied.
+int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count);
+
+// ---- Copies ----
+
+enum class TCopyMethod { RenamePRIM, RenameOOLD, UpToMoov };
+
+// One copy in the making: how it is written and what it must hold.
+struct TMP4CopyJob {
+  TCopyMethod Method = TCopyMethod::RenamePRIM;
+  std::string Tag;            // "PRIM" or "OOLD" for the rename methods
+  std::string TempName;       // the copy until it is proven; empty when none exists
+  int64_t PrefixLength = 0;   // source bytes kept at the start of the copy
+  int64_t MoovPosition = -1;  // last root moov (renamed "free"); rename methods only
+  int64_t MvhdPosition = -1;  // marked mvhd (renamed to Tag); rename methods only
+  std::vector<uint8_t> NewMoov;  // the appended moov
+  std::string Error;          // why no complete copy was written
+};
+
+TCopyMethod ChooseCopyMethod(const TMP4File& file);
+// Writes the copy of one file under a temporary name in the destination's
+// folder, flushed to the disk, its cached pages dropped. True when the whole
+// copy stands there; otherwise job.Error says why and no file is left.
+bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job);
+// Writes, proves and renames one copy, logging one success or error line.
+// True when the copy stands proven under the file's DestName.
+bool WriteAndValidateMP4Copy(TMP4File& file);
+
+// The write-back of a copy made here (exactly one `PRIM` box, no `OOLD` box,
+// its `moov` last) into its first state at file.DestName: the bytes before the
+// last `moov` with `free` -> `moov` and `PRIM` -> `mvhd`, written under a
+// temporary name, proven, renamed, and given the file times of the `PRIM`
+// creation time (when not zero). False with *error when refused or failed;
+// nothing is left under the destination name then.
+bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
+
+// Helpers of the copy writer and its validation.
+// The destination names the source: equal names ignoring letter case, the
+// same file (device and inode: symlinks, hard links, ".."), or the same name
+// ignoring case in the same folder (case-insensitive mounts).
+bool DestinationIsSource(const std::string& source, const std::string& dest);
+// fdatasync of a written file, then its cached pages dropped; EWriteError
+// when the flush fails.
+void FlushAndDropCache(const std::string& name);
+// Renames a proven copy to its destination name; false with *error.
+bool CommitCopy(const std::string& tempName, const std::string& destName, std::string* error);
+
+// ---- Write-all run ----
+
+// Writes and validates one copy of every loaded file (the host's file list)
+// and reports to the host's process logs.
+void ProcessAllFiles();

@@ -1,0 +1,82 @@
+// The write-all run: one proven copy per loaded file, reported to the
+// window's process logs.
+#include <filesystem>
+
+#include "model/CustomUtils.h"
+#include "model/MP4Writing_Main.h"
+#include "model/ModelHost.h"
+#include "model/PhotoWriting.h"
+
+namespace {
+
+std::string BaseName(const std::string& name) {
+  return std::filesystem::path(name).filename().string();
+}
+
+// Resets the busy flag however the run ends.
+class TBusyGuard {
+ public:
+  TBusyGuard() { ModelHost().SetBusyProcessing(true); }
+  ~TBusyGuard() { ModelHost().SetBusyProcessing(false); }
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+};
+
+// Writes and proves one file's copy; true when the copy stands proven.
+bool WriteOneFile(TMP4File& file) {
+  IModelHost& host = ModelHost();
+  std::string reason;
+  if (!CheckBeforeWrite(file, &reason)) {
+    host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
+    return false;
+  }
+  host.ClearPhotoView();
+  if (file.IsMP4) return WriteAndValidateMP4Copy(file);
+  WriteJPGCopy(file);
+  return ValidateJPGCopy(file);
+}
+
+}  // namespace
+
+void ProcessAllFiles() {
+  IModelHost& host = ModelHost();
+  TMP4List* files = host.FileList();
+  if (!files || !host.PrecheckTargetFolder()) return;
+
+  host.ClearProcessLogs();
+  host.SetGoButtonState(false, "Button disabled while processing. Esc stops process");
+  // A stop asked for before this run started does not stop it.
+  host.ClearStopRequested();
+  {
+    TBusyGuard busy;
+    for (size_t i = 0; i < files->Count(); ++i) {
+      if (host.StopRequested()) {
+        host.SetStatusText("Writing stopped by Esc...");
+        host.ClearStopRequested();
+        break;
+      }
+      host.SetMainGridEnabled(false);
+      TMP4File& file = (*files)[i];
+      try {
+        if (WriteOneFile(file)) {
+          host.MarkProcessListSuccess(file.FileID);
+          // File times only on a copy written and proven in this run.
+          if (!host.Option("optcbDontChangeFileSystemTime") && file.NewTime.Value != 0.0)
+            SetFileDateTime(file.DestName, file.NewTime.Value);
+        }
+      } catch (const std::exception& e) {
+        host.ProcessLogError(BaseName(file.FileName) + "     ERROR: " + e.what());
+      } catch (...) {
+        host.ProcessLogError(BaseName(file.FileName) + "     ERROR: unknown failure");
+      }
+    }
+  }
+  host.SetGoButtonState(true, "");
+  if (int32_t id = host.CurrentFileID(); id >= 0) host.SetCurrentFile(id);
+  host.ProcessLogSuccess("FINISHED");
+  host.SetMainGridEnabled(true);
+  if (!host.Option("optcbDontShowProcessFinishedDialog") && host.ShowProcessFinishedDialog())
+    host.SetOption("optcbDontShowProcessFinishedDialog", true);
+  if (host.ProcessLogErrorCount() > 0)
+    host.InfoDialog("There was at least one error. Review the Process logs, Errors..", false);
+}
