@@ -56,7 +56,7 @@ int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count) {
   if (count < 0) return 0;
   if (count == 0) source.Seek(0);
   const int64_t blockSize = count > 0 && count < kCopyBlockSize ? count : kCopyBlockSize;
-  std::vector<uint8_t> buffer(size_t(blockSize));
+  std::vector<uint8_t> buffer(static_cast<size_t>(blockSize));
   TCopyProgress progress(source, blockSize);
   int64_t copied = 0;
   if (count == 0) {

@@ -275,6 +275,8 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  if (file.PrimCreationTime != 0.0) SetFileDateTime(file.DestName, file.PrimCreationTime);
+  // A zero time field (read as 1904-01-01) sets no file time.
+  if (file.PrimCreationTime != 0.0 && file.PrimCreationTime != kMP4Epoch)
+    SetFileDateTime(file.DestName, file.PrimCreationTime);
   return true;
 }
