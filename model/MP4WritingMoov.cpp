@@ -3,7 +3,6 @@
 #include <limits>
 #include <map>
 
-#include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
