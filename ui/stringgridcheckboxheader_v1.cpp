@@ -146,8 +146,9 @@ int32_t TCheckBoxHeader::SetChecked(int32_t index) {
 }
 
 void TCheckBoxHeader::CheckBoxClick(QCheckBox* sender) {
-  Qt::KeyboardModifiers held =
-      FHaveClickModifiers ? FClickModifiers : QGuiApplication::keyboardModifiers();
+  Qt::KeyboardModifiers held = FHaveClickModifiers && FClickBox == sender
+                                   ? FClickModifiers
+                                   : QGuiApplication::keyboardModifiers();
   FHaveClickModifiers = false;
   for (auto& b : FBoxes)
     if (b) b->setChecked(false);
@@ -162,8 +163,9 @@ bool TCheckBoxHeader::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
       // The modifiers of the click itself decide, not those of a later moment.
-      if (qobject_cast<QCheckBox*>(watched)) {
+      if (auto* box = qobject_cast<QCheckBox*>(watched)) {
         FClickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        FClickBox = box;
         FHaveClickModifiers = true;
       }
       break;

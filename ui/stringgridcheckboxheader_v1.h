@@ -72,6 +72,7 @@ class TCheckBoxHeader : public QObject {
   std::vector<QPointer<QCheckBox>> FBoxes;
   int32_t FCheckedIndex = -1;
   Qt::KeyboardModifiers FClickModifiers = Qt::NoModifier;
+  QPointer<QCheckBox> FClickBox;  // the box those modifiers were seen on
   bool FHaveClickModifiers = false;
   bool FPlaceScheduled = false;
   std::vector<QMetaObject::Connection> FGridConnections;

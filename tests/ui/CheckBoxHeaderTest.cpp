@@ -175,3 +175,15 @@ TEST(CheckBoxHeader, ChangeHandlerMayRebuildTheHeader) {
   QtTestWait(10);
   EXPECT_EQ(f.header.GetCheckedIndex(), 4);
 }
+
+TEST(CheckBoxHeader, ClickFromCodeCountsAsAPlainClick) {
+  THeaderFixture f(6);
+  f.Click(3, Qt::ShiftModifier);  // a real click with Shift first
+  QTest::mouseClick(f.panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));  // Shift let go
+  f.header.Box(4)->click();  // then one from code, no key held
+  EXPECT_EQ(f.header.GetCheckedIndex(), 4);
+  EXPECT_EQ(f.changes, 2);
+  THeaderFixture ctrl(6, Qt::ControlModifier);
+  ctrl.header.Box(4)->click();
+  EXPECT_EQ(ctrl.header.GetCheckedIndex(), -1);
+}
