@@ -7,6 +7,7 @@
 #include "model/AtomDecoders.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
+#include "platform/RuntimeText.h"
 
 namespace {
 
@@ -250,7 +251,8 @@ int64_t TMP4File::FindAtomByName(std::string_view name) const {
 
 void TMP4File::GetAtomsByPath(std::string_view pattern, bool exact, std::vector<TAtom*>& list) const {
   for (const auto& a : Atoms) {
-    const std::string& path = a->FullPath;
+    // Type bytes stand in the path as stored; the search compares UTF-8.
+    const std::string path = AnsiToUtf8(a->FullPath);
     const bool hit = exact ? EndsWithIgnoringCase(path, pattern) : path.find(pattern) != std::string::npos;
     if (hit) list.push_back(a.get());
   }

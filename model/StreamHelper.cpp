@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/ModelHost.h"
+#include "platform/RuntimeText.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ std::string ReadBytesAsText(TStream& stream, int64_t count) {
 std::string ReadUInt8Text(TStream& stream) { return Decimal(ReadUInt8(stream)); }
 std::string ReadBE_UInt16Text(TStream& stream) { return Decimal(ReadBE_UInt16Plain(stream)); }
 std::string ReadBE_UInt32Text(TStream& stream) { return Decimal(ReadBE_UInt32Plain(stream)); }
+std::string ReadBE_RatioText(TStream& stream) { return FloatToStr(ReadBE_Ratio(stream)); }
 
 // --- writes --------------------------------------------------------------
 

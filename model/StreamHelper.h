@@ -106,6 +106,8 @@ std::string ReadBytesAsText(TStream& stream, int64_t count);
 std::string ReadUInt8Text(TStream& stream);
 std::string ReadBE_UInt16Text(TStream& stream);
 std::string ReadBE_UInt32Text(TStream& stream);
+// The general float text of ReadBE_Ratio.
+std::string ReadBE_RatioText(TStream& stream);
 
 void WriteTextToStream(TStream& stream, std::string_view text);
 // Overwrites bytes at position with the type's bytes (raising writes); the
