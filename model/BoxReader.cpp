@@ -311,9 +311,8 @@ bool TMP4File::CheckAtom(const TAtom* parent, TAtom& atom) {
               size <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - atom.Position);
   if (fits && parent) fits = atom.Position >= parent->DataStart && atom.DataEnd <= parent->DataEnd && atom.DataEnd <= FileSize;
   if (!fits) {
-    if (valid)
-      ModelHost().DebugLog("Box " + atom.Type + " at " + Decimal(atom.Position) + " of size " + Decimal(size) +
-                           " does not fit" + (parent ? " in " + parent->FullPath : std::string()) + " of " + FileName);
+    ModelHost().DebugLog("Box " + atom.Type + " at " + Decimal(atom.Position) + " of size " + Decimal(size) +
+                         " does not fit" + (parent ? " in " + parent->FullPath : std::string()) + " of " + FileName);
     return false;
   }
   return valid;
