@@ -326,9 +326,12 @@ void TMP4File::LoadMoovBytes() {
     const TAtom& a = Atoms[i];
     rootOf[i] = a.ParentIndex < 0 ? static_cast<int64_t>(i) : rootOf[static_cast<size_t>(a.ParentIndex)];
     if (a.ParentIndex >= 0 || a.Type != "moov" || i + 1 >= Atoms.Count()) continue;
-    TMemoryStream bytes;
-    LoadAtomBytes(bytes, i);
-    buffers[i] = std::make_shared<const std::vector<uint8_t>>(bytes.TakeBytes());
+    // The part of the box that lies inside the file, read straight into the buffer.
+    const uint64_t count = std::min<uint64_t>(a.BoxSize(), static_cast<uint64_t>(FileSize - a.Position));
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    Source->Seek(a.Position);
+    Source->ReadBuffer(bytes.data(), bytes.size());
+    buffers[i] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   }
   for (size_t i = 0; i < Atoms.Count(); ++i) {
     TAtom& a = Atoms[i];

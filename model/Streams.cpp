@@ -114,9 +114,11 @@ size_t TFileReadStream::Read(void* buffer, size_t count) {
       got += n;
       pos_ += static_cast<int64_t>(n);
     } else {
-      if (buf_.size() != kReadAhead) buf_.resize(kReadAhead);
+      // The buffer never grows past the file, so small files stay cheap.
+      const size_t ahead = Available(pos_, size_, kReadAhead);
+      if (buf_.size() < ahead) buf_.resize(ahead);
       bufStart_ = pos_;
-      bufLen_ = PreadAll(fd_, buf_.data(), Available(pos_, size_, kReadAhead), pos_, name_);
+      bufLen_ = PreadAll(fd_, buf_.data(), ahead, pos_, name_);
       const size_t n = std::min(rest, bufLen_);
       std::memcpy(dst + got, buf_.data(), n);
       got += n;

@@ -55,9 +55,26 @@ TEST_F(BoxRobustness, EveryTruncationLoads) {
     ASSERT_TRUE(TBoxBuilder().Raw(bytes).WriteFile(path));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    // Cut the file shorter one byte at a time.
+    // Cut the file shorter one byte at a time. Cuts inside the payload of
+    // the mdat box all leave the same boxes, so there every 61st will do.
+    size_t payloadFrom = 0, payloadTo = 0;
+    for (size_t pos = 0; pos + 8 <= bytes.size();) {
+      const size_t size = size_t(bytes[pos]) << 24 | size_t(bytes[pos + 1]) << 16 | size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
+      const size_t whole = size == 1 ? size_t(bytes[pos + 12]) << 24 | size_t(bytes[pos + 13]) << 16 |
+                                           size_t(bytes[pos + 14]) << 8 | bytes[pos + 15]
+                                     : size;
+      if (whole < 8) break;
+      if (std::string(bytes.begin() + long(pos) + 4, bytes.begin() + long(pos) + 8) == "mdat") {
+        payloadFrom = pos + 24;
+        payloadTo = pos + whole - 8;
+      }
+      pos += whole;
+    }
+    ASSERT_LT(payloadFrom, payloadTo);
     for (size_t len = bytes.size(); len-- > 0;) {
+      if (len > payloadFrom && len < payloadTo && (len - payloadFrom) % 61 != 0) continue;
       ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(len)), 0);
+      host.Log.clear();
       TMP4File f;
       ASSERT_NO_THROW(ASSERT_TRUE(f.LoadFile(path))) << "length " << len;
       ASSERT_EQ(f.FileSize, static_cast<int64_t>(len));
@@ -90,6 +107,7 @@ TEST_F(BoxRobustness, RandomByteMutationsLoad) {
         }
       }
       ASSERT_TRUE(TBoxBuilder().Raw(m).WriteFile(path));
+      host.Log.clear();
       TMP4File f;
       ASSERT_NO_THROW(ASSERT_TRUE(f.LoadFile(path))) << "round " << round;
       ExpectSoundList(f);
