@@ -7,6 +7,7 @@
 #include "model/AtomDecoders.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
+#include "platform/FileTimes.h"
 #include "platform/RuntimeText.h"
 
 namespace {
@@ -203,8 +204,15 @@ void TMP4File::DetectMajorBrand() {
 }
 
 void TMP4File::ReadFileSystemTimes() {
-  // File-system and file-name times join here once the platform layer and
-  // the value texts provide them.
+  // Only the values change; labels, offsets and valid flags stay.
+  const double modified = platform::GetFileModificationTime(FileName);
+  if (modified != -1.0) TimeTub.Source(6)->Value = modified;
+  const double created = platform::GetFileCreationTime(FileName);
+  if (created != -1.0) TimeTub.Source(7)->Value = created;
+  const size_t slash = FileName.find_last_of('/');
+  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+  double fromName = 0.0;
+  if (FileNameToDateTime(name, fromName)) TimeTub.Source(8)->Value = fromName;
 }
 
 void TMP4File::CloneUdtaItems() { CloneInto(UdtaItems, UdtaItemsEdited); }

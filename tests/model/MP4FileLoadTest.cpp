@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "model/MyTypes.h"
+#include "platform/FileTimes.h"
+#include "platform/RuntimeText.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 #include "support/ScratchDir.h"
@@ -95,6 +97,25 @@ TEST_F(MP4FileLoad, WithoutFtypTheBrandIsBytes8To11) {
   EXPECT_EQ(f.Atoms.Count(), 2u);
   EXPECT_TRUE(f.SizeMatches);
   EXPECT_FALSE(f.HasMoovAndMdat);
+}
+
+TEST_F(MP4FileLoad, FileSystemAndFileNameTimesFillSources6To8) {
+  const std::string path = CopyFixture("h264_aac.mp4", "20210304_123456_clip.mp4");
+  // 2020-01-02 03:04:05 UTC as the modification time.
+  ASSERT_TRUE(platform::SetFileTimesUTC(path, EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0)).AccessAndModificationSet);
+  TMP4File f;
+  f.TimeTub.Source(6)->Label = "kept";
+  ASSERT_TRUE(f.LoadFile(path));
+  EXPECT_EQ(f.TimeTub.GetTime(6).Value, platform::GetFileModificationTime(path));
+  EXPECT_EQ(f.TimeTub.GetTime(6).Label, "kept");
+  EXPECT_NE(f.TimeTub.GetTime(6).Value, 0.0);
+  const double created = platform::GetFileCreationTime(path);
+  EXPECT_EQ(f.TimeTub.GetTime(7).Value, created == -1.0 ? 0.0 : created);
+  EXPECT_DOUBLE_EQ(f.TimeTub.GetTime(8).Value, EncodeDate(2021, 3, 4) + EncodeTime(12, 34, 56, 0));
+
+  TMP4File plain;
+  ASSERT_TRUE(plain.LoadFile(CopyFixture("h264_aac.mp4", "clip.mp4")));
+  EXPECT_EQ(plain.TimeTub.GetTime(8).Value, 0.0);
 }
 
 TEST_F(MP4FileLoad, NewObjectsStartCleared) {
