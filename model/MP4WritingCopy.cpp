@@ -52,6 +52,41 @@ class TTempCopy {
   std::string name_;
 };
 
+// Passes writes to a destination file stream and has the kernel start
+// writing each finished stretch of the file to the disk while the copy goes
+// on, so the flush at the end has little left to do.
+class TWriteBehindStream final : public TStream {
+ public:
+  TWriteBehindStream(TStream& inner, const std::string& name)
+      : inner_(inner), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~TWriteBehindStream() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TWriteBehindStream(const TWriteBehindStream&) = delete;
+  TWriteBehindStream& operator=(const TWriteBehindStream&) = delete;
+
+  size_t Read(void* buffer, size_t count) override { return inner_.Read(buffer, count); }
+  size_t Write(const void* buffer, size_t count) override {
+    size_t n = inner_.Write(buffer, count);
+    const int64_t pos = inner_.Position();
+    if (fd_ >= 0 && pos >= started_ + kStretch) {
+      ::sync_file_range(fd_, started_, pos - started_, SYNC_FILE_RANGE_WRITE);
+      started_ = pos;
+    }
+    return n;
+  }
+  int64_t Size() const override { return inner_.Size(); }
+  int64_t Position() const override { return inner_.Position(); }
+  void Seek(int64_t position) override { inner_.Seek(position); }
+  std::string FileName() const override { return inner_.FileName(); }
+
+ private:
+  static constexpr int64_t kStretch = 8 << 20;
+  TStream& inner_;
+  int fd_;
+  int64_t started_ = 0;
+};
+
 }  // namespace
 
 // ---- Helpers shared with the validation ----
@@ -178,7 +213,8 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       job.Error = "not written: the source changed since it was loaded";
       return false;
     }
-    TFileWriteStream dest(temp.Name());
+    TFileWriteStream file(temp.Name());
+    TWriteBehindStream dest(file, temp.Name());
     int64_t copied = job.Method == TCopyMethod::UpToMoov
                          ? CopyUpToMoov(job.PrefixLength, dest, source)
                          : CopyRenamingMoov(job, dest, source);
@@ -189,7 +225,7 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     if (dest.Size() == 0) ModelHost().MessageBox("Huh?, the base is zero length");
     dest.Seek(dest.Size());
     dest.WriteBuffer(job.NewMoov.data(), job.NewMoov.size());
-    dest.Close();
+    file.Close();
   }
   FlushAndDropCache(temp.Name());
   job.TempName = temp.Release();

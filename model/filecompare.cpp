@@ -16,6 +16,11 @@
 
 namespace {
 
+// Bytes read from each file at a time, and how far ahead the disk is asked
+// to read.
+constexpr size_t kChunkBytes = 1u << 20;
+constexpr size_t kReadAhead = 16u << 20;
+
 // Rounds to the nearest integer, halves to even.
 int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
@@ -102,7 +107,7 @@ bool TFilecompare::CompareRange(const std::string& first, const std::string& sec
 bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   const size_t bs = blockSize > 0 ? size_t(blockSize) : 4096;
   // Logical blocks of bs bytes; the files are read in chunks of many blocks.
-  const size_t blocksPerChunk = bs >= (1u << 20) ? 1 : (1u << 20) / bs;
+  const size_t blocksPerChunk = bs >= kChunkBytes ? 1 : kChunkBytes / bs;
   const size_t chunk = bs * blocksPerChunk;
   std::unique_ptr<uint8_t[]> buf1(new uint8_t[chunk]), buf2(new uint8_t[chunk]);
   ::posix_fadvise(fd1, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -118,6 +123,10 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   uint64_t blockNo = 0;
   while (pos < length) {
     size_t want = size_t(std::min<uint64_t>(chunk, length - pos));
+    // Ask for the next chunks while this one is compared, so that the disk
+    // keeps reading.
+    ::posix_fadvise(fd1, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
+    ::posix_fadvise(fd2, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
     int64_t n1 = ReadAt(fd1, buf1.get(), want, pos);
     int64_t n2 = n1 < 0 ? -1 : ReadAt(fd2, buf2.get(), size_t(n1), pos);
     if (n1 <= 0 || n2 != n1) {
