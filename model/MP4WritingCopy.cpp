@@ -171,6 +171,10 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     job.Error = "not written: no moov and mdat box, or the file size does not match its boxes";
     return false;
   }
+  if (file.DestName.empty()) {
+    job.Error = "not written: no destination name";
+    return false;
+  }
   if (DestinationIsSource(file.FileName, file.DestName)) {
     job.Error = "not written: the destination is the source file";
     return false;
@@ -276,6 +280,7 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
   const int64_t prefix = file.Atoms[size_t(moov)].Position;
   if (prefix <= 0 || freeBox->Position + 8 > prefix || primBox.Position + 8 > prefix)
     return fail("the kept boxes do not lie before the last moov box");
+  if (file.DestName.empty()) return fail("no destination name");
   if (DestinationIsSource(file.FileName, file.DestName))
     return fail("the destination is the source file");
 

@@ -274,6 +274,40 @@ INSTANTIATE_TEST_SUITE_P(
                "File shorter than the part to compare 0 differences.."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A source that already holds a PRIM box is proven too: its kept prefix must
+// equal the source's bytes exactly.
+TEST(WriterProof, UpToMoovCopyIsProvenByItsPrefix) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  auto f = LoadVideo(Fixture("h264_aac.mp4"));
+  f->DestName = dir / "copy.mp4";
+  ASSERT_TRUE(WriteAndValidateMP4Copy(*f));
+  auto c = LoadVideo(f->DestName);
+  c->DestName = dir / "copy2.mp4";
+  TMP4CopyJob job;
+  ASSERT_TRUE(WriteMP4Copy(*c, job));
+  EXPECT_EQ(job.Method, TCopyMethod::UpToMoov);
+  Bytes copy = ReadFile(job.TempName);
+  copy[50] ^= 0x10;
+  WriteFile(job.TempName, copy);
+  host.ErrorLog.clear();
+  EXPECT_FALSE(ValidateMP4Copy(*c, job));
+  ASSERT_EQ(host.ErrorLog.size(), 1u);
+  EXPECT_EQ(host.ErrorLog[0], "copy.mp4     ERROR: 1 differences..");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"copy.mp4"});
+}
+
+TEST(WriterProof, NoDestinationNameWritesNothing) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  auto f = LoadVideo(Fixture("h264_aac.mp4"));
+  EXPECT_FALSE(WriteAndValidateMP4Copy(*f));
+  ASSERT_EQ(host.ErrorLog.size(), 1u);
+  EXPECT_EQ(host.ErrorLog[0], "h264_aac.mp4     ERROR: not written: no destination name");
+}
+
 TEST(WriterProof, MissingCopyLogsFileNotFound) {
   TTempDir dir;
   TFakeHost host;

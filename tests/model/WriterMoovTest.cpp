@@ -496,3 +496,39 @@ TEST_F(WriterMoovTest, RootBlocksWithLargeSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged moov bytes (sizes, versions, types flipped at random) never make the
+// builder read or write outside the boxes: it builds or refuses.
+TEST(WriterMoovRobustness, DamagedSourcesBuildOrRefuse) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  Bytes base = ReadFile(std::string(VELTRANO_TEST_DATA) + "/h264_aac.mp4");
+  ASSERT_GT(base.size(), 2345u + 1430u - 1);
+  uint32_t x = 99;
+  auto next = [&] { return x = x * 1664525u + 1013904223u; };
+  int built = 0;
+  for (int round = 0; round < 300; ++round) {
+    Bytes b = base;
+    for (int k = 0; k < 1 + round % 4; ++k) b[2345 + next() % 1430] = uint8_t(next() >> 24);
+    WriteFile(dir / "m.mp4", b);
+    TMP4File f;
+    ASSERT_TRUE(f.LoadFile(dir / "m.mp4"));
+    f.NewTime.Value = Utc(2020, 1, 1, 0, 0, 0);
+    f.TimeChanged = true;
+    f.Geotag = Location(1, 2);
+    TMemoryStream moov;
+    try {
+      if (LastRootMoovIndex(f) < 0) continue;
+      BuildNewMoov(f, moov);
+      ++built;
+      EXPECT_GE(moov.Size(), 8);
+    } catch (const EModelError&) {
+    }
+  }
+  EXPECT_GT(built, 0);
+}
+
+}  // namespace
