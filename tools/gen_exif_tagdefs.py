@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""Generate the EXIF/TIFF tag-definition table from the project's design text.
+
+Input : /work/shared/spec/piece-01.md (the section "Part 2.105", from its
+        heading to the next "# Part" heading); another path may be given as
+        the first argument.
+Output: exif/ExifTagDefsTexts.h (description and lookup texts as constants)
+        exif/ExifTagDefs.cpp    (the rows, in the document's order, and the
+                                 builder and finders)
+
+The build does not run this script; both outputs are committed.  Run it from
+anywhere:  python3 tools/gen_exif_tagdefs.py [path-to-piece-01.md]
+"""
+import os
+import re
+import sys
+
+DEFAULT_INPUT = "/work/shared/spec/piece-01.md"
+PART_HEADING = "# Part 2.105:"
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+OUT_CPP = os.path.join(ROOT, "exif", "ExifTagDefs.cpp")
+OUT_TEXTS = os.path.join(ROOT, "exif", "ExifTagDefsTexts.h")
+
+# Directory tables: heading text -> directory word of the tag IDs.
+DIRECTORIES = [
+    ("IFD0", 0x0001),
+    ("IFD1", 0x0002),
+    ("EXIF directory", 0x8769),
+    ("GPS directory", 0x8825),
+    ("Interoperability directory", 0xA005),
+]
+
+# TIFF type -> add operation of TTagDefList.  Types 6, 8, 11, 12, 13 do not
+# occur in this table (8 and 13 have operations, but no row uses them).
+ADD_OPERATION = {
+    1: "AddByteTag", 2: "AddStringTag", 3: "AddUShortTag", 4: "AddULongTag",
+    5: "AddURationalTag", 7: "AddBinaryTag", 8: "AddSShortTag", 9: "AddSLongTag",
+    10: "AddSRationalTag",
+}
+
+# Tag classes that rows may name.  The generator refuses any other name, so a
+# table that names an unknown class fails here and not in the compiler.
+TAG_CLASSES = {
+    "TIntegerTag", "TOffsetTag", "TSubIFDTag", "TFloatTag", "TStringTag",
+    "TBinaryTag", "TMakerNoteTag", "TDateTimeTag", "TVersionTag",
+    "TComponentsConfigTag", "TUserCommentTag", "TXPTag", "TGPSPositionTag",
+    "TExposureTimeTag", "TShutterSpeedTag", "TApertureTag",
+}
+
+# Corrections of lookup texts.  Each entry: (table, wrong piece, right piece,
+# why).  Every wrong piece must occur exactly once in its table, so a change
+# of the input that makes a correction stale stops the generator.  Commas
+# inside a value text would split the item, so they are written as ";".
+LOOKUP_CORRECTIONS = [
+    # ExposureProgram: "8:Landscape;9:Bulb" made 9 part of the text of 8.
+    ("rsexposureprogramlkup", "8:Landscape;9:Bulb", "8:Landscape,9:Bulb",
+     "item separator between 8 and 9"),
+    # SensitivityType: the separator before 2 is missing, so 2 could not be
+    # found and 1 showed both texts.
+    ("rssensitivitytypelkup", "Standard Output Sensitivity2:Recommended",
+     "Standard Output Sensitivity,2:Recommended",
+     "item separator between 1 and 2"),
+    # SensitivityType 7: a comma inside the value text split the item.
+    ("rssensitivitytypelkup",
+     "7:Standard output sensitivity, recommended exposure index",
+     "7:Standard output sensitivity; recommended exposure index",
+     "in-value comma"),
+    # Flash: "25:Auto; fired;29:..." made 29 part of the text of 25.
+    ("rsflashlkup", "25:Auto; fired;29:Auto", "25:Auto; fired,29:Auto",
+     "item separator between 25 and 29"),
+    # Flash: commas inside value texts split the items (20, 48, 77, 79, 95).
+    ("rsflashlkup", "20:Off; did not fire, return not detected",
+     "20:Off; did not fire; return not detected", "in-value comma"),
+    ("rsflashlkup", "48:Off, no flash function",
+     "48:Off; no flash function", "in-value comma"),
+    ("rsflashlkup", "77:On; red-eye reduction, return not detected",
+     "77:On; red-eye reduction; return not detected", "in-value comma"),
+    ("rsflashlkup", "79:On, red-eye reduction, return detected",
+     "79:On; red-eye reduction; return detected", "in-value comma"),
+    ("rsflashlkup", "95:Auto; fired; red-eye reduction, return detected",
+     "95:Auto; fired; red-eye reduction; return detected", "in-value comma"),
+]
+
+
+def fail(msg):
+    sys.stderr.write("gen_exif_tagdefs: " + msg + "\n")
+    sys.exit(1)
+
+
+def read_section(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    start = None
+    for i, line in enumerate(lines):
+        if line.startswith(PART_HEADING):
+            start = i
+            break
+    if start is None:
+        fail("heading %r not found in %s" % (PART_HEADING, path))
+    end = len(lines)
+    for i in range(start + 1, len(lines)):
+        if lines[i].startswith("# Part"):
+            end = i
+            break
+    return lines[start:end]
+
+
+def table_rows(lines, begin):
+    """Rows of the markdown table that starts at or after line index begin
+    (header and separator skipped); returns (rows, index after the table)."""
+    i = begin
+    while i < len(lines) and not lines[i].startswith("|"):
+        i += 1
+    i += 2  # header, separator
+    rows = []
+    while i < len(lines) and lines[i].startswith("|"):
+        rows.append(lines[i])
+        i += 1
+    return rows, i
+
+
+def unquote(cell, what):
+    cell = cell.strip()
+    if len(cell) < 2 or cell[0] != '"' or cell[-1] != '"':
+        fail("%s: quoted text expected, got %r" % (what, cell))
+    return cell[1:-1]
+
+
+ROW_RE = re.compile(r'^\| \$([0-9A-F]{4}) \| (".*?") \| (\d+) \| (\d+) \| (\(none\)|".*?") \| (.*)\|$')
+
+
+def parse_extras(text, where):
+    """Last column: class, lookup, format and options, separated by ';'."""
+    cls, lookup, fmt, options = None, None, None, 0
+    rest = text.strip()
+    while rest:
+        m = re.match(r'`(T\w+)`', rest)
+        if m:
+            cls = m.group(1)
+            rest = rest[m.end():]
+        else:
+            m = re.match(r'`(rs\w+)`', rest)
+            if m:
+                lookup = m.group(1)
+                rest = rest[m.end():]
+            else:
+                m = re.match(r'format "([^"]*)"( and a closing double-quote sign)?', rest)
+                if m:
+                    fmt = m.group(1) + ('"' if m.group(2) else "")
+                    rest = rest[m.end():]
+                else:
+                    m = re.match(r'options (\d+)', rest)
+                    if not m:
+                        fail("%s: cannot read %r" % (where, rest))
+                    options = int(m.group(1))
+                    rest = rest[m.end():]
+        rest = rest.strip()
+        if rest.startswith(";"):
+            rest = rest[1:].strip()
+        elif rest:
+            fail("%s: ';' expected before %r" % (where, rest))
+    return cls, lookup, fmt, options
+
+
+def parse(lines):
+    defs = []
+    counts = {}
+    total_stated = None
+    for line in lines:
+        m = re.search(r"knows (\d+) EXIF and TIFF tags", line)
+        if m:
+            total_stated = int(m.group(1))
+            break
+    for heading, word in DIRECTORIES:
+        idx = None
+        for i, line in enumerate(lines):
+            m = re.match(r"^%s, (\d+) definitions:$" % re.escape(heading), line)
+            if m:
+                idx = i
+                counts[heading] = int(m.group(1))
+                break
+        if idx is None:
+            fail("directory heading %r not found" % heading)
+        rows, _ = table_rows(lines, idx + 1)
+        if len(rows) != counts[heading]:
+            fail("%s: %d rows, heading says %d" % (heading, len(rows), counts[heading]))
+        for r in rows:
+            m = ROW_RE.match(r)
+            if not m:
+                fail("cannot read row %r" % r)
+            tag = int(m.group(1), 16)
+            name = unquote(m.group(2), r)
+            ttype = int(m.group(3))
+            count = int(m.group(4))
+            desc = "" if m.group(5) == "(none)" else unquote(m.group(5), r)
+            cls, lookup, fmt, options = parse_extras(m.group(6), "%s %s" % (heading, name))
+            if ttype not in ADD_OPERATION:
+                fail("%s: TIFF type %d has no add operation" % (name, ttype))
+            if cls is not None and cls not in TAG_CLASSES:
+                fail("%s: unknown tag class %s" % (name, cls))
+            if ttype == 2 and fmt:
+                fail("%s: string definitions take no format" % name)
+            if count > 65535 or options not in (0, 1):
+                fail("%s: count or options out of range" % name)
+            defs.append(dict(id=(word << 16) | tag, name=name, type=ttype, count=count,
+                             desc=desc, cls=cls, lookup=lookup, fmt=fmt or "",
+                             options=options, dir=heading))
+    if total_stated is None:
+        fail("stated number of definitions not found")
+    if len(defs) != total_stated:
+        fail("%d definitions, the text states %d" % (len(defs), total_stated))
+
+    # Lookup texts.
+    idx = None
+    for i, line in enumerate(lines):
+        if line.startswith("Lookup tables (resource texts"):
+            idx = i
+            break
+    if idx is None:
+        fail("lookup table heading not found")
+    rows, _ = table_rows(lines, idx + 1)
+    lookups = []
+    for r in rows:
+        m = re.match(r'^\| `(rs\w+)` \| (.*?) \| (".*") \|$', r)
+        if not m:
+            fail("cannot read lookup row %r" % r)
+        lookups.append((m.group(1), unquote(m.group(3), r)))
+    return defs, lookups, counts
+
+
+def apply_corrections(lookups):
+    table = dict(lookups)
+    for name, wrong, right, _why in LOOKUP_CORRECTIONS:
+        if name not in table:
+            fail("correction for unknown table %s" % name)
+        n = table[name].count(wrong)
+        if n != 1:
+            fail("correction %r of %s matches %d times" % (wrong, name, n))
+        table[name] = table[name].replace(wrong, right)
+    return [(n, table[n]) for n, _ in lookups]
+
+
+def cpp_string(s):
+    """A C++ string literal, ASCII only; non-ASCII bytes as \\x escapes, each
+    followed by a literal break so that a hex digit after it is not eaten."""
+    out = ['"']
+    pending_hex = False
+    for b in s.encode("utf-8"):
+        c = chr(b)
+        if b >= 0x80:
+            out.append("\\x%02X" % b)
+            pending_hex = True
+            continue
+        if pending_hex:
+            out.append('" "')
+            pending_hex = False
+        if c == "\\":
+            out.append("\\\\")
+        elif c == '"':
+            out.append('\\"')
+        elif 32 <= b < 127:
+            out.append(c)
+        else:
+            out.append("\\x%02X" % b)
+            pending_hex = True
+    out.append('"')
+    return "".join(out)
+
+
+def desc_constant(text):
+    words = re.findall(r"[A-Za-z0-9]+", text)
+    return "rs" + "".join(w[0].upper() + w[1:] for w in words)
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
+    lines = read_section(path)
+    defs, lookups, counts = parse(lines)
+    lookups = apply_corrections(lookups)
+    lookup_names = {n for n, _ in lookups}
+    used = {d["lookup"] for d in defs if d["lookup"]}
+    if used - lookup_names:
+        fail("rows name missing lookup tables: %s" % sorted(used - lookup_names))
+    if lookup_names - used:
+        fail("lookup tables no row uses: %s" % sorted(lookup_names - used))
+
+    # One constant per distinct description text, in order of first use.
+    desc_names = {}
+    taken = {}
+    for d in defs:
+        t = d["desc"]
+        if not t or t in desc_names:
+            continue
+        c = desc_constant(t)
+        if c in taken:
+            fail("description constants collide: %r and %r" % (taken[c], t))
+        taken[c] = t
+        desc_names[t] = c
+
+    banner = "// Generated by tools/gen_exif_tagdefs.py from the EXIF tag table; do not edit.\n"
+    h = [banner, "#pragma once\n\n#include <string_view>\n\n",
+         "// Display texts of the EXIF and TIFF tag definitions and the value texts of\n",
+         "// their lookup tables (items \"key:text\" separated by \",\").\n",
+         "namespace veltrano::exif::strconsts {\n\n"]
+    for t, c in desc_names.items():
+        h.append("inline constexpr std::string_view %s = %s;\n" % (c, cpp_string(t)))
+    h.append("\n")
+    for n, t in lookups:
+        h.append("inline constexpr std::string_view %s =\n    %s;\n" % (n, cpp_string(t)))
+    h.append("\n}  // namespace veltrano::exif::strconsts\n")
+
+    c = [banner, CPP_HEAD]
+    current = None
+    for d in defs:
+        if d["dir"] != current:
+            current = d["dir"]
+            c.append("    // %s, %d definitions\n" % (current, counts[current]))
+        cls = "nullptr" if d["cls"] is None else CLASS_REF.format(cls=d["cls"])
+        c.append("    {0x%08X, %s, %d, %d, %s, %s, %s, %s, %d},\n" % (
+            d["id"], cpp_string(d["name"]), d["type"], d["count"],
+            desc_names[d["desc"]] if d["desc"] else '""',
+            d["lookup"] if d["lookup"] else '""',
+            cpp_string(d["fmt"]), cls, d["options"]))
+    c.append(CPP_TAIL)
+
+    for out, parts in ((OUT_TEXTS, h), (OUT_CPP, c)):
+        text = "".join(parts)
+        with open(out, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    print("wrote %d definitions, %d lookup texts" % (len(defs), len(lookups)))
+
+
+CLASS_REF = "&{cls}::Class"
+
+CPP_HEAD = '''@@HEAD@@
+'''
+
+CPP_TAIL = '''@@TAIL@@
+'''
+
+if __name__ == "__main__":
+    main()
