@@ -5,7 +5,7 @@
 
 // Display texts of the EXIF and TIFF tag definitions and the value texts of
 // their lookup tables (items "key:text" separated by ",").
-namespace veltrano::exif::strconsts {
+namespace ExifTagTexts {
 
 inline constexpr std::string_view rsImageWidth = "Image width";
 inline constexpr std::string_view rsImageHeight = "Image height";
@@ -258,4 +258,4 @@ inline constexpr std::string_view rsgpsdistancereflkup =
 inline constexpr std::string_view rsgpsdatedifferentiallkup =
     "0:No correction,1:Differential corrected";
 
-}  // namespace veltrano::exif::strconsts
+}  // namespace ExifTagTexts

@@ -302,13 +302,13 @@ def main():
     h = [banner, "#pragma once\n\n#include <string_view>\n\n",
          "// Display texts of the EXIF and TIFF tag definitions and the value texts of\n",
          "// their lookup tables (items \"key:text\" separated by \",\").\n",
-         "namespace veltrano::exif::strconsts {\n\n"]
+         "namespace ExifTagTexts {\n\n"]
     for t, c in desc_names.items():
         h.append("inline constexpr std::string_view %s = %s;\n" % (c, cpp_string(t)))
     h.append("\n")
     for n, t in lookups:
         h.append("inline constexpr std::string_view %s =\n    %s;\n" % (n, cpp_string(t)))
-    h.append("\n}  // namespace veltrano::exif::strconsts\n")
+    h.append("\n}  // namespace ExifTagTexts\n")
 
     c = [banner, CPP_HEAD]
     current = None
@@ -333,10 +333,117 @@ def main():
 
 CLASS_REF = "&{cls}::Class"
 
-CPP_HEAD = '''@@HEAD@@
+CPP_HEAD = r'''// The built-in table of EXIF and TIFF tag definitions: IFD0, IFD1, the EXIF,
+// GPS and interoperability directories. The order of the rows decides the
+// finders' results where a name or an ID occurs twice.
+#include "exif/ExifTagDefs.h"
+
+#include <iterator>
+#include <memory>
+#include <span>
+
+#include "exif/ExifTagDefsTexts.h"
+#include "exif/imgExifSpecialTags.h"
+
+using namespace ExifTagTexts;
+
+namespace {
+
+struct TExifTagRow {
+  uint32_t TagID;
+  std::string_view Name;
+  uint8_t TagType;
+  uint16_t Count;
+  std::string_view Description;
+  std::string_view LookupTable;
+  std::string_view FormatString;
+  TTagClass TagClass;  // nullptr: the default class of the type
+  uint8_t Options;
+};
+
+constexpr TExifTagRow ExifTagRows[] = {
 '''
 
-CPP_TAIL = '''@@TAIL@@
+CPP_TAIL = r'''};
+
+std::unique_ptr<TTagDefList>& ExifTagDefsStorage() {
+  static std::unique_ptr<TTagDefList> list;
+  return list;
+}
+
+// Each row through the add operation of its TIFF type.
+void AddExifTagRow(TTagDefList& list, const TExifTagRow& r) {
+  switch (r.TagType) {
+    case ttUInt8:
+      list.AddByteTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                      r.TagClass, r.Options);
+      break;
+    case ttString:
+      list.AddStringTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.TagClass,
+                        r.Options);
+      break;
+    case ttUInt16:
+      list.AddUShortTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                        r.TagClass, r.Options);
+      break;
+    case ttUInt32:
+      list.AddULongTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                       r.TagClass, r.Options);
+      break;
+    case ttURational:
+      list.AddURationalTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable,
+                           r.FormatString, r.TagClass, r.Options);
+      break;
+    case ttUndefined:
+      list.AddBinaryTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                        r.TagClass, r.Options);
+      break;
+    case ttSInt16:
+      list.AddSShortTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                        r.TagClass, r.Options);
+      break;
+    case ttSInt32:
+      list.AddSLongTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
+                       r.TagClass, r.Options);
+      break;
+    case ttSRational:
+      list.AddSRationalTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable,
+                           r.FormatString, r.TagClass, r.Options);
+      break;
+    default:
+      list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
+                  r.FormatString, r.TagClass, r.Options);
+      break;
+  }
+}
+
+}  // namespace
+
+void BuildExifTagDefs() {
+  auto& list = ExifTagDefsStorage();
+  if (!list) list = std::make_unique<TTagDefList>();
+  list->Clear();
+  for (const TExifTagRow& row : std::span(ExifTagRows)) AddExifTagRow(*list, row);
+}
+
+const TTagDefList& ExifTagDefs() {
+  if (!ExifTagDefsStorage()) BuildExifTagDefs();
+  return *ExifTagDefsStorage();
+}
+
+bool ExifTagDefsBuilt() { return ExifTagDefsStorage() != nullptr; }
+
+size_t ExifTagRowCount() { return std::size(ExifTagRows); }
+
+const TTagDef* FindExifTagDef(uint32_t tagID) { return ExifTagDefs().FindByID(tagID); }
+
+const TTagDef* FindExifTagDefByName(std::string_view name) {
+  return ExifTagDefs().FindByName(name);
+}
+
+const TTagDef* FindExifTagDefByTag(uint16_t tagNumber) {
+  return ExifTagDefs().FindByTag(tagNumber);
+}
 '''
 
 if __name__ == "__main__":
