@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -206,6 +207,27 @@ TEST_F(WriterRunTest, FullTargetLeavesNoPartialFile) {
   ::signal(SIGXFSZ, oldHandler);
   ASSERT_EQ(host_.ErrorLog.size(), 1u);
   EXPECT_EQ(host_.ErrorLog[0].rfind("a.mp4     ERROR: not written: ", 0), 0u) << host_.ErrorLog[0];
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"b.mp4"});
+  EXPECT_EQ(Sha256(Src("a.mp4")), before);
+  ExpectRunEnded();
+}
+
+// The same on a really full disk: a tmpfs of 1 MiB as the target folder
+// (needs the right to mount; skipped without it).
+TEST_F(WriterRunTest, FullTmpfsTargetLeavesNoPartialFile) {
+  const std::string mnt = (dir_.Path() / "out").string();
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+  struct TUnmount {
+    std::string path;
+    ~TUnmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  AddSource("a.mp4", 1500000);
+  AddSource("b.mp4", 1000);
+  const std::string before = Sha256(Src("a.mp4"));
+  ProcessAllFiles();
+  ASSERT_EQ(host_.ErrorLog.size(), 1u);
+  EXPECT_EQ(host_.ErrorLog[0].rfind("a.mp4     ERROR: not written: ", 0), 0u) << host_.ErrorLog[0];
+  EXPECT_NE(host_.ErrorLog[0].find("No space left on device"), std::string::npos) << host_.ErrorLog[0];
   EXPECT_EQ(OutNames(), std::vector<std::string>{"b.mp4"});
   EXPECT_EQ(Sha256(Src("a.mp4")), before);
   ExpectRunEnded();
