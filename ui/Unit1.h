@@ -1,0 +1,381 @@
+#pragma once
+// The main window. One class; its code is spread over files by area:
+//   Unit1.cpp                 construction, the model host side
+//   Unit1Startup.cpp          creation, first show, close and destruction
+//   Unit1Layout.cpp           menu, top bar, status bars, timers, shared controls, appearance
+//   Unit1PagesDatesLoc.cpp    pages 0 (dates) and 1 (locations)
+//   Unit1PagesMetaProcess.cpp pages 2 (metadata) and 3 (processing)
+//   Unit1PagesAtomsViewer.cpp pages 4 (boxes) and 5 (viewer)
+//   Unit1PagesParking.cpp     pages 6 to 8, special options, debug-log window
+//   Unit1Tabs.cpp             tab switching, shared panels, column views, callouts
+//   Unit1Messages.cpp         message line, dialogs, stop key, menu hints, debug log
+//   Unit1Tables.cpp           the five data tables
+// Settings and window layout: IniSettings.h. Column table: gridconfigurator.h.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ModelHost.h"
+#include "ui/gridconfigurator.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QDial;
+class QDialog;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TPanel;
+class TShape;
+class TStringGrid;
+class TCheckBoxHeader;
+
+class TForm1 : public QMainWindow, public IModelHost {
+  Q_OBJECT
+
+ public:
+  // configFolder: the configuration folder to use (tests pass a temporary
+  // folder). Empty: the environment variable VELTRANO_CONFIG_DIR when set,
+  // else the folder that ChooseConfigFolder finds.
+  explicit TForm1(const QString& configFolder = QString(), QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // ---- IModelHost ----
+  void DebugLog(const std::string& line) override;
+  void MessageBox(const std::string& text) override;
+  std::string NikonTagName(const std::string& family, const std::string& number) override;
+  bool Option(std::string_view controlName) override;
+  bool EscPressed() override;
+  void ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
+                        int32_t mbps, bool clear) override;
+
+  // ---- start-up and shut-down ----
+  void FormCreate();
+  void FormShow();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+  void ChooseConfigFolder();
+  void TimerShowInitialDialogTimer();
+  // The configuration folder rule: the program's folder when a file can be
+  // created there, else the per-user application folder (created when
+  // missing) when a file can be created there, else empty. Folders given
+  // with or returned with a trailing '/'.
+  static QString FindConfigFolder(const QString& programFolder, const QString& appConfigFolder);
+  // Asks the application to end. Queued: it also works before the event loop runs.
+  void RequestTerminate();
+  bool TerminateRequested() const { return FTerminateRequested; }
+  // The menu-hint window (created by the main program) and its show time of the splash.
+  void SetMenuHintWindow(QWidget* window) { FMenuHintWindow = window; }
+  int SplashMilliseconds = 800;
+
+  // ---- message line, dialogs, stop key, menu hints, debug log ----
+  void ShowMessageLine(const QString& text, int level, bool flash);
+  bool InfoDialog(const QString& text, bool showCheck);
+  bool YesNoDialog(const QString& text);
+  bool ShowProcessFinishedDialog();
+  void ShowMenuHint(const QString& text);
+  void FormKeyUp(int key);
+  void wrnDurationTimerStartTimer();
+  void wrnDurationTimerElapsed();
+  void wrnIntervalTimerElapsed();
+  void tmrMenuHintFaderOnEachTick();
+  void actViewDebugLogExecute();
+  void cyFlyingDebugLogClose();
+  void btnDebugLogClearClick();
+  void DebugLogTreeViewMouseUp();
+  // Saves the debug log as text; false (and a message line) when it cannot be written.
+  bool SaveDebugLog(const QString& fileName);
+  void OpenInTextEditor(const QString& fileName);
+
+  // ---- tabs, layout, appearance ----
+  void ShowTab(int index);
+  void RefreshCurrentTab();
+  void RefreshFileViews();
+  void ArrangeTabPanels(int index);
+  void HighlightTabButton(int index);
+  void PlaceTutorialCallouts();
+  void MainTABButtonClick(int tag);
+  void SpinEdit1Change();
+  void ApplyGridFontSize(int pointSize);
+  void StyleCaptionLabels();
+  void StyleSplitters();
+  void SetFillPanelWidthEqualToLeft(TPanel* sender);
+  void Panel113Resize();
+  void pnlRightT2_FillMetaResize();
+  void lblDeltaTOffsetResize();
+  void SpeedButton7Click();
+  void optmiTutorial1ShowClick();
+  void optmi30minOffsetStepClick();
+  void miAboutClick();
+  int CurrentPage() const;
+
+  // ---- column views ----
+  void SetDefaultColumnVisibilities(int view);
+  void SetCarrentColumnVisibilities(int view);
+  void AutoHideEmptyColumns(QTableWidget* grid);
+
+  // ---- data tables ----
+  void LoadGeotagPresets();
+  void LoadNikonTags();
+  void LoadMetadataKeys();
+  void LoadDeltaTPresets();
+  void LoadMainGridColumns();
+  void SaveDeltaTPresets();
+  void SaveGeotagPresets();
+  bool BackupGeotagPresets();
+  void btnExternaliseItemlistClick();
+  void SGTagsSelectCell(int column, int row);
+
+  // ---- fields shared by the window's parts ----
+  QString FVersionText;
+  int FBaseFontSize = 9;
+  QString FConfigFolder;  // with a trailing '/', or empty
+  std::unique_ptr<TMainGridConfigurator> FGridConfigurator;
+  std::vector<TColumnOptionList> FColumnOptions;  // ten views
+  TCheckBoxHeader* FTimeSourceHeader = nullptr;
+  TCheckBoxHeader* FGeotagSourceHeader = nullptr;
+  int FOffsetStepMinutes = 60;
+  bool FFirstPreview = true;
+  bool FVlcAvailable = true;
+  bool optDisclaimerAgreed = false;
+  bool FBusyProcessing = false;
+  bool FEscPending = false;
+  bool FStopRequested = false;
+  bool FRemovingFiles = false;
+  int FMenuHintAlpha = 0;
+  int FMenuHintStep = 17;  // the fade step (tag of tmrMenuHintFader)
+  bool FUseCustomSelectDirectoryDialog = true;
+  bool FPreventAppCrashByClosingPlayer = true;
+  QString FTargetFolder = QStringLiteral("*invalid folder*");
+  QString FSettingsFileName;
+  QString FLayoutFileName;
+
+  // ---- controls (objectName = member name) ----
+  QMenuBar* MainMenu1 = nullptr;
+  QAction *MenuItem8 = nullptr, *MenuItem2 = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
+          *miViewDebugLog = nullptr, *MenuItem1 = nullptr, *actShowColumnOptions = nullptr,
+          *optmiDatesSeparators = nullptr, *optmiNonPrintAsHex = nullptr, *optmiGreyOutNonFocus = nullptr,
+          *optmiGreyOutLevel0 = nullptr, *optmiGreyOutLevel1 = nullptr, *optmiGreyOutLevel2 = nullptr,
+          *optmiGreyOutLevel3 = nullptr, *optmiNeverShowVideoPreview = nullptr,
+          *optmiAutoAdjustPreviewHeight = nullptr, *optmiShowDeltaTPresetBox = nullptr,
+          *optmi30minOffsetStep = nullptr, *optmiDontLookForVLC = nullptr, *miAbout = nullptr,
+          *optmiTutorial1Show = nullptr;
+  QActionGroup* GreyOutGroup = nullptr;
+
+  // top bar and status bars
+  TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr, *pnlMemoWarning = nullptr;
+  QPlainTextEdit* memWarning = nullptr;
+  TShape *Shape1 = nullptr, *Shape2 = nullptr;
+  QToolButton *TabButton0 = nullptr, *TabButton1 = nullptr, *TabButton2 = nullptr, *TabButton3 = nullptr,
+              *TabButton4 = nullptr, *TabButton5 = nullptr, *btnHiddenStuff1 = nullptr,
+              *btnHiddenStuff2 = nullptr, *SpeedButton9 = nullptr;
+  QSpinBox* SpinEdit1 = nullptr;
+  QStatusBar *StatusBar1 = nullptr, *StatusBar2 = nullptr;
+  QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr,
+         *StatusBar2Panel0 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QTabWidget* ShadowPagecontrol = nullptr;
+  QWidget *TAB0_Dates = nullptr, *TAB1_Loc = nullptr, *TAB2_Meta = nullptr, *TAB3_process = nullptr,
+          *TAB4_Atom = nullptr, *TAB5_Viewer = nullptr, *TAB6_Stuff = nullptr, *TAB7_Stuff2 = nullptr,
+          *TabSheet1 = nullptr;
+  TPanel *tutHint1 = nullptr, *tutHint2 = nullptr, *tutHint3 = nullptr, *tutHint4 = nullptr,
+         *tutHint5 = nullptr, *tutHint6 = nullptr;
+
+  // timers
+  QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
+         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
+         *ttCheckDeletedFilesTargetFolder = nullptr, *tmrVideoDelay = nullptr,
+         *tmrOpenProcessedFilesTimer = nullptr, *tmrDelayedPresetListPosition = nullptr;
+
+  // shared controls and their holders
+  TStringGrid *sgMain = nullptr, *sgGeneralInfo = nullptr;
+  TPanel* pnlVideoControls = nullptr;
+  QWidget* vlcPlayer = nullptr;
+  QToolButton *btnPlayPause = nullptr, *btnStop = nullptr, *btnSkipToStart = nullptr,
+              *bntFastBackward = nullptr, *btnFastForward = nullptr, *btnRepeat = nullptr;
+  QSlider* trkPosition2 = nullptr;
+  QDial* rpbVolume = nullptr;
+  TPanel *pnlLeftT0 = nullptr, *pnlLeftT1 = nullptr, *pnlLeftT2 = nullptr, *pnlLeftT3 = nullptr,
+         *pnlLeftT4 = nullptr, *pnlLeftT5 = nullptr, *pnlLeftT6 = nullptr, *pnlLeftT7 = nullptr;
+  TPanel *pnlFileStringgridHOLDER0 = nullptr, *pnlFileStringgridHOLDER1 = nullptr,
+         *pnlFileStringgridHOLDER2 = nullptr, *pnlFileStringgridHOLDER4 = nullptr,
+         *pnlFileStringgridHOLDER5 = nullptr, *pnlFileStringgridHOLDER6 = nullptr;
+  TPanel *pnlGenerelFineInfoHolder0 = nullptr, *pnlGenerelFineInfoHolder1 = nullptr,
+         *pnlGenerelFineInfoHolder2 = nullptr, *pnlGenerelFineInfoHolder3 = nullptr,
+         *pnlGenerelFineInfoHolder4 = nullptr, *pnlGenerelFineInfoHolder5 = nullptr;
+  TPanel *pnlVideoHOLDER0 = nullptr, *pnlVideoHOLDER1 = nullptr, *pnlVideoHOLDER2 = nullptr,
+         *pnlVideoHOLDER3 = nullptr, *pnlVideoHOLDER4 = nullptr, *pnlVideoHOLDER5 = nullptr,
+         *pnlVideoHOLDER_PARK = nullptr;
+  TPanel *pnlVideoControlsHolder0 = nullptr, *pnlVideoControlsHolder1 = nullptr,
+         *pnlVideoControlsHolder2 = nullptr, *pnlVideoControlsHolder3 = nullptr,
+         *pnlVideoControlsHolder4 = nullptr, *pnlVideoControlsHolder5 = nullptr,
+         *pnlVideoControlsHolder6_PARK = nullptr;
+  QSplitter *SplitterT0 = nullptr, *SplitterT1 = nullptr, *SplitterT2 = nullptr, *SplitterT3 = nullptr,
+            *SplitterT4 = nullptr, *SplitterT5 = nullptr, *SplitterT6 = nullptr, *SplitterT7 = nullptr;
+
+  // page 0: dates
+  TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr, *pnlFilesT1 = nullptr,
+         *pnlDesiredTime = nullptr, *pnl_lblDeltaT = nullptr, *pnlAutZeroRootTime = nullptr,
+         *pnlDeltaTPresets = nullptr, *Panel10 = nullptr, *pnlWarningDateMax = nullptr;
+  TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
+  QDateTimeEdit* dtPicker = nullptr;
+  QDoubleSpinBox* edtSpinTimeZone = nullptr;
+  QLineEdit* edtOffset = nullptr;
+  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr,
+         *lblRootTimeSource = nullptr, *lblTime = nullptr;
+  QCheckBox *cbAutZeroRootTime = nullptr, *optcbAutoHideEmptyColumns = nullptr;
+  QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr,
+              *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
+              *btnUseSelectedPreset = nullptr, *btnBOOLPreviewTAB0 = nullptr, *btnGreyOutLevel0 = nullptr,
+              *btnGreyOutLevel3 = nullptr;
+  QMenu* sgDeltaTPresetListPopupMenu = nullptr;
+  QAction* misgPresetListDeleteSelectedRows = nullptr;
+
+  // page 1: locations
+  TStringGrid *sgGeotag = nullptr, *sgGeotagPresetList = nullptr;
+  QLineEdit *edtNewGeotag = nullptr, *edtGeoTagInput = nullptr;
+  QToolButton *btnUseSelectedGeotagPreset = nullptr, *btnUseAutoSelectedGeotag = nullptr,
+              *btnOpenInGoogleMaps = nullptr, *btnClearSelectedGeotags = nullptr,
+              *btnAddToGeotagPresetList = nullptr;
+  QMenu *sgGeotagPresetListPopupMenu = nullptr, *sgChangedGeotagPopupMenu = nullptr;
+  QAction *misgGeotagPresetListDeleteRow = nullptr, *miAddGeotagToPresetList = nullptr;
+
+  // page 2: metadata
+  TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr,
+         *Panel58 = nullptr, *Panel61 = nullptr, *Panel67 = nullptr, *ParkingpnlRightT2 = nullptr;
+  QSplitter *Splitter3 = nullptr, *Splitter4 = nullptr, *Splitter3b = nullptr;
+  TStringGrid *sgMD_Meta1 = nullptr, *sgMD_Meta2 = nullptr, *sgMD_UDTA = nullptr, *sgMD_Xtra = nullptr,
+              *sgMD_EXIF = nullptr, *sgMD_Meta2_addit = nullptr, *sgMD_udta_addit = nullptr,
+              *sgMD_EXIF_addit = nullptr, *sgMD_Meta4 = nullptr, *sgMD_UDTA1 = nullptr,
+              *sgMD_Xtra1 = nullptr, *sgMD_udta_addit1 = nullptr;
+  QComboBox *cboxMeta1Items = nullptr, *cboxMeta2Items = nullptr, *cboxUdtaItems = nullptr,
+          *cboxXtraItems = nullptr, *cboxMeta1Items1 = nullptr, *cboxMeta2Items1 = nullptr,
+          *cboxUdtaItems1 = nullptr, *cboxXtraItems1 = nullptr;
+  QToolButton *btnFillMetaVariables = nullptr, *bntCopyRightSymbol = nullptr,
+              *btnExternaliseItemlist = nullptr;
+  QCheckBox *optcbUseExtendedTagList = nullptr, *optcbAllowDuplicateKeysInMeta = nullptr;
+
+  // page 3: processing
+  QLineEdit* edtTargetFolder = nullptr;
+  QToolButton *btnSelectTargetFolder = nullptr, *btnGoProcess = nullptr, *btnRevertFiles = nullptr;
+  TPanel *pnlNoValidTargetFolderOrange = nullptr, *pnlShowDisabledGoButtonInfo = nullptr;
+  QPlainTextEdit *memDisabledGoButtonInfo1 = nullptr, *memDisabledGoButtonInfo2 = nullptr,
+                 *memProcessLogSuccess = nullptr, *memProcessLogErrors = nullptr;
+  QLabel *Image12 = nullptr, *Label3 = nullptr;
+  TStringGrid *sgProcessList = nullptr, *sgProcessWarnings = nullptr;
+  QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
+            *optcbCircumventGPbug = nullptr, *optcbCircumventGPbugRemMP4 = nullptr;
+
+  // page 4: boxes
+  TPanel *pnlTreeMaster = nullptr, *pnlAtomValues = nullptr, *Panel113 = nullptr, *Panel114 = nullptr,
+         *pnlAtomNotMuchAtomForJPG = nullptr, *pnlRightT4b = nullptr, *pnlInterpretedValues = nullptr,
+         *pnlBAR_InterpretValues = nullptr;
+  QTreeWidget* TV = nullptr;
+  QSpinBox* spinTreeDepth = nullptr;
+  QCheckBox *optcbAutoCollapseFreeAtom = nullptr, *cbHexDecOffset = nullptr, *cbNOTMatch = nullptr,
+            *cbMatchOnlyEnd = nullptr;
+  TStringGrid *SGAtomInfoListT2 = nullptr, *SG_AtomSpecific = nullptr, *SGInterpretedValues = nullptr,
+              *stgSearchResults = nullptr;
+  QWidget *MPHex = nullptr, *MPHexSub = nullptr;
+  QLineEdit* edtSearchText = nullptr;
+  QToolButton *btnGoSearch = nullptr, *tbTextCopyTabbed = nullptr, *tbHexCopyTabbed = nullptr,
+              *bntSelectionTextToClipboard = nullptr, *bntSelectionHexToClipboard = nullptr,
+              *btnBOOLPreviewTAB4 = nullptr;
+
+  // page 5: viewer
+  TPanel* pnlPreviewT5 = nullptr;
+
+  // page 6: parked controls, data tables, special options
+  TPanel *pnlSpecialOptions = nullptr, *Panel104 = nullptr, *Panel107 = nullptr, *Panel12 = nullptr,
+         *plCheckBox2 = nullptr;
+  TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
+  QLineEdit* edtTagCell = nullptr;
+  QLabel* Label10 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QCheckBox *optcbWriteZeroInMVHDAndOtherHeaders = nullptr, *optcbDontChangeMvhdTkhdMdHd = nullptr,
+            *optcbDontWriteUDTABox = nullptr, *optcbDontWriteMETABox = nullptr,
+            *optcbDontChangeFileSystemTime = nullptr, *optcbMETARemoveLocationIfPresent = nullptr,
+            *optcbUDTARemoveLocationIfPresent = nullptr, *optcbOverWriteExistingFiles = nullptr,
+            *optcbDontWriteMETA1BoxInsideUDTA = nullptr, *optcbDontWriteTimeAnyWhere = nullptr,
+            *optcbDontShowProcessFinishedDialog = nullptr, *optcbAutoOpenProcessedFiles = nullptr,
+            *optcbRemoveSourceFiles = nullptr, *optcbDontWriteXtraBoxInsideUDTA = nullptr;
+  QDialog* cySpecialOptionsModal = nullptr;
+  QDialog* frmColumnOptions = nullptr;
+  QListWidget* clbColumnVisibility = nullptr;
+
+  // the floating debug log
+  QWidget* cyFlyingDebugLog = nullptr;
+  TPanel* pnlDebugLog = nullptr;
+  QTreeWidget* DebugLogTreeView = nullptr;
+  QPushButton* btnDebugLogClear = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // building (Unit1Layout.cpp and the page files)
+  void BuildControls();
+  void BuildMenu();
+  void BuildTopBar(QWidget* parent);
+  void BuildStatusBars(QWidget* parent);
+  void BuildTimers();
+  void BuildSharedControls();
+  void BuildTutorialCallouts();
+  void BuildPageDates();
+  void BuildPageLocations();
+  void BuildPageMeta();
+  void BuildPageProcess();
+  void BuildPageAtoms();
+  void BuildPageViewer();
+  void BuildPageParking();
+  void BuildSpecialOptions(QWidget* parent);
+  void BuildDebugLogWindow();
+  void BuildColumnOptionsWindow();
+  void ConnectHandlers();
+  void CollectOptionControls();
+  TStringGrid* NewGrid(const char* name, QWidget* parent);
+  QSplitter* NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right);
+  // tables (Unit1Tables.cpp)
+  struct TTableSpec;
+  bool LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
+                     bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
+                     const QString& unreadableMessage, bool* fromFile);
+  // layout file
+  void RestoreLayout();
+  void StoreLayout();
+  void MoveInto(QWidget* control, QWidget* holder);
+
+  QWidget* FMenuHintWindow = nullptr;
+  std::vector<std::pair<QString, QObject*>> FOptionControls;  // check boxes and option menu items
+  bool FShownOnce = false;
+  bool FCloseAccepted = false;
+  bool FTerminateRequested = false;
+  bool FDestroyed = false;
+};
+
+// The main window of the program (set by the main program; null without one).
+extern TForm1* Form1;

@@ -1,0 +1,203 @@
+// Pages 0 (dates) and 1 (locations) of the main window: their holders for the
+// shared controls and their own controls. What the controls show comes from
+// the file grids and the correction code.
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+
+#include "ui/StringGridAdapter.h"
+#include "ui/Unit1.h"
+#include "ui/Unit1Build.h"
+#include "ui/Unit1Widgets.h"
+
+namespace {
+
+// The left column of a page: video window, its control bar and the general
+// information, stacked; the holders stay empty until the shared controls move in.
+void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info) {
+  auto* v = VBox(left, 0, 2);
+  VBox(video, 0, 0);
+  VBox(controls, 0, 0);
+  VBox(info, 0, 0);
+  video->setMinimumHeight(120);
+  controls->setFixedHeight(36);
+  v->addWidget(video, 2);
+  v->addWidget(controls);
+  v->addWidget(info, 1);
+}
+
+}  // namespace
+
+void TForm1::BuildPageDates() {
+  NEW_CONTROL(pnlLeftT0, TPanel, TAB0_Dates);
+  NEW_CONTROL(pnlVideoHOLDER0, TPanel, pnlLeftT0);
+  NEW_CONTROL(pnlVideoControlsHolder0, TPanel, pnlLeftT0);
+  NEW_CONTROL(pnlGenerelFineInfoHolder0, TPanel, pnlLeftT0);
+  FillLeftColumn(pnlLeftT0, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0);
+
+  auto* right = Named(new TPanel(TAB0_Dates), "pnlRightT0");
+  auto* v = VBox(right, 0, 2);
+
+  // Tool row over the main grid.
+  NEW_CONTROL(pnlFilesT1, TPanel, right);
+  auto* bar = HBox(pnlFilesT1, 2, 6);
+  NEW_CONTROL(btnBOOLPreviewTAB0, QToolButton, pnlFilesT1);
+  SpeedButton(btnBOOLPreviewTAB0, QStringLiteral("Preview"), QStringLiteral("Show a preview of the current file"));
+  btnBOOLPreviewTAB0->setCheckable(true);
+  NEW_CONTROL(optcbAutoHideEmptyColumns, QCheckBox, QStringLiteral("Autohide empty"), pnlFilesT1);
+  NEW_CONTROL(btnGreyOutLevel0, QToolButton, pnlFilesT1);
+  SpeedButton(btnGreyOutLevel0, QStringLiteral("Black"), QStringLiteral("Black, no grey-out"));
+  NEW_CONTROL(btnGreyOutLevel3, QToolButton, pnlFilesT1);
+  SpeedButton(btnGreyOutLevel3, QStringLiteral("Grey"), QStringLiteral("Grey-out non-focus text"));
+  bar->addWidget(btnBOOLPreviewTAB0);
+  bar->addWidget(optcbAutoHideEmptyColumns);
+  bar->addWidget(btnGreyOutLevel0);
+  bar->addWidget(btnGreyOutLevel3);
+  bar->addStretch(1);
+  v->addWidget(pnlFilesT1);
+
+  // The main grid's holder, with the time-source check boxes over it.
+  NEW_CONTROL(pnlFileStringgridHOLDER0, TPanel, right);
+  auto* holder = VBox(pnlFileStringgridHOLDER0, 0, 0);
+  NEW_CONTROL(pnlSGCheckBoxes1, TPanel, pnlFileStringgridHOLDER0);
+  pnlSGCheckBoxes1->setFixedHeight(20);
+  holder->addWidget(pnlSGCheckBoxes1);
+  v->addWidget(pnlFileStringgridHOLDER0, 3);
+
+  sgDates = NewGrid("sgDates", right);
+  v->addWidget(sgDates, 2);
+
+  // Desired time, offset and the difference to the reference.
+  NEW_CONTROL(pnlDesiredTime, TPanel, right);
+  pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
+  auto* dt = HBox(pnlDesiredTime, 4, 6);
+  NEW_CONTROL(lblRefTime, QLabel, QStringLiteral("Reference:"), pnlDesiredTime);
+  NEW_CONTROL(lblRootTimeSource, QLabel, QStringLiteral("-"), pnlDesiredTime);
+  NEW_CONTROL(lblTime, QLabel, QStringLiteral("New time:"), pnlDesiredTime);
+  NEW_CONTROL(dtPicker, QDateTimeEdit, pnlDesiredTime);
+  dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  dtPicker->setCalendarPopup(true);
+  auto* offsetBox = Named(new QWidget(pnlDesiredTime), "pnlDeltaTOffset");
+  auto* ob = VBox(offsetBox, 0, 0);
+  NEW_CONTROL(lblDeltaTOffset, QLabel, QStringLiteral("TZ offset (h)"), offsetBox);
+  NEW_CONTROL(edtSpinTimeZone, QDoubleSpinBox, offsetBox);
+  edtSpinTimeZone->setRange(-14.0, 14.0);
+  edtSpinTimeZone->setDecimals(2);
+  edtSpinTimeZone->setSingleStep(1.0);
+  ob->addWidget(lblDeltaTOffset);
+  ob->addWidget(edtSpinTimeZone);
+  NEW_CONTROL(edtOffset, QLineEdit, pnlDesiredTime);
+  edtOffset->setMaximumWidth(80);
+  NEW_CONTROL(pnl_lblDeltaT, TPanel, pnlDesiredTime);
+  auto* dl = HBox(pnl_lblDeltaT, 2, 2);
+  NEW_CONTROL(lblDeltaT, QLabel, QStringLiteral("DeltaT: 0"), pnl_lblDeltaT);
+  dl->addWidget(lblDeltaT);
+  NEW_CONTROL(btnZeroDeltaT, QToolButton, pnlDesiredTime);
+  SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Set the time difference to zero"));
+  NEW_CONTROL(btnRowxAsReferenceTime, QToolButton, pnlDesiredTime);
+  SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
+              QStringLiteral("Use the selected row as the reference time"));
+  NEW_CONTROL(pnlAutZeroRootTime, TPanel, pnlDesiredTime);
+  auto* az = HBox(pnlAutZeroRootTime, 2, 2);
+  NEW_CONTROL(cbAutZeroRootTime, QCheckBox, QStringLiteral("Autozero deltaT on new reference"), pnlAutZeroRootTime);
+  az->addWidget(cbAutZeroRootTime);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblRefTime, lblRootTimeSource, lblTime, dtPicker, offsetBox,
+                                                    edtOffset, pnl_lblDeltaT, btnZeroDeltaT,
+                                                    btnRowxAsReferenceTime, pnlAutZeroRootTime})
+    dt->addWidget(w);
+  dt->addStretch(1);
+  v->addWidget(pnlDesiredTime);
+
+  // Shift presets: the box with its buttons; the list floats in Panel10.
+  NEW_CONTROL(pnlDeltaTPresets, TPanel, right);
+  auto* pr = HBox(pnlDeltaTPresets, 2, 4);
+  NEW_CONTROL(btnShowDeltaTPresetList, QToolButton, pnlDeltaTPresets);
+  SpeedButton(btnShowDeltaTPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
+  btnShowDeltaTPresetList->setCheckable(true);
+  NEW_CONTROL(btnAddToPresetList, QToolButton, pnlDeltaTPresets);
+  SpeedButton(btnAddToPresetList, QStringLiteral("Add"), QStringLiteral("Add the current DeltaT as a preset"));
+  NEW_CONTROL(btnUseSelectedPreset, QToolButton, pnlDeltaTPresets);
+  SpeedButton(btnUseSelectedPreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
+  pr->addWidget(btnShowDeltaTPresetList);
+  pr->addWidget(btnAddToPresetList);
+  pr->addWidget(btnUseSelectedPreset);
+  pr->addStretch(1);
+  NEW_CONTROL(pnlWarningDateMax, TPanel, pnlDeltaTPresets);
+  pnlWarningDateMax->setFixedSize(120, 20);
+  auto* wl = HBox(pnlWarningDateMax, 2, 0);
+  wl->addWidget(Named(new QLabel(QStringLiteral("Date range"), pnlWarningDateMax), "lblWarningDateMax"));
+  pr->addWidget(pnlWarningDateMax);
+  v->addWidget(pnlDeltaTPresets);
+
+  NEW_CONTROL(Panel10, TPanel, right);
+  VBox(Panel10, 0, 0);
+  Panel10->setMaximumHeight(140);
+  v->addWidget(Panel10, 1);
+  sgDeltaTPresetList = NewGrid("sgDeltaTPresetList", TAB6_Stuff);  // moved into Panel10 at start
+  NEW_CONTROL(sgDeltaTPresetListPopupMenu, QMenu, this);
+  misgPresetListDeleteSelectedRows =
+      Named(sgDeltaTPresetListPopupMenu->addAction(QStringLiteral("Delete selected rows")),
+            "misgPresetListDeleteSelectedRows");
+
+  SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, right);
+}
+
+void TForm1::BuildPageLocations() {
+  NEW_CONTROL(pnlLeftT1, TPanel, TAB1_Loc);
+  NEW_CONTROL(pnlVideoHOLDER1, TPanel, pnlLeftT1);
+  NEW_CONTROL(pnlVideoControlsHolder1, TPanel, pnlLeftT1);
+  NEW_CONTROL(pnlGenerelFineInfoHolder1, TPanel, pnlLeftT1);
+  FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1);
+
+  auto* right = Named(new TPanel(TAB1_Loc), "pnlRightT1");
+  auto* v = VBox(right, 0, 2);
+  NEW_CONTROL(pnlFileStringgridHOLDER1, TPanel, right);
+  auto* holder = VBox(pnlFileStringgridHOLDER1, 0, 0);
+  NEW_CONTROL(pnlSGCheckBoxes2, TPanel, pnlFileStringgridHOLDER1);
+  pnlSGCheckBoxes2->setFixedHeight(20);
+  holder->addWidget(pnlSGCheckBoxes2);
+  v->addWidget(pnlFileStringgridHOLDER1, 3);
+
+  sgGeotag = NewGrid("sgGeotag", right);
+  v->addWidget(sgGeotag, 2);
+
+  auto* edit = Named(new TPanel(right), "pnlGeotagEdit");
+  auto* e = HBox(edit, 2, 4);
+  e->addWidget(Named(new QLabel(QStringLiteral("Location:"), edit), "lblGeotagInput"));
+  NEW_CONTROL(edtGeoTagInput, QLineEdit, edit);
+  edtGeoTagInput->setPlaceholderText(QStringLiteral("ISO 6709, e.g. +48.867+002.333/"));
+  NEW_CONTROL(edtNewGeotag, QLineEdit, edit);
+  edtNewGeotag->setReadOnly(true);
+  NEW_CONTROL(btnUseSelectedGeotagPreset, QToolButton, edit);
+  SpeedButton(btnUseSelectedGeotagPreset, QStringLiteral("Use preset"), QStringLiteral("Use the selected preset"));
+  NEW_CONTROL(btnUseAutoSelectedGeotag, QToolButton, edit);
+  SpeedButton(btnUseAutoSelectedGeotag, QStringLiteral("Use found"), QStringLiteral("Use the location found in the file"));
+  NEW_CONTROL(btnOpenInGoogleMaps, QToolButton, edit);
+  SpeedButton(btnOpenInGoogleMaps, QStringLiteral("Map"), QStringLiteral("Show the location on a web map"));
+  NEW_CONTROL(btnClearSelectedGeotags, QToolButton, edit);
+  SpeedButton(btnClearSelectedGeotags, QStringLiteral("Clear"), QStringLiteral("Clear the location of the selected files"));
+  NEW_CONTROL(btnAddToGeotagPresetList, QToolButton, edit);
+  SpeedButton(btnAddToGeotagPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the location to the presets"));
+  for (QWidget* w : std::initializer_list<QWidget*>{edtGeoTagInput, edtNewGeotag, btnUseSelectedGeotagPreset,
+                                                    btnUseAutoSelectedGeotag, btnOpenInGoogleMaps,
+                                                    btnClearSelectedGeotags, btnAddToGeotagPresetList})
+    e->addWidget(w);
+  v->addWidget(edit);
+
+  sgGeotagPresetList = NewGrid("sgGeotagPresetList", right);
+  v->addWidget(sgGeotagPresetList, 2);
+
+  NEW_CONTROL(sgGeotagPresetListPopupMenu, QMenu, this);
+  misgGeotagPresetListDeleteRow = Named(sgGeotagPresetListPopupMenu->addAction(QStringLiteral("Delete row")),
+                                        "misgGeotagPresetListDeleteRow");
+  NEW_CONTROL(sgChangedGeotagPopupMenu, QMenu, this);
+  miAddGeotagToPresetList = Named(sgChangedGeotagPopupMenu->addAction(QStringLiteral("Add to preset list")),
+                                  "miAddGeotagToPresetList");
+
+  SplitterT1 = NewPageSplitter(TAB1_Loc, "SplitterT1", pnlLeftT1, right);
+}

@@ -1,0 +1,233 @@
+// Pages 2 (metadata) and 3 (processing) of the main window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyle>
+
+#include "ui/StringGridAdapter.h"
+#include "ui/Unit1.h"
+#include "ui/Unit1Build.h"
+#include "ui/Unit1Widgets.h"
+
+namespace {
+
+// One metadata list: a caption, its key list and its grid (and an extra grid
+// for the added items where the list has one).
+QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QComboBox* combo,
+                   QWidget* grid, QWidget* addit = nullptr) {
+  auto* block = Named(new QWidget(parent), name);
+  auto* v = VBox(block, 0, 2);
+  auto* top = new QHBoxLayout;
+  auto* label = Named(new QLabel(caption, block), (std::string(name) + "caplabel").c_str());
+  top->addWidget(label);
+  if (combo) top->addWidget(combo, 1);
+  v->addLayout(top);
+  v->addWidget(grid, 2);
+  if (addit) v->addWidget(addit, 1);
+  return block;
+}
+
+}  // namespace
+
+void TForm1::BuildPageMeta() {
+  NEW_CONTROL(pnlLeftT2, TPanel, TAB2_Meta);
+  auto* lv = VBox(pnlLeftT2, 0, 2);
+  NEW_CONTROL(pnlFileStringgridHOLDER2, TPanel, pnlLeftT2);
+  VBox(pnlFileStringgridHOLDER2, 0, 0);
+  NEW_CONTROL(pnlVideoHOLDER2, TPanel, pnlLeftT2);
+  VBox(pnlVideoHOLDER2, 0, 0);
+  NEW_CONTROL(pnlVideoControlsHolder2, TPanel, pnlLeftT2);
+  VBox(pnlVideoControlsHolder2, 0, 0);
+  pnlVideoControlsHolder2->setFixedHeight(36);
+  NEW_CONTROL(pnlGenerelFineInfoHolder2, TPanel, pnlLeftT2);
+  VBox(pnlGenerelFineInfoHolder2, 0, 0);
+  lv->addWidget(pnlFileStringgridHOLDER2, 3);
+  lv->addWidget(pnlVideoHOLDER2, 2);
+  lv->addWidget(pnlVideoControlsHolder2);
+  lv->addWidget(pnlGenerelFineInfoHolder2, 1);
+
+  NEW_CONTROL(pnlRightT2_HOLDER, TPanel, TAB2_Meta);
+  auto* rv = VBox(pnlRightT2_HOLDER, 0, 2);
+  auto* bar = Named(new TPanel(pnlRightT2_HOLDER), "pnlMetaToolbar");
+  auto* b = HBox(bar, 2, 6);
+  NEW_CONTROL(btnFillMetaVariables, QToolButton, bar);
+  SpeedButton(btnFillMetaVariables, QStringLiteral(" Fill.. "),
+              QStringLiteral("Pressing 'Fill' will fill each metalist with all available tags.\r\n"
+                             "It will not overwrite existing varibles, so it can be used safely."));
+  NEW_CONTROL(bntCopyRightSymbol, QToolButton, bar);
+  SpeedButton(bntCopyRightSymbol, QString::fromUtf8("\xC2\xA9"), QStringLiteral("Copy the copyright sign"));
+  NEW_CONTROL(optcbUseExtendedTagList, QCheckBox, QStringLiteral("Use extended tags list"), bar);
+  NEW_CONTROL(optcbAllowDuplicateKeysInMeta, QCheckBox, QStringLiteral("Allow Duplicates"), bar);
+  optcbAllowDuplicateKeysInMeta->setEnabled(false);
+  optcbAllowDuplicateKeysInMeta->hide();
+  NEW_CONTROL(btnExternaliseItemlist, QToolButton, bar);
+  SpeedButton(btnExternaliseItemlist, QStringLiteral(" Dump "),
+              QStringLiteral("This will save the items in the Comboxes to a list that you can edit..."));
+  b->addWidget(btnFillMetaVariables);
+  b->addWidget(bntCopyRightSymbol);
+  b->addWidget(optcbUseExtendedTagList);
+  b->addWidget(optcbAllowDuplicateKeysInMeta);
+  b->addStretch(1);
+  b->addWidget(btnExternaliseItemlist);
+  rv->addWidget(bar);
+
+  // Four metadata lists in two rows of two, split in halves both ways.
+  NEW_CONTROL(pnlRightT2_FillMeta, TPanel, pnlRightT2_HOLDER);
+  auto* fm = VBox(pnlRightT2_FillMeta, 0, 0);
+  NEW_CONTROL(Splitter4, QSplitter, Qt::Vertical, pnlRightT2_FillMeta);
+  NEW_CONTROL(Panel67, TPanel, Splitter4);
+  auto* top = VBox(Panel67, 0, 0);
+  NEW_CONTROL(Splitter3, QSplitter, Qt::Horizontal, Panel67);
+  top->addWidget(Splitter3);
+  auto* bottomHolder = Named(new TPanel(Splitter4), "Panel68");
+  auto* bottom = VBox(bottomHolder, 0, 0);
+  NEW_CONTROL(Splitter3b, QSplitter, Qt::Horizontal, bottomHolder);
+  bottom->addWidget(Splitter3b);
+  Splitter4->addWidget(Panel67);
+  Splitter4->addWidget(bottomHolder);
+  fm->addWidget(Splitter4);
+
+  NEW_CONTROL(Panel58, TPanel, Splitter3);
+  NEW_CONTROL(cboxMeta1Items, QComboBox, Panel58);
+  sgMD_Meta1 = NewGrid("sgMD_Meta1", Panel58);
+  VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("META1 (ilst)"), cboxMeta1Items, sgMD_Meta1));
+  auto* meta2 = Named(new TPanel(Splitter3), "Panel59");
+  NEW_CONTROL(cboxMeta2Items, QComboBox, meta2);
+  sgMD_Meta2 = NewGrid("sgMD_Meta2", meta2);
+  sgMD_Meta2_addit = NewGrid("sgMD_Meta2_addit", meta2);
+  VBox(meta2, 0, 0)->addWidget(
+      MetaBlock(meta2, "blkMeta2", QStringLiteral("META2 (keys)"), cboxMeta2Items, sgMD_Meta2, sgMD_Meta2_addit));
+  Splitter3->addWidget(Panel58);
+  Splitter3->addWidget(meta2);
+
+  NEW_CONTROL(Panel61, TPanel, Splitter3b);
+  NEW_CONTROL(cboxUdtaItems, QComboBox, Panel61);
+  sgMD_UDTA = NewGrid("sgMD_UDTA", Panel61);
+  sgMD_udta_addit = NewGrid("sgMD_udta_addit", Panel61);
+  VBox(Panel61, 0, 0)->addWidget(
+      MetaBlock(Panel61, "blkUdta", QStringLiteral("UDTA"), cboxUdtaItems, sgMD_UDTA, sgMD_udta_addit));
+  auto* xtra = Named(new TPanel(Splitter3b), "Panel62");
+  NEW_CONTROL(cboxXtraItems, QComboBox, xtra);
+  sgMD_Xtra = NewGrid("sgMD_Xtra", xtra);
+  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Xtra"), cboxXtraItems, sgMD_Xtra));
+  Splitter3b->addWidget(Panel61);
+  Splitter3b->addWidget(xtra);
+  rv->addWidget(pnlRightT2_FillMeta, 1);
+
+  // The photo's EXIF tags take the place of the video lists for a JPEG.
+  NEW_CONTROL(pnlRightT2_FillEXIF, TPanel, pnlRightT2_HOLDER);
+  sgMD_EXIF = NewGrid("sgMD_EXIF", pnlRightT2_FillEXIF);
+  sgMD_EXIF_addit = NewGrid("sgMD_EXIF_addit", pnlRightT2_FillEXIF);
+  VBox(pnlRightT2_FillEXIF, 0, 0)->addWidget(
+      MetaBlock(pnlRightT2_FillEXIF, "blkExif", QStringLiteral("EXIF"), nullptr, sgMD_EXIF, sgMD_EXIF_addit));
+  rv->addWidget(pnlRightT2_FillEXIF, 1);
+  pnlRightT2_FillEXIF->hide();
+
+  SplitterT2 = NewPageSplitter(TAB2_Meta, "SplitterT2", pnlLeftT2, pnlRightT2_HOLDER);
+}
+
+void TForm1::BuildPageProcess() {
+  NEW_CONTROL(pnlLeftT3, TPanel, TAB3_process);
+  auto* lv = VBox(pnlLeftT3, 0, 2);
+  NEW_CONTROL(pnlVideoHOLDER3, TPanel, pnlLeftT3);
+  VBox(pnlVideoHOLDER3, 0, 0);
+  NEW_CONTROL(pnlVideoControlsHolder3, TPanel, pnlLeftT3);
+  VBox(pnlVideoControlsHolder3, 0, 0);
+  pnlVideoControlsHolder3->setFixedHeight(36);
+  NEW_CONTROL(pnlGenerelFineInfoHolder3, TPanel, pnlLeftT3);
+  VBox(pnlGenerelFineInfoHolder3, 0, 0);
+  lv->addWidget(pnlVideoHOLDER3, 2);
+  lv->addWidget(pnlVideoControlsHolder3);
+  lv->addWidget(pnlGenerelFineInfoHolder3, 1);
+
+  auto* right = Named(new TPanel(TAB3_process), "pnlRightT3");
+  auto* v = VBox(right, 0, 2);
+
+  auto* target = Named(new TPanel(right), "pnlTargetFolder");
+  auto* t = HBox(target, 2, 4);
+  t->addWidget(Named(new QLabel(QStringLiteral("Target folder:"), target), "lblTargetFolder"));
+  NEW_CONTROL(edtTargetFolder, QLineEdit, target);
+  edtTargetFolder->setReadOnly(true);
+  NEW_CONTROL(btnSelectTargetFolder, QToolButton, target);
+  SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select the folder for processed files"));
+  btnSelectTargetFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  btnSelectTargetFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  NEW_CONTROL(btnGoProcess, QToolButton, target);
+  SpeedButton(btnGoProcess, QStringLiteral("Go!"), QStringLiteral("Write the corrected copies"));
+  btnGoProcess->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  btnGoProcess->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnGoProcess->setEnabled(false);
+  NEW_CONTROL(btnRevertFiles, QToolButton, target);
+  SpeedButton(btnRevertFiles, QStringLiteral("Revert"), QStringLiteral("Write the loaded copies back in their first state"));
+  t->addWidget(edtTargetFolder, 1);
+  t->addWidget(btnSelectTargetFolder);
+  t->addWidget(btnGoProcess);
+  t->addWidget(btnRevertFiles);
+  v->addWidget(target);
+
+  auto* opts = Named(new TPanel(right), "pnlProcessOptions");
+  auto* o = HBox(opts, 2, 8);
+  NEW_CONTROL(optcbAddDateToFileName, QCheckBox, QStringLiteral("Add date to file name"), opts);
+  NEW_CONTROL(optcbReplaceExistingDateInFileName, QCheckBox, QStringLiteral("Replace existing date"), opts);
+  NEW_CONTROL(optcbCircumventGPbug, QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
+  NEW_CONTROL(optcbCircumventGPbugRemMP4, QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
+  for (QWidget* w : std::initializer_list<QWidget*>{optcbAddDateToFileName, optcbReplaceExistingDateInFileName,
+                                                    optcbCircumventGPbug, optcbCircumventGPbugRemMP4})
+    o->addWidget(w);
+  o->addStretch(1);
+  v->addWidget(opts);
+
+  NEW_CONTROL(pnlNoValidTargetFolderOrange, TPanel, right);
+  pnlNoValidTargetFolderOrange->SetColor(QColor(0xFF, 0xA5, 0x00));
+  auto* nv = HBox(pnlNoValidTargetFolderOrange, 4, 0);
+  nv->addWidget(Named(new QLabel(QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange),
+                      "lblNoValidTargetFolder"));
+  pnlNoValidTargetFolderOrange->hide();
+  v->addWidget(pnlNoValidTargetFolderOrange);
+
+  NEW_CONTROL(pnlShowDisabledGoButtonInfo, TPanel, right);
+  auto* di = HBox(pnlShowDisabledGoButtonInfo, 2, 4);
+  NEW_CONTROL(Image12, QLabel, pnlShowDisabledGoButtonInfo);
+  Image12->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  NEW_CONTROL(Label3, QLabel, QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo);
+  NEW_CONTROL(memDisabledGoButtonInfo1, QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  memDisabledGoButtonInfo1->setReadOnly(true);
+  memDisabledGoButtonInfo1->setFrameShape(QFrame::NoFrame);
+  memDisabledGoButtonInfo1->setPlainText(
+      QStringLiteral("The Go button is enabled when files are loaded and a valid target folder is selected."));
+  memDisabledGoButtonInfo1->setMaximumHeight(48);
+  NEW_CONTROL(memDisabledGoButtonInfo2, QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  memDisabledGoButtonInfo2->setReadOnly(true);
+  memDisabledGoButtonInfo2->setFrameShape(QFrame::NoFrame);
+  memDisabledGoButtonInfo2->setPlainText(
+      QStringLiteral("The target folder must exist, be writable and differ from the source folders."));
+  memDisabledGoButtonInfo2->setMaximumHeight(48);
+  di->addWidget(Image12);
+  di->addWidget(Label3);
+  di->addWidget(memDisabledGoButtonInfo1, 1);
+  di->addWidget(memDisabledGoButtonInfo2, 1);
+  v->addWidget(pnlShowDisabledGoButtonInfo);
+
+  auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
+  sgProcessList = NewGrid("sgProcessList", lists);
+  sgProcessWarnings = NewGrid("sgProcessWarnings", lists);
+  auto* logs = Named(new QSplitter(Qt::Horizontal, lists), "SplitterProcessLogs");
+  NEW_CONTROL(memProcessLogSuccess, QPlainTextEdit, logs);
+  memProcessLogSuccess->setReadOnly(true);
+  memProcessLogSuccess->setPlaceholderText(QStringLiteral("Process log"));
+  NEW_CONTROL(memProcessLogErrors, QPlainTextEdit, logs);
+  memProcessLogErrors->setReadOnly(true);
+  memProcessLogErrors->setPlaceholderText(QStringLiteral("Errors"));
+  logs->addWidget(memProcessLogSuccess);
+  logs->addWidget(memProcessLogErrors);
+  lists->addWidget(sgProcessList);
+  lists->addWidget(sgProcessWarnings);
+  lists->addWidget(logs);
+  lists->setSizes({300, 120, 160});
+  v->addWidget(lists, 1);
+
+  SplitterT3 = NewPageSplitter(TAB3_process, "SplitterT3", pnlLeftT3, right);
+}
