@@ -10,6 +10,7 @@
 //   Unit1Tabs.cpp             tab switching, shared panels, column views, callouts
 //   Unit1Messages.cpp         message line, dialogs, stop key, menu hints, debug log
 //   Unit1Tables.cpp           the five data tables
+//   Unit1Host.cpp             splash, About and disclaimer windows
 // Settings and window layout: IniSettings.h. Column table: gridconfigurator.h.
 #include <QMainWindow>
 #include <QString>
@@ -50,6 +51,7 @@ class TPanel;
 class TShape;
 class TStringGrid;
 class TCheckBoxHeader;
+class TMP4List;
 
 class TForm1 : public QMainWindow, public IModelHost {
   Q_OBJECT
@@ -86,6 +88,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   // Asks the application to end. Queued: it also works before the event loop runs.
   void RequestTerminate();
   bool TerminateRequested() const { return FTerminateRequested; }
+  bool FormShowDone() const { return FFormShowDone; }
   // The menu-hint window (created by the main program) and its show time of the splash.
   void SetMenuHintWindow(QWidget* window) { FMenuHintWindow = window; }
   int SplashMilliseconds = 800;
@@ -156,6 +159,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   std::vector<TColumnOptionList> FColumnOptions;  // ten views
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   TCheckBoxHeader* FGeotagSourceHeader = nullptr;
+  std::unique_ptr<TMP4List> FFileList;
   int FOffsetStepMinutes = 60;
   bool FFirstPreview = true;
   bool FVlcAvailable = true;
@@ -337,6 +341,9 @@ class TForm1 : public QMainWindow, public IModelHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // the side windows (Unit1Host.cpp)
+  void DoShowSplash();
+  void DoShowDisclaimer();
   // building (Unit1Layout.cpp and the page files)
   void BuildControls();
   void BuildMenu();
@@ -369,7 +376,9 @@ class TForm1 : public QMainWindow, public IModelHost {
   void StoreLayout();
   void MoveInto(QWidget* control, QWidget* holder);
 
+  QString FConfigFolderGiven;
   QWidget* FMenuHintWindow = nullptr;
+  bool FFormShowDone = false;
   std::vector<std::pair<QString, QObject*>> FOptionControls;  // check boxes and option menu items
   bool FShownOnce = false;
   bool FCloseAccepted = false;

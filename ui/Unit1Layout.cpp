@@ -268,8 +268,8 @@ void TForm1::BuildSharedControls() {
   sgGeneralInfo = NewGrid("sgGeneralInfo", this);
   sgGeneralInfo->SetColCount(2);
   sgGeneralInfo->SetRowCount(1);
-  sgGeneralInfo->SetCell(0, 0, QStringLiteral("Item"));
-  sgGeneralInfo->SetCell(1, 0, QStringLiteral("Value"));
+  sgGeneralInfo->SetCells(0, 0, QStringLiteral("Item"));
+  sgGeneralInfo->SetCells(1, 0, QStringLiteral("Value"));
 
   NEW_CONTROL(vlcPlayer, QWidget, this);
   vlcPlayer->setAutoFillBackground(true);

@@ -1,0 +1,175 @@
+#include "ui/IniSettings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDial>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "platform/IniFile.h"
+#include "ui/Unit1.h"
+#include "ui/Unit1Widgets.h"
+
+namespace {
+
+const char* const kTabs = "Tabs";
+const char* const kPreviewPrefs = "PreviewPrefs";
+const char* const kMisc = "Misc";
+const char* const kSpecial = "Special";
+const char* const kLayout = "Form1";
+
+std::string Key(const QObject* control) { return control->objectName().toStdString(); }
+
+// The write options of the copy writer and the run options, in file order.
+std::vector<QCheckBox*> SpecialBoxes(TForm1& f) {
+  return {f.optcbWriteZeroInMVHDAndOtherHeaders, f.optcbDontChangeMvhdTkhdMdHd,  f.optcbDontWriteUDTABox,
+          f.optcbDontWriteMETABox,               f.optcbDontChangeFileSystemTime, f.optcbMETARemoveLocationIfPresent,
+          f.optcbUDTARemoveLocationIfPresent,    f.optcbOverWriteExistingFiles,   f.optcbDontWriteMETA1BoxInsideUDTA,
+          f.optcbDontWriteTimeAnyWhere,          f.optcbDontShowProcessFinishedDialog, f.optcbUseExtendedTagList,
+          f.optcbAutoOpenProcessedFiles,         f.optcbRemoveSourceFiles};
+}
+
+// Width of a panel that stands in a splitter: its share of the splitter.
+int PanelWidth(const QWidget* panel) { return panel->width(); }
+
+void SetPanelWidth(QWidget* panel, int width) {
+  auto* s = qobject_cast<QSplitter*>(panel->parentWidget());
+  if (!s || width < 0) return;
+  const int i = s->indexOf(panel);
+  QList<int> sizes = s->sizes();
+  if (i < 0 || i >= sizes.size()) return;
+  int total = 0;
+  for (int v : sizes) total += v;
+  if (total <= 0) total = s->width();
+  const int others = static_cast<int>(sizes.size()) - 1;
+  sizes[i] = width;
+  if (others > 0) {
+    const int rest = std::max(0, total - width);
+    for (int k = 0; k < sizes.size(); ++k)
+      if (k != i) sizes[k] = rest / others;
+  }
+  s->setSizes(sizes);
+}
+
+struct TLayoutPanel {
+  const char* Key;
+  QWidget* TForm1::*Panel;
+};
+
+}  // namespace
+
+QString GetSettingsFileName(const TForm1& form) {
+  return form.FConfigFolder.isEmpty() ? QString() : form.FConfigFolder + QStringLiteral("kordalix.ini");
+}
+
+void ReadCheckBoxSetting(const TIniFile& ini, const char* section, QCheckBox* box, bool defaultValue) {
+  box->setChecked(ini.ReadBool(section, Key(box), defaultValue));
+}
+
+void WriteCheckBoxSetting(TIniFile& ini, const char* section, const QCheckBox* box) {
+  ini.WriteBool(section, Key(box), box->isChecked());
+}
+
+void ReadMenuItemSetting(const TIniFile& ini, const char* section, QAction* item, bool defaultValue) {
+  item->setChecked(ini.ReadBool(section, Key(item), defaultValue));  // no click handler runs
+}
+
+void WriteMenuItemSetting(TIniFile& ini, const char* section, const QAction* item) {
+  ini.WriteBool(section, Key(item), item->isChecked());
+}
+
+void LoadSettings(TForm1& f, const QString& fileName) {
+  // Without a configuration folder there is no file: every key takes its default.
+  TIniFile ini(fileName.toStdString());
+  if (!fileName.isEmpty()) ini.Load();
+  f.ShowTab(0);
+
+  f.FUseCustomSelectDirectoryDialog = ini.ReadBool(kMisc, "FUseCustomSelectDirectoryDialog", true);
+  f.FPreventAppCrashByClosingPlayer = ini.ReadBool(kMisc, "FPreventAppCrashByClosingPlayer", true);
+  f.FTargetFolder = QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*"));
+  f.edtTargetFolder->setText(f.FTargetFolder);
+  f.optDisclaimerAgreed = ini.ReadBool(kMisc, "optDisclaimerAgreed", false);
+  ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);
+  ReadMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep, false);
+  f.optmi30minOffsetStepClick();
+  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom, false);
+  ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
+  ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
+  ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
+  f.rpbVolume->setValue(ini.ReadInteger(kMisc, "Volume", 10));
+  ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
+  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
+  ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
+  ReadMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC, false);
+
+  for (QCheckBox* box : SpecialBoxes(f)) ReadCheckBoxSetting(ini, kSpecial, box, false);
+}
+
+bool SaveSettings(TForm1& f, const QString& fileName) {
+  if (fileName.isEmpty()) return false;
+  TIniFile ini(fileName.toStdString());
+  ini.Load();  // keys of other names are kept; an unreadable file starts empty
+  ini.WriteInteger(kTabs, "SelectedTab", f.ShadowPagecontrol->currentIndex());
+  ini.WriteBool(kPreviewPrefs, "DateTab", f.btnBOOLPreviewTAB0->isChecked());
+
+  ini.WriteBool(kMisc, "FUseCustomSelectDirectoryDialog", f.FUseCustomSelectDirectoryDialog);
+  ini.WriteBool(kMisc, "FPreventAppCrashByClosingPlayer", f.FPreventAppCrashByClosingPlayer);
+  ini.WriteString(kMisc, "TargetFolder", f.FTargetFolder.toStdString());
+  ini.WriteBool(kMisc, "optDisclaimerAgreed", f.optDisclaimerAgreed);
+  WriteMenuItemSetting(ini, kMisc, f.optmiDatesSeparators);
+  WriteMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep);
+  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom);
+  WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
+  WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
+  WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
+  ini.WriteInteger(kMisc, "Volume", f.rpbVolume->value());
+  WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
+  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);
+  WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
+  WriteMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC);
+
+  for (QCheckBox* box : SpecialBoxes(f)) WriteCheckBoxSetting(ini, kSpecial, box);
+  return ini.Save();
+}
+
+void ReadWindowLayout(TForm1& f, const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  TIniFile ini(fileName.toStdString());
+  if (!ini.Load() || !ini.SectionExists(kLayout)) return;
+  const QRect g = f.geometry();
+  const int height = ini.ReadInteger(kLayout, "Height", g.height());
+  const int left = ini.ReadInteger(kLayout, "Left", g.left());
+  const int top = ini.ReadInteger(kLayout, "Top", g.top());
+  const int width = ini.ReadInteger(kLayout, "Width", g.width());
+  if (width > 100 && height > 100) f.resize(width, height);
+  f.move(left, top);
+  const std::pair<const char*, QWidget*> panels[] = {
+      {"pnlAtomValues.Width", f.pnlAtomValues}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
+      {"pnlLeftT2.Width", f.pnlLeftT2},         {"pnlLeftT3.Width", f.pnlLeftT3}, {"pnlLeftT6.Width", f.pnlLeftT6},
+      {"pnlLeftT7.Width", f.pnlLeftT7}};
+  for (const auto& [key, panel] : panels)
+    if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
+  f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
+}
+
+bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
+  if (fileName.isEmpty()) return false;
+  TIniFile ini(fileName.toStdString());
+  ini.Load();
+  const QRect g = f.geometry();
+  ini.WriteInteger(kLayout, "Height", g.height());
+  ini.WriteInteger(kLayout, "Left", g.left());
+  ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.pnlAtomValues));
+  ini.WriteInteger(kLayout, "pnlLeftT0.Width", PanelWidth(f.pnlLeftT0));
+  ini.WriteInteger(kLayout, "pnlLeftT1.Width", PanelWidth(f.pnlLeftT1));
+  ini.WriteInteger(kLayout, "pnlLeftT2.Width", PanelWidth(f.pnlLeftT2));
+  ini.WriteInteger(kLayout, "pnlLeftT3.Width", PanelWidth(f.pnlLeftT3));
+  ini.WriteInteger(kLayout, "pnlLeftT6.Width", PanelWidth(f.pnlLeftT6));
+  ini.WriteInteger(kLayout, "pnlLeftT7.Width", PanelWidth(f.pnlLeftT7));
+  ini.WriteInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value());
+  ini.WriteInteger(kLayout, "Top", g.top());
+  ini.WriteInteger(kLayout, "Width", g.width());
+  return ini.Save();
+}

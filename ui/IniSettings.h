@@ -1,0 +1,38 @@
+#pragma once
+// The settings unit: "kordalix.ini" (options between runs) and
+// "WINLAYOUT.INI" (size, position and panel widths of the main window), both
+// in the configuration folder.
+//
+// kordalix.ini holds the sections "Tabs", "PreviewPrefs", "Misc" and
+// "Special". Flags are written "1"/"0" and read as true when their text
+// begins with "1"; a missing key or empty value takes its default. Options
+// stored from check boxes and menu items use the control's name as key.
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class TForm1;
+class TIniFile;
+
+// The settings file of the window's configuration folder.
+QString GetSettingsFileName(const TForm1& form);
+
+// Reads the settings into the window (shows tab 0 first). A missing file
+// reads as empty: every option takes its default.
+void LoadSettings(TForm1& form, const QString& fileName);
+// Writes the window's state into the settings file; keys of other names
+// already in the file are kept. False when the file cannot be written.
+bool SaveSettings(TForm1& form, const QString& fileName);
+
+// One check box or menu item under its own name. Setting a check box runs
+// its change handler as a click would; setting a menu item does not.
+void ReadCheckBoxSetting(const TIniFile& ini, const char* section, QCheckBox* box, bool defaultValue);
+void WriteCheckBoxSetting(TIniFile& ini, const char* section, const QCheckBox* box);
+void ReadMenuItemSetting(const TIniFile& ini, const char* section, QAction* item, bool defaultValue);
+void WriteMenuItemSetting(TIniFile& ini, const char* section, const QAction* item);
+
+// The window layout: "Height;Left;pnlAtomValues.Width;pnlLeftT0.Width;
+// pnlLeftT1.Width;pnlLeftT2.Width;pnlLeftT3.Width;pnlLeftT6.Width;
+// pnlLeftT7.Width;rpbVolume.Value;Top;Width" in the section "Form1".
+void ReadWindowLayout(TForm1& form, const QString& fileName);
+bool WriteWindowLayout(const TForm1& form, const QString& fileName);

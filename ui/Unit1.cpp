@@ -1,0 +1,79 @@
+// The main window's construction and its side of the model's host interface.
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "model/MyTypes.h"
+#include "ui/Dialogs.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/stringgridcheckboxheader_v1.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(const QString& configFolder, QWidget* parent)
+    : QMainWindow(parent), FConfigFolderGiven(configFolder) {
+  if (!Form1) Form1 = this;
+  SetModelHost(this);
+  BuildControls();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  if (&ModelHost() == this) SetModelHost(nullptr);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::MessageBox(const std::string& text) {
+  Dialogs::ShowMessage(this, QString::fromStdString(text));
+}
+
+std::string TForm1::NikonTagName(const std::string& family, const std::string& number) {
+  // Every row is looked at, title rows included; the last match wins.
+  std::string name = number;
+  if (!SGTags) return name;
+  const QString f = QString::fromStdString(family), n = QString::fromStdString(number);
+  for (int r = 0; r < SGTags->RowCount(); ++r)
+    if (SGTags->Cells(0, r) == f && SGTags->Cells(1, r) == n) name = SGTags->CellText(2, r);
+  return name;
+}
+
+bool TForm1::Option(std::string_view controlName) {
+  const QString name = QString::fromUtf8(controlName.data(), static_cast<qsizetype>(controlName.size()));
+  for (const auto& [key, control] : FOptionControls) {
+    if (key != name) continue;
+    if (auto* box = qobject_cast<QCheckBox*>(control)) return box->isChecked();
+    if (auto* action = qobject_cast<QAction*>(control)) return action->isChecked();
+  }
+  return false;
+}
+
+void TForm1::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
+                              int32_t mbps, bool clear) {
+  StatusBar1Panel2->setText(QString::fromStdString(status));
+  StatusBar1Panel1->setText(QString::fromStdString(fileName));
+  StatusBar1Panel0->setText(QString::number(mbps) + QStringLiteral(" MB/s"));
+  ProgressBar1->setValue(std::clamp(percent, ProgressBar1->minimum(), ProgressBar1->maximum()));
+  if (clear) {
+    ProgressBar1->setValue(0);
+    StatusBar1Panel0->clear();
+    StatusBar1Panel1->clear();
+    StatusBar1Panel2->clear();
+  }
+  ProgressBar1->repaint();
+  QCoreApplication::processEvents();
+}
+
+void TForm1::CollectOptionControls() {
+  // The check boxes and check menu items whose state the model asks for by name.
+  FOptionControls.clear();
+  for (QCheckBox* box : findChildren<QCheckBox*>())
+    if (!box->objectName().isEmpty()) FOptionControls.emplace_back(box->objectName(), box);
+  for (QAction* action : findChildren<QAction*>())
+    if (action->isCheckable() && !action->objectName().isEmpty())
+      FOptionControls.emplace_back(action->objectName(), action);
+}

@@ -1,0 +1,66 @@
+#include "ui/Unit1Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+bool IsFolderWritable(const QString& folder) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+  std::string name = QDir(folder).filePath(QStringLiteral("$XXXXXX")).toStdString();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  close(fd);
+  unlink(name.c_str());
+  return true;
+}
+
+QString FindNewestFile(const QString& folder, const QString& mask) {
+  const QFileInfoList files = QDir(folder).entryInfoList({mask}, QDir::Files, QDir::Name);
+  QString newest;
+  QDateTime best;
+  for (const QFileInfo& f : files) {
+    const QDateTime t = f.lastModified();
+    if (newest.isEmpty() || t > best) {
+      newest = f.fileName();
+      best = t;
+    }
+  }
+  return newest;
+}
+
+bool FilesAreEqual(const QString& a, const QString& b) {
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  if (fa.size() != fb.size()) return false;
+  while (!fa.atEnd()) {
+    const QByteArray x = fa.read(65536), y = fb.read(65536);
+    if (x != y) return false;
+    if (x.isEmpty()) break;
+  }
+  return fb.atEnd();
+}
+
+bool CopyFileBytes(const QString& source, const QString& target) {
+  if (QFileInfo::exists(target)) return false;
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  bool ok = true;
+  while (ok && !in.atEnd()) {
+    const QByteArray block = in.read(65536);
+    if (block.isEmpty() && in.error() != QFileDevice::NoError) ok = false;
+    else if (out.write(block) != block.size()) ok = false;
+  }
+  ok = ok && in.error() == QFileDevice::NoError && out.flush();
+  out.close();
+  if (!ok || out.error() != QFileDevice::NoError) {
+    QFile::remove(target);
+    return false;
+  }
+  return true;
+}

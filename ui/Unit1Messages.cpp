@@ -1,0 +1,218 @@
+// The window's small services: the message line with its lamps, the dialogs,
+// the stop key, the menu hints and the floating debug log.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "ui/Dialogs.h"
+#include "ui/Unit1.h"
+#include "ui/Unit1Widgets.h"
+
+// ---- message line ----
+
+void TForm1::ShowMessageLine(const QString& text, int level, bool flash) {
+  // Level 0 red, 2 green, any other yellow.
+  const QColor color = level == 0 ? QColor(0xFF, 0x00, 0x00) : level == 2 ? QColor(0x00, 0xFF, 0x00)
+                                                                           : QColor(0xFF, 0xFF, 0x00);
+  memWarning->clear();
+  memWarning->setPlainText(text);
+  QTextCursor c = memWarning->textCursor();
+  c.movePosition(QTextCursor::Start);
+  memWarning->setTextCursor(c);
+  StatusBar2Panel0->setText(text);
+  pnlTopLeftFill->setToolTip(QStringLiteral("Last message was: ") + text);
+  Shape1->SetBrushColor(color);
+  Shape2->SetBrushColor(color);
+  // A timer that already runs is not restarted: the first message's time counts.
+  if (!wrnDurationTimer->isActive()) {
+    wrnDurationTimer->start();
+    wrnDurationTimerStartTimer();
+  }
+  if (flash && !wrnIntervalTimer->isActive()) wrnIntervalTimer->start();
+}
+
+void TForm1::wrnDurationTimerStartTimer() {
+  pnlMemoWarning->show();
+  Shape1->show();
+  Shape2->show();
+}
+
+void TForm1::wrnIntervalTimerElapsed() {
+  Shape1->setVisible(!Shape1->isVisible());
+  Shape2->setVisible(!Shape2->isVisible());
+}
+
+void TForm1::wrnDurationTimerElapsed() {
+  pnlMemoWarning->hide();
+  StatusBar2Panel0->clear();
+  QCoreApplication::processEvents();
+  Shape1->hide();
+  Shape2->hide();
+  wrnDurationTimer->stop();
+  wrnIntervalTimer->stop();
+}
+
+// ---- dialogs ----
+
+bool TForm1::InfoDialog(const QString& text, bool showCheck) { return Dialogs::InfoDialog(this, text, showCheck); }
+
+bool TForm1::YesNoDialog(const QString& text) { return Dialogs::YesNoDialog(this, text); }
+
+bool TForm1::ShowProcessFinishedDialog() { return Dialogs::ShowProcessFinishedDialog(this); }
+
+// ---- stop key ----
+
+void TForm1::FormKeyUp(int key) {
+  if (key == Qt::Key_Escape) {
+    FEscPending = true;
+    ShowMessageLine(QStringLiteral("Esc pressed. Stopping action."), 2, true);
+  }
+}
+
+bool TForm1::EscPressed() {
+  if (!FEscPending) return false;
+  FStopRequested = true;
+  FEscPending = false;
+  return true;
+}
+
+// The window sees keys before its controls (key preview): the application's
+// key events for this window and its children pass here first.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && (w == this || isAncestorOf(w))) {
+      if (FRemovingFiles) return true;  // keys are swallowed meanwhile
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (type == QEvent::KeyRelease && !key->isAutoRepeat() && w == QApplication::focusWidget())
+        FormKeyUp(key->key());
+      else if (type == QEvent::KeyRelease && !key->isAutoRepeat() && !QApplication::focusWidget() && w == this)
+        FormKeyUp(key->key());
+    }
+    return false;
+  }
+  if (watched == cyFlyingDebugLog && type == QEvent::Close) {
+    cyFlyingDebugLogClose();
+    return false;
+  }
+  if (DebugLogTreeView && watched == DebugLogTreeView->viewport() && type == QEvent::MouseButtonRelease) {
+    DebugLogTreeViewMouseUp();
+    return false;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- menu hints ----
+
+void TForm1::ShowMenuHint(const QString& text) {
+  if (!text.isEmpty()) {
+    FMenuHintAlpha = 0;
+    if (FMenuHintWindow) {
+      if (QObject* memo = FMenuHintWindow->findChild<QObject*>(QStringLiteral("memMenuHint")))
+        memo->setProperty("plainText", text);
+    }
+    FMenuHintStep = 17;
+  } else {
+    FMenuHintStep = -17;
+  }
+  tmrMenuHintFader->start();
+  // Beside the open menu, at the pointer's height.
+  if (!FMenuHintWindow) return;
+  QWidget* popup = QApplication::activePopupWidget();
+  if (auto* menu = qobject_cast<QMenu*>(popup)) {
+    QPoint p = mapFromGlobal(QPoint(menu->geometry().right() + 1, QCursor::pos().y()));
+    p.rx() += 3;
+    if (FMenuHintWindow->isWindow())
+      FMenuHintWindow->move(mapToGlobal(p));
+    else
+      FMenuHintWindow->move(FMenuHintWindow->parentWidget() ? FMenuHintWindow->parentWidget()->mapFrom(this, p) : p);
+    FMenuHintWindow->raise();
+  }
+}
+
+void TForm1::tmrMenuHintFaderOnEachTick() {
+  FMenuHintAlpha += FMenuHintStep;
+  if (FMenuHintAlpha >= 255) {
+    FMenuHintAlpha = 255;
+    tmrMenuHintFader->stop();
+  } else if (FMenuHintAlpha < 1) {
+    FMenuHintAlpha = 0;
+    tmrMenuHintFader->stop();
+  }
+  if (!FMenuHintWindow) return;
+  const double opacity = FMenuHintAlpha / 255.0;
+  if (FMenuHintWindow->isWindow()) {
+    FMenuHintWindow->setWindowOpacity(opacity);
+  } else {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(FMenuHintWindow->graphicsEffect());
+    if (!effect) {
+      effect = new QGraphicsOpacityEffect(FMenuHintWindow);  // owned by the window
+      FMenuHintWindow->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+  }
+  FMenuHintWindow->update();
+}
+
+// ---- debug log ----
+
+void TForm1::DebugLog(const std::string& line) {
+  auto* item = new QTreeWidgetItem(DebugLogTreeView);  // owned by the tree
+  item->setText(0, QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz")));
+  item->setText(1, QString::fromStdString(line));
+}
+
+void TForm1::actViewDebugLogExecute() {
+  if (miViewDebugLog->isChecked()) {
+    cyFlyingDebugLog->move(frameGeometry().left() - 20, frameGeometry().top() + 50);
+    cyFlyingDebugLog->show();
+    cyFlyingDebugLog->raise();
+  } else {
+    cyFlyingDebugLog->close();
+  }
+}
+
+void TForm1::cyFlyingDebugLogClose() { miViewDebugLog->setChecked(false); }
+
+void TForm1::btnDebugLogClearClick() { DebugLogTreeView->clear(); }
+
+void TForm1::DebugLogTreeViewMouseUp() {
+  if (FConfigFolder.isEmpty()) {
+    ShowMessageLine(QStringLiteral("Could not save the debug log: no configuration folder."), 0, true);
+    return;
+  }
+  SaveDebugLog(FConfigFolder + QStringLiteral("log.txt"));
+}
+
+bool TForm1::SaveDebugLog(const QString& fileName) {
+  QString text;
+  for (int i = 0; i < DebugLogTreeView->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = DebugLogTreeView->topLevelItem(i);
+    text += item->text(0) + QLatin1Char(' ') + item->text(1) + QStringLiteral("\r\n");
+  }
+  QSaveFile file(fileName);
+  const QByteArray bytes = text.toUtf8();
+  const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  if (!ok) ShowMessageLine(QStringLiteral("Could not save the debug log to ") + fileName, 0, true);
+  return ok;
+}
+
+void TForm1::OpenInTextEditor(const QString& fileName) {
+  // The desktop's own handler for text files; never a shell command.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
