@@ -49,7 +49,10 @@ TResponder SetResponder(TResponder responder) {
 
 bool InfoDialog(QWidget* parent, const QString& text, bool showCheck) {
   TRequest r{TKind::Info, QStringLiteral("Info"), text, {}, showCheck, nullptr};
-  if (Responder()) return showCheck && Responder()(r).Checked;
+  if (Responder()) {
+    const bool checked = Responder()(r).Checked;
+    return showCheck && checked;
+  }
   return RunBox(parent, r, QMessageBox::Ok).Checked;
 }
 

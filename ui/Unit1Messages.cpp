@@ -52,8 +52,8 @@ void TForm1::wrnDurationTimerStartTimer() {
 }
 
 void TForm1::wrnIntervalTimerElapsed() {
-  Shape1->setVisible(!Shape1->isVisible());
-  Shape2->setVisible(!Shape2->isVisible());
+  Shape1->setHidden(!Shape1->isHidden());
+  Shape2->setHidden(!Shape2->isHidden());
 }
 
 void TForm1::wrnDurationTimerElapsed() {
@@ -98,11 +98,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && (w == this || isAncestorOf(w))) {
       if (FRemovingFiles) return true;  // keys are swallowed meanwhile
+      // A key the focused control leaves unused passes here again on its
+      // way up to the window; handling the same release twice changes nothing.
       auto* key = static_cast<QKeyEvent*>(event);
-      if (type == QEvent::KeyRelease && !key->isAutoRepeat() && w == QApplication::focusWidget())
-        FormKeyUp(key->key());
-      else if (type == QEvent::KeyRelease && !key->isAutoRepeat() && !QApplication::focusWidget() && w == this)
-        FormKeyUp(key->key());
+      if (type == QEvent::KeyRelease && !key->isAutoRepeat()) FormKeyUp(key->key());
     }
     return false;
   }

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QDial>
+#include <QDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>

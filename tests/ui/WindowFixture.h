@@ -1,0 +1,79 @@
+#pragma once
+// A fresh main window per test, in a temporary configuration folder, with
+// every dialog answered by the test (recorded, never shown).
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtTestApp.h"
+#include "ui/Dialogs.h"
+#include "ui/Unit1.h"
+#include "ui/Unit1Widgets.h"
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    ASSERT_TRUE(FDir.isValid());
+    FResponder = std::make_unique<Dialogs::TScopedDialogResponder>([this](const Dialogs::TRequest& r) {
+      Requests.push_back(r);
+      if (r.Kind == Dialogs::TKind::Modal && OnModal) return OnModal(r);
+      return Answer;
+    });
+  }
+  void TearDown() override {
+    Form.reset();
+    FResponder.reset();
+  }
+
+  QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+  QString PathOf(const QString& name) const { return Folder() + name; }
+
+  TForm1& Open() {
+    Form = std::make_unique<TForm1>(FDir.path());
+    return *Form;
+  }
+  void Close() { Form.reset(); }
+
+  void WriteFile(const QString& name, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(PathOf(name)).path());
+    QFile f(PathOf(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  QByteArray ReadFile(const QString& name) const {
+    QFile f(PathOf(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  // Texts of the plain messages shown so far.
+  std::vector<QString> Messages(Dialogs::TKind kind = Dialogs::TKind::Plain) const {
+    std::vector<QString> out;
+    for (const auto& r : Requests)
+      if (r.Kind == kind) out.push_back(r.Text);
+    return out;
+  }
+  QString MessageLine() const { return Form->memWarning->toPlainText(); }
+
+  std::vector<Dialogs::TRequest> Requests;
+  Dialogs::TAnswer Answer;
+  std::function<Dialogs::TAnswer(const Dialogs::TRequest&)> OnModal;
+  std::unique_ptr<TForm1> Form;
+
+ private:
+  QTemporaryDir FDir;
+  std::unique_ptr<Dialogs::TScopedDialogResponder> FResponder;
+};

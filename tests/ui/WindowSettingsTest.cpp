@@ -1,0 +1,180 @@
+// The settings file "kordalix.ini" and the window layout file.
+#include <QAction>
+#include <QCheckBox>
+#include <QDial>
+#include <QTabWidget>
+
+#include "WindowFixture.h"
+#include "platform/IniFile.h"
+#include "ui/IniSettings.h"
+
+namespace {
+
+struct TKey {
+  const char* Section;
+  const char* Key;
+  const char* Value;  // as written by a first start (defaults)
+};
+
+// Every key of a first start, in the order the file must hold them.
+const TKey kFirstStart[] = {
+    {"Tabs", "SelectedTab", "0"},
+    {"PreviewPrefs", "DateTab", "0"},
+    {"Misc", "FUseCustomSelectDirectoryDialog", "1"},
+    {"Misc", "FPreventAppCrashByClosingPlayer", "1"},
+    {"Misc", "TargetFolder", "*invalid folder*"},
+    {"Misc", "optDisclaimerAgreed", "0"},
+    {"Misc", "optmiDatesSeparators", "1"},
+    {"Misc", "optmi30minOffsetStep", "0"},
+    {"Misc", "optcbAutoCollapseFreeAtom", "0"},
+    {"Misc", "optmiNeverShowVideoPreview", "0"},
+    {"Misc", "optcbCircumventGPbug", "1"},
+    {"Misc", "optcbCircumventGPbugRemMP4", "1"},
+    {"Misc", "Volume", "10"},
+    {"Misc", "cbAutZeroRootTime", "1"},
+    {"Misc", "optcbAutoHideEmptyColumns", "1"},
+    {"Misc", "optmiTutorial1Show", "1"},
+    {"Misc", "optmiDontLookForVLC", "0"},
+    {"Special", "optcbWriteZeroInMVHDAndOtherHeaders", "0"},
+    {"Special", "optcbDontChangeMvhdTkhdMdHd", "0"},
+    {"Special", "optcbDontWriteUDTABox", "0"},
+    {"Special", "optcbDontWriteMETABox", "0"},
+    {"Special", "optcbDontChangeFileSystemTime", "0"},
+    {"Special", "optcbMETARemoveLocationIfPresent", "0"},
+    {"Special", "optcbUDTARemoveLocationIfPresent", "0"},
+    {"Special", "optcbOverWriteExistingFiles", "0"},
+    {"Special", "optcbDontWriteMETA1BoxInsideUDTA", "0"},
+    {"Special", "optcbDontWriteTimeAnyWhere", "0"},
+    {"Special", "optcbDontShowProcessFinishedDialog", "0"},
+    {"Special", "optcbUseExtendedTagList", "0"},
+    {"Special", "optcbAutoOpenProcessedFiles", "0"},
+    {"Special", "optcbRemoveSourceFiles", "0"},
+};
+
+// The file's own lines, read independently of our ini class.
+QStringList Lines(const QByteArray& bytes) {
+  QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, FirstStartWritesEverySectionAndKeyInOrder) {
+  Open();
+  EXPECT_EQ(Form->FConfigFolder, Folder());
+  Close();
+  QStringList expected;
+  QString section;
+  for (const TKey& k : kFirstStart) {
+    if (section != QLatin1String(k.Section)) {
+      section = QLatin1String(k.Section);
+      expected << QLatin1Char('[') + section + QLatin1Char(']');
+    }
+    expected << QString::fromLatin1(k.Key) + QLatin1Char('=') + QString::fromLatin1(k.Value);
+  }
+  QStringList lines = Lines(ReadFile(QStringLiteral("kordalix.ini")));
+  lines.removeAll(QString());  // blank lines between sections are allowed
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(WindowTest, FirstStartTakesTheDefaults) {
+  Open();
+  EXPECT_FALSE(Form->optDisclaimerAgreed);
+  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());
+  EXPECT_EQ(Form->rpbVolume->value(), 10);
+  EXPECT_EQ(Form->FOffsetStepMinutes, 60);
+  EXPECT_EQ(Form->FTargetFolder, QStringLiteral("*invalid folder*"));
+  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
+}
+
+TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
+  struct TCase {
+    const char* Text;
+    bool DefaultFalse;  // optcbAutoCollapseFreeAtom, default 0
+    bool DefaultTrue;   // optcbCircumventGPbug, default 1
+  };
+  const TCase cases[] = {{"1", true, true},       {"10", true, true},    {"1abc", true, true},
+                         {"true", false, false},  {"0", false, false},   {"", false, true},
+                         {" 1", true, true},      {"yes", false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    WriteFile(QStringLiteral("kordalix.ini"),
+              QByteArray("[Misc]\r\noptcbAutoCollapseFreeAtom=") + c.Text + "\r\noptcbCircumventGPbug=" + c.Text +
+                  "\r\noptmiDontLookForVLC=" + c.Text + "\r\n[Special]\r\noptcbDontWriteMETABox=" + c.Text + "\r\n");
+    Open();
+    EXPECT_EQ(Form->optcbAutoCollapseFreeAtom->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Form->optcbCircumventGPbug->isChecked(), c.DefaultTrue);
+    EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Form->optcbDontWriteMETABox->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Form->Option("optcbDontWriteMETABox"), c.DefaultFalse);
+    Close();
+  }
+}
+
+TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
+  Open();
+  Form->ShowTab(3);
+  Form->optcbDontWriteUDTABox->setChecked(true);
+  Form->optcbDontWriteXtraBoxInsideUDTA->setChecked(true);  // not stored
+  Form->optmi30minOffsetStep->setChecked(true);
+  Form->rpbVolume->setValue(42);
+  Form->optDisclaimerAgreed = true;
+  Close();
+  TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadString("Tabs", "SelectedTab", ""), "3");
+  EXPECT_FALSE(ini.ValueExists("Special", "optcbDontWriteXtraBoxInsideUDTA"));
+
+  Open();
+  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
+  EXPECT_TRUE(Form->optcbDontWriteUDTABox->isChecked());
+  EXPECT_FALSE(Form->optcbDontWriteXtraBoxInsideUDTA->isChecked());
+  EXPECT_TRUE(Form->optmi30minOffsetStep->isChecked());
+  EXPECT_EQ(Form->FOffsetStepMinutes, 30);
+  EXPECT_EQ(Form->rpbVolume->value(), 42);
+  EXPECT_TRUE(Form->optDisclaimerAgreed);
+}
+
+TEST_F(WindowTest, KeysOfOtherNamesInTheSettingsFileAreKept) {
+  WriteFile(QStringLiteral("kordalix.ini"), "[Mine]\r\nColour=blue\r\n[Misc]\r\nVolume=7\r\nOld=x\r\n");
+  Open();
+  EXPECT_EQ(Form->rpbVolume->value(), 7);
+  Close();
+  TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadString("Mine", "Colour", ""), "blue");
+  EXPECT_EQ(ini.ReadString("Misc", "Old", ""), "x");
+  EXPECT_EQ(ini.ReadString("Misc", "Volume", ""), "7");
+}
+
+TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
+  Open();
+  Form->resize(1100, 700);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->rpbVolume->setValue(33);
+  const int width = Form->width();
+  Form->close();
+  Close();
+  TIniFile ini(PathOf(QStringLiteral("WINLAYOUT.INI")).toStdString());
+  ASSERT_TRUE(ini.Load());
+  const std::vector<std::string> keys = {"Height",          "Left",            "pnlAtomValues.Width",
+                                         "pnlLeftT0.Width", "pnlLeftT1.Width", "pnlLeftT2.Width",
+                                         "pnlLeftT3.Width", "pnlLeftT6.Width", "pnlLeftT7.Width",
+                                         "rpbVolume.Value", "Top",             "Width"};
+  EXPECT_EQ(ini.Keys("Form1"), keys);
+  EXPECT_EQ(ini.ReadInteger("Form1", "Width", 0), width);
+  EXPECT_EQ(ini.ReadInteger("Form1", "rpbVolume.Value", 0), 33);
+}
+
+TEST_F(WindowTest, StoredLayoutIsAppliedWhenTheWindowIsFirstShown) {
+  WriteFile(QStringLiteral("WINLAYOUT.INI"),
+            "[Form1]\r\nHeight=900\r\nLeft=10\r\npnlLeftT0.Width=300\r\nrpbVolume.Value=21\r\nTop=20\r\nWidth=1400\r\n");
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  EXPECT_EQ(Form->width(), 1400);
+  EXPECT_EQ(Form->height(), 900);
+  EXPECT_EQ(Form->pnlLeftT0->width(), 300);
+}

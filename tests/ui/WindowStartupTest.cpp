@@ -1,0 +1,182 @@
+// Start-up and shut-down of the main window: the configuration folder, the
+// column views of the tabs, the shared panels and the disclaimer.
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTabBar>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "platform/IniFile.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/Unit1Widgets.h"
+
+namespace {
+
+std::vector<int> VisibleColumns(const TStringGrid& g) {
+  std::vector<int> out;
+  for (int c = 0; c < g.ColCount(); ++c)
+    if (!g.isColumnHidden(c)) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EachTabShowsItsColumnView) {
+  Open();
+  // The default view of the dates tab, applied at creation.
+  const std::vector<int> dates = {0, 1, 3, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(VisibleColumns(*Form->sgMain), dates);
+  struct TCase { int Tab; std::vector<int> Columns; };
+  const TCase cases[] = {{1, {0, 1, 20, 21, 22, 23}}, {2, {0, 1}}, {4, {0, 1}}, {5, {0, 1, 30}},
+                         {3, {0, 1, 3, 5, 6, 7, 8, 9, 10}}, {0, dates}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tab);
+    Form->ShowTab(c.Tab);
+    EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), c.Tab);
+    EXPECT_EQ(VisibleColumns(*Form->sgMain), c.Columns);
+  }
+  EXPECT_TRUE(Messages().empty());  // no "Weird..." message
+}
+
+TEST_F(WindowTest, ColumnOptionsHoldTheFourFlagsOfEveryView) {
+  Open();
+  ASSERT_EQ(Form->FColumnOptions.size(), 10u);
+  for (int v = 0; v <= 8; ++v) EXPECT_EQ(Form->FColumnOptions[v].Count(), 31);
+  EXPECT_EQ(Form->FColumnOptions[9].Count(), 0);
+  const TColumnOption& nikonGps = Form->FColumnOptions[2].Items(10);  // view 2, flags 0010
+  EXPECT_EQ(nikonGps.Column, 10u);
+  EXPECT_EQ(nikonGps.Option, 0);
+  EXPECT_EQ(nikonGps.Mandatory, 0);
+  EXPECT_EQ(nikonGps.DefaultVisible, 1);
+  EXPECT_EQ(nikonGps.CurrentVisible, 0);
+  const TColumnOption& gpsTime = Form->FColumnOptions[3].Items(11);  // view 3, flags 1000
+  EXPECT_EQ(gpsTime.Option, 1);
+  EXPECT_EQ(gpsTime.CurrentVisible, 0);
+}
+
+TEST_F(WindowTest, SharedControlsMoveToTheTabShown) {
+  Open();
+  Form->ShowTab(1);
+  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
+  EXPECT_EQ(Form->sgGeneralInfo->parentWidget(), Form->pnlGenerelFineInfoHolder1);
+  EXPECT_EQ(Form->pnlVideoControls->parentWidget(), Form->pnlVideoControlsHolder1);
+  EXPECT_TRUE(Form->TabButton1->isChecked());
+  EXPECT_FALSE(Form->TabButton0->isChecked());
+  Form->ShowTab(3);  // the processing tab leaves the main grid where it was
+  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
+  EXPECT_EQ(Form->sgGeneralInfo->parentWidget(), Form->pnlGenerelFineInfoHolder3);
+  Form->TabButton4->click();
+  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 4);
+  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER4);
+  EXPECT_TRUE(Form->ShadowPagecontrol->tabBar()->isHidden());
+}
+
+TEST_F(WindowTest, TutorialCalloutsFollowTheTabAndTheOption) {
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  auto shown = [&] {
+    std::vector<int> out;
+    TPanel* c[] = {Form->tutHint1, Form->tutHint2, Form->tutHint3, Form->tutHint4, Form->tutHint5, Form->tutHint6};
+    for (int i = 0; i < 6; ++i)
+      if (c[i]->isVisible()) out.push_back(i + 1);
+    return out;
+  };
+  Form->ShowTab(0);
+  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4}));
+  Form->ShowTab(3);
+  EXPECT_EQ(shown(), (std::vector<int>{1, 4, 5, 6}));
+  Form->ShowTab(1);
+  EXPECT_EQ(shown(), (std::vector<int>{1, 4}));
+  Form->optmiTutorial1Show->trigger();  // off
+  EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(WindowTest, EveryNamedControlExistsOnce) {
+  Open();
+  const char* names[] = {"sgMain", "sgGeneralInfo", "sgDates", "sgGeotag", "sgGeotagPresetList",
+                         "sgDeltaTPresetList", "sgAvailableMetaItems", "SGTags", "sgMainGridConfig",
+                         "sgProcessList", "SGAtomInfoListT2", "TV", "pnlSpecialOptions", "btnGoProcess",
+                         "btnExternaliseItemlist", "optcbDontWriteXtraBoxInsideUDTA", "optmiGreyOutLevel3",
+                         "DebugLogTreeView", "wrnDurationTimer", "TimerShowInitialDialog", "tutHint6",
+                         "pnlVideoHOLDER_PARK", "TAB7_Stuff2", "TabSheet1", "StatusBar1", "ProgressBar1"};
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Form->findChildren<QObject*>(QString::fromLatin1(n)).size(), 1);
+  }
+}
+
+TEST_F(WindowTest, ConfigurationFolderIsTheProgramFolderWhenWritableElseTheApplicationFolder) {
+  const QString program = Folder() + "program";
+  const QString app = Folder() + "app/Veltrano";
+  QDir().mkpath(program);
+  EXPECT_EQ(TForm1::FindConfigFolder(program, app), program + "/");
+  EXPECT_FALSE(QFileInfo::exists(app));
+  EXPECT_EQ(TForm1::FindConfigFolder(Folder() + "missing", app), app + "/");  // created when missing
+  EXPECT_TRUE(QFileInfo(app).isDir());
+  WriteFile("blocker", "x");
+  EXPECT_EQ(TForm1::FindConfigFolder(Folder() + "missing", Folder() + "blocker/sub"), QString());
+}
+
+TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
+  WriteFile("blocker", "x");
+  const QString cwd = QDir::currentPath();
+  QDir().mkpath(Folder() + "work");
+  ASSERT_TRUE(QDir::setCurrent(Folder() + "work"));
+  Form = std::make_unique<TForm1>(Folder() + "blocker/config");
+  EXPECT_TRUE(Form->FConfigFolder.isEmpty());
+  EXPECT_EQ(MessageLine(), QStringLiteral("I cannot find a place to store settings..."));
+  EXPECT_EQ(Form->sgMain->ColCount(), 31);  // built-in tables
+  EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), 29);
+  Form->btnExternaliseItemlist->click();
+  Form->DebugLogTreeViewMouseUp();
+  Close();
+  EXPECT_EQ(Messages().back(), QStringLiteral("Sorry, I could not write setting file in "));
+  EXPECT_TRUE(QDir(Folder() + "work").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  QDir::setCurrent(cwd);
+}
+
+TEST_F(WindowTest, DeclinedDisclaimerShutsDownAndKeepsTheAgreementFalse) {
+  // The disclaimer window is answered by closing it without agreeing.
+  OnModal = [](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; };
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  EXPECT_FALSE(Form->optDisclaimerAgreed);
+  const auto messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
+  EXPECT_TRUE(Form->TerminateRequested());
+  // The queued quit really ends the event loop.
+  bool timedOut = false;
+  QTimer::singleShot(5000, [&] {
+    timedOut = true;
+    QApplication::exit(1);
+  });
+  Form->RequestTerminate();
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(timedOut);
+  Close();
+  TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadString("Misc", "optDisclaimerAgreed", ""), "0");
+}
+
+TEST_F(WindowTest, AgreedDisclaimerIsNotShownAgain) {
+  WriteFile(QStringLiteral("kordalix.ini"), "[Misc]\r\noptDisclaimerAgreed=1\r\n");
+  int modal = 0;
+  OnModal = [&](const Dialogs::TRequest&) {
+    ++modal;
+    return Dialogs::TAnswer{};
+  };
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  EXPECT_EQ(modal, 0);
+  EXPECT_FALSE(Form->TerminateRequested());
+  // The tutorial note follows 300 ms after the show.
+  EXPECT_EQ(Form->TimerShowInitialDialog->interval(), 300);
+  ASSERT_TRUE(QtTestWaitFor([&] { return !Messages(Dialogs::TKind::Information).empty(); }, 3000));
+  EXPECT_EQ(Requests.back().Caption, QStringLiteral("About tutorial callouts"));
+}
