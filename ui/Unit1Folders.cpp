@@ -4,18 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include "platform/FolderTest.h"
 
 bool IsFolderWritable(const QString& folder) {
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
-  std::string name = QDir(folder).filePath(QStringLiteral("$XXXXXX")).toStdString();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  close(fd);
-  unlink(name.c_str());
-  return true;
+  return !folder.isEmpty() && platform::IsFolderWritable(QDir::toNativeSeparators(folder).toStdString());
 }
 
 QString FindNewestFile(const QString& folder, const QString& mask) {

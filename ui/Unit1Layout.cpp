@@ -87,6 +87,11 @@ void TForm1::BuildControls() {
   BuildPageAtoms();
   BuildPageViewer();
   BuildPageParking();
+  // The shared controls start on the dates page; the video window is parked.
+  MoveInto(sgMain, pnlFileStringgridHOLDER0);
+  MoveInto(sgGeneralInfo, pnlGenerelFineInfoHolder0);
+  MoveInto(pnlVideoControls, pnlVideoControlsHolder0);
+  MoveInto(vlcPlayer, pnlVideoHOLDER_PARK);
 
   BuildStatusBars(client);
   setCentralWidget(client);

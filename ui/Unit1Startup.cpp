@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "model/CustomUtils.h"
 #include "model/MyTypes.h"
 #include "ui/Dialogs.h"
 #include "ui/IniSettings.h"
@@ -166,7 +167,9 @@ void TForm1::FormShow() {
   for (QPlainTextEdit* memo : {memDisabledGoButtonInfo1, memDisabledGoButtonInfo2}) {
     // The text in the memo's own background darkened by 20 percent.
     QPalette p = memo->palette();
-    p.setColor(QPalette::Text, p.color(QPalette::Base).darker(125));
+    const QColor base = p.color(QPalette::Base);
+    const TColor dark = DarkenColor(TColor(base.red()) | TColor(base.green()) << 8 | TColor(base.blue()) << 16, 20);
+    p.setColor(QPalette::Text, QColor(int(dark & 0xFF), int(dark >> 8 & 0xFF), int(dark >> 16 & 0xFF)));
     memo->setPalette(p);
   }
   pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked());

@@ -45,11 +45,10 @@ TEST_F(WindowTest, MessageWithoutFlashDoesNotBlinkAndASecondMessageKeepsTheFirst
   Form->ShowMessageLine(QStringLiteral("First"), 2, false);
   EXPECT_TRUE(Form->wrnDurationTimer->isActive());
   EXPECT_FALSE(Form->wrnIntervalTimer->isActive());
-  QtTestWait(60);
-  const int left = Form->wrnDurationTimer->remainingTime();
-  EXPECT_LT(left, 4200);
+  const int atStart = Form->wrnDurationTimer->remainingTime();
+  QtTestWait(100);
   Form->ShowMessageLine(QStringLiteral("Second"), 1, false);
-  EXPECT_LE(Form->wrnDurationTimer->remainingTime(), left);  // not restarted
+  EXPECT_LE(Form->wrnDurationTimer->remainingTime(), atStart - 50);  // not restarted
   EXPECT_EQ(Form->memWarning->toPlainText(), QStringLiteral("Second"));
 }
 
