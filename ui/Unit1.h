@@ -52,6 +52,7 @@ class TShape;
 class TStringGrid;
 class TCheckBoxHeader;
 class TMP4List;
+class TForm3;
 
 class TForm1 : public QMainWindow, public IModelHost {
   Q_OBJECT
@@ -90,7 +91,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   bool TerminateRequested() const { return FTerminateRequested; }
   bool FormShowDone() const { return FFormShowDone; }
   // The menu-hint window (created by the main program) and its show time of the splash.
-  void SetMenuHintWindow(QWidget* window) { FMenuHintWindow = window; }
+  void SetMenuHintWindow(TForm3* window) { FMenuHintWindow = window; }
   int SplashMilliseconds = 800;
 
   // ---- message line, dialogs, stop key, menu hints, debug log ----
@@ -377,7 +378,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void MoveInto(QWidget* control, QWidget* holder);
 
   QString FConfigFolderGiven;
-  QWidget* FMenuHintWindow = nullptr;
+  TForm3* FMenuHintWindow = nullptr;
   bool FFormShowDone = false;
   std::vector<std::pair<QString, QObject*>> FOptionControls;  // check boxes and option menu items
   bool FShownOnce = false;

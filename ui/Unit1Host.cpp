@@ -1,8 +1,11 @@
 // The side windows the main window opens: splash, About and disclaimer.
+#include "ui/About.h"
+#include "ui/Splash.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
-void TForm1::DoShowSplash() {}
+void TForm1::DoShowSplash() { ShowSplash(this, SplashMilliseconds, 1.0); }
 
-void TForm1::DoShowDisclaimer() {}
+void TForm1::DoShowDisclaimer() { ShowDisclaimer(this, FVersionText, optDisclaimerAgreed); }
 
-void TForm1::miAboutClick() {}
+void TForm1::miAboutClick() { ShowAbout(this, 1.0, 300, FVersionText, FConfigFolder); }

@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/Unit1Widgets.h"
+#include "ui/Unit3.h"
 
 // ---- message line ----
 
@@ -121,27 +121,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::ShowMenuHint(const QString& text) {
   if (!text.isEmpty()) {
     FMenuHintAlpha = 0;
-    if (FMenuHintWindow) {
-      if (QObject* memo = FMenuHintWindow->findChild<QObject*>(QStringLiteral("memMenuHint")))
-        memo->setProperty("plainText", text);
-    }
+    if (FMenuHintWindow) FMenuHintWindow->ShowHint(text);
     FMenuHintStep = 17;
   } else {
     FMenuHintStep = -17;
   }
   tmrMenuHintFader->start();
   // Beside the open menu, at the pointer's height.
-  if (!FMenuHintWindow) return;
-  QWidget* popup = QApplication::activePopupWidget();
-  if (auto* menu = qobject_cast<QMenu*>(popup)) {
-    QPoint p = mapFromGlobal(QPoint(menu->geometry().right() + 1, QCursor::pos().y()));
-    p.rx() += 3;
-    if (FMenuHintWindow->isWindow())
-      FMenuHintWindow->move(mapToGlobal(p));
-    else
-      FMenuHintWindow->move(FMenuHintWindow->parentWidget() ? FMenuHintWindow->parentWidget()->mapFrom(this, p) : p);
-    FMenuHintWindow->raise();
-  }
+  if (FMenuHintWindow)
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      FMenuHintWindow->PlaceBesideMenu(menu->geometry(), QCursor::pos());
 }
 
 void TForm1::tmrMenuHintFaderOnEachTick() {
@@ -153,19 +142,7 @@ void TForm1::tmrMenuHintFaderOnEachTick() {
     FMenuHintAlpha = 0;
     tmrMenuHintFader->stop();
   }
-  if (!FMenuHintWindow) return;
-  const double opacity = FMenuHintAlpha / 255.0;
-  if (FMenuHintWindow->isWindow()) {
-    FMenuHintWindow->setWindowOpacity(opacity);
-  } else {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(FMenuHintWindow->graphicsEffect());
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(FMenuHintWindow);  // owned by the window
-      FMenuHintWindow->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-  }
-  FMenuHintWindow->update();
+  if (FMenuHintWindow) FMenuHintWindow->SetAlpha(FMenuHintAlpha);
 }
 
 // ---- debug log ----

@@ -29,6 +29,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit1Folders.h"
 #include "ui/Unit1Widgets.h"
+#include "ui/Unit3.h"
 #include "ui/stringgridcheckboxheader_v1.h"
 
 #ifndef VELTRANO_VERSION_TEXT
@@ -139,12 +140,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-  if (FMenuHintWindow) {
-    FMenuHintWindow->setParent(this, FMenuHintWindow->windowFlags() & ~Qt::Window);
-    FMenuHintWindow->move(width() - FMenuHintWindow->width(), height() - FMenuHintWindow->height());
-    FMenuHintWindow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FMenuHintWindow->show();
-  }
+  if (FMenuHintWindow) FMenuHintWindow->AttachToMainWindow(this);
   LoadSettings(*this, FSettingsFileName);
   optmiGreyOutLevel1->trigger();
   DoShowSplash();

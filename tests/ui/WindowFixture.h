@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTemporaryDir>
 
@@ -21,6 +22,7 @@
 #include "QtTestApp.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 #include "ui/Unit1Widgets.h"
 
 class WindowTest : public ::testing::Test {
@@ -33,9 +35,16 @@ class WindowTest : public ::testing::Test {
       if (r.Kind == Dialogs::TKind::Modal && OnModal) return OnModal(r);
       return Answer;
     });
+    // The disclaimer window is handed to the test instead of being run modally.
+    DisclaimerExecHook = [this](TForm2& form) {
+      ++DisclaimerShown;
+      if (OnDisclaimer) OnDisclaimer(form);
+      form.SpeedButton1->click();  // "Continue"
+    };
   }
   void TearDown() override {
     Form.reset();
+    DisclaimerExecHook = nullptr;
     FResponder.reset();
   }
 
@@ -44,6 +53,7 @@ class WindowTest : public ::testing::Test {
 
   TForm1& Open() {
     Form = std::make_unique<TForm1>(FDir.path());
+    Form->SplashMilliseconds = 0;
     return *Form;
   }
   void Close() { Form.reset(); }
@@ -71,6 +81,8 @@ class WindowTest : public ::testing::Test {
   std::vector<Dialogs::TRequest> Requests;
   Dialogs::TAnswer Answer;
   std::function<Dialogs::TAnswer(const Dialogs::TRequest&)> OnModal;
+  std::function<void(TForm2&)> OnDisclaimer;  // works on the disclaimer before "Continue"
+  int DisclaimerShown = 0;
   std::unique_ptr<TForm1> Form;
 
  private:

@@ -1,6 +1,7 @@
 // The message line, the stop key, the dialogs and the debug log.
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "ui/Unit1Widgets.h"
+#include "ui/Unit3.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {
   Open();
@@ -179,4 +181,29 @@ TEST_F(WindowTest, ModelHostAnswersFromTheWindow) {
   EXPECT_EQ(Messages().back(), QStringLiteral("From the model"));
   Close();
   EXPECT_NE(&ModelHost(), static_cast<IModelHost*>(nullptr));
+}
+
+TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
+  Open();
+  auto hint = std::make_unique<TForm3>();
+  Form->SetMenuHintWindow(hint.get());
+  EXPECT_EQ(Form->tmrMenuHintFader->interval(), 20);
+  QMenu* options = Form->optmi30minOffsetStep->associatedObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QMenu*>(Form->optmi30minOffsetStep->associatedObjects().first());
+  ASSERT_NE(options, nullptr);
+  emit options->hovered(Form->optmi30minOffsetStep);
+  EXPECT_EQ(hint->HintText(), QStringLiteral("Step-size when setting timezone offset."));
+  EXPECT_EQ(Form->FMenuHintAlpha, 0);
+  EXPECT_TRUE(Form->tmrMenuHintFader->isActive());
+  for (int tick = 1; tick <= 15; ++tick) Form->tmrMenuHintFaderOnEachTick();  // 15 ticks of 20 ms
+  EXPECT_EQ(Form->FMenuHintAlpha, 255);
+  EXPECT_EQ(hint->Alpha(), 255);
+  EXPECT_FALSE(Form->tmrMenuHintFader->isActive());
+  emit options->triggered(Form->optmi30minOffsetStep);
+  EXPECT_TRUE(Form->tmrMenuHintFader->isActive());
+  for (int tick = 1; tick <= 15; ++tick) Form->tmrMenuHintFaderOnEachTick();
+  EXPECT_EQ(hint->Alpha(), 0);
+  EXPECT_FALSE(Form->tmrMenuHintFader->isActive());
+  Form->SetMenuHintWindow(nullptr);
 }

@@ -138,17 +138,21 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
 }
 
 TEST_F(WindowTest, DeclinedDisclaimerShutsDownAndKeepsTheAgreementFalse) {
-  // The disclaimer window is answered by closing it without agreeing.
-  OnModal = [](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; };
+  // Agreeing first and then declining before "Continue": the last choice counts.
+  OnDisclaimer = [](TForm2& form) {
+    form.optrbDisclaimerAgreed->click();
+    form.optrbDisclaimerNOTAgreed->click();
+  };
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  EXPECT_EQ(DisclaimerShown, 1);
   EXPECT_FALSE(Form->optDisclaimerAgreed);
   const auto messages = Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
   EXPECT_TRUE(Form->TerminateRequested());
-  // The queued quit really ends the event loop.
+  // The quit was queued before any event loop ran: the next loop ends at once.
   bool timedOut = false;
   QTimer::singleShot(5000, [&] {
     timedOut = true;
@@ -163,20 +167,23 @@ TEST_F(WindowTest, DeclinedDisclaimerShutsDownAndKeepsTheAgreementFalse) {
   EXPECT_EQ(ini.ReadString("Misc", "optDisclaimerAgreed", ""), "0");
 }
 
-TEST_F(WindowTest, AgreedDisclaimerIsNotShownAgain) {
-  WriteFile(QStringLiteral("kordalix.ini"), "[Misc]\r\noptDisclaimerAgreed=1\r\n");
-  int modal = 0;
-  OnModal = [&](const Dialogs::TRequest&) {
-    ++modal;
-    return Dialogs::TAnswer{};
-  };
+TEST_F(WindowTest, AcceptedDisclaimerIsStoredAndNotShownAgain) {
+  OnDisclaimer = [](TForm2& form) { form.optrbDisclaimerAgreed->click(); };
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  EXPECT_EQ(modal, 0);
+  EXPECT_EQ(DisclaimerShown, 1);
+  EXPECT_TRUE(Form->optDisclaimerAgreed);
   EXPECT_FALSE(Form->TerminateRequested());
   // The tutorial note follows 300 ms after the show.
   EXPECT_EQ(Form->TimerShowInitialDialog->interval(), 300);
   ASSERT_TRUE(QtTestWaitFor([&] { return !Messages(Dialogs::TKind::Information).empty(); }, 3000));
   EXPECT_EQ(Requests.back().Caption, QStringLiteral("About tutorial callouts"));
+  Close();
+
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  EXPECT_EQ(DisclaimerShown, 1);
+  EXPECT_FALSE(Form->TerminateRequested());
 }
