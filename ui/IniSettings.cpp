@@ -53,11 +53,6 @@ void SetPanelWidth(QWidget* panel, int width) {
   s->setSizes(sizes);
 }
 
-struct TLayoutPanel {
-  const char* Key;
-  QWidget* TForm1::*Panel;
-};
-
 }  // namespace
 
 QString GetSettingsFileName(const TForm1& form) {

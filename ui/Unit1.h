@@ -130,6 +130,12 @@ class TForm1 : public QMainWindow, public IModelHost {
   void pnlRightT2_FillMetaResize();
   void lblDeltaTOffsetResize();
   void SpeedButton7Click();
+  void memFadeTextIn(QWidget* sender);
+  void memFadeTextOut(QWidget* sender);
+  void Label3MouseEnter();
+  void Label3MouseLeave();
+  void Image12MouseEnter();
+  void Image12MouseLeave();
   void optmiTutorial1ShowClick();
   void optmi30minOffsetStepClick();
   void miAboutClick();
@@ -368,7 +374,6 @@ class TForm1 : public QMainWindow, public IModelHost {
   TStringGrid* NewGrid(const char* name, QWidget* parent);
   QSplitter* NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right);
   // tables (Unit1Tables.cpp)
-  struct TTableSpec;
   bool LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
                      bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
                      const QString& unreadableMessage, bool* fromFile);

@@ -28,6 +28,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit1Build.h"
 #include "ui/Unit1Widgets.h"
+#include "ui/stringgridcheckboxheader_v1.h"
 
 namespace {
 
@@ -372,8 +373,9 @@ void TForm1::SpinEdit1Change() {
     f.setPointSize(d);
     MPHex->setFont(f);
   }
-  // The check-box headers and the value-interpretation grid follow their own
-  // parts; the headers are rebuilt there after a font change.
+  if (FTimeSourceHeader) FTimeSourceHeader->Update();
+  if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+  // The value-interpretation grid is sized by the hex view's part.
 }
 
 void TForm1::ApplyGridFontSize(int pointSize) {

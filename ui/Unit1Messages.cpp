@@ -21,6 +21,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit1Widgets.h"
 #include "ui/Unit3.h"
+#include "ui/memotextfader.h"
 
 // ---- message line ----
 
@@ -66,6 +67,20 @@ void TForm1::wrnDurationTimerElapsed() {
   wrnIntervalTimer->stop();
 }
 
+// ---- hover texts ----
+
+namespace {
+// The gradient colour of an inactive caption, the hover texts' background.
+const TColor kHoverTarget = 0x00F2E4D7;
+}  // namespace
+
+void TForm1::memFadeTextIn(QWidget* sender) { FadeMemoText(sender, true, kHoverTarget); }
+void TForm1::memFadeTextOut(QWidget* sender) { FadeMemoText(sender, false, kHoverTarget); }
+void TForm1::Label3MouseEnter() { FadeMemoText(Label3, true, kHoverTarget); }
+void TForm1::Label3MouseLeave() { FadeMemoText(Label3, false, kHoverTarget); }
+void TForm1::Image12MouseEnter() { FadeMemoText(memDisabledGoButtonInfo2, true, kHoverTarget); }
+void TForm1::Image12MouseLeave() { FadeMemoText(memDisabledGoButtonInfo2, false, kHoverTarget); }
+
 // ---- dialogs ----
 
 bool TForm1::InfoDialog(const QString& text, bool showCheck) { return Dialogs::InfoDialog(this, text, showCheck); }
@@ -102,6 +117,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       // way up to the window; handling the same release twice changes nothing.
       auto* key = static_cast<QKeyEvent*>(event);
       if (type == QEvent::KeyRelease && !key->isAutoRepeat()) FormKeyUp(key->key());
+    }
+    return false;
+  }
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    const bool enter = type == QEvent::Enter;
+    if (watched == memDisabledGoButtonInfo1 || watched == memDisabledGoButtonInfo2) {
+      auto* memo = static_cast<QWidget*>(watched);
+      enter ? memFadeTextIn(memo) : memFadeTextOut(memo);
+    } else if (watched == Label3) {
+      enter ? Label3MouseEnter() : Label3MouseLeave();
+    } else if (watched == Image12) {
+      enter ? Image12MouseEnter() : Image12MouseLeave();
     }
     return false;
   }

@@ -116,6 +116,7 @@ void TForm1::BuildPageAtoms() {
   NEW_CONTROL(pnlInterpretedValues, TPanel, pnlRightT4b);
   auto* iv = VBox(pnlInterpretedValues, 0, 0);
   NEW_CONTROL(pnlBAR_InterpretValues, TPanel, pnlInterpretedValues);
+  pnlBAR_InterpretValues->SetGradient(QColor(0x4A, 0x6F, 0x9C), QColor(0x2A, 0x48, 0x70));
   auto* ib = HBox(pnlBAR_InterpretValues, 2, 0);
   ib->addWidget(Named(new QLabel(QStringLiteral("Interpreted"), pnlBAR_InterpretValues), "lblInterpretedcaplabel"));
   SGInterpretedValues = NewGrid("SGInterpretedValues", pnlInterpretedValues);

@@ -20,11 +20,13 @@ QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QC
                    QWidget* grid, QWidget* addit = nullptr) {
   auto* block = Named(new QWidget(parent), name);
   auto* v = VBox(block, 0, 2);
-  auto* top = new QHBoxLayout;
-  auto* label = Named(new QLabel(caption, block), (std::string(name) + "caplabel").c_str());
+  auto* bar = Named(new TPanel(block), (std::string(name) + "Bar").c_str());
+  bar->SetGradient(QColor(0x4A, 0x6F, 0x9C), QColor(0x2A, 0x48, 0x70));
+  auto* top = HBox(bar, 3, 6);
+  auto* label = Named(new QLabel(caption, bar), (std::string(name) + "caplabel").c_str());
   top->addWidget(label);
   if (combo) top->addWidget(combo, 1);
-  v->addLayout(top);
+  v->addWidget(bar);
   v->addWidget(grid, 2);
   if (addit) v->addWidget(addit, 1);
   return block;

@@ -261,8 +261,7 @@ void TForm1::ConnectHandlers() {
   connect(SGTags, &QTableWidget::currentCellChanged, this,
           [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
 
-  connect(pnlLeftT0, &TPanel::Resized, this, [this] { SetFillPanelWidthEqualToLeft(pnlLeftT0); });
-  for (TPanel* p : {pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5})
+  for (TPanel* p : {pnlLeftT0, pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5})
     connect(p, &TPanel::Resized, this, [this, p] {
       if (p->isVisible()) SetFillPanelWidthEqualToLeft(p);
     });

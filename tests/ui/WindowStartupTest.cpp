@@ -4,12 +4,20 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QLabel>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "WindowFixture.h"
 #include "platform/IniFile.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/Unit1Widgets.h"
+#include "ui/About.h"
+#include "ui/memotextfader.h"
 
 namespace {
 
@@ -186,4 +194,100 @@ TEST_F(WindowTest, AcceptedDisclaimerIsStoredAndNotShownAgain) {
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   EXPECT_EQ(DisclaimerShown, 1);
   EXPECT_FALSE(Form->TerminateRequested());
+}
+
+TEST_F(WindowTest, HoverTextsFadeInOnEnterAndOutOnLeave) {
+  Open();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(Form->memDisabledGoButtonInfo1, &enter);
+  auto* fader = Form->memDisabledGoButtonInfo1->findChild<TTextFader*>();
+  ASSERT_NE(fader, nullptr);
+  EXPECT_TRUE(fader->FadingIn());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(Form->memDisabledGoButtonInfo1, &leave);
+  fader = Form->memDisabledGoButtonInfo1->findChild<TTextFader*>();
+  ASSERT_NE(fader, nullptr);
+  EXPECT_FALSE(fader->FadingIn());
+  EXPECT_EQ(fader->Level(), 100);  // a fade-out starts from fully shown
+  // The info icon fades the second text.
+  QApplication::sendEvent(Form->Image12, &enter);
+  EXPECT_NE(Form->memDisabledGoButtonInfo2->findChild<TTextFader*>(), nullptr);
+}
+
+TEST_F(WindowTest, AboutNamesTheVersionAndTheConfigurationFolder) {
+  QString title, text;
+  AboutExecHook = [&](QDialog& about) {
+    title = about.windowTitle();
+    if (auto* browser = about.findChild<QTextBrowser*>()) text = browser->toPlainText();
+  };
+  Open();
+  Form->miAbout->trigger();
+  AboutExecHook = nullptr;
+  EXPECT_EQ(title, QStringLiteral("About ") + Form->FVersionText);
+  EXPECT_TRUE(Form->FVersionText.startsWith(QStringLiteral("Veltrano ")));
+  EXPECT_EQ(Form->windowTitle(), Form->FVersionText);
+  EXPECT_TRUE(text.trimmed().endsWith(Folder())) << text.toStdString();
+}
+
+TEST_F(WindowTest, SelectingANikonTagCellShowsItInTheEdit) {
+  WriteFile(QStringLiteral("NikonNCTGTAGS.TAB"), "Family\tTag\t\r\n\t\xA9nam\t\r\n\"Nikon NCTG tags\"\t\t\r\n");
+  Open();
+  Form->SGTags->setCurrentCell(0, 1);  // grid row 1 of the table: the row after the title row
+  EXPECT_EQ(Form->edtTagCell->text(), QString::fromUtf8("\xC2\xA9nam"));
+}
+
+TEST_F(WindowTest, ResizingTheLeftPanelOfOnePageResizesThemAll) {
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ShowTab(1);
+  QList<int> sizes = Form->SplitterT1->sizes();
+  const int total = sizes[0] + sizes[1];
+  Form->SplitterT1->setSizes({300, total - 300});
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->pnlLeftT1->width() == 300; }));
+  QtTestWait(20);
+  EXPECT_EQ(Form->SplitterT0->sizes()[0], 300);
+  EXPECT_EQ(Form->SplitterT5->sizes()[0], 300);
+  EXPECT_EQ(Form->pnlTopLeftFill->width(), 308);
+}
+
+TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
+  Open();
+  const int base = Form->FBaseFontSize;
+  for (int step : {3, -1}) {
+    SCOPED_TRACE(step);
+    Form->SpinEdit1->setValue(step);
+    EXPECT_EQ(Form->sgMain->font().pointSize(), base + step);
+    EXPECT_EQ(Form->sgMain->horizontalHeader()->font().pointSize(), base + step - 1);
+    EXPECT_EQ(Form->dtPicker->font().pointSize(), base + step);
+  }
+}
+
+TEST_F(WindowTest, SpecialOptionsOpenInTheirModalWindowAndGoBack) {
+  QWidget* parentWhileShown = nullptr;
+  OnModal = [&](const Dialogs::TRequest& r) {
+    parentWhileShown = Form->pnlSpecialOptions->parentWidget();
+    EXPECT_EQ(r.Dialog, Form->cySpecialOptionsModal);
+    return Dialogs::TAnswer{};
+  };
+  Open();
+  QWidget* home = Form->pnlSpecialOptions->parentWidget();
+  Form->SpeedButton7Click();
+  EXPECT_EQ(parentWhileShown, Form->cySpecialOptionsModal);
+  EXPECT_EQ(Form->pnlSpecialOptions->parentWidget(), home);
+}
+
+TEST_F(WindowTest, DebugLogWindowFollowsItsMenuItem) {
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->miViewDebugLog->trigger();  // checks itself
+  EXPECT_TRUE(Form->miViewDebugLog->isChecked());
+  EXPECT_TRUE(Form->cyFlyingDebugLog->isVisible());
+  EXPECT_EQ(Form->cyFlyingDebugLog->windowTitle(), QStringLiteral("Veltrano debug log"));
+  Form->cyFlyingDebugLog->close();
+  EXPECT_FALSE(Form->miViewDebugLog->isChecked());
+  Form->miViewDebugLog->trigger();
+  Form->close();  // closing the main window closes the log
+  EXPECT_FALSE(Form->cyFlyingDebugLog->isVisible());
 }
