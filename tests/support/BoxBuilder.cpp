@@ -55,12 +55,46 @@ TBoxBuilder& TBoxBuilder::Raw(std::initializer_list<uint8_t> bytes) {
   return *this;
 }
 
-TBoxBuilder& TBoxBuilder::Tkhd(uint8_t version, uint32_t trackId) {
-  return FullBox("tkhd", version, 3, [&](TBoxBuilder& b) {
-    if (version == 1) b.BE64(0).BE64(0).BE32(trackId).BE32(0).BE64(0);
-    else b.BE32(0).BE32(0).BE32(trackId).BE32(0).BE32(0);
-    b.Zeros(52).BE32(0).BE32(0);  // reserved, layer, group, volume, matrix; width; height
+namespace {
+// The unit matrix of movie and track headers.
+void UnitMatrix(TBoxBuilder& b) {
+  b.BE32(0x00010000).BE32(0).BE32(0).BE32(0).BE32(0x00010000).BE32(0).BE32(0).BE32(0).BE32(0x40000000);
+}
+}  // namespace
+
+TBoxBuilder& TBoxBuilder::Mvhd(uint8_t version, uint64_t creation, uint64_t modification, uint32_t timescale,
+                               uint64_t duration, uint32_t nextTrackId) {
+  return FullBox("mvhd", version, 0, [&](TBoxBuilder& b) {
+    if (version == 1) b.BE64(creation).BE64(modification).BE32(timescale).BE64(duration);
+    else b.BE32(uint32_t(creation)).BE32(uint32_t(modification)).BE32(timescale).BE32(uint32_t(duration));
+    b.BE32(0x00010000).BE16(0x0100).Zeros(10);  // rate, volume, reserved
+    UnitMatrix(b);
+    b.Zeros(24).BE32(nextTrackId);  // pre-defined
   });
+}
+
+TBoxBuilder& TBoxBuilder::Tkhd(uint8_t version, uint32_t trackId, uint64_t creation, uint64_t modification,
+                               uint64_t duration, uint16_t width, uint16_t height) {
+  return FullBox("tkhd", version, 3, [&](TBoxBuilder& b) {
+    if (version == 1) b.BE64(creation).BE64(modification).BE32(trackId).BE32(0).BE64(duration);
+    else b.BE32(uint32_t(creation)).BE32(uint32_t(modification)).BE32(trackId).BE32(0).BE32(uint32_t(duration));
+    b.Zeros(8).BE16(0).BE16(0).BE16(0).BE16(0);  // reserved, layer, group, volume, reserved
+    UnitMatrix(b);
+    b.BE32(uint32_t(width) << 16).BE32(uint32_t(height) << 16);
+  });
+}
+
+TBoxBuilder& TBoxBuilder::Mdhd(uint8_t version, uint64_t creation, uint64_t modification, uint32_t timescale,
+                               uint64_t duration) {
+  return FullBox("mdhd", version, 0, [&](TBoxBuilder& b) {
+    if (version == 1) b.BE64(creation).BE64(modification).BE32(timescale).BE64(duration);
+    else b.BE32(uint32_t(creation)).BE32(uint32_t(modification)).BE32(timescale).BE32(uint32_t(duration));
+    b.BE16(0x55C4).BE16(0);  // "und", quality
+  });
+}
+
+TBoxBuilder& TBoxBuilder::Data(uint32_t dataType, std::string_view value, uint32_t locale) {
+  return Box("data", [&](TBoxBuilder& b) { b.BE32(dataType).BE32(locale).Chars(value); });
 }
 
 TBoxBuilder& TBoxBuilder::Hdlr(std::string_view handlerType) {

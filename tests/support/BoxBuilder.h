@@ -44,8 +44,19 @@ class TBoxBuilder {
   TBoxBuilder& Raw(std::initializer_list<uint8_t> bytes);
 
   // Common box bodies.
-  // tkhd of the given version with a track id (everything else zero).
-  TBoxBuilder& Tkhd(uint8_t version, uint32_t trackId);
+  // mvhd with box times (seconds since 1904), timescale and duration; the
+  // other fields as ffmpeg writes them (rate 1.0, volume 1.0, unit matrix).
+  TBoxBuilder& Mvhd(uint8_t version, uint64_t creation, uint64_t modification, uint32_t timescale,
+                    uint64_t duration, uint32_t nextTrackId = 2);
+  // tkhd of the given version with a track id and optional times and size
+  // (width and height as whole numbers, written 16.16).
+  TBoxBuilder& Tkhd(uint8_t version, uint32_t trackId, uint64_t creation = 0, uint64_t modification = 0,
+                    uint64_t duration = 0, uint16_t width = 0, uint16_t height = 0);
+  // mdhd with box times, timescale, duration and the packed language "und".
+  TBoxBuilder& Mdhd(uint8_t version, uint64_t creation, uint64_t modification, uint32_t timescale,
+                    uint64_t duration);
+  // An ilst value box: "data", type indicator, locale, then the value bytes.
+  TBoxBuilder& Data(uint32_t dataType, std::string_view value, uint32_t locale = 0);
   // hdlr with the given handler type (component type 0, no name).
   TBoxBuilder& Hdlr(std::string_view handlerType);
   // A trak with tkhd and mdia/hdlr; extra builds more children of mdia.
