@@ -117,7 +117,9 @@ std::string TIntegerTag::GetAsString() const {
     int32_t v = 0;
     if (!GetInteger(i, v)) return {};  // the loop ends at the data's end
     const std::string format = PartOf(formats, static_cast<size_t>(i));
-    const std::string table = PartOf(tables, static_cast<size_t>(i));
+    // A single table (no "|") serves every element.
+    const std::string table =
+        tables.size() == 1 ? tables[0] : PartOf(tables, static_cast<size_t>(i));
     std::string text;
     if (!format.empty())
       text = Format(format, {int64_t{v}});
