@@ -183,12 +183,21 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
   bool app0 = false;
   // Every pass moves the position on by at least one byte: the walk ends.
   while (stream.Position() < size) {
-    uint8_t type = 0xFF;
-    while (type == 0xFF) {
+    // Bytes before a marker that are not FF (zero padding, garbage) are
+    // skipped up to the next FF; FF fill bytes before the type too.
+    uint8_t type = 0;
+    bool sawFF = false;
+    while (true) {
       if (stream.Read(&type, 1) != 1) {
         type = 0xD9;  // the stream ended: nothing more to read
         break;
       }
+      if (type == 0xFF)
+        sawFF = true;
+      else if (sawFF && type != 0x00)  // FF 00 is no marker
+        break;
+      else
+        sawFF = false;
     }
     if (type == 0xD9 || type == 0xDA) break;
     if (IsStandaloneMarker(type)) continue;

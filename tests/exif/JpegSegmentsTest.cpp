@@ -57,6 +57,7 @@ TEST(JpegWalk, FillBytesAndMarkersWithoutLength) {
                          .Segment(0xFE, "first")
                          .Raw({0xFF, 0xD0, 0xFF, 0x01, 0xFF, 0xD7})  // no length fields
                          .Raw({0xFF, 0xFF})
+                         .Raw({0x00, 0x00, 0x00})  // zero padding between segments
                          .Frame(33, 44)
                          .Scan()
                          .Get();
