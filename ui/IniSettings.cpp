@@ -105,7 +105,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
 bool SaveSettings(TForm1& f, const QString& fileName) {
   if (fileName.isEmpty()) return false;
   TIniFile ini(fileName.toStdString());
-  ini.Load();  // keys of other names are kept; an unreadable file starts empty
+  if (!ini.Load()) return false;  // keys of other names are kept: a file we cannot read is not replaced
   ini.WriteInteger(kTabs, "SelectedTab", f.ShadowPagecontrol->currentIndex());
   ini.WriteBool(kPreviewPrefs, "DateTab", f.btnBOOLPreviewTAB0->isChecked());
 
@@ -152,7 +152,7 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
 bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   if (fileName.isEmpty()) return false;
   TIniFile ini(fileName.toStdString());
-  ini.Load();
+  if (!ini.Load()) return false;
   const QRect g = f.geometry();
   ini.WriteInteger(kLayout, "Height", g.height());
   ini.WriteInteger(kLayout, "Left", g.left());

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDial>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include "WindowFixture.h"
@@ -177,4 +178,14 @@ TEST_F(WindowTest, StoredLayoutIsAppliedWhenTheWindowIsFirstShown) {
   EXPECT_EQ(Form->width(), 1400);
   EXPECT_EQ(Form->height(), 900);
   EXPECT_EQ(Form->pnlLeftT0->width(), 300);
+}
+
+TEST_F(WindowTest, ASettingsFileThatCannotBeReadIsNotReplaced) {
+  QDir().mkpath(PathOf(QStringLiteral("kordalix.ini/keep")));  // a folder where the file should be
+  Open();
+  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());  // defaults
+  Close();
+  EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("kordalix.ini/keep"))).isDir());
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), QStringLiteral("Sorry, I could not write setting file in ") + Folder());
 }

@@ -139,6 +139,9 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), 29);
   Form->btnExternaliseItemlist->click();
   Form->DebugLogTreeViewMouseUp();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->close();
   Close();
   EXPECT_EQ(Messages().back(), QStringLiteral("Sorry, I could not write setting file in "));
   EXPECT_TRUE(QDir(Folder() + "work").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
