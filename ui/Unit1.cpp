@@ -49,6 +49,9 @@ bool TForm1::Option(std::string_view controlName) {
     if (auto* box = qobject_cast<QCheckBox*>(control)) return box->isChecked();
     if (auto* action = qobject_cast<QAction*>(control)) return action->isChecked();
   }
+  // A control added after the window was built.
+  if (auto* box = findChild<QCheckBox*>(name)) return box->isChecked();
+  if (auto* action = findChild<QAction*>(name)) return action->isCheckable() && action->isChecked();
   return false;
 }
 

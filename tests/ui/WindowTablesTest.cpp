@@ -170,14 +170,21 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
   }
 }
 
-TEST_F(WindowTest, UnreadableLocationPresetsEndTheProgramWithTheirMessage) {
-  QDir().mkpath(PathOf(QStringLiteral("GEOTAGPRESETS.TAB")));  // a folder cannot be read as a table
-  Open();
-  const auto messages = Messages();
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.front(), QStringLiteral("The file GEOTAGPRESETS.TAB is probably opened by other application. "
-                                             "Please close it. Will exit now.."));
-  EXPECT_TRUE(Form->TerminateRequested());
+TEST_F(WindowTest, UnreadableLocationPresetsOrNikonTagsEndTheProgramWithTheirMessage) {
+  for (const char* file : {"GEOTAGPRESETS.TAB", "NikonNCTGTAGS.TAB"}) {
+    SCOPED_TRACE(file);
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(PathOf(QString::fromLatin1(file)));  // a folder cannot be read as a table
+    Requests.clear();
+    Open();
+    const auto messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), QStringLiteral("The file ") + QString::fromLatin1(file) +
+                                    QStringLiteral(" is probably opened by other application. Please close it. "
+                                                   "Will exit now.."));
+    EXPECT_TRUE(Form->TerminateRequested());
+    Close();
+  }
 }
 
 TEST_F(WindowTest, LocationPresetsAreBackedUpOnceAsAByteCopy) {
