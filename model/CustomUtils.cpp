@@ -287,7 +287,7 @@ std::string AspectRatioName(uint32_t width, uint32_t height) {
       bestDev = dev;
     }
   }
-  return std::string(kAspectRatios[best].Name) + " (" + FloatToFixed(100.0 * bestDev, 1) + "%)";
+  return Format("%s (%.1f%%)", {std::string(kAspectRatios[best].Name), 100.0 * bestDev});
 }
 
 // ---------------------------------------------------------------------------

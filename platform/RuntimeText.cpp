@@ -3,6 +3,7 @@
 // process locale never matters.
 #include "platform/RuntimeText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -29,20 +30,30 @@ std::string PadLeft(std::string s, size_t width, char fill) {
 }
 
 // Decimal digits and exponent of a finite, non-zero |value|: value =
-// 0.d1d2d3... * 10^(exp + 1), that is d1 has the weight 10^exp.
-// precision 0: the shortest text that reads back; else that many significant
-// digits (correctly rounded).
+// 0.d1d2d3... * 10^(exp + 1), that is d1 has the weight 10^exp. Trailing
+// zeros are dropped.
 struct TDecimal {
   std::string Digits;
   int32_t Exp = 0;
 };
 
-TDecimal ToDecimal(double absValue, int32_t precision) {
-  char buf[64];
-  std::to_chars_result r = precision <= 0
-      ? std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific)
-      : std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific,
-                      precision - 1);
+// Where the digits of a double come from before a text rounds them:
+//  kShortest  the shortest text that reads back as the same double
+//             ("2.675"); FloatToStrF rounds these.
+//  kExact     the double's own expansion (2.67499999999999982236...), to 40
+//             significant digits; Format "%.Nf" rounds these.
+//  kSeventeen the expansion rounded to 17 significant digits
+//             ("2.6749999999999998"); FloatToStr and FormatFloat round these.
+enum class TDigitSource { kShortest, kExact, kSeventeen };
+
+void RoundDigits(struct TDecimal& d, int64_t keep);
+
+TDecimal ToDecimal(double absValue, TDigitSource source) {
+  char buf[80];
+  std::to_chars_result r =
+      source == TDigitSource::kShortest
+          ? std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific)
+          : std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::scientific, 39);
   std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
   TDecimal d;
   size_t e = s.find('e');
@@ -54,17 +65,15 @@ TDecimal ToDecimal(double absValue, int32_t precision) {
   std::from_chars(es.data(), es.data() + es.size(), exp);
   d.Exp = exp;
   while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+  if (source == TDigitSource::kSeventeen) RoundDigits(d, 17);
   return d;
 }
 
-// Rounds a decimal half away from zero so that no digit below 10^-decimals
-// stays. Returns false when the result is zero.
-bool RoundDecimal(TDecimal& d, int32_t decimals) {
-  int64_t keep = int64_t(d.Exp) + decimals + 1;
-  if (keep < 0) return false;
-  if (keep >= int64_t(d.Digits.size())) return true;
-  bool up = d.Digits[size_t(keep)] >= '5';
-  d.Digits.resize(size_t(keep));
+// Rounds to `keep` leading digits, half away from zero.
+void RoundDigits(TDecimal& d, int64_t keep) {
+  if (keep >= int64_t(d.Digits.size())) return;
+  bool up = keep >= 0 && d.Digits[size_t(keep)] >= '5';
+  d.Digits.resize(size_t(std::max<int64_t>(keep, 0)));
   if (up) {
     int64_t i = keep - 1;
     for (; i >= 0; --i) {
@@ -81,6 +90,14 @@ bool RoundDecimal(TDecimal& d, int32_t decimals) {
     }
   }
   while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+}
+
+// Rounds a decimal half away from zero so that no digit below 10^-decimals
+// stays. Returns false when the result is zero.
+bool RoundDecimal(TDecimal& d, int32_t decimals) {
+  int64_t keep = int64_t(d.Exp) + decimals + 1;
+  if (keep < 0) return false;
+  RoundDigits(d, keep);
   return !d.Digits.empty();
 }
 
@@ -110,15 +127,17 @@ std::string GroupThousands(const std::string& intPart) {
   return out;
 }
 
-// Fixed text of |value| with `decimals` digits; zero flag out.
-void FixedParts(double absValue, int32_t decimals, std::string& intPart, std::string& fracPart,
-                bool& isZero) {
+// Fixed text of |value| with `decimals` digits, rounded half away from zero
+// from the given digits (2.675 gives 2.68 from its shortest text, 2.67 from
+// its expansion); zero flag out.
+void FixedParts(double absValue, int32_t decimals, TDigitSource source, std::string& intPart,
+                std::string& fracPart, bool& isZero) {
   if (decimals < 0) decimals = 0;
   if (decimals > 60) decimals = 60;
   TDecimal d;
   isZero = true;
   if (absValue != 0.0) {
-    d = ToDecimal(absValue, 0);
+    d = ToDecimal(absValue, source);
     isZero = !RoundDecimal(d, decimals);
   }
   if (isZero) {
@@ -455,7 +474,8 @@ std::string FloatToGeneral(double value, int32_t precision) {
   if (value == 0.0) return "0";
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
-  TDecimal d = ToDecimal(std::fabs(value), precision);
+  TDecimal d = ToDecimal(std::fabs(value), TDigitSource::kSeventeen);
+  RoundDigits(d, precision);
   std::string out = value < 0 ? "-" : "";
   if (d.Exp >= -5 && d.Exp < precision) {
     std::string ip, fp;
@@ -477,8 +497,12 @@ std::string FloatToScientific(double value, int32_t precision) {
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
   TDecimal d;
-  if (value != 0.0) d = ToDecimal(std::fabs(value), precision);
-  else d.Digits = "0";
+  if (value != 0.0) {
+    d = ToDecimal(std::fabs(value), TDigitSource::kSeventeen);
+    RoundDigits(d, precision);
+  } else {
+    d.Digits = "0";
+  }
   d.Digits.resize(size_t(precision), '0');
   std::string out = value < 0 ? "-" : "";
   out.push_back(d.Digits[0]);
@@ -488,11 +512,11 @@ std::string FloatToScientific(double value, int32_t precision) {
   return out;
 }
 
-std::string FixedText(double value, int32_t decimals, bool thousands) {
+std::string FixedText(double value, int32_t decimals, bool thousands, TDigitSource source) {
   if (!std::isfinite(value)) return FloatSpecial(value);
   std::string ip, fp;
   bool zero = true;
-  FixedParts(std::fabs(value), decimals, ip, fp, zero);
+  FixedParts(std::fabs(value), decimals, source, ip, fp, zero);
   std::string out = (value < 0 && !zero) ? "-" : "";
   out += thousands ? GroupThousands(ip) : ip;
   if (!fp.empty()) out += "." + fp;
@@ -504,7 +528,7 @@ std::string FixedText(double value, int32_t decimals, bool thousands) {
 std::string FloatToStr(double value) { return FloatToGeneral(value, 15); }
 
 std::string FloatToFixed(double value, int32_t decimals) {
-  return FixedText(value, decimals, false);
+  return FixedText(value, decimals, false, TDigitSource::kShortest);
 }
 
 std::string FormatFloat(std::string_view pattern, double value) {
@@ -524,7 +548,7 @@ std::string FormatFloat(std::string_view pattern, double value) {
   }
   std::string ip, fp;
   bool zero = true;
-  FixedParts(std::fabs(value), fracZeros + fracHashes, ip, fp, zero);
+  FixedParts(std::fabs(value), fracZeros + fracHashes, TDigitSource::kSeventeen, ip, fp, zero);
   while (int32_t(fp.size()) > fracZeros && fp.back() == '0') fp.pop_back();
   if (ip == "0" && intZeros == 0) ip.clear();
   ip = PadLeft(ip, size_t(intZeros), '0');
@@ -776,10 +800,10 @@ std::string FormatArgs(std::string_view format, const TFormatArg* args, size_t c
         piece = IntToHex(asInt(), int32_t(prec < 0 ? 0 : prec));
         break;
       case 'f':
-        piece = FixedText(asDouble(), int32_t(prec < 0 ? 2 : prec), false);
+        piece = FixedText(asDouble(), int32_t(prec < 0 ? 2 : prec), false, TDigitSource::kExact);
         break;
       case 'n':
-        piece = FixedText(asDouble(), int32_t(prec < 0 ? 2 : prec), true);
+        piece = FixedText(asDouble(), int32_t(prec < 0 ? 2 : prec), true, TDigitSource::kExact);
         break;
       case 'g':
         piece = FloatToGeneral(asDouble(), int32_t(prec < 0 ? 15 : prec));

@@ -112,18 +112,26 @@ std::string UIntToStr(uint64_t value);
 // shown as their 64-bit two's complement.
 std::string IntToHex(int64_t value, int32_t digits);
 
+// Rounding of float texts follows the original runtime, which rounds half
+// away from zero but not always from the same digits:
+//  - FloatToFixed rounds the shortest text of the double: 2.675 -> 2.68;
+//  - Format "%.Nf" rounds the double's own value (2.675 is stored as
+//    2.67499999...): 2.675 -> 2.67, 0.125 -> 0.13;
+//  - FloatToStr and FormatFloat round the value's 17-digit text
+//    (2.6749999999999998 -> 2.67; 143.565 is 143.56500000000000 -> 143.57).
+
 // The general float text (FloatToStr): 15 significant digits, trailing zeros
 // dropped, fixed notation for 1e-5 <= |v| < 1e15, else "1.5E-6" / "1E15"
 // notation. NaN and infinities give "Nan", "+Inf", "-Inf".
 std::string FloatToStr(double value);
-// Fixed point with `decimals` digits (FloatToStrF ffFixed, Format "%.Nf"):
-// the shortest text of the double rounded half away from zero, so 2.675 gives
-// 2.68 and 0.125 gives 0.13. A result of zero has no minus sign.
+// Fixed point with `decimals` digits (FloatToStrF ffFixed). A result of zero
+// has no minus sign.
 std::string FloatToFixed(double value, int32_t decimals);
 // FormatFloat for the simple patterns "0.00", "#.##", "0.0##", "#,##0.00":
 // '0' is a digit always shown, '#' one shown when needed, ',' in the integer
 // part groups thousands. As in the original runtime "#.##" gives "" for 0 and
-// ".5" for 0.5. Quoted text and ';' sections are not supported.
+// ".5" for 0.5; unlike it, a negative value that rounds to zero has no minus
+// sign. Quoted text and ';' sections are not supported.
 std::string FormatFloat(std::string_view pattern, double value);
 
 // ---------------------------------------------------------------------------
@@ -169,7 +177,7 @@ using TFormatArg = std::variant<int64_t, double, std::string>;
 //   u  as d (the integer taken as unsigned 64-bit)
 //   x  upper-case hex, prec = minimum digits ("%.4x" of 255 is 00FF); a
 //      negative value shows all 64 bits (pass uint32_t for the 32-bit form)
-//   f  fixed, prec decimals, default 2
+//   f  fixed, prec decimals, default 2 (the double's own value rounded)
 //   n  as f with "," grouping thousands
 //   g  general: FloatToStr; prec = significant digits (default 15)
 //   e  scientific d.ddd...E+ddd, prec significant digits (default 15)

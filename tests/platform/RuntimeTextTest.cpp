@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -111,8 +113,9 @@ void CheckFormatFloat() {
       {"#.##", 3.0, "3"},
       {"#.##", 1.999, "2"},
       {"#.##", 1023.999, "1024"},
-      {"#.##", 1.005, "1.01"},
-      {"#.##", 2.675, "2.68"},
+      {"#.##", 1.005, "1"},     // 1.00499999999999989...
+      {"#.##", 2.675, "2.67"},  // 2.67499999999999982...
+      {"#.##", 143.565, "143.57"},  // 143.56499999999999772...: 17 digits end in 5
       {"#.##", 0.0, ""},
       {"#.##", 0.5, ".5"},
       {"0.00", 35.0, "35.00"},
@@ -133,7 +136,10 @@ void CheckFormatFloat() {
 }
 
 void CheckFormat() {
-  EXPECT_EQ(Format("%f", {1.005}), "1.01");
+  EXPECT_EQ(Format("%f", {1.005}), "1.00");  // the double is 1.00499999999999989...
+  EXPECT_EQ(Format("%.2f", {2.675}), "2.67");
+  EXPECT_EQ(Format("%.2f", {0.125}), "0.13");
+  EXPECT_EQ(Format("%.2f", {143.565}), "143.56");
   EXPECT_EQ(Format("%f", {2.5}), "2.50");
   EXPECT_EQ(Format("%.0f %.0f %.0f", {2.5, 3.5, 0.5}), "3 4 1");
   EXPECT_EQ(Format("%.1f %.1f", {0.05, 0.25}), "0.1 0.3");
@@ -204,6 +210,44 @@ void CheckParseFloat() {
 }  // namespace
 
 TEST(RuntimeText, FloatToStrGivesFifteenSignificantDigits) { CheckFloatToStr(); }
+
+// Doubles whose texts depend on how the digits are rounded, with the texts
+// the FreePascal runtime writes for them.
+TEST(RuntimeText, FloatTextsAgreeWithTheFreePascalRuntime) {
+  std::ifstream in(std::string(VELTRANO_TEST_DATA) + "/runtime-float-texts.tsv");
+  ASSERT_TRUE(in) << "missing tests/data/runtime-float-texts.tsv";
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    size_t pos = 0;
+    while (true) {
+      size_t tab = line.find('\t', pos);
+      f.push_back(line.substr(pos, tab - pos));
+      if (tab == std::string::npos) break;
+      pos = tab + 1;
+    }
+    ASSERT_EQ(f.size(), 12u) << line;
+    uint64_t bits = std::stoull(f[0], nullptr, 16);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(FloatToStr(v), f[1]);
+    EXPECT_EQ(FloatToFixed(v, 1), f[2]);
+    EXPECT_EQ(FloatToFixed(v, 2), f[3]);
+    EXPECT_EQ(FloatToFixed(v, 3), f[4]);
+    EXPECT_EQ(FloatToFixed(v, 5), f[5]);
+    EXPECT_EQ(Format("%.1f", {v}), f[6]);
+    EXPECT_EQ(Format("%.2f", {v}), f[7]);
+    EXPECT_EQ(Format("%f", {v}), f[8]);
+    EXPECT_EQ(Format("%.0f", {v}), f[9]);
+    EXPECT_EQ(FormatFloat("#.##", v), f[10]);
+    EXPECT_EQ(FormatFloat("0.00", v), f[11]);
+    ++rows;
+  }
+  EXPECT_GT(rows, 200);
+}
 TEST(RuntimeText, FloatToFixedRoundsTheDecimalTextHalfAway) { CheckFloatToFixed(); }
 TEST(RuntimeText, FormatFloatPatterns) { CheckFormatFloat(); }
 TEST(RuntimeText, FormatSpecifiers) { CheckFormat(); }
