@@ -2,6 +2,6 @@
 #include "model/MyTypes.h"
 
 void TMP4File::ReadJPG(const std::string&) {
-  // Photos are read by the photo metadata subsystem; until it is joined to
-  // the file model a photo loads with no times of its own.
+  // No photo data is read here: a photo loads with empty time and location
+  // slots. The EXIF reader takes this function over.
 }

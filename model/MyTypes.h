@@ -58,7 +58,7 @@ struct TAtom {
   std::string Handler;      // handler type of the box's track; empty when none
   std::string ParentType;   // empty for a root box
   std::string ParentPath;   // FullPath up to and including its last backslash
-  std::string FullPath;     // path text, e.g. "\\\\moov\\trak[1]\\tkhd"
+  std::string FullPath;     // path text, e.g. \\moov\trak[1]\tkhd
   int64_t EndOffset = 0;    // offset of the last byte
   int64_t DataSize = 0;     // bytes after the header
   int64_t DataStart = 0;    // Position + header size (8, or 16 with a 64-bit size)
