@@ -44,7 +44,7 @@ class TTestExifWriter : public TBasicMetadataWriter {
   void WriteToStream(TImgStream& stream, TImgFormat format) override {
     TBasicMetadataWriter::WriteToStream(stream, format);
     const int64_t start = stream.Position();
-    const std::string body = "\xFF\xE1\0\0" + ExifPayload(ImgInfo->ExifData->FindTagByName("Make")->GetAsString());
+    const std::string body = std::string("\xFF\xE1\0\0", 4) + ExifPayload(ImgInfo->ExifData->FindTagByName("Make")->GetAsString());
     stream.Write(body.data(), int64_t(body.size()));
     UpdateSegmentSize(stream, start);
   }
