@@ -1,0 +1,210 @@
+// Decoders of the metadata boxes: the handler of a meta box, ilst items
+// (named or key-indexed), the children of udta and the Xtra box; then the
+// time and location sources taken from them and the choice of the file's
+// location.
+#include "model/AtomDecoders.h"
+#include "model/CustomUtils.h"
+#include "model/DecodeSupport.h"
+#include "model/ModelHost.h"
+#include "model/MyTypes.h"
+#include "model/VideoTime.h"
+#include "platform/RuntimeText.h"
+
+namespace {
+
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  return LowerCase(text).find(LowerCase(part)) != std::string::npos;
+}
+
+std::string LastPathPart(const std::string& path) {
+  const size_t p = path.rfind('\\');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+bool HasByteBelow32(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<uint8_t>(c) < 32) return true;
+  return false;
+}
+
+// The key entry of a key-indexed item: found by the item's path with "ilst"
+// turned into "keys" (the item carries its key number as its type).
+void FindIlstKeyname(TMP4File& file, const TAtom& item, TMetaData& data, uint32_t keyIndex) {
+  const std::string keyPath = ReplaceAll(item.FullPath, "ilst", "keys");
+  if (LastPathPart(keyPath) != UIntToStr(keyIndex))
+    ModelHost().MessageBox("Error in META_FindIlstKeyname to find matching name with key");
+  const int64_t entryIndex = file.FindAtomByPath(keyPath);
+  if (entryIndex < 0) return;
+  const TAtom& entry = file.Atoms[static_cast<size_t>(entryIndex)];
+  auto s = BoxBytesStream(entry);
+  TBoxFields f(*s, s->Size(), "keys", file.FileName);
+  const uint32_t size = f.U32("key entry size");
+  const std::string ns = f.Bytes(4, "key namespace");
+  if (!f.Ok()) return;
+  if (size < 8) {
+    f.Overrun("key entry size");
+    return;
+  }
+  const std::string key = f.Bytes(size - 8, "key text");
+  if (!f.Ok()) return;
+  data.Namespace = ns;
+  data.Key = key;
+}
+
+}  // namespace
+
+void MarkDuplicateKeys(TMetaItemList& list) {
+  for (size_t i = 0; i < list.Count(); ++i)
+    for (size_t j = i + 1; j < list.Count(); ++j)
+      if (list[j].Key == list[i].Key) {
+        list[i].Unique = false;
+        break;
+      }
+}
+
+void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
+  TAtom& atom = file.Atoms[index];
+  auto s = BoxBytesStream(atom);
+  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  const uint32_t size = f.U32("size");
+  f.Seek(16, "handler type");
+  const std::string type = f.Bytes(4, "handler type");
+  if (!f.Ok()) return;
+  list.HdlrSize = size;
+  list.HdlrType = type;
+}
+
+void DecodeMetaItem(TMP4File& file, size_t index) {
+  TAtom& atom = file.Atoms[index];
+  auto s = BoxBytesStream(atom);
+  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  auto item = std::make_unique<TMetaData>();
+  const uint32_t itemSize = f.U32("item size");
+  const std::string type = f.Bytes(4, "item type");
+  const uint32_t dataSize = f.U32("data size");
+  const std::string dataKind = f.Bytes(4, "data type");
+  item->DataType = f.U32("type indicator");
+  item->Locale = f.U32("locale");
+  if (!f.Ok()) return;
+  if (dataSize < 16) {
+    f.Overrun("data size");
+    return;
+  }
+  const std::string value = f.Bytes(dataSize - 16, "value");
+  if (!f.Ok()) return;
+  item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+  const bool keyed = static_cast<uint8_t>(type[0]) == 0;
+  if (keyed) {
+    const uint32_t keyIndex = static_cast<uint32_t>(static_cast<uint8_t>(type[0])) << 24 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(type[1])) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(type[2])) << 8 |
+                              static_cast<uint8_t>(type[3]);
+    FindIlstKeyname(file, atom, *item, keyIndex);
+  } else {
+    item->Key = AnsiToUtf8(type);
+  }
+  if (ContainsNoCase(atom.FullPath, "\\moov\\meta")) {
+    file.MetaItems.Add(std::move(item));
+  } else if (ContainsNoCase(atom.FullPath, "\\moov\\udta")) {
+    if (keyed) {
+      item->UnderUdta = true;
+      file.MetaItems.Add(std::move(item));
+    } else {
+      file.UdtaMetaItems.Add(std::move(item));
+    }
+  }
+  MarkDuplicateKeys(file.MetaItems);
+  if (dataKind != "data") ModelHost().DebugLog("Weird. ilst atom not of type data in file: " + file.FileName);
+  if (static_cast<uint64_t>(dataSize) + 8 != itemSize)
+    ModelHost().DebugLog("itif or name in MetaItemAtom? in file: " + file.FileName);
+}
+
+void DecodeUdtaItem(TMP4File& file, size_t index) {
+  TAtom& atom = file.Atoms[index];
+  auto s = BoxBytesStream(atom);
+  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  auto item = std::make_unique<TUdtaData>();
+  const uint32_t size = f.U32("size");
+  const std::string name = f.Bytes(4, "type");
+  if (!f.Ok()) return;
+  std::string value;
+  if (static_cast<uint8_t>(name[0]) == 0xA9 && size >= 13) {
+    f.Skip(2, "text length");
+    item->Language = f.U16("language");
+    value = f.Bytes(size - 12, "value");
+  } else if (static_cast<uint8_t>(name[0]) != 0xA9 && size >= 9) {
+    value = f.Bytes(size - 8, "value");
+  }
+  if (!f.Ok()) return;
+  item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+  item->Kind = HasByteBelow32(value) ? 100 : 1;
+  if (name == "\xA9xyz") {
+    TGeotag g = TextToGeotag(value);
+    g.Origin = 0;
+    *file.GeotagTub.Source(20) = g;
+  }
+  item->Name = AnsiToUtf8(name);
+  file.UdtaItems.Add(std::move(item));
+}
+
+void DecodeXtra(TMP4File& file, size_t index) {
+  TAtom& atom = file.Atoms[index];
+  auto s = BoxBytesStream(atom);
+  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  const uint32_t size = f.U32("size");
+  const std::string type = f.Bytes(4, "type");
+  if (!f.Ok() || type != "Xtra") return;
+  // Blocks follow their counts; every length is checked against the box.
+  while (f.Ok() && f.Pos() < static_cast<int64_t>(size) - 1 && f.Left() > 0) {
+    const uint32_t blockSize = f.U32("block size");
+    if (!f.Ok() || blockSize == 0) continue;
+    const uint32_t nameLength = f.U32("name length");
+    const std::string name = f.Bytes(nameLength, "name");
+    const uint32_t count = f.U32("value count");
+    for (uint32_t i = 0; i < count && f.Ok(); ++i) {
+      const uint32_t valueSize = f.U32("value size");
+      const uint16_t valueType = f.U16("value type");
+      if (!f.Ok()) break;
+      if (valueSize < 6) {
+        f.Overrun("value size");
+        break;
+      }
+      const std::string value = f.Bytes(valueSize - 6, "value");
+      if (!f.Ok()) break;
+      auto item = std::make_unique<TXtraData>();
+      item->Name = name;
+      item->ValueType = valueType;
+      item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+      item->Count = 0;
+      file.XtraItems.Add(std::move(item));
+    }
+  }
+}
+
+void CollectAppleKeys(TMP4File& file) {
+  for (auto& item : file.MetaItems) {
+    if (item->Key == "com.apple.quicktime.creationdate" && item->DataType == 1)
+      *file.TimeTub.Source(5) = ISO8601ToVideoTime(MemoryText(item->Value));
+  }
+  for (auto& item : file.MetaItems) {
+    if (item->Key == "location" && item->DataType == 1 && TextToGeotag(MemoryText(item->Value)).Valid)
+      item->Key = "com.apple.quicktime.location.ISO6709";
+  }
+  for (auto& item : file.MetaItems) {
+    if (item->Key == "com.apple.quicktime.location.ISO6709" && item->DataType == 1) {
+      TGeotag g = TextToGeotag(MemoryText(item->Value));
+      g.Origin = 1;
+      *file.GeotagTub.Source(22) = g;
+    }
+  }
+  ChooseGeotag(file);
+  if (file.Geotag.Valid) file.HasGeotag = true;
+}
+
+void ChooseGeotag(TMP4File& file) {
+  for (int source : {22, 20, 21, 23}) {
+    const TGeotag& g = *file.GeotagTub.Source(source);
+    if (g.Valid) file.GeotagTub.Chosen = g;
+  }
+  file.Geotag = file.GeotagTub.Chosen;
+}
