@@ -184,7 +184,7 @@ void DecodeXtra(TMP4File& file, size_t index) {
 void CollectAppleKeys(TMP4File& file) {
   for (auto& item : file.MetaItems) {
     if (item->Key == "com.apple.quicktime.creationdate" && item->DataType == 1)
-      *file.TimeTub.Source(5) = ISO8601ToVideoTime(MemoryText(item->Value));
+      ISO8601ToVideoTime(MemoryText(item->Value), *file.TimeTub.Source(5));
   }
   for (auto& item : file.MetaItems) {
     if (item->Key == "location" && item->DataType == 1 && TextToGeotag(MemoryText(item->Value)).Valid)

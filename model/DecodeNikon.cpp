@@ -125,7 +125,7 @@ void DecodeNCTG(TMP4File& file, size_t index) {
     const std::string name = ModelHost().NikonTagName("NCTG", UIntToStr(tag));
     if (tag == kGPSTimeStamp && type == 5 && count == 3) hasGpsTime = ParseGPSTimeText(text, gpsTime);
     if (tag == kGPSDateStamp && type == 2) hasGpsDate = TryStrToDate(ReplaceAll(text, ":", "-"), gpsDate);
-    if (tag == kTagCreateDate && type == 2) *file.TimeTub.Source(9) = ISO8601ToVideoTime(text);
+    if (tag == kTagCreateDate && type == 2) ISO8601ToVideoTime(text, *file.TimeTub.Source(9));
     const bool dms = type == 5 && count == 3;
     switch (tag) {
       case kGPSVersion: gps.Version = text; break;
