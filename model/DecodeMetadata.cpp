@@ -21,12 +21,6 @@ std::string LastPathPart(const std::string& path) {
   return p == std::string::npos ? path : path.substr(p + 1);
 }
 
-bool HasByteBelow32(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<uint8_t>(c) < 32) return true;
-  return false;
-}
-
 // The key entry of a key-indexed item: found by the item's path with "ilst"
 // turned into "keys" (the item carries its key number as its type).
 void FindIlstKeyname(TMP4File& file, const TAtom& item, TMetaData& data, uint32_t keyIndex) {
@@ -137,7 +131,7 @@ void DecodeUdtaItem(TMP4File& file, size_t index) {
   }
   if (!f.Ok()) return;
   item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
-  item->Kind = HasByteBelow32(value) ? 100 : 1;
+  item->Kind = StreamHasNonPrintable(item->Value) ? 100 : 1;
   if (name == "\xA9xyz") {
     TGeotag g = TextToGeotag(value);
     g.Origin = 0;

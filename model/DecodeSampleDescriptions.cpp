@@ -15,11 +15,8 @@
 namespace {
 
 std::string BitTextOf(const std::string& bytes) {
-  std::string bits;
-  bits.reserve(bytes.size() * 8);
-  for (char c : bytes)
-    for (int b = 7; b >= 0; --b) bits += ((static_cast<uint8_t>(c) >> b) & 1) ? '1' : '0';
-  return bits;
+  TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return StreamToBitText(s);
 }
 
 // True when n more bits stand in the bit text from the 1-based position.
