@@ -96,7 +96,7 @@ std::string ReadBitsText(const std::string& bits, int32_t& pos, int32_t n) {
   return out;
 }
 
-void ParseSPS(const std::string& bits, const std::string& fileName) {
+bool ParseSPS(const std::string& bits, const std::string& fileName) try {
   int32_t pos = 1;
   ReadBitsValue(bits, pos, 1);  // forbidden_zero_bit
   ReadBitsValue(bits, pos, 2);  // nal_ref_idc
@@ -138,6 +138,9 @@ void ParseSPS(const std::string& bits, const std::string& fileName) {
   ReadBitsValue(bits, pos, 1);  // direct_8x8_inference_flag
   if (ReadBitsValue(bits, pos, 1) != 0)
     for (int i = 0; i < 4; ++i) ReadExpGolombUE(bits, pos);  // frame crop offsets
+  return true;
+} catch (const EBitTextError&) {
+  return false;  // an Exp-Golomb code longer than 32 bits: not a parameter set
 }
 
 void DecodeStsd(TMP4File& file, size_t index) {
@@ -270,7 +273,7 @@ void DecodeAvcC(TMP4File& file, size_t index) {
     f.Overrun("parameter sets");
     return;
   }
-  if (numSPS > 0) ParseSPS(firstSPS, file.FileName);
+  if (numSPS > 0 && !ParseSPS(firstSPS, file.FileName)) f.Overrun("sequence parameter set");
   AddAtomSpecificData(atom, "lengthSizeMinusOne", UIntToStr(static_cast<uint32_t>(lengthSizeMinusOne)));
   AddAtomSpecificData(atom, "numOfSequenceParameterSets", UIntToStr(static_cast<uint32_t>(numSPS)));
   AddAtomSpecificData(atom, "sequenceParameterSetLength", UIntToStr(static_cast<uint32_t>(spsLength)));

@@ -12,5 +12,6 @@ int32_t ReadBitsValue(const std::string& bits, int32_t& pos, int32_t n);
 std::string ReadBitsText(const std::string& bits, int32_t& pos, int32_t n);
 // Walks one H.264 sequence parameter set (bit text, from its NAL header
 // byte) in the order of its syntax; keeps nothing. A picture order count of
-// type 1 is reported in a message box naming the file.
-void ParseSPS(const std::string& bits, const std::string& fileName);
+// type 1 is reported in a message box naming the file. False when the bits
+// hold an Exp-Golomb code of more than 31 leading zeros (no parameter set).
+bool ParseSPS(const std::string& bits, const std::string& fileName);

@@ -142,13 +142,13 @@ TEST(DecodeSampleDescriptions, PicOrderCountType1IsReported) {
 
 TEST(DecodeSampleDescriptions, ParseSpsOfAnyBitsEnds) {
   // Hostile bit texts: all ones, all zeros, a scaling-matrix profile cut short.
-  for (const std::string& bits : {std::string(2000, '1'), std::string(2000, '0'), std::string("01100111") + "01100100" +
-                                                                                       std::string(40, '1')}) {
+  struct Case { std::string Bits; bool Parsed; };
+  for (const Case& c : {Case{std::string(2000, '1'), true}, Case{std::string(2000, '0'), false},
+                        Case{std::string("01100111") + "01100100" + std::string(40, '1'), true}}) {
     TFakeHost host;
     TScopedHost scoped(host);
-    ParseSPS(bits, "f");
+    EXPECT_EQ(ParseSPS(c.Bits, "f"), c.Parsed);
   }
-  SUCCEED();
 }
 
 TEST(DecodeSampleDescriptions, HvcC) {
