@@ -2,6 +2,10 @@
 // Nikon tag-name table that names the rows.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 #include "model/MyTypes.h"
 #include "platform/RuntimeText.h"
 #include "resources/EmbeddedResources.h"
@@ -201,20 +205,44 @@ TEST(DecodeNikon, ValueTextsOfEachType) {
   for (const auto& r : t.Rows()) EXPECT_TRUE(IsValidUtf8(r.second)) << r.first;
 }
 
+// A locale whose decimal separator is a comma: de_DE when installed, else
+// compiled into the scratch folder with localedef.
+bool SetCommaLocale(const TScratchDir& dir) {
+  if (setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) return false;
+  setenv("LOCPATH", dir.Path().c_str(), 1);
+  const bool ok = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  return ok;
+}
+
 TEST(DecodeNikon, RationalTextsIgnoreTheProcessLocale) {
-  // The texts are built by the runtime-text layer; a locale with a decimal
-  // comma, where one is installed, changes nothing.
-  const char* old = setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  const bool comma = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  TScratchDir localeDir;
+  const std::string saved = setlocale(LC_NUMERIC, nullptr);
+  if (!SetCommaLocale(localeDir)) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 1.5);
   TNikonTags tags;
-  tags.Rationals(kGps + 7, {{12, 1}, {30, 1}, {155, 10}}).Ascii(kGps + 0x1d, "2021:03:04");
+  tags.Rationals(kGps + 7, {{12, 1}, {30, 1}, {155, 10}})
+      .Ascii(kGps + 0x1d, "2021:03:04")
+      .Rationals(kGps + 6, {{3550, 100}})
+      .Ascii(kGps + 1, "N")
+      .Rationals(kGps + 2, {{48, 1}, {30, 1}, {155, 10}})
+      .Ascii(kGps + 3, "E")
+      .Rationals(kGps + 4, {{2, 1}, {0, 1}, {0, 1}});
   TLoaded t;
-  ASSERT_TRUE(t.Load(tags));
+  const bool loaded = t.Load(tags);
   setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_STREQ(probe, "1,5");  // the locale was in force while loading
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(RowText(t.File, "\\\\moov\\udta\\NCTG", "GPSTimeStamp"), "12 30 15.5");
+  EXPECT_EQ(RowText(t.File, "\\\\moov\\udta\\NCTG", "GPSAltitude"), "35.5");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t.File.TimeTub.GetTime(10).Value), "2021-03-04 12:30:15.500");
-  if (!comma) GTEST_LOG_(INFO) << "no de_DE locale here; checked in the C locale";
+  const TGeotag g = t.File.GeotagTub.GetGeotag(21);
+  EXPECT_TRUE(g.Valid);
+  EXPECT_DOUBLE_EQ(g.Alt, 35.5);
+  EXPECT_NEAR(g.Lat, 48 + 30 / 60.0 + 15.5 / 3600, 1e-12);
 }
 
 TEST(DecodeNikon, ValuePastTheBoxStopsWithOneLogLine) {
