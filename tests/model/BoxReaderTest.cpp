@@ -91,7 +91,9 @@ TEST_F(BoxReader, ListsRootsThenEachGenerationInParentOrder) {
   EXPECT_EQ(At("\\\\moov\\trak[1]\\mdia").Handler, "vide");
   EXPECT_EQ(At("\\\\moov\\trak[1]\\mdia\\minf\\vmhd").Handler, "vide");
   EXPECT_EQ(At("\\\\moov\\trak[2]\\mdia\\hdlr").Handler, "soun");
-  EXPECT_EQ(At("\\\\moov\\trak[1]").Handler, "");
+  // The reader leaves the trak itself without a handler; the track handler
+  // decoder then gives it the handler type of its mdia/hdlr.
+  EXPECT_EQ(At("\\\\moov\\trak[1]").Handler, "vide");
   EXPECT_EQ(At("\\\\moov\\mvhd").TrackID, -1);
   ASSERT_EQ(file.TrakInfos.Count(), 2u);
   EXPECT_EQ(file.TrakInfos[0].TrackID, 1u);

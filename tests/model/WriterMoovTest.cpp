@@ -175,7 +175,11 @@ TEST_P(WriterMoovOptionTest, BuiltBoxesFollowTheOptions) {
   WriteFile(dir / "src.mp4", SyntheticVideo(64, SourceMoov()));
   TMP4File f;
   ASSERT_TRUE(f.LoadFile(dir / "src.mp4"));
-  // The edited lists as the decoders and the editor leave them.
+  // The edited lists as the editor leaves them, and no decoded location (the
+  // source's udta location is not chosen here; the cases set what they need).
+  f.Geotag = TGeotag();
+  f.HasGeotag = false;
+  *f.GeotagTub.Source(20) = TGeotag();
   f.UdtaItemsEdited.Clear();
   f.UdtaMetaItemsEdited.Clear();
   f.MetaItemsEdited.Clear();
@@ -370,6 +374,11 @@ class WriterMoovTest : public ::testing::Test {
   void Load(const Bytes& file) {
     WriteFile(dir_ / "src.mp4", file);
     ASSERT_TRUE(f_.LoadFile(dir_ / "src.mp4"));
+    // Start from empty edited lists; each test adds the items it builds.
+    f_.UdtaItemsEdited.Clear();
+    f_.UdtaMetaItemsEdited.Clear();
+    f_.MetaItemsEdited.Clear();
+    f_.XtraItemsEdited.Clear();
   }
   TTempDir dir_;
   TFakeHost host_;
