@@ -165,24 +165,11 @@ inline Bytes StandardMoov(uint64_t secs = 3600) {
   return Box("moov", Cat({Mvhd(0, secs), Trak(1, secs), Trak(2, secs, true, 1)}));
 }
 
-// Loads a video. Files written here carry a PRIM box inside a free box; when
-// the header decoders do not mark that yet, the flags they would set are set
-// here from the box list (the PRIM box has the layout of an mvhd).
+// Loads a video (a copy written here is decoded with HasPRIM and
+// PrimCreationTime from its PRIM box).
 inline std::unique_ptr<TMP4File> LoadVideo(const std::string& name) {
   auto f = std::make_unique<TMP4File>();
   if (!f->LoadFile(name)) return nullptr;
-  if (!f->HasPRIM) {
-    for (const auto& a : f->Atoms) {
-      if (a->Type != "PRIM" || a->ParentIndex < 0 || f->Atoms[size_t(a->ParentIndex)].Type != "free")
-        continue;
-      f->HasPRIM = true;
-      TFileReadStream s(name);
-      s.Seek(a->Position + 8);
-      int version = ReadUInt8(s);
-      s.Seek(a->Position + 12);
-      f->PrimCreationTime = ReadMP4Time(s, version);
-    }
-  }
   return f;
 }
 
