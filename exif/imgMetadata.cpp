@@ -1,5 +1,6 @@
 // TImgInfo: format detection, loading and saving; the reader and writer bases.
 #include "exif/imgMetadata.h"
+#include "exif/imgExifReadWrite.h"
 
 #include <sys/stat.h>
 #include <time.h>
@@ -63,7 +64,11 @@ void TBasicMetadataWriter::UpdateSegmentSize(TImgStream& stream, int64_t segment
 }
 
 TMetadataCodecs& MetadataCodecs() {
-  static TMetadataCodecs codecs;
+  static TMetadataCodecs codecs = [] {
+    TMetadataCodecs c;
+    InstallExifCodecs(c);
+    return c;
+  }();
   return codecs;
 }
 
