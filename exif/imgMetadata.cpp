@@ -32,7 +32,12 @@ class TExifData {
 class TIptcData {
  public:
   int GetTagCount() const { return 0; }
+  bool HasDataToWrite() const { return false; }
 };
+#endif
+#if __has_include("exif/imgIptcReadWrite.h")
+#include "exif/imgIptcReadWrite.h"
+#define VELTRANO_HAS_IPTC_CODECS 1
 #endif
 
 // ---------------------------------------------------------------------------
@@ -67,6 +72,14 @@ TMetadataCodecs& MetadataCodecs() {
   static TMetadataCodecs codecs = [] {
     TMetadataCodecs c;
     InstallExifCodecs(c);
+#ifdef VELTRANO_HAS_IPTC_CODECS
+    c.CreateIptcReader = [](TImgInfo& info) -> std::unique_ptr<TBasicMetadataReader> {
+      return std::make_unique<TIPTCReader>(info);
+    };
+    c.CreateIptcWriter = [](TImgInfo& info) -> std::unique_ptr<TBasicMetadataWriter> {
+      return std::make_unique<TIPTCWriter>(info);
+    };
+#endif
     return c;
   }();
   return codecs;
@@ -345,7 +358,8 @@ void TImgInfo::WriteJpegHeader(TImgStream& stream) {
     std::unique_ptr<TBasicMetadataWriter> writer = create(*this);
     writer->WriteToStream(stream, ifJpeg);
   }
-  if ((MetadataKinds & mdkIPTC) && HasIptc()) {
+  // Kept resource blocks and a kept source segment are written without tags too.
+  if ((MetadataKinds & mdkIPTC) && IptcData && IptcData->HasDataToWrite()) {
     const auto& create = MetadataCodecs().CreateIptcWriter;
     if (!create) Error(std::string(rsNoIptcWriter));
     std::unique_ptr<TBasicMetadataWriter> writer = create(*this);
