@@ -55,7 +55,11 @@ void TIPTCReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   if (!segment.empty()) stream.Read(segment.data(), static_cast<int64_t>(segment.size()));
   if (ImgInfo->IptcData == nullptr) ImgInfo->CreateIptcData();
   TIptcData& data = *ImgInfo->IptcData;
-  data.SourceSegment = segment;
+  // Only a Photoshop segment is kept for copies; other APP13 segments are
+  // not carried over.
+  if (segment.size() >= IptcSignature.size() &&
+      std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) == 0)
+    data.SourceSegment = segment;
   ReadSegment(segment);
   TIPTCWriter writer(*ImgInfo);
   data.SourceFingerprint = writer.BuildPayload(data);
@@ -64,8 +68,7 @@ void TIPTCReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
 void TIPTCReader::ReadSegment(const TBytes& segment) {
   TIptcData& data = *ImgInfo->IptcData;
   const size_t size = segment.size();
-  // Other APP13 segments (Adobe_CM and the like) are no IPTC; they are only
-  // kept for copies.
+  // Other APP13 segments (Adobe_CM and the like) hold no IPTC.
   if (size < IptcSignature.size() ||
       std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) != 0) {
     if (size >= 9 && std::memcmp(segment.data(), "Photoshop", 9) == 0)

@@ -238,7 +238,6 @@ TEST(IptcReadTest, DamagedSegmentsLoadWithWarnings) {
       {"not a dataset", App13(Block(0x0404, "", Cat({good, {0x33, 0x44}}))), true},
       {"cut block header", Cat({App13(Block(0x0404, "", good)), B("8BIM"), {0x04}}), true},
       {"name past the end", Cat({App13(Block(0x0404, "", good)), B("8BIM"), {0x04, 0x04, 200, 'a'}}), true},
-      {"bad signature", Cat({B("Photoshop 2.5"), {0}, Block(0x0404, "", good)}), false},
       {"garbage after blocks", Cat({App13(Block(0x0404, "", good)), B("xyz")}), true},
   };
   for (const TCase& c : cases) {
@@ -251,4 +250,10 @@ TEST(IptcReadTest, DamagedSegmentsLoadWithWarnings) {
     ASSERT_TRUE(info->IptcData);
     EXPECT_EQ(SavedApp13(*info), Cat({{0xFF, 0xED}, Be16(c.Payload.size() + 2), c.Payload}));
   }
+  // A segment without the signature holds no IPTC and is not carried over.
+  auto info = Load(Jpeg(Cat({B("Photoshop 2.5"), {0}, Block(0x0404, "", good)})));
+  EXPECT_TRUE(info->HasWarnings());
+  ASSERT_TRUE(info->IptcData);
+  EXPECT_EQ(info->IptcData->GetTagCount(), 0);
+  EXPECT_TRUE(SavedApp13(*info).empty());
 }
