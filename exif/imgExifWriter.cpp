@@ -131,7 +131,13 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
       }
       entries.push_back(std::move(e));
     }
-    if (group == kGPS &&
+    // A GPS directory that was not read from a file (its pointer holds no
+    // old offset) gets the version the directory requires.
+    const TTag* gpsPointer = group == kGPS ? data.FindTagByID(0x00018825) : nullptr;
+    bool newGps = gpsPointer != nullptr;
+    if (newGps)
+      for (uint8_t byte : gpsPointer->RawData) newGps = newGps && byte == 0;
+    if (newGps &&
         std::none_of(entries.begin(), entries.end(), [](const TOutEntry& e) { return e.Tag == 0; })) {
       TOutEntry version;
       version.Typ = ttUInt8;
