@@ -21,37 +21,6 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// A file beside the destination that holds a copy until it is proven. The
-// file is removed when the object goes unless it was committed or released.
-class TTempCopy {
- public:
-  explicit TTempCopy(const std::string& destName) {
-    fs::path dir = fs::path(destName).parent_path();
-    if (dir.empty()) dir = ".";
-    std::string templ = (dir / ".veltrano-XXXXXX.part").string();
-    int fd = ::mkstemps(templ.data(), 5);
-    if (fd < 0)
-      throw EStreamError("cannot create a file in " + dir.string() + ": " + ErrnoText(errno));
-    name_ = templ;
-    // The permissions an ordinarily created file gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-  }
-  ~TTempCopy() {
-    if (!name_.empty()) ::unlink(name_.c_str());
-  }
-  TTempCopy(const TTempCopy&) = delete;
-  TTempCopy& operator=(const TTempCopy&) = delete;
-
-  const std::string& Name() const { return name_; }
-  std::string Release() { return std::exchange(name_, std::string()); }
-
- private:
-  std::string name_;
-};
-
 // Passes writes to a destination file stream and has the kernel start
 // writing each finished stretch of the file to the disk while the copy goes
 // on, so the flush at the end has little left to do.
@@ -88,6 +57,27 @@ class TWriteBehindStream final : public TStream {
 };
 
 }  // namespace
+
+// ---- The temporary copy file ----
+
+TTempCopy::TTempCopy(const std::string& destName) {
+  fs::path dir = fs::path(destName).parent_path();
+  if (dir.empty()) dir = ".";
+  std::string templ = (dir / ".veltrano-XXXXXX.part").string();
+  int fd = ::mkstemps(templ.data(), 5);
+  if (fd < 0)
+    throw EStreamError("cannot create a file in " + dir.string() + ": " + ErrnoText(errno));
+  name_ = templ;
+  // The permissions an ordinarily created file gets.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+}
+
+TTempCopy::~TTempCopy() {
+  if (!name_.empty()) ::unlink(name_.c_str());
+}
 
 // ---- Helpers shared with the validation ----
 

@@ -21,6 +21,7 @@
 // ProcessAllFiles.cpp: the run that writes every loaded file.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/MyTypes.h"
@@ -98,6 +99,23 @@ bool WriteAndValidateMP4Copy(TMP4File& file);
 // creation time (when not zero). False with *error when refused or failed;
 // nothing is left under the destination name then.
 bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
+
+// A file beside the destination (same folder, hidden name) that holds a copy
+// until it is proven. The file is removed when the object goes unless it was
+// released (after the rename to the destination name).
+class TTempCopy {
+ public:
+  explicit TTempCopy(const std::string& destName);  // EStreamError when none can be made
+  ~TTempCopy();
+  TTempCopy(const TTempCopy&) = delete;
+  TTempCopy& operator=(const TTempCopy&) = delete;
+
+  const std::string& Name() const { return name_; }
+  std::string Release() { return std::exchange(name_, std::string()); }
+
+ private:
+  std::string name_;
+};
 
 // Helpers of the copy writer and its validation.
 // The destination names the source: equal names ignoring letter case, the

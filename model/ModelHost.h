@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TMP4List;
 
@@ -51,6 +52,9 @@ class IModelHost {
   virtual void SetStatusText(const std::string& /*text*/) {}
   // Empties the photo view.
   virtual void ClearPhotoView() {}
+  // Shows a decoded photo (rows of RGB bytes, width * 3 per row) in the photo view.
+  virtual void ShowPhotoView(int32_t /*width*/, int32_t /*height*/,
+                             const std::vector<uint8_t>& /*rgb*/) {}
   // While set, the window refuses to close.
   virtual void SetBusyProcessing(bool /*busy*/) {}
   // The stop flag that EscPressed sets; clearing also drops an Esc still pending.

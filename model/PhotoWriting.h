@@ -1,9 +1,56 @@
 #pragma once
-// Writing and checking photo copies. Not supported yet: a photo gets an
-// error line and no copy.
-class TMP4File;
+// Writing and checking photo copies.
+//
+// A photo copy is the source's compressed image with its metadata written
+// again by the EXIF writer: the corrected time goes into the GPS date and
+// time stamps (UTC), DateTimeOriginal, DateTimeDigitized and DateTime (local
+// time) and the OffsetTime tags that exist; the chosen location into the GPS
+// position tags. The copy is written under a temporary name beside its
+// destination, flushed, checked and only then renamed to its destination
+// name. It counts as valid when its image decodes, its image data (from the
+// first SOS marker to EOI) equal the source's, its GPS time is within a
+// second of the new time and it holds no fewer tags than the source.
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// Writes the photo copy of one file (nothing yet).
-void WriteJPGCopy(TMP4File& file);
-// True when the photo copy counts as valid; logs its findings.
-bool ValidateJPGCopy(TMP4File& file);
+#include "model/VideoTime.h"
+
+class TMP4File;
+class TImgInfo;
+
+// Writes the photo copy of one file to `copyName` (the source is only read).
+// Raises the photo metadata exceptions (EImgMeta) when loading or saving
+// fails.
+void WriteJPGCopy(TMP4File& file, const std::string& copyName);
+// Checks the copy at `copyName` against the file's source and writes the
+// findings to the process logs. True when the copy counts as valid.
+bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
+// The whole photo copy: written under a temporary name, validated and
+// renamed to file.DestName (CopyValidated set). A copy that is not valid is
+// removed. True when the copy stands proven under its destination name.
+bool WriteAndValidateJPGCopy(TMP4File& file);
+// Decodes the copy at an eighth of its size and hands it to the window's
+// photo view; false when it does not decode.
+bool ShowJPGCopy(const std::string& copyName);
+
+// The EXIF steps of a copy; each creates the EXIF data (little-endian) when
+// the image has none.
+// GPSDateStamp "yyyy:mm:dd" and GPSTimeStamp h/1, m/1, s/1 of a UTC time.
+void WriteJPGGPSDateTime(TImgInfo& info, double utc);
+// DateTimeOriginal, DateTimeDigitized and DateTime.
+void WriteJPGTimes(TImgInfo& info, double local);
+// OffsetTime, OffsetTimeOriginal and OffsetTimeDigitized, where present,
+// as "+02:00".
+void WriteJPGZoneOffsets(TImgInfo& info, double zoneOffsetHours);
+// The GPS altitude (when the location has one), latitude and longitude with
+// their reference tags.
+void WriteJPGGeotag(TImgInfo& info, const TGeotag& geotag);
+// Removes the GPS latitude, longitude and altitude tags and their reference
+// tags.
+void RemoveJPGGeotag(TImgInfo& info);
+
+// The offsets of the compressed image in JPEG bytes: [begin, end) from the
+// first SOS marker to the end of the EOI marker (the end of the bytes when
+// no EOI follows). False when no SOS marker is found.
+bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t& end);

@@ -32,8 +32,7 @@ bool WriteOneFile(TMP4File& file) {
   }
   host.ClearPhotoView();
   if (file.IsMP4) return WriteAndValidateMP4Copy(file);
-  WriteJPGCopy(file);
-  return ValidateJPGCopy(file);
+  return WriteAndValidateJPGCopy(file);
 }
 
 }  // namespace
