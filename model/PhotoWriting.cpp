@@ -244,8 +244,12 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
       result = false;
     }
   }
-  if (copy.HasExif() && source.HasExif() &&
-      source.ExifData->GetTagCount() > copy.ExifData->GetTagCount()) {
+  // A cleared location takes its position tags out of the copy on purpose.
+  int sourceTags = source.HasExif() ? source.ExifData->GetTagCount() : 0;
+  if (source.HasExif() && !file.Geotag.Valid && file.GeotagChanged)
+    for (uint32_t id : kGPSPositionTags)
+      if (source.ExifData->FindTagByID(id)) --sourceTags;
+  if (copy.HasExif() && source.HasExif() && sourceTags > copy.ExifData->GetTagCount()) {
     host.ProcessLogError(name + "     ERROR: ..# of sourcetags># of desttags");
     result = false;
   }

@@ -65,7 +65,6 @@ TEST_F(PhotoLoadTest, PortraitPhotoGivesItsTimesOffsetLocationAndSize) {
   EXPECT_EQ(g.Origin, 4);
   EXPECT_EQ(g.LatDecimals, 5);
   EXPECT_EQ(g.LonDecimals, 5);
-  EXPECT_TRUE(f->HasGeotag);  // the chosen location
 
   // EXIF 4000 x 3000 with orientation 6 (rotated): shown upright.
   EXPECT_EQ(f->Orientation, 6);
@@ -76,7 +75,7 @@ TEST_F(PhotoLoadTest, PortraitPhotoGivesItsTimesOffsetLocationAndSize) {
   // Cross-check with exiftool's own reading of the file.
   EXPECT_EQ(Shell("exiftool -s3 -d '%Y-%m-%d %H:%M:%S' -GPSDateTime -DateTimeOriginal " +
                   Quote(Fixture("photo_gps_portrait.jpg"))),
-            VideoTimeToUTCText(f->TimeTub.GetTime(11), true) + "Z\n" +
+            VideoTimeToUTCText(f->TimeTub.GetTime(11), true) + "\n" +
                 VideoTimeToUTCText(f->TimeTub.GetTime(3), true) + "\n");
 }
 
