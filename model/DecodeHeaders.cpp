@@ -10,12 +10,17 @@
 
 namespace {
 
-TMP4Time MakeExtraTime(double value, const char* label, int32_t trackID) {
-  TMP4Time t{};
-  t.Time.Value = value;
-  t.Time.Label = label;
-  t.Time.TrackID = trackID;
-  return t;
+void AddExtraTime(TMP4File& file, double value, const char* label, int32_t trackID) {
+  auto t = std::make_unique<TMP4Time>();
+  t->Time.Value = value;
+  t->Time.Label = label;
+  t->Time.TrackID = trackID;
+  file.ExtraTimes.Add(std::move(t));
+}
+
+// Boxes below a track take the TrackID of their parent.
+void TakeParentTrackID(TMP4File& file, TAtom& atom) {
+  if (atom.ParentIndex >= 0) atom.TrackID = file.Atoms[static_cast<size_t>(atom.ParentIndex)].TrackID;
 }
 
 // Handler names: blanks and control characters off both ends, then every
@@ -52,20 +57,15 @@ void DecodeFtyp(TMP4File& file, size_t index) {
 
 void DecodeMvhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  const int version = f.U8("version");
-  f.Skip(3, "flags");
-  const double creation = f.MP4Time(version, "creation time");
-  const double modification = f.MP4Time(version, "modification time");
+  TAtomFields f(file, atom);
+  const auto [version, creation, modification] = ReadBoxTimes(f);
   const uint32_t timescale = f.U32("timescale");
   const uint64_t duration = version == 1 ? f.U64("duration") : f.U32("duration");
   if (!f.Ok()) return;
   file.Timescale = timescale;
   file.Duration = duration;
   file.TimeTub.Source(3)->Value = creation;
-  file.ExtraTimes.Add(std::make_unique<TMP4Time>(MakeExtraTime(modification, "mvhd-modi", 0)));
+  AddExtraTime(file, modification, "mvhd-modi", 0);
   AddAtomSpecificData(atom, "CreationTime", DateTimeRowText(creation));
   AddAtomSpecificData(atom, "ModificationTime", DateTimeRowText(modification));
   if (timescale != 0)
@@ -75,18 +75,13 @@ void DecodeMvhd(TMP4File& file, size_t index) {
 
 void DecodeTkhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  const int version = f.U8("version");
-  f.Skip(3, "flags");
-  const double creation = f.MP4Time(version, "creation time");
-  const double modification = f.MP4Time(version, "modification time");
+  TAtomFields f(file, atom);
+  const auto [version, creation, modification] = ReadBoxTimes(f);
   const auto trackID = static_cast<int32_t>(f.U32("track id"));
   if (!f.Ok()) return;
   atom.TrackID = trackID;
-  file.ExtraTimes.Add(std::make_unique<TMP4Time>(MakeExtraTime(creation, "tkhd-crea", trackID)));
-  file.ExtraTimes.Add(std::make_unique<TMP4Time>(MakeExtraTime(modification, "tkhd-modi", trackID)));
+  AddExtraTime(file, creation, "tkhd-crea", trackID);
+  AddExtraTime(file, modification, "tkhd-modi", trackID);
   AddAtomSpecificData(atom, "TrakID", IntToStr(trackID));
   f.Skip(4, "reserved");
   const auto durationOffset = static_cast<uint32_t>(f.Pos());
@@ -105,30 +100,24 @@ void DecodeTkhd(TMP4File& file, size_t index) {
 
 void DecodeMdhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  const int version = f.U8("version");
-  f.Skip(3, "flags");
-  const double creation = f.MP4Time(version, "creation time");
-  const double modification = f.MP4Time(version, "modification time");
+  TAtomFields f(file, atom);
+  const auto [_, creation, modification] = ReadBoxTimes(f);
   const uint32_t timescale = f.U32("timescale");
   if (!f.Ok()) return;
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID))) track->Timescale = timescale;
-  if (atom.ParentIndex >= 0) atom.TrackID = file.Atoms[static_cast<size_t>(atom.ParentIndex)].TrackID;
-  file.ExtraTimes.Add(std::make_unique<TMP4Time>(MakeExtraTime(creation, "mdhd-crea", atom.TrackID)));
-  file.ExtraTimes.Add(std::make_unique<TMP4Time>(MakeExtraTime(modification, "mdhd-modi", atom.TrackID)));
+  if (TTrakInfo* track = TrakOf(file, atom)) track->Timescale = timescale;
+  TakeParentTrackID(file, atom);
+  AddExtraTime(file, creation, "mdhd-crea", atom.TrackID);
+  AddExtraTime(file, modification, "mdhd-modi", atom.TrackID);
 }
 
 void DecodeMdia(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  if (atom.ParentIndex >= 0) atom.TrackID = file.Atoms[static_cast<size_t>(atom.ParentIndex)].TrackID;
+  TakeParentTrackID(file, atom);
 }
 
 void DecodeHdlr(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   f.Seek(12, "component type");
   THandlerReference h;
   h.ComponentType = f.Bytes(4, "component type");
@@ -144,7 +133,7 @@ void DecodeHdlr(TMP4File& file, size_t index) {
     parent.Handler = h.ComponentSubtype;
     if (parent.ParentIndex >= 0) file.Atoms[static_cast<size_t>(parent.ParentIndex)].Handler = h.ComponentSubtype;
   }
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID))) track->HandlerRef = h;
+  if (TTrakInfo* track = TrakOf(file, atom)) track->HandlerRef = h;
   AddAtomSpecificData(atom, "Component type", AnsiToUtf8(h.ComponentType));
   AddAtomSpecificData(atom, "Component subtype", AnsiToUtf8(h.ComponentSubtype));
   AddAtomSpecificData(atom, "Manufacturer", AnsiToUtf8(h.Manufacturer));
@@ -159,11 +148,7 @@ void DecodePRIM(TMP4File& file, size_t index) {
   file.HasPRIM = true;
   auto bytes = ReadSourceBytes(file, atom.Position, atom.Size);
   TBoxFields f(bytes, bytes.Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  const int version = f.U8("version");
-  f.Skip(3, "flags");
-  const double creation = f.MP4Time(version, "creation time");
-  const double modification = f.MP4Time(version, "modification time");
+  const auto [_, creation, modification] = ReadBoxTimes(f);
   if (!f.Ok()) return;
   AddAtomSpecificData(atom, "primCreationTime", DateTimeRowText(creation));
   AddAtomSpecificData(atom, "primModificationTime", DateTimeRowText(modification));

@@ -30,8 +30,7 @@ void FindIlstKeyname(TMP4File& file, const TAtom& item, TMetaData& data, uint32_
   const int64_t entryIndex = file.FindAtomByPath(keyPath);
   if (entryIndex < 0) return;
   const TAtom& entry = file.Atoms[static_cast<size_t>(entryIndex)];
-  auto s = BoxBytesStream(entry);
-  TBoxFields f(*s, s->Size(), "keys", file.FileName);
+  TAtomFields f(file, entry, "keys");
   const uint32_t size = f.U32("key entry size");
   const std::string ns = f.Bytes(4, "key namespace");
   if (!f.Ok()) return;
@@ -58,8 +57,7 @@ void MarkDuplicateKeys(TMetaItemList& list) {
 
 void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   const uint32_t size = f.U32("size");
   f.Seek(16, "handler type");
   const std::string type = f.Bytes(4, "handler type");
@@ -70,8 +68,7 @@ void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
 
 void DecodeMetaItem(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   auto item = std::make_unique<TMetaData>();
   const uint32_t itemSize = f.U32("item size");
   const std::string type = f.Bytes(4, "item type");
@@ -115,8 +112,7 @@ void DecodeMetaItem(TMP4File& file, size_t index) {
 
 void DecodeUdtaItem(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   auto item = std::make_unique<TUdtaData>();
   const uint32_t size = f.U32("size");
   const std::string name = f.Bytes(4, "type");
@@ -143,8 +139,7 @@ void DecodeUdtaItem(TMP4File& file, size_t index) {
 
 void DecodeXtra(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   const uint32_t size = f.U32("size");
   const std::string type = f.Bytes(4, "type");
   if (!f.Ok() || type != "Xtra") return;

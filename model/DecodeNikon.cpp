@@ -97,8 +97,7 @@ TGeotag NCTGGPSToGeotag(const TEXIFGPS& gps) {
 
 void DecodeNCTG(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   TEXIFGPS gps;
   double gpsDate = 0.0, gpsTime = 0.0;
   bool hasGpsDate = false, hasGpsTime = false;

@@ -145,11 +145,8 @@ bool ParseSPS(const std::string& bits, const std::string& fileName) try {
 
 void DecodeStsd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  f.U8("version");
-  f.Skip(3, "flags");
+  TAtomFields f(file, atom);
+  ReadFullBoxHead(f);
   const uint32_t count = f.U32("entry count");
   if (!f.Ok()) return;
   AddAtomSpecificData(atom, "NumOfEntries", UIntToStr(count));
@@ -171,8 +168,7 @@ void DecodeStsd(TMP4File& file, size_t index) {
 
 void DecodeVideoSampleEntry(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   TVideoSampleDescriptor d;
   d.EntrySize = f.U32("size");
   d.EntryType = f.Bytes(4, "type");
@@ -197,7 +193,7 @@ void DecodeVideoSampleEntry(TMP4File& file, size_t index) {
   d.ColorTableID = f.U16("color table id");
   if (!f.Ok()) return;
   file.VideoSample = d;
-  TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID));
+  TTrakInfo* track = TrakOf(file, atom);
   if (!track) return;
   track->SampleEntryType = d.EntryType;
   track->Width = d.Width;
@@ -216,8 +212,7 @@ void DecodeVideoSampleEntry(TMP4File& file, size_t index) {
 
 void DecodeAvcC(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   f.Seek(8, "configurationVersion");
   const uint8_t configurationVersion = f.U8("configurationVersion");
   const uint8_t profile = f.U8("AVCProfileIndication");
@@ -226,7 +221,7 @@ void DecodeAvcC(TMP4File& file, size_t index) {
   if (!f.Ok()) return;
   const std::string payload = f.Bytes(static_cast<uint64_t>(f.Left()), "payload");
   AddAtomSpecificData(atom, "NAL string", StreamToHexText(*StreamOfText(payload), 0));
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID)))
+  if (TTrakInfo* track = TrakOf(file, atom))
     track->CodecText = std::string("H.264") + AvcProfileName(profile) + "@L" + UIntToStr(level);
 
   const std::string bits = BitTextOf(payload);
@@ -283,8 +278,7 @@ void DecodeAvcC(TMP4File& file, size_t index) {
 
 void DecodeHvcC(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   f.U32("size");
   const std::string type = f.Bytes(4, "type");
   if (!f.Ok() || type != "hvcC") return;
@@ -322,7 +316,7 @@ void DecodeHvcC(TMP4File& file, size_t index) {
     // A 48-bit field keeps its low 32 bits.
     values[i] = ReadBitsValue(bits, pos, kFields[i].Bits);
   }
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID)))
+  if (TTrakInfo* track = TrakOf(file, atom))
     track->CodecText = std::string("NC!-H265") + HevcProfileName(values[3]) + "@L" + HevcLevelName(values[6]) +
                        (values[2] == 0 ? "Main" : "High");
   for (size_t i = 0; i < std::size(kFields); ++i) AddAtomSpecificData(atom, kFields[i].Row, IntToStr(values[i]));
@@ -353,8 +347,7 @@ uint32_t ReadDescriptorSize(TBoxFields& f) {
 
 void DecodeEsds(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   f.U32("size");
   const std::string type = f.Bytes(4, "type");
   if (!f.Ok() || type != "esds") return;
@@ -377,7 +370,7 @@ void DecodeEsds(TMP4File& file, size_t index) {
   const uint8_t streamByte = f.U8("StreamType");
   if (!f.Ok()) return;
   const int32_t streamType = streamByte >> 2;
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID)))
+  if (TTrakInfo* track = TrakOf(file, atom))
     track->CodecText = objectType == 32 ? std::string("MPEG-4p2") : "NC!mp4v" + IntToStr(objectType);
   AddAtomSpecificData(atom, "ObjectTypeID", IntToStr(objectType));
   AddAtomSpecificData(atom, "StreamType", IntToStr(streamType));
@@ -385,14 +378,11 @@ void DecodeEsds(TMP4File& file, size_t index) {
 
 void DecodeSTTS(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
-  f.Seek(8, "version");
-  f.U8("version");
-  f.Skip(3, "flags");
+  TAtomFields f(file, atom);
+  ReadFullBoxHead(f);
   const uint32_t count = f.U32("entry count");
   if (!f.Ok()) return;
-  TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID));
+  TTrakInfo* track = TrakOf(file, atom);
   if (!track || track->HandlerRef.ComponentSubtype != "vide") return;
   if (!f.Need(static_cast<uint64_t>(count) * 8, "time-to-sample entries")) return;
   const double timescale = track->Timescale;
@@ -432,14 +422,13 @@ void DecodeSTTS(TMP4File& file, size_t index) {
 
 void DecodePasp(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
-  auto s = BoxBytesStream(atom);
-  TBoxFields f(*s, s->Size(), atom.Type, file.FileName);
+  TAtomFields f(file, atom);
   f.Seek(8, "horizontal spacing");
   const uint32_t h = f.U32("horizontal spacing");
   const uint32_t v = f.U32("vertical spacing");
   if (!f.Ok()) return;
   const double ratio = v != 0 ? static_cast<double>(h) / v : 1.0;
-  if (TTrakInfo* track = file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID))) {
+  if (TTrakInfo* track = TrakOf(file, atom)) {
     track->PixelAspect = ratio;
     file.PixelAspect = track->PixelAspect;
   }

@@ -144,3 +144,28 @@ std::string MemoryText(const TMemoryStream& stream) {
 }
 
 bool IsInsideMoov(const TAtom& atom) { return atom.ParentPath.rfind("\\\\moov\\", 0) == 0; }
+
+int ReadFullBoxHead(TBoxFields& fields) {
+  fields.Seek(8, "version");
+  const int version = fields.U8("version");
+  fields.Skip(3, "flags");
+  return version;
+}
+
+TBoxTimes ReadBoxTimes(TBoxFields& fields) {
+  TBoxTimes t;
+  t.Version = ReadFullBoxHead(fields);
+  t.Creation = fields.MP4Time(t.Version, "creation time");
+  t.Modification = fields.MP4Time(t.Version, "modification time");
+  return t;
+}
+
+TTrakInfo* TrakOf(const TMP4File& file, const TAtom& atom) {
+  return file.TrakInfos.FindByTrackID(static_cast<uint32_t>(atom.TrackID));
+}
+
+TAtomFields::TAtomFields(const TMP4File& file, const TAtom& atom) : TAtomFields(file, atom, atom.Type) {}
+
+TAtomFields::TAtomFields(const TMP4File& file, const TAtom& atom, std::string boxType)
+    : TOwnedBoxStream{BoxBytesStream(atom)},
+      TBoxFields(*Stream, Stream->Size(), std::move(boxType), file.FileName) {}

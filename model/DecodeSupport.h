@@ -16,6 +16,12 @@
 
 class TAtom;
 class TMP4File;
+struct TTrakInfo;
+
+// Holds the stream of a TAtomFields so that it exists before the reader.
+struct TOwnedBoxStream {
+  std::unique_ptr<TStream> Stream;
+};
 
 class TBoxFields {
  public:
@@ -56,6 +62,27 @@ class TBoxFields {
   bool ok_ = true;
 };
 
+// The head of a full box: from offset 8 its version byte and three flag
+// bytes. Gives the version (0 after an overrun).
+int ReadFullBoxHead(TBoxFields& fields);
+// A full box head followed by the creation and modification times, as the
+// movie, track and media headers and the PRIM box begin.
+struct TBoxTimes {
+  int Version = 0;
+  double Creation = 0.0;
+  double Modification = 0.0;
+};
+TBoxTimes ReadBoxTimes(TBoxFields& fields);
+
+// The field reader over a box's bytes as read (BoxBytesStream), holding the
+// stream it reads. The overrun line names the box by its type, or by
+// `boxType` where one is given.
+class TAtomFields : private TOwnedBoxStream, public TBoxFields {
+ public:
+  TAtomFields(const TMP4File& file, const TAtom& atom);
+  TAtomFields(const TMP4File& file, const TAtom& atom, std::string boxType);
+};
+
 // Appends a text row (Offset 0, Raw 0).
 void AddAtomSpecificData(TAtom& atom, const std::string& name, const std::string& text);
 // Appends a number row: Offset := the reader's position, Raw := the big-endian
@@ -80,6 +107,9 @@ std::unique_ptr<TStream> BoxBytesStream(const TAtom& atom);
 TMemoryStream ReadSourceBytes(TMP4File& file, int64_t position, int64_t length);
 // The bytes of a memory stream as a byte text.
 std::string MemoryText(const TMemoryStream& stream);
+
+// The track record of the box's TrackID, or null.
+TTrakInfo* TrakOf(const TMP4File& file, const TAtom& atom);
 
 // True for a box inside a root `moov` (its ParentPath begins with "\\moov\").
 bool IsInsideMoov(const TAtom& atom);
