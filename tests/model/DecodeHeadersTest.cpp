@@ -21,11 +21,9 @@ std::vector<uint8_t> MovieWithMvhd(uint8_t version, uint32_t timescale, uint64_t
 }
 
 TEST(DecodeHeaders, FtypRowListsBrandMinorVersionAndCompatibleBrands) {
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(MovieWithMvhd(0, 1000, 400), f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(MovieWithMvhd(0, 1000, 400)));
+  TMP4File& f = loaded.File;
   EXPECT_EQ(RowText(f, "\\\\ftyp", "Brand"), "isom(v.512) isom iso2 avc1 mp41");
 }
 
@@ -36,11 +34,9 @@ TEST(DecodeHeaders, FtypWithAPartialBrandReadsWholeBrandsOnly) {
                    .Box("ftyp", [](auto& b) { b.Chars("isom").BE32(1).Chars("isomiso2avc1mp41").Chars("abc"); })
                    .Box("moov", [](auto& b) { b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, 0, 0, 1000, 0); }); })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   EXPECT_EQ(RowText(f, "\\\\ftyp", "Brand"), "isom(v.1) isom iso2 avc1 mp41");
 }
 
@@ -54,11 +50,9 @@ TEST(DecodeHeaders, MvhdTimesTimescaleAndDuration) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "version " << int(c.Version) << " timescale " << c.Timescale);
-    TFakeHost host;
-    TScopedHost scoped(host);
-    TScratchDir dir;
-    TMP4File f;
-    ASSERT_TRUE(LoadBuiltFile(MovieWithMvhd(c.Version, c.Timescale, c.Duration), f, dir));
+    TLoadedFile loaded;
+    ASSERT_TRUE(loaded.Load(MovieWithMvhd(c.Version, c.Timescale, c.Duration)));
+    TMP4File& f = loaded.File;
     EXPECT_EQ(f.Timescale, c.Timescale);
     EXPECT_EQ(f.Duration, c.Duration);
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(3).Value), "2021-03-04 12:34:56");
@@ -77,11 +71,9 @@ TEST(DecodeHeaders, MidnightTimeRowShowsTheDateAlone) {
                      b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, BoxSeconds(2020, 1, 2, 0, 0, 0), 0, 1000, 0); });
                    })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "CreationTime"), "2020-01-02");
 }
 
@@ -98,11 +90,9 @@ TEST(DecodeHeaders, TkhdRowsOfVersion0And1) {
                        });
                      })
                      .Bytes();
-    TFakeHost host;
-    TScopedHost scoped(host);
-    TScratchDir dir;
-    TMP4File f;
-    ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+    TLoadedFile loaded;
+    ASSERT_TRUE(loaded.Load(bytes));
+    TMP4File& f = loaded.File;
     const std::string path = "\\\\moov\\trak[7]\\tkhd";
     ASSERT_NE(FindBox(f, path), nullptr);
     EXPECT_EQ(FindBox(f, path)->TrackID, 7);
@@ -145,11 +135,9 @@ TEST(DecodeHeaders, ExtraTimesOfTwoTracksComeInBoxListOrder) {
                      track(b, 2, "soun", 44100);
                    })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   std::vector<std::string> order;
   for (const auto& t : f.ExtraTimes) order.push_back(t->Time.Label + UIntToStr(static_cast<uint32_t>(t->Time.TrackID)));
   EXPECT_EQ(order, (std::vector<std::string>{"mvhd-modi0", "tkhd-crea1", "tkhd-modi1", "tkhd-crea2", "tkhd-modi2",
@@ -186,11 +174,9 @@ TEST(DecodeHeaders, HandlerNamesAndRows) {
                        });
                      })
                      .Bytes();
-    TFakeHost host;
-    TScopedHost scoped(host);
-    TScratchDir dir;
-    TMP4File f;
-    ASSERT_TRUE(LoadBuiltFile(bytes, f, dir, "built.mov"));
+    TLoadedFile loaded;
+    ASSERT_TRUE(loaded.Load(bytes, "built.mov"));
+    TMP4File& f = loaded.File;
     const std::string path = "\\\\moov\\trak[1]\\mdia\\hdlr";
     EXPECT_EQ(RowsOf(f, path), (std::vector<std::pair<std::string, std::string>>{
                                    {"Component type", "mhlr"}, {"Component subtype", "vide"}, {"Manufacturer", "appl"},
@@ -213,11 +199,9 @@ TEST(DecodeHeaders, PrimInsideFreeMarksAWrittenCopy) {
                    .Box("mdat", [](auto& b) { b.Zeros(8); })
                    .Box("moov", [](auto& b) { b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, kCreation, kModification, 1000, 0); }); })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   EXPECT_TRUE(f.HasPRIM);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.PrimCreationTime), "2019-01-02 03:04:05");
   EXPECT_EQ(RowText(f, "\\\\free\\PRIM", "primCreationTime"), "2019-01-02 03:04:05");
@@ -234,11 +218,9 @@ TEST(DecodeHeaders, PrimOutsideFreeIsNotDecoded) {
                      b.Box("udta", [](auto& u) { u.Box("PRIM", [](auto& m) { MvhdBody(m, 0, 100, 100, 1000, 0); }); });
                    })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   EXPECT_FALSE(f.HasPRIM);
   EXPECT_EQ(f.PrimCreationTime, 0.0);
 }
@@ -253,19 +235,15 @@ TEST(DecodeHeaders, ShortHeadersStopWithOneLogLine) {
                      });
                    })
                    .Bytes();
-  TFakeHost host;
-  TScopedHost scoped(host);
-  TScratchDir dir;
-  TMP4File f;
-  ASSERT_TRUE(LoadBuiltFile(bytes, f, dir));
+  TLoadedFile loaded;
+  ASSERT_TRUE(loaded.Load(bytes));
+  TMP4File& f = loaded.File;
   EXPECT_TRUE(RowsOf(f, "\\\\moov\\mvhd").empty());
   EXPECT_EQ(f.TimeTub.GetTime(3).Value, 0.0);
   EXPECT_EQ(RowText(f, "\\\\moov\\trak[3]\\tkhd", "Duration"), "9");
   EXPECT_EQ(RowText(f, "\\\\moov\\trak[3]\\tkhd", "Width"), "<none>");
-  int lines = 0;
-  for (const auto& l : host.Log) lines += l.find("decoding stopped") != std::string::npos;
-  EXPECT_EQ(lines, 2);
-  EXPECT_TRUE(host.Messages.empty());
+  EXPECT_EQ(loaded.StopLines(), 2);
+  EXPECT_TRUE(loaded.Host.Messages.empty());
 }
 
 }  // namespace

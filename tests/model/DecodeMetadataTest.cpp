@@ -40,22 +40,10 @@ void KeyedMeta(TBoxBuilder& b, const std::vector<std::pair<std::string, std::str
   });
 }
 
-std::vector<uint8_t> Movie(const TBody& moovChildren) {
-  return TBoxBuilder()
-      .Box("ftyp", [](auto& b) { b.Chars("qt  ").BE32(512).Chars("qt  "); })
-      .Box("moov", [&](auto& b) {
-        b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, 0, 0, 1000, 0); });
-        moovChildren(b);
-      })
-      .Bytes();
-}
+std::vector<uint8_t> Movie(const TBody& moovChildren) { return MovieOfBrand("qt  ", moovChildren); }
 
-struct TLoaded {
-  TFakeHost Host;
-  TScopedHost Scoped{Host};
-  TScratchDir Dir;
-  TMP4File File;
-  bool Load(const std::vector<uint8_t>& bytes) { return LoadBuiltFile(bytes, File, Dir, "built.mov"); }
+struct TLoaded : TLoadedFile {
+  bool Load(const std::vector<uint8_t>& bytes) { return TLoadedFile::Load(bytes, "built.mov"); }
 };
 
 TEST(DecodeMetadata, AppleCreationDateAndLocationKeys) {
@@ -262,9 +250,7 @@ TEST(DecodeMetadata, LengthsAndCountsAreBoundedByTheirBox) {
     ASSERT_TRUE(t.Load(Movie(c.Moov)));
     EXPECT_EQ(t.File.MetaItems.Count() + t.File.UdtaMetaItems.Count(), c.MetaItems);
     EXPECT_EQ(t.File.XtraItems.Count(), c.XtraItems);
-    int lines = 0;
-    for (const auto& l : t.Host.Log) lines += l.find("decoding stopped") != std::string::npos;
-    EXPECT_LE(lines, 1);
+    EXPECT_LE(t.StopLines(), 1);
   }
 }
 

@@ -51,22 +51,14 @@ struct TNikonTags {
 constexpr uint32_t kGps = 0x1200000;
 
 std::vector<uint8_t> NikonMovie(const TNikonTags& tags) {
-  return TBoxBuilder()
-      .Box("ftyp", [](auto& b) { b.Chars("qt  ").BE32(512).Chars("qt  "); })
-      .Box("moov", [&](auto& b) {
-        b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, 0, 0, 1000, 0); });
-        b.Box("udta", [&](auto& u) { u.Box("NCTG", [&](auto& n) { n.Raw(tags.B.Bytes()); }); });
-      })
-      .Bytes();
+  return MovieOfBrand("qt  ", [&](auto& b) {
+    b.Box("udta", [&](auto& u) { u.Box("NCTG", [&](auto& n) { n.Raw(tags.B.Bytes()); }); });
+  });
 }
 
-struct TLoaded {
-  TFakeHost Host;
-  TScopedHost Scoped{Host};
-  TScratchDir Dir;
-  TMP4File File;
+struct TLoaded : TLoadedFile {
   TLoaded() { FillNikonNamesFromEmbeddedTable(Host); }
-  bool Load(const TNikonTags& tags) { return LoadBuiltFile(NikonMovie(tags), File, Dir, "DSC_0001.MOV"); }
+  bool Load(const TNikonTags& tags) { return TLoadedFile::Load(NikonMovie(tags), "DSC_0001.MOV"); }
   std::vector<std::pair<std::string, std::string>> Rows() const { return RowsOf(File, "\\\\moov\\udta\\NCTG"); }
 };
 
@@ -252,9 +244,7 @@ TEST(DecodeNikon, ValuePastTheBoxStopsWithOneLogLine) {
   TLoaded t;
   ASSERT_TRUE(t.Load(tags));
   EXPECT_EQ(t.Rows(), (std::vector<std::pair<std::string, std::string>>{{"Make", "NIKON"}}));
-  int lines = 0;
-  for (const auto& l : t.Host.Log) lines += l.find("decoding stopped") != std::string::npos;
-  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(t.StopLines(), 1);
 }
 
 TEST(DecodeNikon, UnknownTypeEndsTheWalk) {

@@ -37,28 +37,9 @@ void Stts(TBoxBuilder& b, std::initializer_list<std::pair<uint32_t, uint32_t>> e
   });
 }
 
-std::vector<uint8_t> Movie(const TBody& tracks) {
-  return TBoxBuilder()
-      .Box("ftyp", [](auto& b) { b.Chars("isom").BE32(512).Chars("isom"); })
-      .Box("moov", [&](auto& b) {
-        b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, 0, 0, 1000, 0); });
-        tracks(b);
-      })
-      .Bytes();
-}
+std::vector<uint8_t> Movie(const TBody& tracks) { return MovieOfBrand("isom", tracks); }
 
-struct TLoaded {
-  TFakeHost Host;
-  TScopedHost Scoped{Host};
-  TScratchDir Dir;
-  TMP4File File;
-  bool Load(const std::vector<uint8_t>& bytes) { return LoadBuiltFile(bytes, File, Dir); }
-  int StopLines() const {
-    int n = 0;
-    for (const auto& l : Host.Log) n += l.find("decoding stopped") != std::string::npos;
-    return n;
-  }
-};
+using TLoaded = TLoadedFile;
 
 const std::string kEntry = "\\\\moov\\trak[1]\\mdia\\minf\\stbl\\stsd\\";
 

@@ -27,6 +27,19 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
+// The lines of a tool's output, without their line ends.
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    lines.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // exiftool -args output: "-Group:Tag=value" per line; with -a a tag may come
 // more than once (the first is the one of the track's media handler).
 using TPeerTags = std::multimap<std::string, std::string>;
@@ -34,12 +47,7 @@ using TPeerTags = std::multimap<std::string, std::string>;
 TPeerTags Exiftool(const std::string& file) {
   TPeerTags tags;
   const std::string out = RunCommand("exiftool -args -G1 -a -n '" + file + "' 2>/dev/null");
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : Lines(out)) {
     const size_t eq = line.find('=');
     if (line.size() < 2 || line[0] != '-' || eq == std::string::npos) continue;
     tags.emplace(line.substr(1, eq - 1), line.substr(eq + 1));
@@ -58,12 +66,7 @@ std::map<std::string, std::string> Ffprobe(const std::string& file, int stream) 
   const std::string out = RunCommand("ffprobe -v error -select_streams " + std::to_string(stream) +
                                      " -show_entries stream=codec_name,profile,level -of default=noprint_wrappers=1 '" +
                                      file + "'");
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : Lines(out)) {
     const size_t eq = line.find('=');
     if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
   }

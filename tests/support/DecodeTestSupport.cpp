@@ -11,6 +11,22 @@ bool LoadBuiltFile(const std::vector<uint8_t>& bytes, TMP4File& file, const TScr
   return file.LoadFile(path);
 }
 
+int TLoadedFile::StopLines() const {
+  int n = 0;
+  for (const auto& l : Host.Log) n += l.find("decoding stopped") != std::string::npos;
+  return n;
+}
+
+std::vector<uint8_t> MovieOfBrand(const std::string& brand, const TBoxBuilder::TBody& moovChildren) {
+  return TBoxBuilder()
+      .Box("ftyp", [&](auto& b) { b.Chars(brand).BE32(512).Chars(brand); })
+      .Box("moov", [&](auto& b) {
+        b.Box("mvhd", [](auto& m) { MvhdBody(m, 0, 0, 0, 1000, 0); });
+        moovChildren(b);
+      })
+      .Bytes();
+}
+
 const TAtom* FindBox(const TMP4File& file, const std::string& path) {
   const int64_t i = file.FindAtomByPath(path);
   return i < 0 ? nullptr : &file.Atoms[static_cast<size_t>(i)];

@@ -7,11 +7,30 @@
 
 #include "model/MyTypes.h"
 #include "support/BoxBuilder.h"
+#include "support/FakeHost.h"
 #include "support/ScratchDir.h"
 
 // Writes the bytes into the scratch folder under `name` and loads them.
 bool LoadBuiltFile(const std::vector<uint8_t>& bytes, TMP4File& file, const TScratchDir& dir,
                    const std::string& name = "built.mp4");
+
+// A file loaded from built bytes under a fake host, in its own scratch folder.
+struct TLoadedFile {
+  TFakeHost Host;
+  TScopedHost Scoped{Host};
+  TScratchDir Dir;
+  TMP4File File;
+  bool Load(const std::vector<uint8_t>& bytes, const std::string& name = "built.mp4") {
+    return LoadBuiltFile(bytes, File, Dir, name);
+  }
+  // The debug-log lines of decoders that stopped at an overrun.
+  int StopLines() const;
+};
+
+// An ftyp of `brand` (minor version 512, the brand again as compatible one),
+// then a moov with an mvhd of zero times and timescale 1000 before the
+// children built by `moovChildren`.
+std::vector<uint8_t> MovieOfBrand(const std::string& brand, const TBoxBuilder::TBody& moovChildren);
 
 // The box with that path; nullptr when none.
 const TAtom* FindBox(const TMP4File& file, const std::string& path);
