@@ -5,28 +5,12 @@
 
 #include "exif/imgTags.h"
 #include "platform/RuntimeText.h"
+#include "TagTestSupport.h"
 
 namespace {
 
 TTagDef Def(uint8_t type, std::string format = {}, std::string lookup = {}) {
-  TTagDef d;
-  d.TagID = 0x8769920A;
-  d.Name = "FocalLength";
-  d.TagType = type;
-  d.Count = 1;
-  d.FormatString = std::move(format);
-  d.LookupTable = std::move(lookup);
-  return d;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const EImgMeta& e) {
-    return e.what();
-  }
-  return "(no error)";
+  return MakeTagDef(0x8769920A, "FocalLength", type, 1, std::move(format), std::move(lookup));
 }
 
 TEST(FloatTag, Texts) {

@@ -5,28 +5,12 @@
 #include <functional>
 
 #include "exif/imgTags.h"
+#include "TagTestSupport.h"
 
 namespace {
 
 TTagDef Def(uint8_t type, std::string lookup = {}, std::string format = {}, uint16_t count = 1) {
-  TTagDef d;
-  d.TagID = 0x00010112;
-  d.Name = "Orientation";
-  d.TagType = type;
-  d.Count = count;
-  d.LookupTable = std::move(lookup);
-  d.FormatString = std::move(format);
-  return d;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const EImgMeta& e) {
-    return e.what();
-  }
-  return "(no error)";
+  return MakeTagDef(0x00010112, "Orientation", type, count, std::move(format), std::move(lookup));
 }
 
 TEST(IntegerTag, ReadsInTheTagsByteOrder) {

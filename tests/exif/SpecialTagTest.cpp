@@ -6,28 +6,12 @@
 
 #include "exif/imgExifSpecialTags.h"
 #include "platform/RuntimeText.h"
+#include "TagTestSupport.h"
 
 namespace {
 
 TTagDef Def(uint8_t type, std::string name, std::string format = {}, std::string lookup = {}) {
-  TTagDef d;
-  d.TagID = 0x87699003;
-  d.Name = std::move(name);
-  d.TagType = type;
-  d.Count = 1;
-  d.FormatString = std::move(format);
-  d.LookupTable = std::move(lookup);
-  return d;
-}
-
-template <class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const EImgMeta& e) {
-    return e.what();
-  }
-  return "(no error)";
+  return MakeTagDef(0x87699003, std::move(name), type, 1, std::move(format), std::move(lookup));
 }
 
 // One rational as little-endian file bytes.
