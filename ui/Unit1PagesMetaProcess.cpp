@@ -14,6 +14,19 @@
 
 namespace {
 
+// The holders of the shared video window, its control bar and the general
+// information, stacked under what the left column already holds; they stay
+// empty until the shared controls move in.
+void StackVideoHolders(QVBoxLayout* column, TPanel* video, TPanel* controls, TPanel* info) {
+  VBox(video, 0, 0);
+  VBox(controls, 0, 0);
+  controls->setFixedHeight(36);
+  VBox(info, 0, 0);
+  column->addWidget(video, 2);
+  column->addWidget(controls);
+  column->addWidget(info, 1);
+}
+
 // One metadata list: a caption, its key list and its grid (and an extra grid
 // for the added items where the list has one).
 QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QComboBox* combo,
@@ -40,16 +53,10 @@ void TForm1::BuildPageMeta() {
   NEW_CONTROL(pnlFileStringgridHOLDER2, TPanel, pnlLeftT2);
   VBox(pnlFileStringgridHOLDER2, 0, 0);
   NEW_CONTROL(pnlVideoHOLDER2, TPanel, pnlLeftT2);
-  VBox(pnlVideoHOLDER2, 0, 0);
   NEW_CONTROL(pnlVideoControlsHolder2, TPanel, pnlLeftT2);
-  VBox(pnlVideoControlsHolder2, 0, 0);
-  pnlVideoControlsHolder2->setFixedHeight(36);
   NEW_CONTROL(pnlGenerelFineInfoHolder2, TPanel, pnlLeftT2);
-  VBox(pnlGenerelFineInfoHolder2, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER2, 3);
-  lv->addWidget(pnlVideoHOLDER2, 2);
-  lv->addWidget(pnlVideoControlsHolder2);
-  lv->addWidget(pnlGenerelFineInfoHolder2, 1);
+  StackVideoHolders(lv, pnlVideoHOLDER2, pnlVideoControlsHolder2, pnlGenerelFineInfoHolder2);
 
   NEW_CONTROL(pnlRightT2_HOLDER, TPanel, TAB2_Meta);
   auto* rv = VBox(pnlRightT2_HOLDER, 0, 2);
@@ -135,15 +142,9 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlLeftT3, TPanel, TAB3_process);
   auto* lv = VBox(pnlLeftT3, 0, 2);
   NEW_CONTROL(pnlVideoHOLDER3, TPanel, pnlLeftT3);
-  VBox(pnlVideoHOLDER3, 0, 0);
   NEW_CONTROL(pnlVideoControlsHolder3, TPanel, pnlLeftT3);
-  VBox(pnlVideoControlsHolder3, 0, 0);
-  pnlVideoControlsHolder3->setFixedHeight(36);
   NEW_CONTROL(pnlGenerelFineInfoHolder3, TPanel, pnlLeftT3);
-  VBox(pnlGenerelFineInfoHolder3, 0, 0);
-  lv->addWidget(pnlVideoHOLDER3, 2);
-  lv->addWidget(pnlVideoControlsHolder3);
-  lv->addWidget(pnlGenerelFineInfoHolder3, 1);
+  StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3);
 
   auto* right = Named(new TPanel(TAB3_process), "pnlRightT3");
   auto* v = VBox(right, 0, 2);
