@@ -1,0 +1,6 @@
+#pragma once
+// Epson maker notes: the definition table(s). Each Build function appends its
+// rows (IDs $927C0000 + tag number) to the list without clearing it.
+#include "exif/imgTags.h"
+
+void BuildEpsonTagDefs(TTagDefList& list);

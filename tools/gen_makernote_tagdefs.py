@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Generate the maker-note tag-definition tables of the eight camera makes.
+
+Input : /work/shared/spec/piece-01.md (the maker-note sections, from the
+        heading "# Part 2.113:" to the heading after "# Part 2.115:"); another
+        path may be given as the first argument.
+Output: exif/imgMakerNotes<Make>TagDefs.cpp, one file per make, each with the
+        rows of its table(s) in the document's order (duplicate tag numbers
+        kept where they stand) and one Build...TagDefs function per table.
+
+The build does not run this script; its outputs are committed.  Run it from
+anywhere:  python3 tools/gen_makernote_tagdefs.py [path-to-piece-01.md]
+"""
+import os
+import re
+import sys
+
+DEFAULT_INPUT = "/work/shared/spec/piece-01.md"
+FIRST_HEADING = "# Part 2.113:"
+LAST_HEADING = "# Part 2.115:"
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# (make, heading prefix of the table, build function).  The heading line ends
+# in "(N rows" and N is checked against the rows found.
+TABLES = [
+    ("Canon", "Canon (", "BuildCanonTagDefs"),
+    ("Casio", "Casio, first version (", "BuildCasioTagDefs1"),
+    ("Casio", "Casio, second version (", "BuildCasioTagDefs2"),
+    ("Epson", "Epson (", "BuildEpsonTagDefs"),
+    ("Fuji", "Fuji (", "BuildFujiTagDefs"),
+    ("Minolta", "Minolta, `BuildMinoltaTagDefs` (", "BuildMinoltaTagDefs"),
+    ("Nikon", "Nikon, first table, `BuildNikonTagDefs1` (", "BuildNikonTagDefs1"),
+    ("Nikon", "Nikon, second table, `BuildNikonTagDefs2` (", "BuildNikonTagDefs2"),
+    ("Nikon", "Nikon, third table, `BuildNikonTagDefs3` (", "BuildNikonTagDefs3"),
+    ("Olympus", "Olympus definition table, `BuildOlympusTagDefs` (", "BuildOlympusTagDefs"),
+    ("Sanyo", "Sanyo definition table, `BuildSanyoTagDefs` (", "BuildSanyoTagDefs"),
+]
+
+# Tag classes rows may name, with the header that declares each.
+TAG_CLASSES = {
+    "TVersionTag": "exif/imgExifSpecialTags.h",
+    "TSubIFDTag": "exif/imgTags.h",
+    "TNikonCropHiSpeedTag": "exif/imgMakerNotesNikon.h",
+    "TNikonLensTypeTag": "exif/imgMakerNotesNikon.h",
+    "TNikonShootingModeTag": "exif/imgMakerNotesNikon.h",
+    "TNikonNEFBitDepthTag": "exif/imgMakerNotesNikon.h",
+    "TNikonLensTag": "exif/imgMakerNotesNikon.h",
+    "TOlympusFlashModeTag": "exif/imgMakerNotesOlympus.h",
+    "TOlympusGradationTag": "exif/imgMakerNotesOlympus.h",
+    "TOlympusFocusModeTag": "exif/imgMakerNotesOlympus.h",
+}
+
+# Full IDs of rows whose tag number is a known misprint: (table, printed ID,
+# right ID).  The Olympus camera type is tag $0207 of the maker note.
+ID_CORRECTIONS = [
+    ("BuildOlympusTagDefs", 0x927C9207, 0x927C0207),
+]
+
+# Corrections of lookup texts: (build function, wrong piece, right piece).
+# Each wrong piece must occur exactly once in that table's lookups, so a
+# change of the input that makes a correction stale stops the generator.
+# Missing item separators and "=" in place of ":" made keys that never
+# match; commas inside a value text would split the item, so they become ";".
+LOOKUP_CORRECTIONS = [
+    ("BuildCasioTagDefs2", "3 = 50,", "3:50,"),
+    ("BuildCasioTagDefs2", "13 = Contrast Bracketing", "13:Contrast Bracketing"),
+    ("BuildFujiTagDefs", "(strongest)512:", "(strongest),512:"),
+    ("BuildFujiTagDefs", "262144:Miniature, 327680:", "262144:Miniature,327680:"),
+    ("BuildMinoltaTagDefs", "$48 = Minolta", "$48:Minolta"),
+    ("BuildMinoltaTagDefs", "$90 = Minolta", "$90:Minolta"),
+    ("BuildMinoltaTagDefs", "$A0 = Minolta", "$A0:Minolta"),
+    ("BuildNikonTagDefs3", "1:Fired, Manual", "1:Fired; Manual"),
+    ("BuildSanyoTagDefs", "Very High7:", "Very High,7:"),
+    ("BuildSanyoTagDefs", "Medium Low259:", "Medium Low,259:"),
+    ("BuildSanyoTagDefs", "Very High263:", "Very High,263:"),
+]
+
+
+def fail(msg):
+    sys.stderr.write("gen_makernote_tagdefs: " + msg + "\n")
+    sys.exit(1)
+
+
+def read_section(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    start = next((i for i, l in enumerate(lines) if l.startswith(FIRST_HEADING)), None)
+    last = next((i for i, l in enumerate(lines) if l.startswith(LAST_HEADING)), None)
+    if start is None or last is None:
+        fail("maker-note headings not found in %s" % path)
+    end = next((i for i in range(last + 1, len(lines)) if lines[i].startswith("# Part")),
+               len(lines))
+    return lines[start:end]
+
+
+def split_cells(line):
+    """Cells of a markdown table row; a "|" inside double quotes is text."""
+    cells, cur, quoted = [], [], False
+    for ch in line.strip()[1:]:
+        if ch == '"':
+            quoted = not quoted
+            cur.append(ch)
+        elif ch == "|" and not quoted:
+            cells.append("".join(cur).strip())
+            cur = []
+        else:
+            cur.append(ch)
+    if quoted:
+        fail("unbalanced quotes in row %r" % line)
+    if "".join(cur).strip():
+        fail("row does not end with '|': %r" % line)
+    return cells
+
+
+def parse_extras(text, where):
+    """Last column: lookup text, format, class and option byte, in any order,
+    separated by ";"."""
+    lookup, fmt, cls, options = "", "", None, 0
+    rest = text.strip()
+    while rest:
+        m = re.match(r'format "([^"]*)"', rest)
+        if m:
+            fmt = m.group(1)
+        else:
+            m = re.match(r'class `(T\w+)`', rest)
+            if m:
+                cls = m.group(1)
+            else:
+                m = re.match(r'option byte (\d+)', rest)
+                if m:
+                    options = int(m.group(1))
+                else:
+                    m = re.match(r'"([^"]*)"', rest)
+                    if not m:
+                        fail("%s: cannot read %r" % (where, rest))
+                    lookup = m.group(1)
+        rest = rest[m.end():].strip()
+        if rest.startswith(";"):
+            rest = rest[1:].strip()
+        elif rest:
+            fail("%s: ';' expected before %r" % (where, rest))
+    if cls is not None and cls not in TAG_CLASSES:
+        fail("%s: unknown tag class %s" % (where, cls))
+    return lookup, fmt, cls, options
+
+
+def parse_table(lines, heading, func):
+    idx = next((i for i, l in enumerate(lines) if l.startswith(heading)), None)
+    if idx is None:
+        fail("table heading %r not found" % heading)
+    m = re.search(r"\((\d+) rows", lines[idx])
+    if not m:
+        fail("row count missing in %r" % lines[idx])
+    stated = int(m.group(1))
+    i = idx + 1
+    while i < len(lines) and not lines[i].startswith("|"):
+        i += 1
+    header = split_cells(lines[i])
+    has_desc = "Description" in header
+    whole_ids = header[0] == "ID"
+    i += 2
+    rows = []
+    while i < len(lines) and lines[i].startswith("|"):
+        cells = split_cells(lines[i])
+        where = "%s row %d" % (func, len(rows) + 1)
+        want = 6 if has_desc else 5
+        if len(cells) != want:
+            fail("%s: %d cells, %d expected: %r" % (where, len(cells), want, lines[i]))
+        m = re.fullmatch(r"\$([0-9A-F]+)", cells[0])
+        if not m:
+            fail("%s: tag %r" % (where, cells[0]))
+        tag = int(m.group(1), 16)
+        if not whole_ids:
+            if tag > 0xFFFF:
+                fail("%s: tag number %r" % (where, cells[0]))
+            tag |= 0x927C0000
+        m = re.fullmatch(r"`([^`]+)`", cells[1])
+        if not m:
+            fail("%s: name %r" % (where, cells[1]))
+        name = m.group(1)
+        ttype, count = int(cells[2]), int(cells[3])
+        if not 1 <= ttype <= 13 or ttype in (11, 12):
+            fail("%s: TIFF type %d" % (where, ttype))
+        desc = ""
+        if has_desc and cells[4]:
+            m = re.fullmatch(r'"([^"]*)"', cells[4])
+            if not m:
+                fail("%s: description %r" % (where, cells[4]))
+            desc = m.group(1)
+        lookup, fmt, cls, options = parse_extras(cells[-1], where)
+        rows.append(dict(id=tag, name=name, type=ttype, count=count, desc=desc,
+                         lookup=lookup, fmt=fmt, cls=cls, options=options))
+        i += 1
+    if len(rows) != stated:
+        fail("%s: %d rows, heading says %d" % (func, len(rows), stated))
+    return rows
+
+
+def apply_corrections(func, rows):
+    for table, wrong, right in ID_CORRECTIONS:
+        if table != func:
+            continue
+        hits = [r for r in rows if r["id"] == wrong]
+        if len(hits) != 1:
+            fail("%s: ID correction $%08X matches %d rows" % (func, wrong, len(hits)))
+        hits[0]["id"] = right
+    for table, wrong, right in LOOKUP_CORRECTIONS:
+        if table != func:
+            continue
+        hits = [r for r in rows if wrong in r["lookup"]]
+        if len(hits) != 1 or hits[0]["lookup"].count(wrong) != 1:
+            fail("%s: lookup correction %r is stale" % (func, wrong))
+        hits[0]["lookup"] = hits[0]["lookup"].replace(wrong, right)
+
+
+def cpp_string(text):
+    out = ['"']
+    for ch in text:
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif ord(ch) < 32 or ord(ch) > 126:
+            fail("unexpected character %r in %r" % (ch, text))
+        else:
+            out.append(ch)
+    out.append('"')
+    return "".join(out)
+
+
+def write_make(make, tables):
+    includes = {"exif/imgMakerNotes%s.h" % make}
+    for _, rows in tables:
+        for r in rows:
+            if r["cls"]:
+                includes.add(TAG_CLASSES[r["cls"]])
+    out = []
+    out.append("// Generated by tools/gen_makernote_tagdefs.py from the %s maker-note tables;" % make)
+    out.append("// do not edit. Rows stand in the tables' order: where a tag number occurs")
+    out.append("// twice, the earlier row answers every look-up.")
+    out.append('#include "exif/imgMakerNotes%s.h"' % make)
+    out.append("")
+    out.append("#include <iterator>")
+    out.append("#include <span>")
+    out.append("")
+    for inc in sorted(includes - {"exif/imgMakerNotes%s.h" % make}):
+        out.append('#include "%s"' % inc)
+    out.append("")
+    out.append("namespace {")
+    out.append("")
+    out.append("struct TMakerNoteTagRow {")
+    out.append("  uint32_t TagID;")
+    out.append("  std::string_view Name;")
+    out.append("  uint8_t TagType;")
+    out.append("  uint16_t Count;")
+    out.append("  std::string_view Description;")
+    out.append("  std::string_view LookupTable;")
+    out.append("  std::string_view FormatString;")
+    out.append("  TTagClass TagClass;  // nullptr: the default class of the type")
+    out.append("  uint8_t Options;")
+    out.append("};")
+    out.append("")
+    for func, rows in tables:
+        out.append("constexpr TMakerNoteTagRow %sRows[] = {" % func[len("Build"):])
+        for r in rows:
+            cls = "&%s::Class" % r["cls"] if r["cls"] else "nullptr"
+            out.append("    {0x%08X, %s, %d, %d, %s, %s, %s, %s, %d}," % (
+                r["id"], cpp_string(r["name"]), r["type"], r["count"], cpp_string(r["desc"]),
+                cpp_string(r["lookup"]), cpp_string(r["fmt"]), cls, r["options"]))
+        out.append("};")
+        out.append("")
+    out.append("void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {")
+    out.append("  for (const TMakerNoteTagRow& r : rows)")
+    out.append("    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,")
+    out.append("                r.FormatString, r.TagClass, r.Options);")
+    out.append("}")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    for func, rows in tables:
+        out.append("void %s(TTagDefList& list) { AddRows(list, %sRows); }" % (func, func[len("Build"):]))
+        out.append("")
+    path = os.path.join(ROOT, "exif", "imgMakerNotes%sTagDefs.cpp" % make)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out).rstrip("\n") + "\n")
+    return path
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
+    lines = read_section(path)
+    by_make = {}
+    for make, heading, func in TABLES:
+        rows = parse_table(lines, heading, func)
+        apply_corrections(func, rows)
+        by_make.setdefault(make, []).append((func, rows))
+    for make, tables in by_make.items():
+        out = write_make(make, tables)
+        print("%s: %s" % (os.path.relpath(out, ROOT),
+                          ", ".join("%s %d" % (f, len(r)) for f, r in tables)))
+
+
+if __name__ == "__main__":
+    main()
