@@ -43,7 +43,7 @@ void TMakerNoteReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
 // Registry
 
 std::vector<TReaderItem>& MakerNoteReaderList() {
-  static std::vector<TReaderItem> list;
+  static std::vector<TReaderItem> list = StandardMakerNoteReaders();
   return list;
 }
 

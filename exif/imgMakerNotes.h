@@ -54,7 +54,9 @@ struct TReaderItem {
   std::string Model;  // may be empty
 };
 
-// The registry (empty until the first registration).
+// The readers of the makes this library knows (imgMakerNotesReaders.cpp).
+std::vector<TReaderItem> StandardMakerNoteReaders();
+// The registry; it holds the standard readers from its first use on.
 std::vector<TReaderItem>& MakerNoteReaderList();
 // Adds an entry, or overwrites the entry that matches the makes and model.
 void RegisterMakerNoteReader(TMakerNoteReaderFactory readerClass, std::string_view makes,

@@ -1,6 +1,13 @@
 #pragma once
 // Fuji maker notes: the definition table(s). Each Build function appends its
 // rows (IDs $927C0000 + tag number) to the list without clearing it.
+#include "exif/imgMakerNotes.h"
 #include "exif/imgTags.h"
 
 void BuildFujiTagDefs(TTagDefList& list);
+
+// The reader of Fuji maker notes (registered in imgMakerNotesReaders.cpp).
+class TFujiMakerNoteReader : public TMakerNoteReader {
+ public:
+  using TMakerNoteReader::TMakerNoteReader;
+};

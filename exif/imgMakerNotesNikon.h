@@ -7,6 +7,7 @@
 // where a value does not fit, they show the text of TIntegerTag/TFloatTag.
 #include <string>
 
+#include "exif/imgMakerNotes.h"
 #include "exif/imgTags.h"
 
 // Early Coolpix notes ("Nikon" header without an embedded TIFF header).
@@ -54,4 +55,10 @@ class TNikonLensTag : public TFloatTag {
   static const TTagClassInfo Class;
   using TFloatTag::TFloatTag;
   std::string GetAsString() const override;
+};
+
+// The reader of Nikon maker notes (registered in imgMakerNotesReaders.cpp).
+class TNikonMakerNoteReader : public TMakerNoteReader {
+ public:
+  using TMakerNoteReader::TMakerNoteReader;
 };

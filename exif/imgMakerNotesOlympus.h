@@ -7,6 +7,7 @@
 // where the decoded text is empty, they show the text of TIntegerTag.
 #include <string>
 
+#include "exif/imgMakerNotes.h"
 #include "exif/imgTags.h"
 
 // Appends the rows to the list without clearing it.
@@ -35,4 +36,10 @@ class TOlympusFocusModeTag : public TIntegerTag {
   static const TTagClassInfo Class;
   using TIntegerTag::TIntegerTag;
   std::string GetAsString() const override;
+};
+
+// The reader of Olympus maker notes (registered in imgMakerNotesReaders.cpp).
+class TOlympusMakerNoteReader : public TMakerNoteReader {
+ public:
+  using TMakerNoteReader::TMakerNoteReader;
 };

@@ -431,6 +431,16 @@ TEST(ExifReadTest, MakerNoteFrameReadsAtValueOffsetAndTurnsErrorsIntoWarnings) {
 }
 
 TEST(ExifReadTest, RegistryMatching) {
+  const std::vector<TReaderItem> saved = MakerNoteReaderList();
+  // The standard readers are there from the first use on, each make once.
+  for (const char* make : {"Canon", "CASIO", "EPSON", "FUJIFILM", "KONICA MINOLTA",
+                           "NIKON CORPORATION", "NIKON", "OLYMPUS OPTICAL CO.,LTD",
+                           "SANYO Electric Co.,Ltd."}) {
+    SCOPED_TRACE(make);
+    const int index = FindMakerNoteReader(make, "any model");
+    ASSERT_GE(index, 0);
+    EXPECT_NE(GetMakerNoteReaderClass(make, ""), &MakeMakerNoteReader<TMakerNoteReader>);
+  }
   RegisterMakerNoteReader(&MakeMakerNoteReader<TMakerNoteReader>, "Nikon Corporation;Nikon", "");
   const size_t count = MakerNoteReaderList().size();
   const int nikon = FindMakerNoteReader("NIKON CORPORATION", "NIKON D70");
@@ -444,4 +454,5 @@ TEST(ExifReadTest, RegistryMatching) {
   RegisterMakerNoteReader(&MakeMakerNoteReader<TMakerNoteReader>, "Modelmake", "M1");
   EXPECT_GE(FindMakerNoteReader("modelmake ltd", "m1"), 0);
   EXPECT_EQ(FindMakerNoteReader("modelmake ltd", "M2"), -1);
+  MakerNoteReaderList() = saved;
 }
