@@ -150,6 +150,29 @@ inline std::vector<TToolTag> ExiftoolTags(const std::string& file) {
   return tags;
 }
 
+// Tags of one exiftool family-1 group (a maker note's "Canon", "Nikon",
+// "FujiFilm", ...), ID = the tag number; `numeric` asks for -n values,
+// otherwise the printed texts.
+inline std::vector<TToolTag> ExiftoolGroupTags(const std::string& file, const std::string& group,
+                                               bool numeric = true) {
+  const std::string out = jpegtest::RunCommand(std::string("exiftool -a -G1 -s -j -D ") +
+                                               (numeric ? "-n " : "") + jpegtest::Quote(file) +
+                                               " 2>/dev/null");
+  JParser parser(out);
+  const JVal root = parser.Parse();
+  std::vector<TToolTag> tags;
+  if (root.K != JVal::Arr || root.A.empty()) return tags;
+  for (const auto& [key, v] : root.A[0].O) {
+    const size_t colon = key.find(':');
+    if (colon == std::string::npos || key.substr(0, colon) != group) continue;
+    const JVal* id = v.Get("id");
+    const JVal* val = v.Get("val");
+    if (id == nullptr || id->K != JVal::Num || val == nullptr) continue;
+    tags.push_back({uint32_t(id->N), key.substr(colon + 1), *val});
+  }
+  return tags;
+}
+
 // Numbers of a raw tag value, decoded here from the bytes.
 inline std::vector<double> RawNumbers(const TTag& tag) {
   std::vector<double> out;
