@@ -1,28 +1,47 @@
 #!/usr/bin/env python3
-"""Generate the EXIF/TIFF tag-definition table from the project's design text.
+"""Generate the EXIF/TIFF tag-definition table from its Markdown tables.
 
-Input : /work/shared/spec/piece-01.md (the section "Part 2.105", from its
-        heading to the next "# Part" heading); another path may be given as
-        the first argument.
+Input : a Markdown text (the only argument) that holds these tables, each
+        found by its caption line and its column heads:
+        - five directory tables, captioned "IFD0, N definitions:",
+          "IFD1, N definitions:", "EXIF directory, N definitions:",
+          "GPS directory, N definitions:" and
+          "Interoperability directory, N definitions:", with the columns
+          Tag | Name | Type | Count | Description |
+          Class, lookup, format, options.  N must equal the number of rows.
+          Tag is "$" and four hex digits, Name and Description are quoted
+          texts (Description may be "(none)"), the last column lists the tag
+          class (`T...`), the lookup table (`rs...`), format "..." and
+          options N, separated by ";";
+        - the lookup texts, captioned "Lookup tables (resource texts ...",
+          with the columns Lookup table | Used by | Text.
+        A line saying "knows N EXIF and TIFF tags", when the text has one,
+        must agree with the number of rows; every lookup table a row names
+        must exist and every lookup table must be used.
 Output: exif/ExifTagDefsTexts.h (description and lookup texts as constants)
-        exif/ExifTagDefs.cpp    (the rows, in the document's order, and the
+        exif/ExifTagDefs.cpp    (the rows, in the tables' order, and the
                                  builder and finders)
 
 The build does not run this script; both outputs are committed.  Run it from
-anywhere:  python3 tools/gen_exif_tagdefs.py [path-to-piece-01.md]
+anywhere:  python3 tools/gen_exif_tagdefs.py TABLES.md
 """
 import os
 import re
 import sys
 
-DEFAULT_INPUT = "/work/shared/spec/piece-01.md"
-PART_HEADING = "# Part 2.105:"
+import md_tables
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 OUT_CPP = os.path.join(ROOT, "exif", "ExifTagDefs.cpp")
 OUT_TEXTS = os.path.join(ROOT, "exif", "ExifTagDefsTexts.h")
 
-# Directory tables: heading text -> directory word of the tag IDs.
+DIRECTORY_HEADS = ["Tag", "Name", "Type", "Count", "Description",
+                   "Class, lookup, format, options"]
+LOOKUP_CAPTION = r"Lookup tables \(resource texts"
+LOOKUP_HEADS = ["Lookup table", "Used by", "Text"]
+
+# Directory tables: caption text -> directory word of the tag IDs.
 DIRECTORIES = [
     ("IFD0", 0x0001),
     ("IFD1", 0x0002),
@@ -88,38 +107,6 @@ def fail(msg):
     sys.exit(1)
 
 
-def read_section(path):
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = None
-    for i, line in enumerate(lines):
-        if line.startswith(PART_HEADING):
-            start = i
-            break
-    if start is None:
-        fail("heading %r not found in %s" % (PART_HEADING, path))
-    end = len(lines)
-    for i in range(start + 1, len(lines)):
-        if lines[i].startswith("# Part"):
-            end = i
-            break
-    return lines[start:end]
-
-
-def table_rows(lines, begin):
-    """Rows of the markdown table that starts at or after line index begin
-    (header and separator skipped); returns (rows, index after the table)."""
-    i = begin
-    while i < len(lines) and not lines[i].startswith("|"):
-        i += 1
-    i += 2  # header, separator
-    rows = []
-    while i < len(lines) and lines[i].startswith("|"):
-        rows.append(lines[i])
-        i += 1
-    return rows, i
-
-
 def unquote(cell, what):
     cell = cell.strip()
     if len(cell) < 2 or cell[0] != '"' or cell[-1] != '"':
@@ -172,19 +159,12 @@ def parse(lines):
         if m:
             total_stated = int(m.group(1))
             break
-    for heading, word in DIRECTORIES:
-        idx = None
-        for i, line in enumerate(lines):
-            m = re.match(r"^%s, (\d+) definitions:$" % re.escape(heading), line)
-            if m:
-                idx = i
-                counts[heading] = int(m.group(1))
-                break
-        if idx is None:
-            fail("directory heading %r not found" % heading)
-        rows, _ = table_rows(lines, idx + 1)
-        if len(rows) != counts[heading]:
-            fail("%s: %d rows, heading says %d" % (heading, len(rows), counts[heading]))
+    for caption, word in DIRECTORIES:
+        m, rows = md_tables.find_table(lines, r"%s, (\d+) definitions:$" % re.escape(caption),
+                                       DIRECTORY_HEADS)
+        counts[caption] = int(m.group(1))
+        if len(rows) != counts[caption]:
+            fail("%s: %d rows, the caption says %d" % (caption, len(rows), counts[caption]))
         for r in rows:
             m = ROW_RE.match(r)
             if not m:
@@ -194,7 +174,7 @@ def parse(lines):
             ttype = int(m.group(3))
             count = int(m.group(4))
             desc = "" if m.group(5) == "(none)" else unquote(m.group(5), r)
-            cls, lookup, fmt, options = parse_extras(m.group(6), "%s %s" % (heading, name))
+            cls, lookup, fmt, options = parse_extras(m.group(6), "%s %s" % (caption, name))
             if ttype not in ADD_OPERATION:
                 fail("%s: TIFF type %d has no add operation" % (name, ttype))
             if cls is not None and cls not in TAG_CLASSES:
@@ -205,21 +185,12 @@ def parse(lines):
                 fail("%s: count or options out of range" % name)
             defs.append(dict(id=(word << 16) | tag, name=name, type=ttype, count=count,
                              desc=desc, cls=cls, lookup=lookup, fmt=fmt or "",
-                             options=options, dir=heading))
-    if total_stated is None:
-        fail("stated number of definitions not found")
-    if len(defs) != total_stated:
+                             options=options, dir=caption))
+    if total_stated is not None and len(defs) != total_stated:
         fail("%d definitions, the text states %d" % (len(defs), total_stated))
 
     # Lookup texts.
-    idx = None
-    for i, line in enumerate(lines):
-        if line.startswith("Lookup tables (resource texts"):
-            idx = i
-            break
-    if idx is None:
-        fail("lookup table heading not found")
-    rows, _ = table_rows(lines, idx + 1)
+    _, rows = md_tables.find_table(lines, LOOKUP_CAPTION, LOOKUP_HEADS)
     lookups = []
     for r in rows:
         m = re.match(r'^\| `(rs\w+)` \| (.*?) \| (".*") \|$', r)
@@ -273,9 +244,10 @@ def desc_constant(text):
     return "rs" + "".join(w[0].upper() + w[1:] for w in words)
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
-    lines = read_section(path)
+def main(argv):
+    if len(argv) != 1:
+        fail("usage: gen_exif_tagdefs.py TABLES.md")
+    lines = md_tables.read_lines(argv[0])
     defs, lookups, counts = parse(lines)
     lookups = apply_corrections(lookups)
     lookup_names = {n for n, _ in lookups}
@@ -447,4 +419,4 @@ const TTagDef* FindExifTagDefByTag(uint16_t tagNumber) {
 '''
 
 if __name__ == "__main__":
-    main()
+    md_tables.run("gen_exif_tagdefs", main)

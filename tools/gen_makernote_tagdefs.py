@@ -1,40 +1,53 @@
 #!/usr/bin/env python3
 """Generate the maker-note tag-definition tables of the eight camera makes.
 
-Input : /work/shared/spec/piece-01.md (the maker-note sections, from the
-        heading "# Part 2.113:" to the heading after "# Part 2.115:"); another
-        path may be given as the first argument.
+Input : a Markdown text (the only argument) that holds the eleven definition
+        tables, each found by its caption line (see TABLES; the caption says
+        "(N rows" and N must equal the number of rows) and its column heads.
+        Columns: Tag (or ID, a whole 32-bit ID) as "$" and hex digits, Name in
+        backquotes, Type, Count, in some tables a quoted Description, and a
+        last column that lists a quoted lookup text, format "...",
+        class `T...` and option byte N, separated by ";".
 Output: exif/imgMakerNotes<Make>TagDefs.cpp, one file per make, each with the
-        rows of its table(s) in the document's order (duplicate tag numbers
+        rows of its table(s) in the tables' order (duplicate tag numbers
         kept where they stand) and one Build...TagDefs function per table.
 
 The build does not run this script; its outputs are committed.  Run it from
-anywhere:  python3 tools/gen_makernote_tagdefs.py [path-to-piece-01.md]
+anywhere:  python3 tools/gen_makernote_tagdefs.py TABLES.md
 """
 import os
 import re
 import sys
 
-DEFAULT_INPUT = "/work/shared/spec/piece-01.md"
-FIRST_HEADING = "# Part 2.113:"
-LAST_HEADING = "# Part 2.115:"
+import md_tables
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-# (make, heading prefix of the table, build function).  The heading line ends
-# in "(N rows" and N is checked against the rows found.
+HEADS_PLAIN = ["Tag", "Name", "Type", "Count", "Lookup table, format, class"]
+HEADS_OPTIONS = ["Tag", "Name", "Type", "Count", "Lookup table, format, class, options"]
+HEADS_WHOLE_IDS = ["ID", "Name", "Type", "Count", "Description", "Lookup table, class"]
+HEADS_DESCRIPTION = ["Tag", "Name", "Type", "Count", "Description", "Lookup table"]
+
+# (make, start of the table's caption, column heads, build function).  The
+# caption goes on with "(N rows" and N is checked against the rows found.
 TABLES = [
-    ("Canon", "Canon (", "BuildCanonTagDefs"),
-    ("Casio", "Casio, first version (", "BuildCasioTagDefs1"),
-    ("Casio", "Casio, second version (", "BuildCasioTagDefs2"),
-    ("Epson", "Epson (", "BuildEpsonTagDefs"),
-    ("Fuji", "Fuji (", "BuildFujiTagDefs"),
-    ("Minolta", "Minolta, `BuildMinoltaTagDefs` (", "BuildMinoltaTagDefs"),
-    ("Nikon", "Nikon, first table, `BuildNikonTagDefs1` (", "BuildNikonTagDefs1"),
-    ("Nikon", "Nikon, second table, `BuildNikonTagDefs2` (", "BuildNikonTagDefs2"),
-    ("Nikon", "Nikon, third table, `BuildNikonTagDefs3` (", "BuildNikonTagDefs3"),
-    ("Olympus", "Olympus definition table, `BuildOlympusTagDefs` (", "BuildOlympusTagDefs"),
-    ("Sanyo", "Sanyo definition table, `BuildSanyoTagDefs` (", "BuildSanyoTagDefs"),
+    ("Canon", "Canon (", HEADS_PLAIN, "BuildCanonTagDefs"),
+    ("Casio", "Casio, first version (", HEADS_PLAIN, "BuildCasioTagDefs1"),
+    ("Casio", "Casio, second version (", HEADS_PLAIN, "BuildCasioTagDefs2"),
+    ("Epson", "Epson (", HEADS_PLAIN, "BuildEpsonTagDefs"),
+    ("Fuji", "Fuji (", HEADS_PLAIN, "BuildFujiTagDefs"),
+    ("Minolta", "Minolta, `BuildMinoltaTagDefs` (", HEADS_OPTIONS, "BuildMinoltaTagDefs"),
+    ("Nikon", "Nikon, first table, `BuildNikonTagDefs1` (", HEADS_OPTIONS,
+     "BuildNikonTagDefs1"),
+    ("Nikon", "Nikon, second table, `BuildNikonTagDefs2` (", HEADS_OPTIONS,
+     "BuildNikonTagDefs2"),
+    ("Nikon", "Nikon, third table, `BuildNikonTagDefs3` (", HEADS_OPTIONS,
+     "BuildNikonTagDefs3"),
+    ("Olympus", "Olympus definition table, `BuildOlympusTagDefs` (", HEADS_WHOLE_IDS,
+     "BuildOlympusTagDefs"),
+    ("Sanyo", "Sanyo definition table, `BuildSanyoTagDefs` (", HEADS_DESCRIPTION,
+     "BuildSanyoTagDefs"),
 ]
 
 # Tag classes rows may name, with the header that declares each.
@@ -82,37 +95,6 @@ def fail(msg):
     sys.exit(1)
 
 
-def read_section(path):
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = next((i for i, l in enumerate(lines) if l.startswith(FIRST_HEADING)), None)
-    last = next((i for i, l in enumerate(lines) if l.startswith(LAST_HEADING)), None)
-    if start is None or last is None:
-        fail("maker-note headings not found in %s" % path)
-    end = next((i for i in range(last + 1, len(lines)) if lines[i].startswith("# Part")),
-               len(lines))
-    return lines[start:end]
-
-
-def split_cells(line):
-    """Cells of a markdown table row; a "|" inside double quotes is text."""
-    cells, cur, quoted = [], [], False
-    for ch in line.strip()[1:]:
-        if ch == '"':
-            quoted = not quoted
-            cur.append(ch)
-        elif ch == "|" and not quoted:
-            cells.append("".join(cur).strip())
-            cur = []
-        else:
-            cur.append(ch)
-    if quoted:
-        fail("unbalanced quotes in row %r" % line)
-    if "".join(cur).strip():
-        fail("row does not end with '|': %r" % line)
-    return cells
-
-
 def parse_extras(text, where):
     """Last column: lookup text, format, class and option byte, in any order,
     separated by ";"."""
@@ -145,28 +127,18 @@ def parse_extras(text, where):
     return lookup, fmt, cls, options
 
 
-def parse_table(lines, heading, func):
-    idx = next((i for i, l in enumerate(lines) if l.startswith(heading)), None)
-    if idx is None:
-        fail("table heading %r not found" % heading)
-    m = re.search(r"\((\d+) rows", lines[idx])
-    if not m:
-        fail("row count missing in %r" % lines[idx])
+def parse_table(lines, caption, heads, func):
+    m, table = md_tables.find_table(lines, re.escape(caption) + r"(\d+) rows", heads)
     stated = int(m.group(1))
-    i = idx + 1
-    while i < len(lines) and not lines[i].startswith("|"):
-        i += 1
-    header = split_cells(lines[i])
-    has_desc = "Description" in header
-    whole_ids = header[0] == "ID"
-    i += 2
+    has_desc = "Description" in heads
+    whole_ids = heads[0] == "ID"
     rows = []
-    while i < len(lines) and lines[i].startswith("|"):
-        cells = split_cells(lines[i])
+    for line in table:
+        cells = md_tables.split_cells(line)
         where = "%s row %d" % (func, len(rows) + 1)
         want = 6 if has_desc else 5
         if len(cells) != want:
-            fail("%s: %d cells, %d expected: %r" % (where, len(cells), want, lines[i]))
+            fail("%s: %d cells, %d expected: %r" % (where, len(cells), want, line))
         m = re.fullmatch(r"\$([0-9A-F]+)", cells[0])
         if not m:
             fail("%s: tag %r" % (where, cells[0]))
@@ -191,9 +163,8 @@ def parse_table(lines, heading, func):
         lookup, fmt, cls, options = parse_extras(cells[-1], where)
         rows.append(dict(id=tag, name=name, type=ttype, count=count, desc=desc,
                          lookup=lookup, fmt=fmt, cls=cls, options=options))
-        i += 1
     if len(rows) != stated:
-        fail("%s: %d rows, heading says %d" % (func, len(rows), stated))
+        fail("%s: %d rows, the caption says %d" % (func, len(rows), stated))
     return rows
 
 
@@ -285,12 +256,13 @@ def write_make(make, tables):
     return path
 
 
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
-    lines = read_section(path)
+def main(argv):
+    if len(argv) != 1:
+        fail("usage: gen_makernote_tagdefs.py TABLES.md")
+    lines = md_tables.read_lines(argv[0])
     by_make = {}
-    for make, heading, func in TABLES:
-        rows = parse_table(lines, heading, func)
+    for make, caption, heads, func in TABLES:
+        rows = parse_table(lines, caption, heads, func)
         apply_corrections(func, rows)
         by_make.setdefault(make, []).append((func, rows))
     for make, tables in by_make.items():
@@ -300,4 +272,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    md_tables.run("gen_makernote_tagdefs", main)
