@@ -1,4 +1,5 @@
-// The IPTC definition table, the IPTC tag classes and the IPTC store.
+// The IPTC tag classes and the IPTC store (the definition table is in
+// IptcTagDefs.cpp).
 #include "exif/imgIptcData.h"
 
 #include <algorithm>
@@ -19,100 +20,7 @@ const TTagClassInfo TIptcTimeTag::Class{"TIptcTimeTag", &MakeTagOfClass<TIptcTim
 namespace {
 constexpr std::string_view kUrgencyError =
     "Tag \"Urgency\" can only contain one numeric character 0..9";
-
-std::unique_ptr<TTagDefList>& Table() {
-  static std::unique_ptr<TTagDefList> table;
-  return table;
-}
-
-struct TIptcRow {
-  uint8_t Record;
-  uint8_t Dataset;
-  std::string_view Name;
-  uint16_t MaxLength;
-  TTagClass TagClass;
-  std::string_view Description;
-  std::string_view LookupTable;
-};
 }  // namespace
-
-void BuildIptcTagDefs() {
-  auto& table = Table();
-  if (!table) table = std::make_unique<TTagDefList>();
-  table->Clear();
-  const TTagClass S = &TIptcStringTag::Class;
-  const TTagClass M = &TIptcMultiStringTag::Class;
-  const TTagClass D = &TIptcDateTag::Class;
-  const TTagClass T = &TIptcTimeTag::Class;
-  const TIptcRow rows[] = {
-      {1, 90, "CodedCharacterSet", 32, S, "Coded character set", {}},
-      {2, 0, "RecordVersion", 1, nullptr, "Record version", {}},
-      {2, 3, "ObjectType", 64, S, "Object type reference", {}},
-      {2, 4, "ObjectAttr", 68, &TIptcObjectAttrTag::Class, "Object attribute reference", {}},
-      {2, 5, "ObjectName", 64, S, "Object name", {}},
-      {2, 7, "EditStatus", 64, S, "Edit status", {}},
-      {2, 8, "EditorialUpdate", 2, S, "Editorial update", {}},
-      {2, 10, "Urgency", 1, &TIptcUrgencyTag::Class, "Urgency",
-       "0:reserved,1:most urgent,5:normal,8:least urgent,9:reserved"},
-      {2, 12, "SubRef", 236, M, "Subject reference", {}},
-      {2, 15, "Category", 3, S, "Category", {}},
-      {2, 20, "SuppCategory", 32, M, "Supplemental category", {}},
-      {2, 22, "FixtureID", 32, S, "Fixture ID", {}},
-      {2, 25, "KeyWords", 64, M, "Keywords", {}},
-      {2, 26, "ContentLocCode", 3, M, "Content location code", {}},
-      {2, 27, "ContentLocName", 64, M, "Content location name", {}},
-      {2, 30, "ReleaseDate", 8, D, "Release date", {}},
-      {2, 35, "ReleaseTime", 11, T, "Release time", {}},
-      {2, 37, "ExpireDate", 8, S, "Expiration date", {}},
-      {2, 38, "ExpireTime", 11, S, "Expiration time", {}},
-      {2, 40, "SpecialInstruct", 256, S, "Special instructions", {}},
-      {2, 42, "ActionAdvised", 2, S, "Action advised", {}},
-      {2, 45, "RefService", 65535, M, "Reference service", {}},
-      {2, 47, "RefDate", 65535, M, "Reference date", {}},
-      {2, 50, "RefNumber", 65535, M, "Reference number", {}},
-      {2, 55, "DateCreated", 8, D, "Date created", {}},
-      {2, 60, "TimeCreated", 11, T, "Time created", {}},
-      {2, 62, "DigitizeDate", 8, D, "Digital creation date", {}},
-      {2, 63, "DigitizeTime", 11, T, "Digital creation time", {}},
-      {2, 65, "OriginatingProgram", 32, S, "Originating program", {}},
-      {2, 70, "ProgramVersion", 10, S, "Program version", {}},
-      {2, 75, "ObjectCycle", 1, S, "Object cycle", "a:morning,p:evening,b:both"},
-      {2, 80, "ByLine", 32, M, "ByLine", {}},
-      {2, 85, "ByLineTitle", 32, M, "ByLine title", {}},
-      {2, 90, "City", 32, S, "City", {}},
-      {2, 92, "SubLocation", 32, S, "Sublocation", {}},
-      {2, 95, "State", 32, S, "Province/State", {}},
-      {2, 100, "LocationCode", 3, S, "Country/primary location code", {}},
-      {2, 101, "LocationName", 64, S, "Country/primary location name", {}},
-      {2, 103, "TransmissionRef", 32, S, "Original transmission reference", {}},
-      {2, 105, "ImageHeadline", 256, S, "Image headline", {}},
-      {2, 110, "ImageCredit", 32, S, "Image credit", {}},
-      {2, 115, "Source", 32, S, "Source", {}},
-      {2, 116, "Copyright", 128, S, "Copyright", {}},
-      {2, 118, "Contact", 128, M, "Contact", {}},
-      {2, 120, "ImageCaption", 2000, S, "Image caption", {}},
-      {2, 122, "ImageCaptionWriter", 32, S, "Image caption writer", {}},
-      {2, 130, "ImageType", 2, S, "Image type", {}},
-      {2, 131, "Orientation", 1, S, "Orientation", "P:Portrait,L:Landscape,S:Square"},
-      {2, 135, "LangID", 3, S, "Language ID", {}},
-  };
-  for (const TIptcRow& r : rows) {
-    const uint32_t id = IptcTagID(r.Record, r.Dataset);
-    if (r.TagClass == nullptr)
-      table->AddUShortTag(id, r.Name, r.MaxLength, r.Description, r.LookupTable, {},
-                          &TIntegerTag::Class);
-    else
-      table->AddStringTag(id, r.Name, r.MaxLength, r.Description, r.LookupTable, r.TagClass);
-    (*table)[table->Count() - 1].Group = tgIPTC;
-  }
-}
-
-const TTagDefList& IptcTagDefs() {
-  if (!Table()) BuildIptcTagDefs();
-  return *Table();
-}
-
-const TTagDef* FindIptcTagDef(uint32_t tagID) { return IptcTagDefs().FindByID(tagID); }
 
 // ---------------------------------------------------------------------------
 // Tag classes
