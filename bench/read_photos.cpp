@@ -123,22 +123,18 @@ void ReadAll(const std::vector<std::string>& files, TOurCounts& n) {
       continue;
     }
     n.Warnings += info.Warnings.size();
-    if (info.ExifData)
-      for (int i = 0; i < info.ExifData->GetTagCount(); ++i) {
-        ++n.ExifTags;
+    // Every tag's text; a value that cannot be shown still counts as read.
+    auto touchAll = [&n](const auto& store, size_t& tags) {
+      for (int i = 0; i < store.GetTagCount(); ++i) {
+        ++tags;
         try {
-          n.TextBytes += info.ExifData->GetTagByIndex(i)->GetAsString().size();
+          n.TextBytes += store.GetTagByIndex(i)->GetAsString().size();
         } catch (const std::exception&) {
         }
       }
-    if (info.IptcData)
-      for (int i = 0; i < info.IptcData->GetTagCount(); ++i) {
-        ++n.IptcTags;
-        try {
-          n.TextBytes += info.IptcData->GetTagByIndex(i)->GetAsString().size();
-        } catch (const std::exception&) {
-        }
-      }
+    };
+    if (info.ExifData) touchAll(*info.ExifData, n.ExifTags);
+    if (info.IptcData) touchAll(*info.IptcData, n.IptcTags);
   }
 }
 

@@ -24,6 +24,7 @@ import re
 import sys
 
 import md_tables
+from md_tables import cpp_string
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -118,19 +119,6 @@ def parse(lines):
     if len(rows) != stated:
         fail("%d rows, the line before the table says %d" % (len(rows), stated))
     return rows
-
-
-def cpp_string(text):
-    out = ['"']
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif ord(ch) < 32 or ord(ch) > 126:
-            fail("unexpected character %r in %r" % (ch, text))
-        else:
-            out.append(ch)
-    out.append('"')
-    return "".join(out)
 
 
 def main(argv):

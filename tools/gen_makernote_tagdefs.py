@@ -20,6 +20,7 @@ import re
 import sys
 
 import md_tables
+from md_tables import cpp_string
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -183,19 +184,6 @@ def apply_corrections(func, rows):
         if len(hits) != 1 or hits[0]["lookup"].count(wrong) != 1:
             fail("%s: lookup correction %r is stale" % (func, wrong))
         hits[0]["lookup"] = hits[0]["lookup"].replace(wrong, right)
-
-
-def cpp_string(text):
-    out = ['"']
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif ord(ch) < 32 or ord(ch) > 126:
-            fail("unexpected character %r in %r" % (ch, text))
-        else:
-            out.append(ch)
-    out.append('"')
-    return "".join(out)
 
 
 def write_make(make, tables):

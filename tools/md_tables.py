@@ -1,4 +1,5 @@
-"""Finding the tables of a Markdown text for the table generators.
+"""Finding the tables of a Markdown text, and writing C++ string literals, for
+the table generators.
 
 A table is a caption line, optional blank lines, a header row of column heads,
 a separator row ("|---|...") and its rows, each a line that starts with "|".
@@ -85,6 +86,21 @@ def find_table(lines, caption, heads):
     if len(found) > 1:
         raise TableError("%d tables with the caption %r" % (len(found), caption))
     return found[0]
+
+
+def cpp_string(text):
+    """A C++ string literal of a printable ASCII text; refuses other
+    characters."""
+    out = ['"']
+    for ch in text:
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif ord(ch) < 32 or ord(ch) > 126:
+            raise TableError("unexpected character %r in %r" % (ch, text))
+        else:
+            out.append(ch)
+    out.append('"')
+    return "".join(out)
 
 
 def run(prog, main):
