@@ -5,7 +5,10 @@
 //
 // The tag classes decode only when the tag has toDecodeValue; without it, or
 // where a value does not fit, they show the text of TIntegerTag/TFloatTag.
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "exif/imgMakerNotes.h"
 #include "exif/imgTags.h"
@@ -57,8 +60,54 @@ class TNikonLensTag : public TFloatTag {
   std::string GetAsString() const override;
 };
 
+// How a value of a Nikon array tag is stored: a text of Size bytes, an
+// unsigned byte, a 16-bit value in the note's byte order, or the signed
+// 32-bit value at the offset divided by the one at Size.
+enum TNikonArrayKind : uint8_t { nkText, nkByte, nk16, nkRatio };
+
+struct TNikonArrayRow {
+  uint32_t TagID = 0;       // the array tag's full ID
+  int32_t BytesNeeded = 0;  // fewer bytes in the array: none of its values
+  int32_t Offset = 0;       // byte position in the array, also the value tag's index
+  std::string_view Name;
+  TNikonArrayKind Kind = nkByte;
+  int32_t Size = 0;
+  std::string_view LookupTable;
+  uint8_t TagType = 0;  // of the value tag
+};
+
+// The values of the array tags that become value tags, in the order they are
+// added (imgMakerNotesNikonArrays.cpp, generated).
+std::span<const TNikonArrayRow> NikonArrayValueRows();
+
+// The form of a Nikon maker note, told by its first bytes.
+enum TNikonNoteForm : uint8_t {
+  nfBare,            // no header: the directory at the first byte
+  nfNikonPlain,      // "Nikon" 00 01 ..: a header without a TIFF header
+  nfNikonTiff,       // "Nikon" 00 02 .. with a valid embedded TIFF header, IFD at 8
+  nfNikonTiffBroken  // "Nikon" 00 02 .. whose embedded TIFF header or IFD offset is not valid
+};
+// From the note's first bytes (18 needed for the TIFF forms).
+TNikonNoteForm NikonNoteForm(const uint8_t* head, size_t size);
+
 // The reader of Nikon maker notes (registered in imgMakerNotesReaders.cpp).
+// Only the form with an embedded TIFF header is read: its directory stands
+// 18 bytes into the note and its value offsets count from the embedded
+// header (10 bytes into the note). The header decides, whatever the make's
+// spelling among the Nikon makes; the other forms are read only for the make
+// "NIKON CORPORATION" and then only to choose a table (their header check
+// fails, as it always has).
 class TNikonMakerNoteReader : public TMakerNoteReader {
  public:
   using TMakerNoteReader::TMakerNoteReader;
+  int AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
+                      uint32_t parentID) override;
+  void BuildTagDefs(TImgStream& stream) override;
+  bool ReadHeader(TImgStream& stream) override;
+
+ private:
+  // The note's first bytes (at most 20, never past its end); the stream is
+  // put back where it stood.
+  size_t ReadHead(TImgStream& stream, uint8_t (&head)[20]) const;
+  void AddArrayValues(const TTagDef& def, const TBytes& bytes);
 };

@@ -1,0 +1,153 @@
+// The Nikon maker-note reader: the form of the note's header, the choice of
+// the definition table, and the value tags split out of six array tags.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "exif/imgExifData.h"
+#include "exif/imgMakerNotesNikon.h"
+#include "platform/RuntimeText.h"
+
+namespace {
+
+inline constexpr std::string_view rsNikonTiffHeaderInvalid =
+    "Nikon maker note with an invalid embedded TIFF header or IFD offset; not read.";
+
+inline constexpr uint8_t kTiffBigEndian[8] = {'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08};
+inline constexpr uint8_t kTiffLittleEndian[8] = {'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00};
+// The embedded TIFF header stands 10 bytes into the note, its directory 8
+// bytes after that.
+inline constexpr int64_t kEmbeddedTiffAt = 10;
+inline constexpr int64_t kEmbeddedIfdAt = 18;
+
+bool StartsWithNikon0(const uint8_t* head, size_t size) {
+  return size >= 6 && std::memcmp(head, "Nikon\0", 6) == 0;
+}
+
+}  // namespace
+
+TNikonNoteForm NikonNoteForm(const uint8_t* head, size_t size) {
+  if (!StartsWithNikon0(head, size)) return nfBare;
+  if (size >= kEmbeddedIfdAt &&
+      (std::memcmp(head + kEmbeddedTiffAt, kTiffBigEndian, 8) == 0 ||
+       std::memcmp(head + kEmbeddedTiffAt, kTiffLittleEndian, 8) == 0))
+    return nfNikonTiff;
+  return size >= 7 && head[6] == 0x02 ? nfNikonTiffBroken : nfNikonPlain;
+}
+
+size_t TNikonMakerNoteReader::ReadHead(TImgStream& stream, uint8_t (&head)[20]) const {
+  const int64_t saved = stream.Position();
+  const int64_t start = StartPos >= 0 ? StartPos : saved;
+  const int64_t end = EndPos >= 0 ? std::min(EndPos, stream.Size()) : stream.Size();
+  const int64_t want = std::clamp<int64_t>(end - start, 0, int64_t{sizeof head});
+  std::memset(head, 0, sizeof head);
+  stream.SetPosition(start);
+  const int64_t got = want > 0 ? stream.Read(head, want) : 0;
+  stream.SetPosition(saved);
+  return static_cast<size_t>(std::max<int64_t>(got, 0));
+}
+
+void TNikonMakerNoteReader::BuildTagDefs(TImgStream& stream) {
+  uint8_t head[20];
+  const size_t size = ReadHead(stream, head);
+  const TNikonNoteForm form = NikonNoteForm(head, size);
+  // A note with an embedded TIFF header is read whatever the make's
+  // spelling ("NIKON" on many Coolpix cameras).
+  if (form == nfNikonTiff || form == nfNikonTiffBroken) {
+    BuildNikonTagDefs3(TagDefs);
+    return;
+  }
+  if (UpperCase(Make) != "NIKON CORPORATION") return;
+  if (ExifVersion > std::string("0210")) {
+    BuildNikonTagDefs2(TagDefs);
+    return;
+  }
+  if (ExifVersion.empty() && ImgFormat == ifTiff) {
+    const size_t space = Model.find(' ');
+    const size_t at = space == std::string::npos ? 0 : space + 1;
+    if (at < Model.size() && Model[at] == 'D') {
+      BuildNikonTagDefs2(TagDefs);
+      return;
+    }
+  }
+  if (size >= 5 && std::memcmp(head, "Nikon", 5) == 0)
+    BuildNikonTagDefs1(TagDefs);
+  else
+    BuildNikonTagDefs2(TagDefs);
+}
+
+bool TNikonMakerNoteReader::ReadHeader(TImgStream& stream) {
+  uint8_t head[20];
+  const size_t size = ReadHead(stream, head);
+  switch (NikonNoteForm(head, size)) {
+    case nfNikonTiff: break;
+    case nfNikonTiffBroken: AddWarning(std::string(rsNikonTiffHeaderInvalid)); return false;
+    default: return false;
+  }
+  const int64_t start = StartPos >= 0 ? StartPos : stream.Position();
+  TiffBase = start + kEmbeddedTiffAt;
+  BigEndian = head[kEmbeddedTiffAt] == 'M';
+  stream.SetPosition(start + kEmbeddedIfdAt);
+  return true;
+}
+
+int TNikonMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
+                                           const TBytes& bytes, uint32_t parentID) {
+  // Entries without a definition are left out.
+  const TTagDef* def = FindTagDef(parentID | entry.Tag);
+  if (def == nullptr) return -1;
+  const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
+  AddArrayValues(*def, bytes);
+  return index;
+}
+
+void TNikonMakerNoteReader::AddArrayValues(const TTagDef& def, const TBytes& bytes) {
+  const size_t size = bytes.size();
+  auto fits = [size](int32_t at, int32_t count) {
+    return at >= 0 && count >= 0 && size_t(at) + size_t(count) <= size;
+  };
+  auto u16 = [&](size_t at) {
+    return BigEndian ? uint32_t(bytes[at]) << 8 | bytes[at + 1]
+                     : uint32_t(bytes[at + 1]) << 8 | bytes[at];
+  };
+  auto s32 = [&](size_t at) {
+    const uint32_t v = BigEndian ? uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                       uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]
+                                 : uint32_t(bytes[at + 3]) << 24 | uint32_t(bytes[at + 2]) << 16 |
+                                       uint32_t(bytes[at + 1]) << 8 | bytes[at];
+    return static_cast<int32_t>(v);
+  };
+  TExifData* data = nullptr;
+  for (const TNikonArrayRow& row : NikonArrayValueRows()) {
+    if (row.TagID != def.TagID || !fits(0, row.BytesNeeded)) continue;
+    if (data == nullptr) data = &Data();
+    const size_t at = static_cast<size_t>(row.Offset);
+    switch (row.Kind) {
+      case nkText:
+        if (fits(row.Offset, row.Size))
+          data->AddMakerNoteStringTag(row.Offset, row.TagID, row.Name, bytes.data() + at,
+                                      size_t(row.Size), row.Size, row.LookupTable);
+        break;
+      case nkByte:
+        if (fits(row.Offset, 1))
+          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, bytes[at],
+                                       row.LookupTable, "", row.TagType);
+        break;
+      case nk16:
+        if (fits(row.Offset, 2)) {
+          const uint32_t v = u16(at);
+          const int32_t value = row.TagType == ttSInt16 ? int32_t(int16_t(v)) : int32_t(v);
+          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, value, row.LookupTable,
+                                       "", row.TagType);
+        }
+        break;
+      case nkRatio:
+        // A zero divisor gives no value.
+        if (fits(row.Offset, 4) && fits(row.Size, 4) && s32(size_t(row.Size)) != 0)
+          data->AddMakerNoteFloatTag(row.Offset, row.TagID, row.Name,
+                                     double(s32(at)) / double(s32(size_t(row.Size))), "",
+                                     row.TagType);
+        break;
+    }
+  }
+}

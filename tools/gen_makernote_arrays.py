@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Generate the value-tag tables of the Minolta camera settings and the Nikon
+arrays: which element or byte of an array tag becomes which named value tag.
+
+Input : the markdown design document that holds the two tables (path as the
+        first argument); each table is found by its header row.
+Output: exif/imgMakerNotesMinoltaSettings.cpp and
+        exif/imgMakerNotesNikonArrays.cpp.
+
+The build does not run this script; its outputs are committed.  Run it from
+anywhere:  python3 tools/gen_makernote_arrays.py DOCUMENT.md
+"""
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+MINOLTA_HEADER = "| Index | Name | Lookup table |"
+NIKON_HEADER = "| Tag | Bytes needed | Offset | Name | Kind and value | Lookup table | TIFF type |"
+
+# Corrections of lookup texts: (wrong piece, right piece).  A ";" in place of
+# ":" makes a key that never matches.  Each wrong piece must occur exactly
+# once, so a change of the input that makes a correction stale stops here.
+MINOLTA_LOOKUP_CORRECTIONS = [
+    ("8;3264x2176", "8:3264x2176"),
+    ("0;None", "0:None"),
+]
+
+EXPECTED_MINOLTA_ROWS = 50
+EXPECTED_NIKON_ROWS = 17
+
+
+def fail(msg):
+    sys.stderr.write("gen_makernote_arrays: " + msg + "\n")
+    sys.exit(1)
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read().split("\n")
+
+
+def split_cells(line):
+    """Cells of a markdown table row; a "|" inside double quotes is text."""
+    cells, cur, quoted = [], [], False
+    for ch in line.strip()[1:]:
+        if ch == '"':
+            quoted = not quoted
+            cur.append(ch)
+        elif ch == "|" and not quoted:
+            cells.append("".join(cur).strip())
+            cur = []
+        else:
+            cur.append(ch)
+    if quoted or "".join(cur).strip():
+        fail("malformed row %r" % line)
+    return cells
+
+
+def table_rows(lines, header):
+    hits = [i for i, l in enumerate(lines) if l.strip() == header]
+    if len(hits) != 1:
+        fail("table %r found %d times" % (header, len(hits)))
+    idx = hits[0]
+    i = idx + 2
+    rows = []
+    while i < len(lines) and lines[i].startswith("|"):
+        rows.append(split_cells(lines[i]))
+        i += 1
+    return rows
+
+
+def quoted(cell, where, allow_none=False):
+    if allow_none and cell == "none":
+        return ""
+    m = re.fullmatch(r'"([^"]*)"', cell)
+    if not m:
+        fail("%s: quoted text expected, got %r" % (where, cell))
+    return m.group(1)
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def minolta(lines):
+    rows = []
+    for cells in table_rows(lines, MINOLTA_HEADER):
+        where = "Minolta row %d" % (len(rows) + 1)
+        if len(cells) != 3:
+            fail("%s: %r" % (where, cells))
+        index_cell = cells[0]
+        m = re.fullmatch(r"(\d+)", index_cell)
+        if m:
+            index, kind = int(m.group(1)), "msAlways"
+        else:
+            m = re.fullmatch(r"(\d+), only with shift 1", index_cell)
+            if m:
+                index, kind = int(m.group(1)), "msOnlyShifted"
+            else:
+                m = re.fullmatch(r"(\d+) \+ shift", index_cell)
+                if not m:
+                    fail("%s: index %r" % (where, index_cell))
+                index, kind = int(m.group(1)), "msShifted"
+        rows.append((index, kind, quoted(cells[1], where), quoted(cells[2], where, True)))
+    if len(rows) != EXPECTED_MINOLTA_ROWS:
+        fail("Minolta: %d rows, %d expected" % (len(rows), EXPECTED_MINOLTA_ROWS))
+    for wrong, right in MINOLTA_LOOKUP_CORRECTIONS:
+        hits = [i for i, r in enumerate(rows) if wrong in r[3]]
+        if len(hits) != 1:
+            fail("Minolta correction %r matches %d rows" % (wrong, len(hits)))
+        i = hits[0]
+        rows[i] = rows[i][:3] + (rows[i][3].replace(wrong, right),)
+    return rows
+
+
+def nikon(lines):
+    rows = []
+    tag, needed = None, None
+    for cells in table_rows(lines, NIKON_HEADER):
+        where = "Nikon row %d" % (len(rows) + 1)
+        if len(cells) != 7:
+            fail("%s: %r" % (where, cells))
+        m = re.fullmatch(r"\$([0-9A-F]{4})", cells[0])
+        if not m:
+            fail("%s: tag %r" % (where, cells[0]))
+        if int(m.group(1), 16) != tag:
+            tag = int(m.group(1), 16)
+            m = re.fullmatch(r"(\d+) bytes", cells[1])
+            if not m:
+                fail("%s: bytes needed %r" % (where, cells[1]))
+            needed = int(m.group(1))
+        elif cells[1]:
+            fail("%s: bytes needed given twice" % where)
+        offset = int(cells[2])
+        name = quoted(cells[3], where)
+        kind_cell = cells[4]
+        size = 0
+        m = re.fullmatch(r"text of (\d+) bytes", kind_cell)
+        if m:
+            kind, size = "nkText", int(m.group(1))
+        elif kind_cell == "byte":
+            kind = "nkByte"
+        elif kind_cell == "16-bit value":
+            kind = "nk16"
+        elif kind_cell.startswith("float: the signed 32-bit value at %d divided by the signed "
+                                  "32-bit value at " % offset):
+            m = re.search(r"value at (\d+)$", kind_cell)
+            kind, size = "nkRatio", int(m.group(1))
+        else:
+            fail("%s: kind %r" % (where, kind_cell))
+        lookup = quoted(cells[5], where, True)
+        if cells[6] == "(text)":
+            ttype = 2
+        elif re.fullmatch(r"\d+", cells[6]):
+            ttype = int(cells[6])
+        else:
+            fail("%s: TIFF type %r" % (where, cells[6]))
+        rows.append((0x927C0000 | tag, needed, offset, name, kind, size, lookup, ttype))
+    if len(rows) != EXPECTED_NIKON_ROWS:
+        fail("Nikon: %d rows, %d expected" % (len(rows), EXPECTED_NIKON_ROWS))
+    return rows
+
+
+def write(path, text):
+    with open(os.path.join(ROOT, path), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: gen_makernote_arrays.py DOCUMENT.md")
+    lines = read_lines(sys.argv[1])
+    out = ["// Generated by tools/gen_makernote_arrays.py; do not edit. The elements of",
+           "// the Minolta camera-settings arrays ($0001, $0003) that become value tags,",
+           "// in the order they are added. Two lookup texts had \";\" in place of \":\";",
+           "// the script corrects them.",
+           '#include "exif/imgMakerNotesMinolta.h"',
+           "",
+           "namespace {",
+           "",
+           "constexpr TMinoltaSettingRow MinoltaSettingRows[] = {"]
+    for index, kind, name, lookup in minolta(lines):
+        out.append("    {%d, %s, %s, %s}," % (index, kind, c_string(name), c_string(lookup)))
+    out += ["};", "", "}  // namespace", "",
+            "std::span<const TMinoltaSettingRow> MinoltaCameraSettingRows() {",
+            "  return MinoltaSettingRows;", "}", ""]
+    write("exif/imgMakerNotesMinoltaSettings.cpp", "\n".join(out))
+
+    out = ["// Generated by tools/gen_makernote_arrays.py; do not edit. The values of",
+           "// the Nikon array tags that become value tags: the array's tag ID, the",
+           "// bytes the array must hold, the value's offset (also its index), name,",
+           "// kind, text length or divisor offset, lookup table and TIFF type.",
+           '#include "exif/imgMakerNotesNikon.h"',
+           "",
+           "namespace {",
+           "",
+           "constexpr TNikonArrayRow NikonArrayRows[] = {"]
+    for tag, needed, offset, name, kind, size, lookup, ttype in nikon(lines):
+        out.append("    {0x%08X, %d, %d, %s, %s, %d, %s, %d}," %
+                   (tag, needed, offset, c_string(name), kind, size, c_string(lookup), ttype))
+    out += ["};", "", "}  // namespace", "",
+            "std::span<const TNikonArrayRow> NikonArrayValueRows() { return NikonArrayRows; }",
+            ""]
+    write("exif/imgMakerNotesNikonArrays.cpp", "\n".join(out))
+
+
+if __name__ == "__main__":
+    main()
