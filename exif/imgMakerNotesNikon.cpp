@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exif/imgExifData.h"
+#include "exif/imgMakerNoteBounds.h"
 #include "exif/imgMakerNotesNikon.h"
 #include "platform/RuntimeText.h"
 
@@ -93,9 +94,9 @@ bool TNikonMakerNoteReader::ReadHeader(TImgStream& stream) {
 
 int TNikonMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                            const TBytes& bytes, uint32_t parentID) {
-  // Entries without a definition are left out.
+  // Entries without a definition, and values outside the note, are left out.
   const TTagDef* def = FindTagDef(parentID | entry.Tag);
-  if (def == nullptr) return -1;
+  if (def == nullptr || !MakerNoteValueInside(*this, entry)) return -1;
   const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
   AddArrayValues(*def, bytes);
   return index;

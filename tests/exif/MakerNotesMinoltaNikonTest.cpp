@@ -16,6 +16,7 @@
 #include "exif/imgMakerNotesMinolta.h"
 #include "exif/imgMakerNotesNikon.h"
 #include "exif/imgMetadata.h"
+#include "platform/RuntimeText.h"
 
 using jpegtest::Bytes;
 
@@ -66,14 +67,22 @@ const exiftest::TToolTag* FindTool(const std::vector<exiftest::TToolTag>& tags,
 // Loads the file and compares each listed tag with exiftool's reading of the
 // maker-note group: the raw value (exiftool -n) and, where asked, the text.
 // `valueIdBase`: the high word of the value tags' IDs (Nikon: the maker-note
-// word; Minolta: none, their ID is the array's tag number).
+// word; Minolta: none, their ID is the array's tag number). `outside`: the
+// entries whose values reach past the note's bytes, skipped with a warning
+// each (exiftool reads them from the bytes after the note).
 void ExpectNoteAgreesWithExiftool(const std::string& file, const std::string& group,
-                                  const std::vector<TNoteTag>& list, uint32_t valueIdBase) {
+                                  const std::vector<TNoteTag>& list, uint32_t valueIdBase,
+                                  const std::vector<uint16_t>& outside = {}) {
   SCOPED_TRACE(file);
   TImgInfo info;
   ASSERT_NO_THROW(info.LoadFromFile(file));
   ASSERT_TRUE(info.ExifData);
-  EXPECT_TRUE(info.Warnings.empty()) << info.GetWarnings();
+  ASSERT_EQ(info.Warnings.size(), outside.size()) << info.GetWarnings();
+  for (size_t i = 0; i < outside.size(); ++i) {
+    EXPECT_NE(info.Warnings[i].find(Format("tag $%.4x", {int64_t{outside[i]}})), std::string::npos);
+    EXPECT_NE(info.Warnings[i].find("outside the maker note"), std::string::npos);
+    EXPECT_EQ(info.ExifData->FindTagByID(0x927C0000u | outside[i]), nullptr);
+  }
   const auto numeric = exiftest::ExiftoolGroupTags(file, group, true);
   const auto printed = exiftest::ExiftoolGroupTags(file, group, false);
   ASSERT_FALSE(numeric.empty());
@@ -169,9 +178,9 @@ TEST(MakerNotesNikonTest, CoolpixNotesOfMakeNikonAgreeWithExiftool) {
                              Dir("ActiveD-Lighting", 0x0022),
                              Dir("ToneComp", 0x0081),
                              Dir("Saturation", 0x00AA),
-                             Dir("NikonCaptureVersion", 0x0E09),
-                             Dir("NEFBitDepth", 0x0E22)});
-  ExpectNoteAgreesWithExiftool(kSamples + "DSCN0010.jpg", "Nikon", p6000, 0x927C0000);
+                             Dir("NikonCaptureVersion", 0x0E09)});
+  // NEFBitDepth's 8 bytes start 4 bytes before the note's end.
+  ExpectNoteAgreesWithExiftool(kSamples + "DSCN0010.jpg", "Nikon", p6000, 0x927C0000, {0x0E22});
   std::vector<TNoteTag> p1 = common;
   p1.insert(p1.end(), {Dir("Sharpness", 0x0006), Dir("AFResponse", 0x00AD)});
   ExpectNoteAgreesWithExiftool(kSamples + "Nikon_COOLPIX_P1.jpg", "Nikon", p1, 0x927C0000);
@@ -186,5 +195,5 @@ TEST(MakerNotesMinoltaTest, DiMAGEZ3NoteAgreesWithExiftool) {
                                 Dir("ColorMode", 0x0101),
                                 Dir("MinoltaQuality", 0x0102),
                                 Dir("Teleconverter", 0x0105)},
-                               0);
+                               0, {0x0104});
 }
