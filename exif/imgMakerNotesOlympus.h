@@ -7,7 +7,7 @@
 // where the decoded text is empty, they show the text of TIntegerTag.
 #include <string>
 
-#include "exif/imgMakerNotes.h"
+#include "exif/imgMakerNotesBoundedReader.h"
 #include "exif/imgTags.h"
 
 // Appends the rows to the list without clearing it.
@@ -39,7 +39,21 @@ class TOlympusFocusModeTag : public TIntegerTag {
 };
 
 // The reader of Olympus maker notes (registered in imgMakerNotesReaders.cpp).
-class TOlympusMakerNoteReader : public TMakerNoteReader {
+// Three forms of the note's header are known:
+//   "OLYMP" 00 01 00 and "OLYMP" 00 02 00: the directory at 8, in the
+//     photo's byte order, value offsets counting from the photo's TIFF header;
+//   "OLYMPUS" 00 "II" 03 00 and "OLYMPUS" 00 "MM" 03 00: the directory at 12,
+//     in the byte order given, value offsets counting from the note's start.
+// A note with any other beginning is not read. Entries whose tag numbers the
+// table does not define add no tag; the equipment ($2010) and camera-settings
+// ($2020) sub-directories are followed when their entries have the type IFD.
+class TOlympusMakerNoteReader : public TBoundedMakerNoteReader {
  public:
-  using TMakerNoteReader::TMakerNoteReader;
+  using TBoundedMakerNoteReader::TBoundedMakerNoteReader;
+  int AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
+                      uint32_t parentID) override;
+  void BuildTagDefs(TImgStream& stream) override;
+  bool ReadHeader(TImgStream& stream) override;
+
+  int32_t Version = 0;  // 1 to 3 by the header's form; 0 not known
 };
