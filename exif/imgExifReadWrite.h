@@ -115,6 +115,9 @@ class TReadMakerNoteTag : public TMakerNoteTag {
   static const TTagClassInfo Class;
   TReadMakerNoteTag(const TTagDef& def, TTagOptions options) : TMakerNoteTag(def, options) {}
   int64_t OriginalOffset = -1;  // from the TIFF header; -1 unknown
+  // The bytes of the source block that followed the note (at most a
+  // segment's worth): some notes point past their own end into them.
+  TBytes Following;
 };
 
 // ---------------------------------------------------------------------------

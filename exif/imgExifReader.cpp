@@ -1,5 +1,6 @@
 // Reading of EXIF blocks: TIFF header, IFD walk, tags from entries, the
 // thumbnail and the hand-over of the maker note.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -290,8 +291,18 @@ int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, con
       break;
     case kTagMakerNote: {
       const int64_t start = bytes.size() > 4 ? TiffBase + int64_t{entry.ValueOrOffset} : -1;
-      if (auto* note = dynamic_cast<TReadMakerNoteTag*>(tag))
-        note->OriginalOffset = start < 0 ? -1 : int64_t{entry.ValueOrOffset};
+      if (auto* note = dynamic_cast<TReadMakerNoteTag*>(tag); note != nullptr && start >= 0) {
+        note->OriginalOffset = int64_t{entry.ValueOrOffset};
+        const int64_t end = start + static_cast<int64_t>(bytes.size());
+        const int64_t rest = std::min<int64_t>(stream.Size() - end, MaxJpegSegmentLength);
+        if (rest > 0) {
+          TPositionKeeper keep(stream);
+          note->Following.resize(static_cast<size_t>(rest));
+          stream.SetPosition(end);
+          note->Following.resize(static_cast<size_t>(std::max<int64_t>(
+              stream.Read(note->Following.data(), rest), 0)));
+        }
+      }
       if ((ImgInfo->MetadataKinds & (mdkExif | mdkExifNoMakerNotes)) == mdkExif && start >= 0) {
         TPositionKeeper keep(stream);
         ReadMakerNote(*ImgInfo, stream, ImgFormat, TiffBase, start,

@@ -216,7 +216,8 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
           const auto* note = dynamic_cast<const TReadMakerNoteTag*>(e.Source);
           const int64_t old = note != nullptr ? note->OriginalOffset : -1;
           std::string warning;
-          moved = RelocateMakerNote(e.Bytes, old, at, BigEndian, warning);
+          moved = RelocateMakerNote(e.Bytes, note != nullptr ? note->Following : TBytes(), old,
+                                    at, BigEndian, warning);
           if (!warning.empty()) AddWarning(warning);
           bytes = &moved;
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -41,18 +42,39 @@ std::vector<std::string> PhotosWithExif() {
   return out;
 }
 
-// exiftool's "[group] Name" lines without the file's own groups.
-std::set<std::string> ToolTagNames(const std::string& file) {
-  std::istringstream in(jpegtest::RunCommand("exiftool -a -G1 -s " + jpegtest::Quote(file)));
-  std::set<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("[System]", 0) == 0 || line.rfind("[File]", 0) == 0 ||
-        line.rfind("[ExifTool]", 0) == 0)
-      continue;
-    out.insert(line.substr(0, line.find(" :")));
+// A value of exiftool's JSON as one text (arrays and objects flattened).
+std::string JsonText(const exiftest::JVal& v) {
+  switch (v.K) {
+    case exiftest::JVal::Arr: {
+      std::string s = "[";
+      for (const exiftest::JVal& e : v.A) s += JsonText(e) + ",";
+      return s + "]";
+    }
+    case exiftest::JVal::Obj: {
+      std::string s = "{";
+      for (const auto& [k, e] : v.O) s += k + "=" + JsonText(e) + ",";
+      return s + "}";
+    }
+    case exiftest::JVal::Bool: return v.S.empty() ? "bool" : v.S;
+    default: return v.S;
   }
-  return out;
+}
+
+// Every tag exiftool lists, as "family0:family1:Name" with its value text
+// (binary values in base64), without the file's own tags.
+std::multimap<std::string, std::string> ToolTags(const std::string& file) {
+  const std::string out =
+      jpegtest::RunCommand("exiftool -j -b -a -G0:1 " + jpegtest::Quote(file) + " 2>/dev/null");
+  exiftest::JParser parser(out);
+  const exiftest::JVal root = parser.Parse();
+  std::multimap<std::string, std::string> tags;
+  if (root.K != exiftest::JVal::Arr || root.A.empty()) return tags;
+  for (const auto& [key, v] : root.A[0].O) {
+    if (key.rfind("File:", 0) == 0 || key.rfind("ExifTool:", 0) == 0 || key == "SourceFile")
+      continue;
+    tags.emplace(key, JsonText(v));
+  }
+  return tags;
 }
 
 std::set<std::string> ToolWarnings(const std::string& file) {
@@ -62,6 +84,23 @@ std::set<std::string> ToolWarnings(const std::string& file) {
   std::string line;
   while (std::getline(in, line))
     if (line.find("Warning ") != std::string::npos) out.insert(line.substr(line.find(": ") + 2));
+  return out;
+}
+
+// The tags outside the EXIF directories (maker-note directories), each as
+// its ID, name, type, count and value.
+std::vector<std::string> MakerNoteTags(const TExifData& data) {
+  std::vector<std::string> out;
+  for (int i = 0; i < data.GetTagCount(); ++i) {
+    const TTag* tag = data.GetTagByIndex(i);
+    const uint32_t word = tag->TagID >> 16;
+    if (word == 0x0001 || word == 0x0002 || word == 0x8769 || word == 0x8825 || word == 0xA005)
+      continue;
+    std::ostringstream line;
+    line << std::hex << tag->TagID << std::dec << " " << tag->Name << " " << int(tag->TagType)
+         << " " << tag->Count << " " << tag->GetAsString();
+    out.push_back(line.str());
+  }
   return out;
 }
 
@@ -133,27 +172,73 @@ TEST(ExifWriteTest, OversizeSegmentDropsThumbnailThenRefuses) {
   EXPECT_THROW(WriteSegment(info), EImgMetaWriter);
 }
 
+namespace {
+
+// Little-endian bytes of a 32-bit number.
+Bytes Le32(uint32_t v) {
+  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+// A one-entry directory (little-endian) and its next-directory offset 0.
+Bytes OneEntryDir(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+  Bytes b = {1, 0, uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), uint8_t(type >> 8)};
+  for (const Bytes& part : {Le32(count), Le32(value), Le32(0)})
+    b.insert(b.end(), part.begin(), part.end());
+  return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace
+
 TEST(ExifWriteTest, MakerNoteRelocation) {
-  // A bare directory (Canon style) whose ASCII value counts from the TIFF header.
-  auto note = [](uint32_t base) {
-    Bytes b = {1, 0, 0x06, 0, 2, 0, 8, 0, 0, 0};
-    const uint32_t at = base + 18;
-    b.insert(b.end(), {uint8_t(at), uint8_t(at >> 8), uint8_t(at >> 16), uint8_t(at >> 24)});
-    b.insert(b.end(), {0, 0, 0, 0});
-    b.insert(b.end(), {'A', 'B', 'C', 'D', 'E', 'F', 'G', 0});
-    return b;
+  const Bytes text = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 0};
+  // A bare directory (Canon style) whose 8-byte text counts from the TIFF
+  // header: right after the directory, inside the note or past its end.
+  auto bare = [&](uint32_t at, bool withText) {
+    return Cat({OneEntryDir(0x0006, 2, 8, at + 18), withText ? text : Bytes{}});
   };
-  std::string warning;
-  EXPECT_EQ(RelocateMakerNote(note(1000), 1000, 1200, false, warning), note(1200));
-  EXPECT_TRUE(warning.empty());
-  // Offsets from the note itself (own TIFF header): unchanged.
-  Bytes nikon = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
-  EXPECT_EQ(RelocateMakerNote(nikon, 1000, 1200, false, warning), nikon);
-  EXPECT_TRUE(warning.empty());
-  // Unknown layout: unchanged with a warning.
-  Bytes odd(40, 0x55);
-  EXPECT_EQ(RelocateMakerNote(odd, 1000, 1200, false, warning), odd);
-  EXPECT_FALSE(warning.empty());
+  // A Nikon type-3 note (own TIFF header, offsets from it) whose scan
+  // directory pointer (a LONG) leads just past the note's end.
+  const Bytes nikonHead = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+  const Bytes nikon = Cat({nikonHead, OneEntryDir(0x0E10, 4, 1, 26)});
+  const Bytes emptyDir = {0, 0, 0, 0, 0, 0};
+  const Bytes more = {'X', 'Y', 'Z'};
+  struct TCase {
+    const char* Name;
+    Bytes Note, Following;
+    int64_t From, To;
+    Bytes Want;
+    bool Warns;
+  };
+  const TCase cases[] = {
+      {"offsets from the TIFF header shifted", bare(1000, true), more, 1000, 1200,
+       bare(1200, true), false},
+      {"value past the end carried and shifted", bare(1000, false), Cat({text, more}), 1000, 1200,
+       Cat({bare(1200, false), text}), false},
+      {"value past the end carried when not moved", bare(1000, false), Cat({text, more}), 1000,
+       1000, Cat({bare(1000, false), text}), false},
+      {"value past the block's end: unchanged, warned", bare(1000, false), {'A', 'B'}, 1000, 1200,
+       bare(1000, false), true},
+      {"own header: unchanged", Cat({nikonHead, OneEntryDir(0x0001, 7, 4, 0x30323130)}), more,
+       1000, 1200, Cat({nikonHead, OneEntryDir(0x0001, 7, 4, 0x30323130)}), false},
+      {"own header, directory past the end carried", nikon, Cat({emptyDir, more}), 1000, 1200,
+       Cat({nikon, emptyDir}), false},
+      {"own header, directory past the block's end: unchanged", nikon, {0, 0}, 1000, 1200, nikon,
+       false},
+      {"unknown layout: unchanged, warned", Bytes(40, 0x55), more, 1000, 1200, Bytes(40, 0x55),
+       true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string warning;
+    EXPECT_EQ(RelocateMakerNote(c.Note, c.Following, c.From, c.To, false, warning), c.Want);
+    EXPECT_EQ(!warning.empty(), c.Warns) << warning;
+  }
 }
 
 class ExifRoundTrip : public testing::TestWithParam<std::string> {};
@@ -184,27 +269,33 @@ TEST_P(ExifRoundTrip, CopyKeepsTagsBytesAndExiftoolView) {
     EXPECT_EQ(a->RawData, b->RawData);
   }
   EXPECT_EQ(first.ExifData->Thumbnail, second.ExifData->Thumbnail);
+  // The maker-note tags read from the copy, the value tags split out of
+  // arrays included, equal those read from the source, in their order.
+  EXPECT_EQ(MakerNoteTags(*first.ExifData), MakerNoteTags(*second.ExifData));
   ASSERT_NO_THROW(second.SaveToFile(again));
   EXPECT_EQ(jpegtest::ReadFile(copy), jpegtest::ReadFile(again));
   // exiftool: no new warnings, the same tags (maker notes included).
   const std::set<std::string> before = ToolWarnings(source), after = ToolWarnings(copy);
-  // Known: these sources' maker notes point past their own end (the Minolta
-  // note's values, the Nikon note's NikonScan directory); the bytes there
-  // are not part of the note, so no copy can keep them.
-  const std::set<std::string> known = {"[minor] Bad NikonScanIFD directory",
-                                       "[minor] Suspicious MakerNotes offset for tag 0x0010"};
-  for (const std::string& w : after)
-    EXPECT_TRUE(before.count(w) || known.count(w) ||
-                w.rfind("[minor] Possibly incorrect maker notes offsets", 0) == 0)
-        << "new warning: " << w;
-  std::set<std::string> tagsBefore = ToolTagNames(source), tagsAfter = ToolTagNames(copy);
-  if (!MetadataCodecs().CreateIptcWriter)  // IPTC blocks are not written yet
-    for (std::set<std::string>* set : {&tagsBefore, &tagsAfter})
-      std::erase_if(*set, [](const std::string& t) {
-        return t.rfind("[Photoshop]", 0) == 0 || t.rfind("[IPTC]", 0) == 0;
-      });
-  for (const std::string& t : tagsBefore) EXPECT_TRUE(tagsAfter.count(t)) << "lost: " << t;
-  for (const std::string& t : tagsAfter) EXPECT_TRUE(tagsBefore.count(t)) << "added: " << t;
+  for (const std::string& w : after) EXPECT_TRUE(before.count(w)) << "new warning: " << w;
+  const std::multimap<std::string, std::string> tagsBefore = ToolTags(source),
+                                                tagsAfter = ToolTags(copy);
+  auto names = [](const std::multimap<std::string, std::string>& tags) {
+    std::set<std::string> out;
+    for (const auto& [key, value] : tags) out.insert(key);
+    return out;
+  };
+  const std::set<std::string> namesBefore = names(tagsBefore), namesAfter = names(tagsAfter);
+  for (const std::string& t : namesBefore) EXPECT_TRUE(namesAfter.count(t)) << "lost: " << t;
+  for (const std::string& t : namesAfter) EXPECT_TRUE(namesBefore.count(t)) << "added: " << t;
+  // The maker note reads the same: every tag with its value.
+  for (const auto& [key, value] : tagsBefore) {
+    if (key.rfind("MakerNotes:", 0) != 0) continue;
+    const auto [from, to] = tagsAfter.equal_range(key);
+    std::vector<std::string> valuesAfter;
+    for (auto it = from; it != to; ++it) valuesAfter.push_back(it->second);
+    EXPECT_NE(std::find(valuesAfter.begin(), valuesAfter.end(), value), valuesAfter.end())
+        << key << " = " << value.substr(0, 80);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWithExif()),
@@ -214,3 +305,32 @@ INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWi
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return "p" + name;
                          });
+
+TEST(ExifWriteTest, MutatedMakerNotesRelocateWithinTheirBytes) {
+  // The maker notes of the sample photos, each byte of their first
+  // directories changed in turn: the result is the note, perhaps followed by
+  // bytes of what followed it, never more.
+  int notes = 0;
+  for (const std::string& photo : PhotosWithExif()) {
+    TImgInfo info;
+    info.LoadFromFile(photo);
+    const auto* note =
+        dynamic_cast<const TReadMakerNoteTag*>(info.ExifData->FindTagByID(0x8769927C));
+    if (note == nullptr || note->OriginalOffset < 0) continue;
+    SCOPED_TRACE(photo);
+    ++notes;
+    for (size_t at = 0; at < std::min<size_t>(note->RawData.size(), 200); ++at) {
+      for (const uint8_t value :
+           {uint8_t(0x00), uint8_t(0xFF), uint8_t(note->RawData[at] ^ 0x08)}) {
+        TBytes mutated = note->RawData;
+        mutated[at] = value;
+        std::string warning;
+        const TBytes out =
+            RelocateMakerNote(mutated, note->Following, note->OriginalOffset, 4000, false, warning);
+        ASSERT_GE(out.size(), mutated.size());
+        ASSERT_LE(out.size(), mutated.size() + note->Following.size());
+      }
+    }
+  }
+  EXPECT_GE(notes, 8);
+}
