@@ -104,8 +104,12 @@ class TExifReader : public TBasicExifReader {
   std::string ExifVersion;
   std::string Make;
   std::string Model;
-  // Bytes of an IPTC block carried by IFD0 (TIFF files), for the IPTC reader.
+  // Bytes of an IPTC block carried by IFD0; in a TIFF file they are read
+  // into the image's IPTC data.
   TBytes IptcBytes;
+
+ private:
+  void ReadIptcTag();
 };
 
 // The maker-note tag as read: remembers where its bytes stood, so that a

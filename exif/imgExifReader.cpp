@@ -7,6 +7,8 @@
 #include "exif/ExifTagDefs.h"
 #include "exif/imgExifData.h"
 #include "exif/imgExifReadWrite.h"
+#include "exif/imgIptcData.h"
+#include "exif/imgIptcReadWrite.h"
 #include "exif/imgMakerNotes.h"
 #include "platform/RuntimeText.h"
 
@@ -231,6 +233,17 @@ void TExifReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   ReadIFD(stream, kIFD0);
 }
 
+void TExifReader::ReadIptcTag() {
+  ImgInfo->CreateIptcData();
+  try {
+    TIPTCReader(*ImgInfo).ReadIptcData(IptcBytes);
+  } catch (const std::exception& e) {
+    // A damaged IPTC block costs the IPTC data, not the EXIF data.
+    ImgInfo->IptcData.reset();
+    AddWarning(e.what());
+  }
+}
+
 void TExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
   TBasicExifReader::ReadIFD(stream, parentID);
   if (parentID == kIFD0) {
@@ -273,8 +286,10 @@ int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, con
     case kTagMake: Make = tag->GetAsString(); break;
     case kTagModel: Model = tag->GetAsString(); break;
     case kTagIptc:
-      // Handed to the IPTC reader of the image.
+      // A TIFF file carries its IPTC datasets here; a JPEG keeps them in
+      // its APP13 segment, which alone fills its IPTC data.
       IptcBytes = tag->RawData;
+      if (ImgFormat == ifTiff && !IptcBytes.empty()) ReadIptcTag();
       break;
     case ExifTagIDThumbnailOffset: {
       const int64_t v = integer();

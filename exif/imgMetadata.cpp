@@ -93,15 +93,15 @@ TImgInfo::~TImgInfo() = default;
 
 void TImgInfo::Error(const std::string& message) const { throw EImgMeta(message); }
 
+// Creating a store keeps the warnings met so far (those of earlier
+// segments of the same load); loading clears them at its start.
 TExifData* TImgInfo::CreateExifData(bool bigEndian) {
-  Warnings.clear();
   ExifData.reset();
   ExifData = std::make_unique<TExifData>(bigEndian);
   return ExifData.get();
 }
 
 TIptcData* TImgInfo::CreateIptcData() {
-  Warnings.clear();
   IptcData.reset();
   IptcData = std::make_unique<TIptcData>();
   return IptcData.get();

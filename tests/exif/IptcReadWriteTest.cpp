@@ -2,10 +2,12 @@
 // exiftool, the byte format of written blocks and datasets, damaged segments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "JpegTestSupport.h"
+#include "exif/imgExifData.h"
 #include "exif/imgIptcData.h"
 #include "exif/imgIptcReadWrite.h"
 #include "exif/imgMetadata.h"
@@ -256,4 +258,70 @@ TEST(IptcReadTest, DamagedSegmentsLoadWithWarnings) {
   ASSERT_TRUE(info->IptcData);
   EXPECT_EQ(info->IptcData->GetTagCount(), 0);
   EXPECT_TRUE(SavedApp13(*info).empty());
+}
+
+// A TIFF carries its IPTC datasets in IFD0's IPTC tag ($83BB). Made with
+//   ffmpeg -f lavfi -i color=c=red:s=8x8 -frames:v 1 -pix_fmt rgb24 t.tif
+//   exiftool -charset iptc=Latin -IPTC:Keywords=alpha -IPTC:Keywords=beta
+//     "-IPTC:Keywords=Brot, Butter" -IPTC:City=München -IFD0:Make=Veltrano t.tif
+const std::string kTiffFixture =
+    std::string(VELTRANO_TEST_DATA) + "/tiff_iptc_keywords_latin1_city.tif";
+
+TEST(IptcReadTest, TiffIptcTagGivesKeywordsAndCity) {
+  // exiftool reads the fixture so.
+  ASSERT_EQ(RunCommand("exiftool -s3 -sep '|' -charset iptc=Latin -IPTC:Keywords -IPTC:City " +
+                       Quote(kTiffFixture)),
+            "alpha|beta|Brot, Butter\nM\xC3\xBCnchen\n");
+  TImgInfo info;
+  info.LoadFromFile(kTiffFixture);
+  EXPECT_EQ(info.ImgFormat, ifTiff);
+  ASSERT_TRUE(info.HasIptc());
+  auto* kw = dynamic_cast<TIptcMultiStringTag*>(info.IptcData->FindTagByID(IptcTagID(2, 25)));
+  ASSERT_NE(kw, nullptr);
+  EXPECT_EQ(kw->Values(), (std::vector<std::string>{"alpha", "beta", "Brot, Butter"}));
+  EXPECT_EQ(Text(*info.IptcData, IptcTagID(2, 90)), "M\xC3\xBCnchen");
+  // The EXIF data stay beside them.
+  ASSERT_TRUE(info.HasExif());
+  EXPECT_EQ(info.ExifData->FindTagByName("Make")->GetAsString(), "Veltrano");
+  EXPECT_FALSE(info.HasWarnings()) << info.GetWarnings();
+}
+
+TEST(IptcReadTest, DamagedTiffIptcTagWarnsAndKeepsExif) {
+  Bytes tiff = ReadFile(kTiffFixture);
+  const Bytes keyword = Cat({{0x1C, 2, 25}, Be16(5), B("alpha")});
+  const auto at = std::search(tiff.begin(), tiff.end(), keyword.begin(), keyword.end());
+  ASSERT_NE(at, tiff.end());
+  *at = 0x55;  // the first dataset no longer starts with its tag marker
+  TImgInfo info;
+  TImgMemoryStream s(tiff);
+  ASSERT_NO_THROW(info.LoadFromStream(s));
+  EXPECT_TRUE(info.HasWarnings());
+  EXPECT_FALSE(info.HasIptc());
+  ASSERT_TRUE(info.HasExif());
+  EXPECT_EQ(info.ExifData->FindTagByName("Make")->GetAsString(), "Veltrano");
+}
+
+TEST(IptcReadTest, WarningsOfEarlierSegmentsStay) {
+  // EXIF block: IFD0 with Make whose text lies outside the block (a
+  // warning) and Orientation.
+  const Bytes exif = Cat({B(std::string("Exif\0\0II*\0\x08\0\0\0", 14)), {2, 0},
+                          {0x0F, 0x01, 2, 0}, {100, 0, 0, 0}, {0xE8, 0x03, 0, 0},
+                          {0x12, 0x01, 3, 0}, {1, 0, 0, 0}, {6, 0, 0, 0}, {0, 0, 0, 0}});
+  const Bytes badIptc = App13(Block(0x0404, "", Cat({Dataset(2, 5, "T"), {0x33, 0x44}})));
+  const Bytes goodIptc = App13(Block(0x0404, "", Dataset(2, 5, "T")));
+  auto load = [](const Bytes& first, uint8_t firstType, const Bytes& second,
+                 uint8_t secondType) {
+    TJpegBuilder b;
+    b.Segment(firstType, first).Segment(secondType, second).Frame(8, 8).Scan();
+    return Load(b.Get());
+  };
+  // The EXIF warning survives the IPTC segment that follows it ...
+  auto exifFirst = load(exif, 0xE1, goodIptc, 0xED);
+  ASSERT_TRUE(exifFirst->HasExif() && exifFirst->HasIptc());
+  ASSERT_EQ(exifFirst->Warnings.size(), 1u);
+  EXPECT_NE(exifFirst->Warnings[0].find("$010F"), std::string::npos) << exifFirst->Warnings[0];
+  // ... and the IPTC warning the EXIF segment that follows it.
+  auto iptcFirst = load(badIptc, 0xED, exif, 0xE1);
+  ASSERT_TRUE(iptcFirst->HasExif() && iptcFirst->HasIptc());
+  EXPECT_EQ(iptcFirst->Warnings.size(), 2u) << testing::PrintToString(iptcFirst->Warnings);
 }

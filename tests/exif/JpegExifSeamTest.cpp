@@ -97,8 +97,8 @@ TEST_F(JpegExifSeam, ReadsEveryExifApp1AndSkipsOthers) {
   ASSERT_TRUE(info.HasExif());
   EXPECT_EQ(info.ExifData->FindTagByName("Make")->GetAsString(), "Second");
   EXPECT_EQ(TTestExifReader::SegmentSize, int64_t(ExifPayload("Second").size()));
-  // CreateExifData cleared the warnings of the first segment.
-  EXPECT_EQ(info.GetWarnings(), "read Second\n");
+  // The warnings of the first segment stay beside those of the second.
+  EXPECT_EQ(info.GetWarnings(), "read First\nread Second\n");
   EXPECT_FALSE(info.App0WithExif);
   EXPECT_EQ(info.ImgWidth, 4);
 }
