@@ -53,6 +53,15 @@ void TBoundedMakerNoteReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
 
 int TBoundedMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                              const TBytes& bytes, uint32_t parentID) {
+  if (entry.Typ == ttIFD) {
+    const int64_t at = TiffBase + int64_t{entry.ValueOrOffset};
+    if (!InsideNote(at, 2)) {
+      // Not followed by the walk either.
+      AddWarning(Format(rsMakerNoteDirOutside, {int64_t{entry.ValueOrOffset}}));
+      FFollowed = true;
+      return -1;
+    }
+  }
   if (!MakerNoteValueInside(*this, entry)) return -1;
   return TMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
 }

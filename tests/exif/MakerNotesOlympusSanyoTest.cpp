@@ -270,12 +270,10 @@ namespace {
 
 Bytes Head(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-// A note of the newer form: main directory with the equipment and
-// camera-settings sub-directories, offsets counted from `base`.
-Bytes NoteWithSubDirs(const Bytes& head, uint32_t base, TOrder o) {
-  return WriteDirs(
-      head,
-      {{{0x0000, 7, 4, Text("0100", 4)},
+// The directories of a note of the newer form: the main directory with the
+// equipment (1) and camera-settings (2) sub-directories.
+std::vector<TDir> SubDirNoteDirs(TOrder o) {
+  return {{{0x0000, 7, 4, Text("0100", 4)},
         {0x0405, 2, 12, Text("Version 1.0", 12)},
         {0x1005, 3, 1, o.Shorts({1})},
         {0x2010, 13, 1, {}, 1},
@@ -299,8 +297,11 @@ Bytes NoteWithSubDirs(const Bytes& head, uint32_t base, TOrder o) {
         {0x050F, 8, 4, o.Shorts({0, -1, 1, 1})},
         {0x0507, 3, 1, o.Shorts({1})},
         {0x0603, 3, 1, o.Shorts({2})},
-        {0x0604, 4, 1, o.Longs({1})}}},
-      base, o);
+        {0x0604, 4, 1, o.Longs({1})}}};
+}
+
+Bytes NoteWithSubDirs(const Bytes& head, uint32_t base, TOrder o) {
+  return WriteDirs(head, SubDirNoteDirs(o), base, o);
 }
 
 const std::vector<TExpect>& SubDirExpectations() {
@@ -457,4 +458,192 @@ TEST(MakerNotesOlympusSanyoTest, SanyoNoteWithAndWithoutHeader) {
       ASSERT_NE(zoom, nullptr);
       EXPECT_DOUBLE_EQ(zoom->GetAsFloat(), 2.0);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged notes: warnings only
+
+namespace {
+
+bool HasWarningWith(const TImgInfo& info, const std::string& part) {
+  return std::any_of(info.Warnings.begin(), info.Warnings.end(),
+                     [&](const std::string& w) { return w.find(part) != std::string::npos; });
+}
+
+int TagsIn(const TImgInfo& info, uint32_t dir) {
+  int n = 0;
+  for (int i = 0; i < info.ExifData->GetTagCount(); ++i)
+    n += (info.ExifData->GetTagByIndex(i)->TagID & 0xFFFF0000u) == dir;
+  return n;
+}
+
+// The JPEGs whose notes the damage tests change, with where the note stands.
+struct TNotePhoto {
+  std::string Name;
+  Bytes File;
+  size_t NoteStart = 0, NoteSize = 0;
+};
+
+TNotePhoto PhotoWithNote(const std::string& name, const Bytes& file, std::string_view header,
+                         size_t noteSize) {
+  const auto at = std::search(file.begin(), file.end(), header.begin(), header.end());
+  EXPECT_NE(at, file.end()) << name;
+  return {name, file, size_t(at - file.begin()), noteSize};
+}
+
+std::vector<TNotePhoto> NotePhotos() {
+  const TOrder le{false}, be{true};
+  std::vector<TNotePhoto> out;
+  for (const auto& [file, header] : {std::pair{"olympus-c960.jpg", std::string_view("OLYMP\0", 6)},
+                                     std::pair{"sanyo-vpcg250.jpg", std::string_view("SANYO\0", 6)}}) {
+    TImgInfo info;
+    info.LoadFromFile(SamplePhoto(file));
+    const TTag* note = info.ExifData->FindTagByID(0x8769927C);
+    // The photo's EXIF segment alone, in a small JPEG.
+    Bytes app1;
+    for (const jpegtest::TSeg& seg : jpegtest::Split(jpegtest::ReadFile(SamplePhoto(file))))
+      if (seg.Type == 0xE1 && app1.empty()) app1.assign(seg.Whole.begin() + 4, seg.Whole.end());
+    out.push_back(PhotoWithNote(file, Jpeg(app1), header, note ? note->RawData.size() : 0));
+  }
+  for (const TOrder o : {le, be}) {
+    const std::string_view head = o.BigEndian ? std::string_view("OLYMPUS\0MM\x03\0", 12)
+                                              : std::string_view("OLYMPUS\0II\x03\0", 12);
+    const Bytes note = NoteWithSubDirs(Head(head), 0, o);
+    out.push_back(PhotoWithNote(
+        o.BigEndian ? "v3 MM" : "v3 II",
+        Jpeg(ExifWithNote("OLYMPUS IMAGING CORP.", TOrder{!o.BigEndian},
+                          [&](uint32_t) { return note; })),
+        head, note.size()));
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every byte of the note changed in turn, and the note cut short at every
+// length: the photo loads, the rest of its EXIF data stays.
+TEST(MakerNotesOlympusSanyoTest, FlippedAndTruncatedNotesLoadWithWarningsOnly) {
+  for (const TNotePhoto& photo : NotePhotos()) {
+    SCOPED_TRACE(photo.Name);
+    ASSERT_GT(photo.NoteSize, size_t(20));
+    static constexpr uint8_t kFlips[] = {0xFF, 0x80, 0x03};
+    for (size_t i = 0; i < photo.NoteSize; ++i) {
+      Bytes b = photo.File;
+      b[photo.NoteStart + i] ^= kFlips[i % std::size(kFlips)];
+      TImgMemoryStream stream(b);
+      TImgInfo info;
+      ASSERT_NO_THROW(info.LoadFromStream(stream)) << i;
+      ASSERT_TRUE(info.ExifData) << i;
+      EXPECT_NE(info.ExifData->FindTagByID(0x0001010F), nullptr) << i;  // Make
+    }
+  }
+  // Cut short: what lies past the cut is not read.
+  const TOrder o{false};
+  const Bytes note = NoteWithSubDirs(Head(std::string_view("OLYMPUS\0II\x03\0", 12)), 0, o);
+  for (size_t size = 0; size <= note.size(); ++size) {
+    SCOPED_TRACE(size);
+    TImgInfo info;
+    ASSERT_NO_THROW(Load(info, ExifWithNote("OLYMPUS IMAGING CORP.", o, [&](uint32_t) {
+                          return Bytes(note.begin(), note.begin() + long(size));
+                        })));
+    ASSERT_TRUE(info.ExifData);
+    const bool whole = size == note.size();
+    EXPECT_EQ(TagsIn(info, kCameraSettings) == 11, whole);
+    // (The last 4 bytes, the unread next-directory offset, may go unnoticed.)
+    if (size > 14 && size + 4 < note.size()) {
+      EXPECT_FALSE(info.Warnings.empty());
+    }
+  }
+}
+
+// Sub-directories pointing outside the note (before it, past its end, far
+// beyond the block) or back at a directory already read.
+TEST(MakerNotesOlympusSanyoTest, SubDirectoryOutsideTheNoteOrInACycle) {
+  const TOrder o{false};
+  struct TCase {
+    std::string Name;
+    std::function<void(std::vector<TDir>&, uint32_t noteAt, size_t noteSize)> Change;
+    std::string Warning;
+    int Equipment, CameraSettings;
+    bool FromTiff = false;  // "OLYMP" 00 01 00: offsets from the TIFF header
+  };
+  const std::vector<TCase> cases = {
+      {"equipment at the photo's first directory",
+       [&](std::vector<TDir>& d, uint32_t, size_t) { d[0][3] = {0x2010, 13, 1, o.Longs({8})}; },
+       "outside the maker note", 0, 11, true},
+      {"equipment past the note",
+       [&](std::vector<TDir>& d, uint32_t, size_t size) {
+         d[0][3] = {0x2010, 13, 1, o.Longs({int64_t(size)})};
+       },
+       "outside the maker note", 0, 11},
+      {"camera settings far beyond",
+       [&](std::vector<TDir>& d, uint32_t, size_t) {
+         d[0][4] = {0x2020, 13, 1, o.Longs({0xFFFFFFF0})};
+       },
+       "outside the maker note", 8, 0},
+      {"equipment points at the main directory",
+       [&](std::vector<TDir>& d, uint32_t, size_t) { d[0][3].SubDir = 0; }, "referenced twice", 0,
+       11},
+      {"camera settings point at themselves",
+       [&](std::vector<TDir>& d, uint32_t, size_t) { d[2].push_back({0x0800, 13, 1, {}, 2}); },
+       "referenced twice", 8, 11},
+      {"camera settings point at the equipment",
+       [&](std::vector<TDir>& d, uint32_t, size_t) { d[2].push_back({0x0801, 13, 1, {}, 1}); },
+       "referenced twice", 8, 11},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes head = Head(c.FromTiff ? std::string_view("OLYMP\0\x01\0", 8)
+                                       : std::string_view("OLYMPUS\0II\x03\0", 12));
+    const size_t size = NoteWithSubDirs(head, 0, o).size();
+    TImgInfo info;
+    ASSERT_NO_THROW(Load(info, ExifWithNote("OLYMPUS IMAGING CORP.", o, [&](uint32_t noteAt) {
+                          std::vector<TDir> dirs = SubDirNoteDirs(o);
+                          c.Change(dirs, noteAt, size);
+                          return WriteDirs(head, dirs, c.FromTiff ? noteAt : 0, o);
+                        })));
+    ASSERT_TRUE(info.ExifData);
+    EXPECT_TRUE(HasWarningWith(info, c.Warning)) << info.GetWarnings();
+    EXPECT_EQ(TagsIn(info, kEquipment), c.Equipment);
+    EXPECT_EQ(TagsIn(info, kCameraSettings), c.CameraSettings);
+    EXPECT_EQ(info.ExifData->FindTagByID(kNote | 0x0405)->GetAsString(), "Version 1.0");
+  }
+}
+
+// A copy keeps the notes as exiftool reads them: the same tags and values,
+// and no warning about maker-note offsets.
+TEST(MakerNotesOlympusSanyoTest, CopiesKeepTheNotesForExiftool) {
+  jpegtest::TTempDir dir;
+  const TOrder o{true};
+  std::vector<std::pair<std::string, std::string>> sources = {
+      {SamplePhoto("olympus-c960.jpg"), "Olympus"},
+      {SamplePhoto("sanyo-vpcg250.jpg"), "Sanyo"},
+      {WriteJpeg(dir, "v3.jpg", ExifWithNote("OLYMPUS IMAGING CORP.", o,
+                                             [&](uint32_t) {
+                                               return NoteWithSubDirs(
+                                                   Head(std::string_view("OLYMPUS\0MM\x03\0", 12)),
+                                                   0, o);
+                                             })),
+       "Olympus"}};
+  for (const auto& [source, group] : sources) {
+    SCOPED_TRACE(source);
+    const std::string copy = dir.File("copy.jpg");
+    TImgInfo info;
+    info.LoadFromFile(source);
+    // Move the note: a longer description ahead of it in the block.
+    info.ExifData->GetTagByName("ImageDescription")->SetAsString(std::string(40, 'd'));
+    ASSERT_NO_THROW(info.SaveToFile(copy));
+    auto values = [&](const std::string& file) {
+      std::vector<std::string> out;
+      for (const exiftest::TToolTag& t : exiftest::ExiftoolGroupTags(file, group, true))
+        out.push_back(t.Name + "=" + exiftest::ToolText(t.Value));
+      return out;
+    };
+    const std::vector<std::string> before = values(source);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(values(copy), before);
+    const std::string warnings =
+        jpegtest::RunCommand("exiftool -a -s -warning " + jpegtest::Quote(copy));
+    EXPECT_EQ(warnings.find("aker"), std::string::npos) << warnings;
+  }
 }
