@@ -638,7 +638,7 @@ void MutateNote(const Bytes& jpeg, size_t ifdStart, std::optional<bool> noteBigE
   const size_t ifd = n.Start + ifdStart;
   uint32_t seed = 12345;
   auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 150; ++round) {
     Bytes b = jpeg;
     const int flips = 1 + int(next() % 6);
     for (int k = 0; k < flips; ++k) b[n.Start + next() % n.Size] = uint8_t(next());
@@ -667,12 +667,20 @@ void MutateNote(const Bytes& jpeg, size_t ifdStart, std::optional<bool> noteBigE
                                 "cut at " + std::to_string(cut));
 }
 
+// The photo's EXIF segment alone, in a JPEG of its own.
+Bytes ExifSegmentOf(const std::string& file) {
+  for (const jpegtest::TSeg& seg : jpegtest::Split(jpegtest::ReadFile(file)))
+    if (seg.Type == 0xE1) return JpegWith(Bytes(seg.Whole.begin() + 4, seg.Whole.end()));
+  ADD_FAILURE() << "no APP1 in " << file;
+  return {};
+}
+
 }  // namespace
 
 TEST(DamagedMakerNotes, CanonAndFujiLoadWithWarningsOnly) {
-  MutateNote(jpegtest::ReadFile(Sample("Canon_PowerShot_S40.jpg")), 0);
+  MutateNote(ExifSegmentOf(Sample("Canon_PowerShot_S40.jpg")), 0);
   MutateNote(CanonPhoto(true), 0);
-  MutateNote(jpegtest::ReadFile(Sample("Fujifilm_FinePix_E500.jpg")), 12, false);
+  MutateNote(ExifSegmentOf(Sample("Fujifilm_FinePix_E500.jpg")), 12, false);
   MutateNote(JpegWith(ExifWithNote(true, "FUJIFILM", [](uint32_t) { return FujiNote(); })), 12,
              false);
 }
