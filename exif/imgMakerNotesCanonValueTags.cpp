@@ -2,8 +2,6 @@
 // setting arrays; do not edit. Rows stand in the table's order.
 #include "exif/imgMakerNotesCanon.h"
 
-#include <iterator>
-
 namespace {
 
 constexpr TCanonValueTagRow CanonValueTagRows[] = {

@@ -2,24 +2,27 @@
 """Generate the table of the value tags that the Canon maker-note reader
 splits out of the setting arrays $0001, $0002 and $0004.
 
-Input : /work/shared/spec/piece-01.md (the table that follows the line
-        beginning "Canon setting arrays." under the heading "# Part 2.113:");
-        another path may be given as the first argument.
+Input : a Markdown text (the only argument) that holds the table whose caption
+        line begins "Canon setting arrays." with the columns Array tag ("$"
+        and four hex digits), Index, Name (quoted) and Lookup table (quoted,
+        "none", or the description of a float value tag).
 Output: exif/imgMakerNotesCanonValueTags.cpp, the rows in the table's order.
 
 The build does not run this script; its output is committed.  Run it from
-anywhere:  python3 tools/gen_canon_value_tags.py [path-to-piece-01.md]
+anywhere:  python3 tools/gen_canon_value_tags.py TABLES.md
 """
 import os
 import re
-import sys
 
-DEFAULT_INPUT = "/work/shared/spec/piece-01.md"
-HEADING = "# Part 2.113:"
-TABLE_START = "Canon setting arrays."
+import md_tables
+from md_tables import TableError, cpp_string
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 OUTPUT = os.path.join(ROOT, "exif", "imgMakerNotesCanonValueTags.cpp")
+
+CAPTION = r"Canon setting arrays\."
+HEADS = ["Array tag", "Index", "Name", "Lookup table"]
 
 # Element positions that the table misprints: (array tag, printed index,
 # name, right index).  In the camera-settings array the lens's long and
@@ -37,60 +40,26 @@ FLOAT_ROW = re.compile(
     r'with the format text "([^"]*)"')
 
 
-def fail(msg):
-    sys.stderr.write("gen_canon_value_tags: " + msg + "\n")
-    sys.exit(1)
-
-
-def split_cells(line):
-    """Cells of a markdown table row; a "|" inside double quotes is text."""
-    cells, cur, quoted = [], [], False
-    for ch in line.strip()[1:]:
-        if ch == '"':
-            quoted = not quoted
-            cur.append(ch)
-        elif ch == "|" and not quoted:
-            cells.append("".join(cur).strip())
-            cur = []
-        else:
-            cur.append(ch)
-    if quoted:
-        fail("unbalanced quotes in row %r" % line)
-    return cells
-
-
-def read_rows(path):
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    start = next((i for i, l in enumerate(lines) if l.startswith(HEADING)), None)
-    if start is None:
-        fail("heading %r not found in %s" % (HEADING, path))
-    at = next((i for i in range(start, len(lines)) if lines[i].startswith(TABLE_START)), None)
-    if at is None:
-        fail("%r not found" % TABLE_START)
-    i = at + 1
-    while i < len(lines) and not lines[i].startswith("|"):
-        i += 1
-    header = split_cells(lines[i])
-    if header[:4] != ["Array tag", "Index", "Name", "Lookup table"]:
-        fail("unexpected header %r" % header)
-    i += 2
+def read_rows(lines):
+    _, table = md_tables.find_table(lines, CAPTION, HEADS)
     rows = []
-    while i < len(lines) and lines[i].startswith("|"):
-        cells = split_cells(lines[i])
+    for line in table:
+        cells = md_tables.split_cells(line)
         where = "row %d" % (len(rows) + 1)
         if len(cells) != 4:
-            fail("%s: %d cells: %r" % (where, len(cells), lines[i]))
+            raise TableError("%s: %d cells: %r" % (where, len(cells), line))
         m = re.fullmatch(r"\$([0-9A-F]{4})", cells[0])
         if not m:
-            fail("%s: array tag %r" % (where, cells[0]))
+            raise TableError("%s: array tag %r" % (where, cells[0]))
         tag = int(m.group(1), 16)
+        if not re.fullmatch(r"\d+", cells[1]):
+            raise TableError("%s: index %r" % (where, cells[1]))
         index = int(cells[1])
         m = re.fullmatch(r'"([^"]+)"', cells[2])
         if not m:
-            fail("%s: name %r" % (where, cells[2]))
-        name = m.group(1)
-        row = dict(tag=tag, index=index, name=name, lookup="", float_type=0, divisor=1, fmt="")
+            raise TableError("%s: name %r" % (where, cells[2]))
+        row = dict(tag=tag, index=index, name=m.group(1), lookup="", float_type=0, divisor=1,
+                   fmt="")
         extra = cells[3]
         fm = FLOAT_ROW.fullmatch(extra)
         if fm:
@@ -98,49 +67,46 @@ def read_rows(path):
         elif extra != "none":
             m = re.fullmatch(r'"([^"]*)"', extra)
             if not m:
-                fail("%s: lookup %r" % (where, extra))
+                raise TableError("%s: lookup %r" % (where, extra))
             row["lookup"] = m.group(1)
         rows.append(row)
-        i += 1
     for tag, printed, name, right in INDEX_CORRECTIONS:
         hits = [r for r in rows if r["tag"] == tag and r["index"] == printed and r["name"] == name]
         if len(hits) != 1:
-            fail("correction of %s at %d is stale" % (name, printed))
+            raise TableError("the correction of %s at %d is stale" % (name, printed))
         hits[0]["index"] = right
     return rows
 
 
-def cstr(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
-    rows = read_rows(path)
-    out = []
-    out.append("// Generated by tools/gen_canon_value_tags.py from the table of the Canon")
-    out.append("// setting arrays; do not edit. Rows stand in the table's order.")
-    out.append('#include "exif/imgMakerNotesCanon.h"')
-    out.append("")
-    out.append("#include <iterator>")
-    out.append("")
-    out.append("namespace {")
-    out.append("")
-    out.append("constexpr TCanonValueTagRow CanonValueTagRows[] = {")
+def main(argv):
+    if len(argv) != 1:
+        raise TableError("usage: gen_canon_value_tags.py TABLES.md")
+    rows = read_rows(md_tables.read_lines(argv[0]))
+    out = [
+        "// Generated by tools/gen_canon_value_tags.py from the table of the Canon",
+        "// setting arrays; do not edit. Rows stand in the table's order.",
+        '#include "exif/imgMakerNotesCanon.h"',
+        "",
+        "namespace {",
+        "",
+        "constexpr TCanonValueTagRow CanonValueTagRows[] = {",
+    ]
     for r in rows:
         out.append("    {0x%04X, %d, %s, %s, %d, %d, %s}," % (
-            r["tag"], r["index"], cstr(r["name"]), cstr(r["lookup"]), r["float_type"],
-            r["divisor"], cstr(r["fmt"])))
-    out.append("};")
-    out.append("")
-    out.append("}  // namespace")
-    out.append("")
-    out.append("std::span<const TCanonValueTagRow> CanonValueTags() { return CanonValueTagRows; }")
-    out.append("")
+            r["tag"], r["index"], cpp_string(r["name"]), cpp_string(r["lookup"]),
+            r["float_type"], r["divisor"], cpp_string(r["fmt"])))
+    out += [
+        "};",
+        "",
+        "}  // namespace",
+        "",
+        "std::span<const TCanonValueTagRow> CanonValueTags() { return CanonValueTagRows; }",
+        "",
+    ]
     with open(OUTPUT, "w", encoding="utf-8") as f:
         f.write("\n".join(out))
     print("%s: %d rows" % (os.path.relpath(OUTPUT, ROOT), len(rows)))
 
 
 if __name__ == "__main__":
-    main()
+    md_tables.run("gen_canon_value_tags", main)
