@@ -43,25 +43,19 @@ void TBoundedMakerNoteReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
     AddWarning(Format(rsMakerNoteDirOutside, {at - TiffBase}));
     return;
   }
-  if (EndPos < 0) {
-    TMakerNoteReader::ReadIFD(stream, parentID);
-    return;
-  }
-  TNoteWindow window(stream, EndPos);
+  TNoteWindow window(stream, EndPos < 0 ? std::numeric_limits<int64_t>::max() : EndPos);
   TMakerNoteReader::ReadIFD(window, parentID);
+}
+
+bool TBoundedMakerNoteReader::SubDirInsideNote(const TTagEntry& entry) {
+  if (entry.Typ != ttIFD || InsideNote(TiffBase + int64_t{entry.ValueOrOffset}, 2)) return true;
+  AddWarning(Format(rsMakerNoteDirOutside, {int64_t{entry.ValueOrOffset}}));
+  FFollowed = true;  // keeps the walk from following it
+  return false;
 }
 
 int TBoundedMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                              const TBytes& bytes, uint32_t parentID) {
-  if (entry.Typ == ttIFD) {
-    const int64_t at = TiffBase + int64_t{entry.ValueOrOffset};
-    if (!InsideNote(at, 2)) {
-      // Not followed by the walk either.
-      AddWarning(Format(rsMakerNoteDirOutside, {int64_t{entry.ValueOrOffset}}));
-      FFollowed = true;
-      return -1;
-    }
-  }
-  if (!MakerNoteValueInside(*this, entry)) return -1;
+  if (!SubDirInsideNote(entry) || !MakerNoteValueInside(*this, entry)) return -1;
   return TMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
 }

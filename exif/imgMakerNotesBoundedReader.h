@@ -23,4 +23,7 @@ class TBoundedMakerNoteReader : public TMakerNoteReader {
  protected:
   // True when `length` bytes at the stream position `position` lie inside the note.
   bool InsideNote(int64_t position, int64_t length) const;
+  // False, with a warning, for a sub-directory entry (type IFD) whose
+  // directory starts outside the note; the walk then does not follow it.
+  bool SubDirInsideNote(const TTagEntry& entry);
 };

@@ -71,6 +71,9 @@ bool TOlympusMakerNoteReader::ReadHeader(TImgStream& stream) {
 
 int TOlympusMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                              const TBytes& bytes, uint32_t parentID) {
-  if (FindTagDef(parentID | entry.Tag) == nullptr) return -1;
+  if (FindTagDef(parentID | entry.Tag) == nullptr) {
+    SubDirInsideNote(entry);  // the walk follows sub-directories of any tag number
+    return -1;
+  }
   return TBoundedMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
 }

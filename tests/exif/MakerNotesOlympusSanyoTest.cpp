@@ -12,6 +12,7 @@
 
 #include "ExifReadTestSupport.h"
 #include "exif/imgExifData.h"
+#include "exif/imgExifReadWrite.h"
 #include "exif/imgMakerNotesOlympus.h"
 #include "exif/imgMakerNotesSanyo.h"
 #include "exif/imgMetadata.h"
@@ -477,6 +478,32 @@ int TagsIn(const TImgInfo& info, uint32_t dir) {
   return n;
 }
 
+}  // namespace
+
+// A Sanyo entry whose value, or whose sub-directory, stands at the photo's
+// first directory (outside the note) is skipped with a warning.
+TEST(MakerNotesOlympusSanyoTest, SanyoEntriesPointingOutsideTheNote) {
+  const TOrder o{false};
+  TImgInfo info;
+  Load(info, ExifWithNote("SANYO Electric Co.,Ltd.", o, [&](uint32_t at) {
+         return WriteDirs(Head(std::string_view("SANYO\0\x01\0", 8)),
+                          {{{0x0200, 4, 3, o.Longs({8})},  // the value field holds offset 8
+                            {0x0201, 3, 1, o.Shorts({2})},
+                            {0x0300, 13, 1, o.Longs({8})}}},
+                          at, o);
+       }));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_EQ(info.Warnings.size(), size_t(2)) << info.GetWarnings();
+  EXPECT_TRUE(HasWarningWith(info, "tag $0200"));
+  EXPECT_TRUE(HasWarningWith(info, "directory at offset 8"));
+  EXPECT_EQ(info.ExifData->FindTagByID(kNote | 0x0200), nullptr);
+  EXPECT_NE(info.ExifData->FindTagByID(kNote | 0x0201), nullptr);
+  EXPECT_EQ(TagsIn(info, 0x03000000), 0);
+}
+
+
+namespace {
+
 // The JPEGs whose notes the damage tests change, with where the note stands.
 struct TNotePhoto {
   std::string Name;
@@ -581,6 +608,11 @@ TEST(MakerNotesOlympusSanyoTest, SubDirectoryOutsideTheNoteOrInACycle) {
          d[0][4] = {0x2020, 13, 1, o.Longs({0xFFFFFFF0})};
        },
        "outside the maker note", 8, 0},
+      {"a sub-directory the table does not name, far beyond",
+       [&](std::vector<TDir>& d, uint32_t, size_t) {
+         d[0].push_back({0x3000, 13, 1, o.Longs({0xFFFFFF00})});
+       },
+       "outside the maker note", 8, 11},
       {"equipment points at the main directory",
        [&](std::vector<TDir>& d, uint32_t, size_t) { d[0][3].SubDir = 0; }, "referenced twice", 0,
        11},
@@ -633,6 +665,13 @@ TEST(MakerNotesOlympusSanyoTest, CopiesKeepTheNotesForExiftool) {
     // Move the note: a longer description ahead of it in the block.
     info.ExifData->GetTagByName("ImageDescription")->SetAsString(std::string(40, 'd'));
     ASSERT_NO_THROW(info.SaveToFile(copy));
+    TImgInfo copied;
+    copied.LoadFromFile(copy);
+    auto noteOffset = [](const TImgInfo& i) {
+      const auto* note = dynamic_cast<const TReadMakerNoteTag*>(i.ExifData->FindTagByID(0x8769927C));
+      return note ? note->OriginalOffset : -1;
+    };
+    EXPECT_NE(noteOffset(copied), noteOffset(info));
     auto values = [&](const std::string& file) {
       std::vector<std::string> out;
       for (const exiftest::TToolTag& t : exiftest::ExiftoolGroupTags(file, group, true))
