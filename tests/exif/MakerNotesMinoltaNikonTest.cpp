@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,4 +198,236 @@ TEST(MakerNotesMinoltaTest, DiMAGEZ3NoteAgreesWithExiftool) {
                                 Dir("MinoltaQuality", 0x0102),
                                 Dir("Teleconverter", 0x0105)},
                                0, {0x0104});
+}
+
+// ---------------------------------------------------------------------------
+// Notes built from bytes
+
+namespace {
+
+// Bytes in one byte order.
+struct TOrderedBytes {
+  Bytes B;
+  bool BigEndian = false;
+  TOrderedBytes& U16(uint32_t v) {
+    if (BigEndian) B.insert(B.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else B.insert(B.end(), {uint8_t(v), uint8_t(v >> 8)});
+    return *this;
+  }
+  TOrderedBytes& U32(uint32_t v) {
+    U16(BigEndian ? v >> 16 : v & 0xFFFF);
+    return U16(BigEndian ? v & 0xFFFF : v >> 16);
+  }
+  TOrderedBytes& Text(std::string_view t) {
+    B.insert(B.end(), t.begin(), t.end());
+    return *this;
+  }
+  // An entry whose value field holds up to 4 bytes as given, in file order.
+  TOrderedBytes& Entry(uint16_t tag, uint16_t type, uint32_t count, Bytes field) {
+    U16(tag).U16(type).U32(count);
+    field.resize(4, 0);
+    B.insert(B.end(), field.begin(), field.end());
+    return *this;
+  }
+  TOrderedBytes& Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t offset) {
+    return U16(tag).U16(type).U32(count).U32(offset);
+  }
+};
+
+// One directory entry of a note: its value bytes (in the note's byte order)
+// stand in the entry when they fit, else after the directory.
+struct TNoteEntry {
+  uint16_t Tag = 0;
+  uint16_t Type = 0;
+  Bytes Value;
+};
+
+uint32_t ElementCount(const TNoteEntry& e) {
+  return uint32_t(e.Value.size() / TagElementSizeOf(e.Type));
+}
+
+// A directory with its values after it; offsets count from `base` (the
+// directory stands at `at` from there).
+Bytes Directory(const std::vector<TNoteEntry>& entries, bool bigEndian, uint32_t at) {
+  TOrderedBytes d{{}, bigEndian};
+  d.U16(uint32_t(entries.size()));
+  uint32_t data = at + 2 + 12 * uint32_t(entries.size()) + 4;
+  Bytes values;
+  for (const TNoteEntry& e : entries) {
+    if (e.Value.size() <= 4) {
+      d.Entry(e.Tag, e.Type, ElementCount(e), e.Value);
+    } else {
+      d.Entry(e.Tag, e.Type, ElementCount(e), data + uint32_t(values.size()));
+      values.insert(values.end(), e.Value.begin(), e.Value.end());
+      if (values.size() % 2) values.push_back(0);
+    }
+  }
+  d.U32(0);
+  d.B.insert(d.B.end(), values.begin(), values.end());
+  return d.B;
+}
+
+// The APP1 payload of a photo with make, model and a maker note; `note`
+// receives the note's offset from the TIFF header.
+Bytes PhotoApp1(std::string make, std::string model, bool bigEndian,
+                const std::function<Bytes(uint32_t)>& note) {
+  make.push_back('\0');
+  model.push_back('\0');
+  TOrderedBytes t{{}, bigEndian};
+  t.Text(bigEndian ? "MM" : "II").U16(42).U32(8);
+  const uint32_t makeAt = 8 + 2 + 3 * 12 + 4;
+  const uint32_t modelAt = makeAt + uint32_t(make.size());
+  const uint32_t exifAt = modelAt + uint32_t(model.size()) + (modelAt + model.size()) % 2;
+  const uint32_t noteAt = exifAt + 2 + 12 + 4;
+  const Bytes n = note(noteAt);
+  t.U16(3).Entry(0x010F, 2, uint32_t(make.size()), makeAt);
+  t.Entry(0x0110, 2, uint32_t(model.size()), modelAt).Entry(0x8769, 4, 1, exifAt).U32(0);
+  t.Text(make).Text(model);
+  if (t.B.size() % 2) t.B.push_back(0);
+  t.U16(1).Entry(0x927C, 7, uint32_t(n.size()), noteAt).U32(0);
+  t.B.insert(t.B.end(), n.begin(), n.end());
+  Bytes app1 = {'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), t.B.begin(), t.B.end());
+  return app1;
+}
+
+Bytes PhotoJpeg(const Bytes& app1) {
+  jpegtest::TJpegBuilder jpeg;
+  jpeg.Segment(0xE1, app1).Frame(8, 8).Scan();
+  return jpeg.Get();
+}
+
+void LoadJpeg(TImgInfo& info, const Bytes& jpeg) {
+  TImgMemoryStream stream(jpeg);
+  info.LoadFromStream(stream);
+}
+
+// Writes the photo for exiftool.
+std::string SavePhoto(const jpegtest::TTempDir& dir, const std::string& name, const Bytes& jpeg) {
+  const std::string file = dir.File(name);
+  jpegtest::WriteFile(file, jpeg);
+  return file;
+}
+
+Bytes BigEndian32s(const std::vector<uint32_t>& values) {
+  TOrderedBytes b{{}, true};
+  for (uint32_t v : values) b.U32(v);
+  return b.B;
+}
+
+// A Minolta note: version, the camera settings ($0003) and the quality.
+std::function<Bytes(uint32_t)> MinoltaNote(const std::vector<uint32_t>& settings, bool bigEndian) {
+  return [=](uint32_t at) {
+    return Directory({{0x0000, 7, {'M', 'L', 'T', '0'}},
+                      {0x0003, 7, BigEndian32s(settings)},
+                      {0x0102, 4, bigEndian ? Bytes{0, 0, 0, 2} : Bytes{2, 0, 0, 0}}},
+                     bigEndian, at);
+  };
+}
+
+std::vector<const TMakerNoteIntegerTag*> SettingTags(const TExifData& data) {
+  std::vector<const TMakerNoteIntegerTag*> out;
+  for (int i = 0; i < data.GetTagCount(); ++i)
+    if (auto* t = dynamic_cast<const TMakerNoteIntegerTag*>(data.GetTagByIndex(i)))
+      if (t->TagID == 0x0003) out.push_back(t);
+  return out;
+}
+
+const TMakerNoteIntegerTag* SettingTag(const TExifData& data, const std::string& name) {
+  for (const TMakerNoteIntegerTag* t : SettingTags(data))
+    if (t->Name == name) return t;
+  return nullptr;
+}
+
+std::vector<uint32_t> Settings(size_t n) {
+  std::vector<uint32_t> s(n);
+  for (size_t i = 0; i < n; ++i) s[i] = uint32_t((i * 7) % 5);
+  return s;
+}
+
+}  // namespace
+
+TEST(MakerNotesMinoltaTest, CameraSettingsAgreeWithExiftool) {
+  // exiftool converts these elements even with -n (ISO, times, apertures,
+  // compensations, colour balances, dates).
+  const std::set<uint32_t> converted = {8,  9,  10, 13, 18, 19, 21, 22, 23, 28,
+                                        29, 30, 31, 32, 35, 41, 44};
+  jpegtest::TTempDir dir;
+  for (const bool bigEndian : {true, false}) {
+    for (const std::string model : {"DiMAGE 7", "DiMAGE 7Hi"}) {
+      SCOPED_TRACE(model + (bigEndian ? " MM" : " II"));
+      const std::string file = SavePhoto(
+          dir, "m.jpg", PhotoJpeg(PhotoApp1("Minolta", model, bigEndian, MinoltaNote(Settings(65), bigEndian))));
+      TImgInfo info;
+      info.LoadFromFile(file);
+      ASSERT_TRUE(info.ExifData);
+      EXPECT_TRUE(info.Warnings.empty()) << info.GetWarnings();
+      int compared = 0;
+      for (const exiftest::TToolTag& t : exiftest::ExiftoolGroupTags(file, "Minolta")) {
+        if (t.ID < 1 || t.ID > 64 || converted.count(t.ID)) continue;
+        // exiftool keeps FlashMetering at 63 for the DiMAGE 7Hi; the
+        // 7Hi's elements from 51 on stand one further here.
+        if (t.Name == "FlashMetering" && model == "DiMAGE 7Hi") continue;
+        SCOPED_TRACE(t.Name);
+        const TMakerNoteIntegerTag* ours = nullptr;
+        for (const TMakerNoteIntegerTag* tag : SettingTags(*info.ExifData))
+          if (uint32_t(tag->Index) == t.ID) ours = tag;
+        ASSERT_NE(ours, nullptr);
+        std::vector<double> want;
+        ASSERT_TRUE(exiftest::ToolNumbers(t.Value, want));
+        EXPECT_EQ(double(ours->GetAsInteger()), want.at(0));
+        ++compared;
+      }
+      EXPECT_GT(compared, 25);
+      EXPECT_EQ(info.ExifData->FindTagByID(0x927C0102)->GetAsString(), "Fine");
+    }
+  }
+}
+
+TEST(MakerNotesMinoltaTest, SettingsShiftOfTheDiMAGE7Hi) {
+  struct TCase {
+    std::string Model;
+    size_t Elements;
+    std::vector<std::pair<std::string, int>> Present;  // name, element index
+    std::vector<std::string> Absent;
+  };
+  const std::vector<TCase> cases = {
+      {"DiMAGE 5", 64, {{"Data imprint", 51}, {"Flash metering", 63}}, {"Color profile"}},
+      {"DiMAGE7Hi", 64, {{"Color profile", 51}, {"Data imprint", 52}}, {"Flash metering"}},
+      {"DiMAGE7Hi", 65, {{"Color profile", 51}, {"Data imprint", 52}, {"Flash metering", 64}}, {}},
+      // Blanks do not count; letter case does.
+      {"DiMAGE 7Hi", 65, {{"Color profile", 51}, {"Flash metering", 64}}, {}},
+      {" DiMAGE  7 Hi", 65, {{"Color profile", 51}, {"Flash metering", 64}}, {}},
+      {"DIMAGE 7HI", 65, {{"Data imprint", 51}, {"Flash metering", 63}}, {"Color profile"}},
+      {"DiMAGE 7", 10, {{"Exposure mode", 1}, {"Exposure time", 9}}, {"F number", "Data imprint"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Model + " " + std::to_string(c.Elements));
+    TImgInfo info;
+    // A little-endian photo: the elements stay big-endian.
+    LoadJpeg(info, PhotoJpeg(PhotoApp1("KONICA MINOLTA", c.Model, false,
+                                       MinoltaNote(Settings(c.Elements), false))));
+    ASSERT_TRUE(info.ExifData);
+    for (const auto& [name, index] : c.Present) {
+      const TMakerNoteIntegerTag* tag = SettingTag(*info.ExifData, name);
+      ASSERT_NE(tag, nullptr) << name;
+      EXPECT_EQ(tag->Index, index);
+      EXPECT_EQ(uint32_t(tag->GetAsInteger()), Settings(c.Elements)[size_t(index)]);
+      EXPECT_EQ(tag->TagType, ttUInt32);
+    }
+    for (const std::string& name : c.Absent) EXPECT_EQ(SettingTag(*info.ExifData, name), nullptr);
+    if (c.Elements == 10) {
+      EXPECT_EQ(SettingTags(*info.ExifData).size(), 9u);
+    }
+  }
+}
+
+TEST(MakerNotesMinoltaTest, EntriesWithoutDefinitionAreLeftOut) {
+  TImgInfo info;
+  LoadJpeg(info, PhotoJpeg(PhotoApp1("Minolta", "DiMAGE A1", true, [](uint32_t at) {
+             return Directory({{0x0102, 4, {0, 0, 0, 3}}, {0x0200, 3, {0, 7}}}, true, at);
+           })));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_EQ(info.ExifData->FindTagByID(0x927C0102)->GetAsString(), "Standard");
+  EXPECT_EQ(info.ExifData->FindTagByID(0x927C0200), nullptr);
 }
