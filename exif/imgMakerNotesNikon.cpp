@@ -107,8 +107,8 @@ void TNikonMakerNoteReader::AddArrayValues(const TTagDef& def, const TBytes& byt
   auto fits = [size](int32_t at, int32_t count) {
     return at >= 0 && count >= 0 && size_t(at) + size_t(count) <= size;
   };
-  auto u16 = [&](size_t at) {
-    return BigEndian ? uint32_t(bytes[at]) << 8 | bytes[at + 1]
+  auto u16 = [&](size_t at, bool bigEndian) {
+    return bigEndian ? uint32_t(bytes[at]) << 8 | bytes[at + 1]
                      : uint32_t(bytes[at + 1]) << 8 | bytes[at];
   };
   auto s32 = [&](size_t at) {
@@ -135,8 +135,9 @@ void TNikonMakerNoteReader::AddArrayValues(const TTagDef& def, const TBytes& byt
                                        row.LookupTable, "", row.TagType);
         break;
       case nk16:
+      case nk16BigEndian:
         if (fits(row.Offset, 2)) {
-          const uint32_t v = u16(at);
+          const uint32_t v = u16(at, BigEndian || row.Kind == nk16BigEndian);
           const int32_t value = row.TagType == ttSInt16 ? int32_t(int16_t(v)) : int32_t(v);
           data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, value, row.LookupTable,
                                        "", row.TagType);

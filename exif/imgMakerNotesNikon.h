@@ -61,9 +61,10 @@ class TNikonLensTag : public TFloatTag {
 };
 
 // How a value of a Nikon array tag is stored: a text of Size bytes, an
-// unsigned byte, a 16-bit value in the note's byte order, or the signed
-// 32-bit value at the offset divided by the one at Size.
-enum TNikonArrayKind : uint8_t { nkText, nkByte, nk16, nkRatio };
+// unsigned byte, a 16-bit value in the note's byte order or always
+// big-endian, or the signed 32-bit value at the offset divided by the one at
+// Size.
+enum TNikonArrayKind : uint8_t { nkText, nkByte, nk16, nk16BigEndian, nkRatio };
 
 struct TNikonArrayRow {
   uint32_t TagID = 0;       // the array tag's full ID

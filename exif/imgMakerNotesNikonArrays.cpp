@@ -2,6 +2,7 @@
 // the Nikon array tags that become value tags: the array's tag ID, the
 // bytes the array must hold, the value's offset (also its index), name,
 // kind, text length or divisor offset, lookup table and TIFF type.
+// AFPointsInFocus is stored big-endian in notes of either byte order.
 #include "exif/imgMakerNotesNikon.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr TNikonArrayRow NikonArrayRows[] = {
     {0x927C0024, 4, 3, "DateDisplayFormat", nkByte, 0, "0:Y/M/D,1:M/D/Y,2:D/M/Y", 1},
     {0x927C0088, 4, 0, "AFAreaMode", nkByte, 0, "0:Single Area,1:Dynamic Area,2:Dynamic Area (closest subject),3:Group Dynamic,4:Single Area (wide),5:Dynamic Area (wide)", 1},
     {0x927C0088, 4, 1, "AFPoint", nkByte, 0, "0:Center,1:Top,2:Bottom,3:Mid-left,4:Mid-right,5:Upper-left,6:Upper-right,7:Lower-left,8:Lower-right,9:Far Left,10:Far Right", 1},
-    {0x927C0088, 4, 2, "AFPointsInFocus", nk16, 0, "0:(none),$7FF:All 11 points,1:Center,2:Top,4:Bottom,8:Mid-left,16:Mid-right,32:Upper-left,64:Upper-right,128:Lower-left,256:Lower-right,512:Far left,1024:Far right", 3},
+    {0x927C0088, 4, 2, "AFPointsInFocus", nk16BigEndian, 0, "0:(none),$7FF:All 11 points,1:Center,2:Top,4:Bottom,8:Mid-left,16:Mid-right,32:Upper-left,64:Upper-right,128:Lower-left,256:Lower-right,512:Far left,1024:Far right", 3},
     {0x927C00B8, 8, 0, "FileInfoVersion", nkText, 4, "", 2},
     {0x927C00B8, 8, 4, "MemoryCardNumber", nk16, 0, "", 3},
     {0x927C00B8, 8, 6, "DirectoryNumber", nk16, 0, "", 3},

@@ -31,6 +31,10 @@ MINOLTA_LOOKUP_CORRECTIONS = [
     ("0;None", "0:None"),
 ]
 
+# Values the cameras store big-endian whatever the note's byte order (the
+# AF points of the AFInfo array; exiftool and exiv2 read them so).
+NIKON_BIG_ENDIAN_VALUES = {"AFPointsInFocus"}
+
 EXPECTED_MINOLTA_ROWS = 50
 EXPECTED_NIKON_ROWS = 17
 
@@ -111,7 +115,7 @@ def nikon(lines):
         elif kind_cell == "byte":
             kind = "nkByte"
         elif kind_cell == "16-bit value":
-            kind = "nk16"
+            kind = "nk16BigEndian" if name in NIKON_BIG_ENDIAN_VALUES else "nk16"
         elif kind_cell.startswith("float: the signed 32-bit value at %d divided by the signed "
                                   "32-bit value at " % offset):
             m = re.search(r"value at (\d+)$", kind_cell)
@@ -126,6 +130,8 @@ def nikon(lines):
         else:
             fail("%s: TIFF type %r" % (where, cells[6]))
         rows.append((0x927C0000 | tag, needed, offset, name, kind, size, lookup, ttype))
+    if sum(r[4] == "nk16BigEndian" for r in rows) != len(NIKON_BIG_ENDIAN_VALUES):
+        fail("Nikon: a big-endian value is missing")
     if len(rows) != EXPECTED_NIKON_ROWS:
         fail("Nikon: %d rows, %d expected" % (len(rows), EXPECTED_NIKON_ROWS))
     return rows
@@ -160,6 +166,7 @@ def main(argv):
            "// the Nikon array tags that become value tags: the array's tag ID, the",
            "// bytes the array must hold, the value's offset (also its index), name,",
            "// kind, text length or divisor offset, lookup table and TIFF type.",
+           "// AFPointsInFocus is stored big-endian in notes of either byte order.",
            '#include "exif/imgMakerNotesNikon.h"',
            "",
            "namespace {",

@@ -21,6 +21,7 @@
 #include "platform/RuntimeText.h"
 
 using jpegtest::Bytes;
+using namespace std::literals;
 
 namespace {
 
@@ -430,4 +431,123 @@ TEST(MakerNotesMinoltaTest, EntriesWithoutDefinitionAreLeftOut) {
   ASSERT_TRUE(info.ExifData);
   EXPECT_EQ(info.ExifData->FindTagByID(0x927C0102)->GetAsString(), "Standard");
   EXPECT_EQ(info.ExifData->FindTagByID(0x927C0200), nullptr);
+}
+
+namespace {
+
+Bytes Ordered16(const std::vector<int32_t>& values, bool bigEndian) {
+  TOrderedBytes b{{}, bigEndian};
+  for (int32_t v : values) b.U16(uint32_t(v) & 0xFFFF);
+  return b.B;
+}
+
+Bytes Ordered32(const std::vector<int32_t>& values, bool bigEndian) {
+  TOrderedBytes b{{}, bigEndian};
+  for (int32_t v : values) b.U32(uint32_t(v));
+  return b.B;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes Chars(std::string_view t) { return Bytes(t.begin(), t.end()); }
+
+// The entries of a note of the form with an embedded TIFF header, values in
+// its byte order; `divisor` is the altitude's.
+std::vector<TNoteEntry> NikonEntries(bool be, int32_t divisor = 10) {
+  return {
+      {0x0001, 7, Chars("0210")},
+      {0x0004, 2, Chars("FINE  \0"sv)},
+      {0x001B, 3, Ordered16({1, 6000, 4000, 4800, 3200, 600, 400}, be)},
+      {0x001F, 7, Concat({Chars("0100"), {1, 0, 2, 0}})},
+      {0x0024, 7, Concat({Ordered16({-300}, be), {1, 2}})},
+      {0x0083, 1, {14}},
+      {0x0084, 5, Ordered32({18, 1, 55, 1, 35, 10, 56, 10}, be)},
+      // AFPointsInFocus is big-endian in notes of either order: Bottom.
+      {0x0088, 7, Concat({{1, 2}, Ordered16({4}, true)})},
+      {0x0089, 3, Ordered16({3}, be)},
+      {0x00A7, 4, Ordered32({4242}, be)},
+      {0x00B8, 7, Concat({Chars("0100"), Ordered16({1, 100, 1234}, be)})},
+      {0x00BB, 7, Concat({Chars("0200\0"sv), {0xFF}})},
+      {0x00C3, 7, Concat({Chars("0100\0\0"sv), Ordered32({-1234, divisor}, be)})},
+      {0x0E22, 3, Ordered16({12, 12, 12, 0}, be)},
+      {0x0200, 3, Ordered16({7}, be)},  // not in the table
+  };
+}
+
+// "Nikon" 00, version 02 10 00 00, the embedded TIFF header and the IFD at 8.
+Bytes NikonTiffNote(const std::vector<TNoteEntry>& entries, bool bigEndian) {
+  TOrderedBytes b{Chars(std::string_view("Nikon\0\x02\x10\0\0", 10)), bigEndian};
+  b.Text(bigEndian ? "MM" : "II").U16(42).U32(8);
+  const Bytes dir = Directory(entries, bigEndian, 8);
+  b.B.insert(b.B.end(), dir.begin(), dir.end());
+  return b.B;
+}
+
+std::function<Bytes(uint32_t)> Fixed(const Bytes& note) {
+  return [note](uint32_t) { return note; };
+}
+
+const TTag* ValueTag(const TExifData& data, uint32_t id, const std::string& name) {
+  for (int i = 0; i < data.GetTagCount(); ++i) {
+    const TTag* t = data.GetTagByIndex(i);
+    if (t->TagID == id && t->Name == name) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(MakerNotesNikonTest, NoteWithEmbeddedTiffHeaderAgreesWithExiftool) {
+  jpegtest::TTempDir dir;
+  // Photo and note in either byte order; the note's order counts. Both makes.
+  for (const bool noteBigEndian : {false, true}) {
+    for (const char* make : {"NIKON CORPORATION", "NIKON"}) {
+      SCOPED_TRACE(std::string(make) + (noteBigEndian ? " MM" : " II"));
+      const std::string file = SavePhoto(
+          dir, "n.jpg",
+          PhotoJpeg(PhotoApp1(make, "NIKON D90", !noteBigEndian,
+                              Fixed(NikonTiffNote(NikonEntries(noteBigEndian), noteBigEndian)))));
+      ExpectNoteAgreesWithExiftool(
+          file, "Nikon",
+          {Dir("MakerNoteVersion", 0x0001, false), Dir("Quality", 0x0004),
+           Dir("CropHiSpeed", 0x001B), Dir("LensType", 0x0083, false), Dir("Lens", 0x0084),
+           Dir("ShootingMode", 0x0089), Dir("ShutterCount", 0x00A7), Dir("NEFBitDepth", 0x0E22, false),
+           Val("VRInfoVersion", 0x001F), Val("VibrationReduction", 0x001F),
+           Val("VRMode", 0x001F), Val("TimeZone", 0x0024, false),
+           Val("DaylightSavings", 0x0024), Val("DateDisplayFormat", 0x0024),
+           Val("AFAreaMode", 0x0088), Val("AFPoint", 0x0088), Val("AFPointsInFocus", 0x0088),
+           Val("FileInfoVersion", 0x00B8), Val("MemoryCardNumber", 0x00B8),
+           Val("DirectoryNumber", 0x00B8), Val("FileNumber", 0x00B8),
+           Val("RetouchNEFProcessing", 0x00BB)},
+          0x927C0000);
+      TImgInfo info;
+      info.LoadFromFile(file);
+      const TExifData& data = *info.ExifData;
+      EXPECT_EQ(data.FindTagByID(0x927C001B)->GetAsString(),
+                "1.3x Crop (6000x4000 cropped to 4800x3200 at pixel 600,400)");
+      EXPECT_EQ(data.FindTagByID(0x927C0083)->GetAsString(), "D+G+VR");
+      EXPECT_EQ(data.FindTagByID(0x927C0084)->GetAsString(), "18-55mm f/3.5-5.6");
+      EXPECT_EQ(data.FindTagByID(0x927C0089)->GetAsString(), "Continuous, Delay");
+      EXPECT_EQ(data.FindTagByID(0x927C0E22)->GetAsString(), "12 x 3");
+      EXPECT_EQ(data.FindTagByID(0x927C0200), nullptr);
+      const TTag* zone = ValueTag(data, 0x927C0024, "TimeZone");
+      ASSERT_NE(zone, nullptr);
+      EXPECT_EQ(zone->TagType, ttSInt16);
+      EXPECT_EQ(zone->GetAsInteger(), -300);
+      const TTag* retouch = ValueTag(data, 0x927C00BB, "RetouchInfoVersion");
+      ASSERT_NE(retouch, nullptr);
+      EXPECT_EQ(retouch->RawData, Chars(std::string_view("0200\0", 5)));
+      EXPECT_EQ(ValueTag(data, 0x927C00BB, "RetouchNEFProcessing")->GetAsString(), "Off");
+      EXPECT_EQ(ValueTag(data, 0x927C00C3, "BarometerInfoVersion")->GetAsString(), "0100");
+      const TTag* altitude = ValueTag(data, 0x927C00C3, "Altitude");
+      ASSERT_NE(altitude, nullptr);
+      EXPECT_EQ(altitude->TagType, ttSRational);
+      EXPECT_DOUBLE_EQ(altitude->GetAsFloat(), -123.4);
+      EXPECT_EQ(dynamic_cast<const TMakerNoteIntegerTag*>(ValueTag(data, 0x927C00B8, "FileNumber"))->Index, 8);
+    }
+  }
 }
