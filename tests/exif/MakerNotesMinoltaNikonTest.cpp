@@ -551,3 +551,238 @@ TEST(MakerNotesNikonTest, NoteWithEmbeddedTiffHeaderAgreesWithExiftool) {
     }
   }
 }
+
+namespace {
+
+// "Nikon" 00 01 00 and a directory at 8 (offsets from the photo's TIFF
+// header), as early Coolpix cameras wrote it.
+std::function<Bytes(uint32_t)> NikonPlainNote(bool bigEndian) {
+  return [bigEndian](uint32_t at) {
+    Bytes b = Chars("Nikon\0\x01\0"sv);
+    const Bytes dir = Directory({{0x0003, 3, Ordered16({2}, bigEndian)},
+                                 {0x0007, 3, Ordered16({1}, bigEndian)}},
+                                bigEndian, at + 8);
+    b.insert(b.end(), dir.begin(), dir.end());
+    return b;
+  };
+}
+
+// A bare directory at the note's first byte.
+std::function<Bytes(uint32_t)> NikonBareNote(bool bigEndian) {
+  return [bigEndian](uint32_t at) {
+    return Directory({{0x0004, 2, Chars("FINE\0"sv)}, {0x0005, 2, Chars("AUTO\0"sv)}}, bigEndian,
+                     at);
+  };
+}
+
+int MakerNoteTagCount(const TExifData& data) {
+  int n = 0;
+  for (int i = 0; i < data.GetTagCount(); ++i)
+    n += (data.GetTagByIndex(i)->TagID >> 16) == 0x927C;
+  return n;
+}
+
+// Which of the three tables the reader builds for the note (0: none).
+int ChosenTable(const Bytes& note, const std::string& make, const std::string& model,
+                const std::string& exifVersion, TImgFormat format) {
+  TImgInfo info;
+  TNikonMakerNoteReader reader(info, 0, make, model, exifVersion, false);
+  TImgMemoryStream stream(note);
+  reader.StartPos = 0;
+  reader.EndPos = int64_t(note.size());
+  reader.ImgFormat = format;
+  reader.BuildTagDefs(stream);
+  EXPECT_EQ(stream.Position(), 0);
+  const TTagDef* family = reader.TagDefs.FindByID(0x927C0002);
+  if (reader.TagDefs.Count() == 0) return 0;
+  if (family != nullptr && family->Name == "FamilyID") return 1;
+  return reader.TagDefs.FindByID(0x927C0083) != nullptr ? 3 : 2;
+}
+
+}  // namespace
+
+TEST(MakerNotesNikonTest, TableChoice) {
+  const Bytes tiff = NikonTiffNote(NikonEntries(false), false);
+  const Bytes plain = NikonPlainNote(false)(100);
+  const Bytes bare = NikonBareNote(false)(100);
+  Bytes broken = tiff;
+  broken[10] = 'X';  // "XI" in place of "II"
+  struct TCase {
+    const Bytes* Note;
+    std::string Make, Model, ExifVersion;
+    TImgFormat Format;
+    int Table;
+  };
+  const std::vector<TCase> cases = {
+      {&tiff, "NIKON CORPORATION", "NIKON D90", "0221", ifJpeg, 3},
+      {&tiff, "NIKON", "COOLPIX P1", "0220", ifJpeg, 3},  // the header decides
+      {&broken, "NIKON", "COOLPIX P1", "0220", ifJpeg, 3},
+      {&plain, "NIKON", "E990", "0210", ifJpeg, 0},
+      {&bare, "NIKON", "E990", "0210", ifJpeg, 0},
+      {&plain, "NIKON CORPORATION", "E990", "0210", ifJpeg, 1},
+      {&bare, "NIKON CORPORATION", "E990", "0210", ifJpeg, 2},
+      {&plain, "NIKON CORPORATION", "E990", "0220", ifJpeg, 2},
+      {&plain, "nikon corporation", "NIKON D1", "", ifTiff, 2},
+      {&plain, "NIKON CORPORATION", "NIKON D1", "", ifJpeg, 1},
+      {&plain, "NIKON CORPORATION", "D1X", "", ifTiff, 2},
+      {&plain, "NIKON CORPORATION", "E 5000", "", ifTiff, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Make + " / " + c.Model + " / " + c.ExifVersion);
+    EXPECT_EQ(ChosenTable(*c.Note, c.Make, c.Model, c.ExifVersion, c.Format), c.Table);
+  }
+}
+
+TEST(MakerNotesNikonTest, NotesWithoutEmbeddedTiffHeaderAddNothing) {
+  // Read as before: only the form with an embedded TIFF header is read; the
+  // others add no tag and no warning.
+  for (const bool bigEndian : {false, true}) {
+    for (const auto& note : {NikonPlainNote(bigEndian), NikonBareNote(bigEndian)}) {
+      for (const char* make : {"NIKON CORPORATION", "NIKON"}) {
+        SCOPED_TRACE(make);
+        TImgInfo info;
+        LoadJpeg(info, PhotoJpeg(PhotoApp1(make, "E990", bigEndian, note)));
+        ASSERT_TRUE(info.ExifData);
+        EXPECT_EQ(MakerNoteTagCount(*info.ExifData), 0);
+        EXPECT_TRUE(info.Warnings.empty()) << info.GetWarnings();
+        EXPECT_NE(info.ExifData->FindTagByID(0x8769927C), nullptr);
+      }
+    }
+  }
+}
+
+TEST(MakerNotesNikonTest, BrokenEmbeddedTiffHeaderGivesWarning) {
+  const Bytes good = NikonTiffNote(NikonEntries(false), false);
+  std::vector<Bytes> notes;
+  for (const auto& [at, value] : std::vector<std::pair<size_t, uint8_t>>{
+           {10, 'X'},   // byte order
+           {12, 43},    // magic
+           {14, 16},    // IFD offset 16
+           {17, 1}}) {  // IFD offset $01000008
+    notes.push_back(good);
+    notes.back()[at] = value;
+  }
+  notes.push_back(Bytes(good.begin(), good.begin() + 14));  // the note ends in the header
+  for (const Bytes& note : notes) {
+    for (const char* make : {"NIKON CORPORATION", "NIKON"}) {
+      SCOPED_TRACE(make);
+      TImgInfo info;
+      LoadJpeg(info, PhotoJpeg(PhotoApp1(make, "NIKON D90", false, Fixed(note))));
+      ASSERT_TRUE(info.ExifData);
+      EXPECT_EQ(MakerNoteTagCount(*info.ExifData), 0);
+      ASSERT_EQ(info.Warnings.size(), 1u);
+      EXPECT_NE(info.Warnings[0].find("embedded TIFF header"), std::string::npos);
+      EXPECT_NE(info.ExifData->FindTagByID(0x0001010F), nullptr);
+    }
+  }
+}
+
+TEST(MakerNotesNikonTest, AltitudeWithZeroDivisorIsSkipped) {
+  TImgInfo info;
+  LoadJpeg(info, PhotoJpeg(PhotoApp1("NIKON CORPORATION", "NIKON Z 6", false,
+                                     Fixed(NikonTiffNote(NikonEntries(false, 0), false)))));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_TRUE(info.Warnings.empty()) << info.GetWarnings();
+  EXPECT_NE(ValueTag(*info.ExifData, 0x927C00C3, "BarometerInfoVersion"), nullptr);
+  EXPECT_EQ(ValueTag(*info.ExifData, 0x927C00C3, "Altitude"), nullptr);
+}
+
+TEST(MakerNotesNikonTest, ShortArraysAddOnlyTheValuesTheyHold) {
+  // Fewer bytes than an array needs: none of its values; values past the
+  // end of a long-enough array: left out.
+  TImgInfo info;
+  LoadJpeg(info, PhotoJpeg(PhotoApp1("NIKON CORPORATION", "NIKON D90", false,
+                                     Fixed(NikonTiffNote({{0x001F, 7, Chars("0100\1\0\2"sv)},
+                                                          {0x00B8, 7, Chars("0100\1\0\2\0"sv)},
+                                                          {0x00C3, 7, Chars("0100\0\0\1\0\0\0"sv)}},
+                                                         false)))));
+  ASSERT_TRUE(info.ExifData);
+  const TExifData& data = *info.ExifData;
+  EXPECT_EQ(ValueTag(data, 0x927C001F, "VRInfoVersion"), nullptr);
+  EXPECT_EQ(ValueTag(data, 0x927C001F, "VRMode"), nullptr);
+  EXPECT_NE(ValueTag(data, 0x927C00B8, "DirectoryNumber"), nullptr);
+  EXPECT_EQ(ValueTag(data, 0x927C00B8, "FileNumber"), nullptr);
+  EXPECT_NE(ValueTag(data, 0x927C00C3, "BarometerInfoVersion"), nullptr);
+  EXPECT_EQ(ValueTag(data, 0x927C00C3, "Altitude"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged notes
+
+namespace {
+
+struct TMutationSource {
+  std::string Name;
+  Bytes Jpeg;
+  size_t NoteStart = 0;  // in the file
+  size_t NoteSize = 0;
+};
+
+size_t Find(const Bytes& b, std::string_view text) {
+  const auto it = std::search(b.begin(), b.end(), text.begin(), text.end());
+  return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+// The sample photos and notes built here; each note found by its first
+// bytes (a Minolta directory's first entry holds "MLT0" 10 bytes in).
+std::vector<TMutationSource> MutationSources() {
+  std::vector<std::pair<std::string, Bytes>> photos;
+  for (const char* name : {"32-lens_data.jpeg", "Nikon_COOLPIX_P1.jpg", "Konica_Minolta_DiMAGE_Z3.jpg"})
+    photos.emplace_back(name, jpegtest::ReadFile(kSamples + name));
+  photos.emplace_back("nikon", PhotoJpeg(PhotoApp1("NIKON CORPORATION", "NIKON D90", false,
+                                                   Fixed(NikonTiffNote(NikonEntries(true), true)))));
+  photos.emplace_back("minolta", PhotoJpeg(PhotoApp1("Minolta", "DiMAGE 7Hi", true,
+                                                     MinoltaNote(Settings(65), true))));
+  std::vector<TMutationSource> out;
+  for (auto& [name, jpeg] : photos) {
+    const size_t nikon = Find(jpeg, "Nikon\0\x02"sv);
+    const size_t minolta = Find(jpeg, "MLT0");
+    const size_t start = nikon != std::string::npos ? nikon : minolta - 10;
+    const size_t size = std::min<size_t>(1500, jpeg.size() - start - 1);
+    out.push_back({name, std::move(jpeg), start, size});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MakerNotesMinoltaNikonTest, DamagedNotesLoadWithWarningsOnly) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (const TMutationSource& source : MutationSources()) {
+    SCOPED_TRACE(source.Name);
+    ASSERT_NE(source.NoteStart, std::string::npos);
+    ASSERT_LT(source.NoteStart + source.NoteSize, source.Jpeg.size());
+    int warned = 0;
+    for (int round = 0; round < 150; ++round) {
+      Bytes b = source.Jpeg;
+      const size_t at = source.NoteStart + next(uint32_t(source.NoteSize));
+      switch (round % 5) {
+        case 0:  // flipped bytes
+          for (int i = 0; i < 4; ++i) b[source.NoteStart + next(uint32_t(source.NoteSize))] ^= uint8_t(1 + next(255));
+          break;
+        case 1:  // a count or offset far out
+          for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = 0xFF;
+          break;
+        case 2:  // a small word: offsets that point back into the note (cycles)
+          b[at] = uint8_t(next(256));
+          if (at + 1 < b.size()) b[at + 1] = 0;
+          break;
+        case 3:  // the file ends inside the note
+          b.resize(at);
+          break;
+        default:  // entry counts of the directories
+          b[source.NoteStart + (b[source.NoteStart] == 'N' ? 18 : 0)] = 0xFF;
+          b[at] ^= 0x80;
+          break;
+      }
+      TImgInfo info;
+      ASSERT_NO_THROW(LoadJpeg(info, b)) << "round " << round;
+      warned += info.HasWarnings();
+    }
+    EXPECT_GT(warned, 10);
+  }
+}
