@@ -2,7 +2,6 @@
 #include "exif/imgMakerNotesMinolta.h"
 
 #include "exif/imgExifData.h"
-#include "exif/imgMakerNoteBounds.h"
 
 void TMinoltaMakerNoteReader::BuildTagDefs(TImgStream&) { BuildMinoltaTagDefs(TagDefs); }
 
@@ -15,11 +14,11 @@ int TMinoltaMakerNoteReader::SettingsShift() const {
 
 int TMinoltaMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                              const TBytes& bytes, uint32_t parentID) {
-  // Entries without a definition, and values outside the note, are left out.
-  if (FindTagDef(parentID | entry.Tag) == nullptr || !MakerNoteValueInside(*this, entry))
-    return -1;
-  const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
-  if (entry.Tag != 0x0001 && entry.Tag != 0x0003) return index;
+  // Entries without a definition are left out; so are values outside the
+  // note (the bounded reader's check).
+  if (FindTagDef(parentID | entry.Tag) == nullptr) return -1;
+  const int index = TBoundedMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
+  if (index < 0 || (entry.Tag != 0x0001 && entry.Tag != 0x0003)) return index;
   const size_t n = bytes.size() / 4;
   const int shift = SettingsShift();
   TExifData& data = Data();

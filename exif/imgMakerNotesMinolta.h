@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exif/imgMakerNotes.h"
+#include "exif/imgMakerNotesBoundedReader.h"
 #include "exif/imgTags.h"
 
 void BuildMinoltaTagDefs(TTagDefList& list);
@@ -31,9 +32,9 @@ std::span<const TMinoltaSettingRow> MinoltaCameraSettingRows();
 // the photo's TIFF header. The camera-settings arrays ($0001, $0003: 32-bit
 // big-endian elements) are split into value tags whose ID is the array's
 // tag number and whose index is the element's.
-class TMinoltaMakerNoteReader : public TMakerNoteReader {
+class TMinoltaMakerNoteReader : public TBoundedMakerNoteReader {
  public:
-  using TMakerNoteReader::TMakerNoteReader;
+  using TBoundedMakerNoteReader::TBoundedMakerNoteReader;
   int AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
                       uint32_t parentID) override;
   void BuildTagDefs(TImgStream& stream) override;

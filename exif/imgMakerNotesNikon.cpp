@@ -5,7 +5,6 @@
 #include <string>
 
 #include "exif/imgExifData.h"
-#include "exif/imgMakerNoteBounds.h"
 #include "exif/imgMakerNotesNikon.h"
 #include "platform/RuntimeText.h"
 
@@ -94,11 +93,12 @@ bool TNikonMakerNoteReader::ReadHeader(TImgStream& stream) {
 
 int TNikonMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                            const TBytes& bytes, uint32_t parentID) {
-  // Entries without a definition, and values outside the note, are left out.
+  // Entries without a definition are left out; so are values outside the
+  // note (the bounded reader's check).
   const TTagDef* def = FindTagDef(parentID | entry.Tag);
-  if (def == nullptr || !MakerNoteValueInside(*this, entry)) return -1;
-  const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
-  AddArrayValues(*def, bytes);
+  if (def == nullptr) return -1;
+  const int index = TBoundedMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
+  if (index >= 0) AddArrayValues(*def, bytes);
   return index;
 }
 

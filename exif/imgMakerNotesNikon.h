@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "exif/imgMakerNotes.h"
+#include "exif/imgMakerNotesBoundedReader.h"
 #include "exif/imgTags.h"
 
 // Early Coolpix notes ("Nikon" header without an embedded TIFF header).
@@ -98,9 +99,9 @@ TNikonNoteForm NikonNoteForm(const uint8_t* head, size_t size);
 // spelling among the Nikon makes; the other forms are read only for the make
 // "NIKON CORPORATION" and then only to choose a table (their header check
 // fails, as it always has).
-class TNikonMakerNoteReader : public TMakerNoteReader {
+class TNikonMakerNoteReader : public TBoundedMakerNoteReader {
  public:
-  using TMakerNoteReader::TMakerNoteReader;
+  using TBoundedMakerNoteReader::TBoundedMakerNoteReader;
   int AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
                       uint32_t parentID) override;
   void BuildTagDefs(TImgStream& stream) override;

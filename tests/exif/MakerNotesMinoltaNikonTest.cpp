@@ -310,6 +310,12 @@ std::string SavePhoto(const jpegtest::TTempDir& dir, const std::string& name, co
   return file;
 }
 
+size_t Find(const Bytes& b, std::string_view text) {
+  const auto it = std::search(b.begin(), b.end(), text.begin(), text.end(),
+                              [](uint8_t x, char c) { return x == uint8_t(c); });
+  return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
 Bytes BigEndian32s(const std::vector<uint32_t>& values) {
   TOrderedBytes b{{}, true};
   for (uint32_t v : values) b.U32(v);
@@ -718,11 +724,6 @@ struct TMutationSource {
   size_t NoteSize = 0;
 };
 
-size_t Find(const Bytes& b, std::string_view text) {
-  const auto it = std::search(b.begin(), b.end(), text.begin(), text.end());
-  return it == b.end() ? std::string::npos : size_t(it - b.begin());
-}
-
 // The sample photos and notes built here; each note found by its first
 // bytes (a Minolta directory's first entry holds "MLT0" 10 bytes in).
 std::vector<TMutationSource> MutationSources() {
@@ -785,4 +786,22 @@ TEST(MakerNotesMinoltaNikonTest, DamagedNotesLoadWithWarningsOnly) {
     }
     EXPECT_GT(warned, 10);
   }
+}
+
+TEST(MakerNotesMinoltaTest, SettingsOutsideTheNoteAreSkipped) {
+  // The note's length covers its directory only; the settings follow it in
+  // the EXIF block but are not part of the note.
+  Bytes app1 = PhotoApp1("Minolta", "DiMAGE 7", true, MinoltaNote(Settings(65), true));
+  const size_t entry = Find(app1, "\x92\x7C\x00\x07"sv);
+  ASSERT_NE(entry, std::string::npos);
+  const Bytes count = Ordered32({2 + 3 * 12 + 4}, true);
+  std::copy(count.begin(), count.end(), app1.begin() + long(entry) + 4);
+  TImgInfo info;
+  LoadJpeg(info, PhotoJpeg(app1));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_TRUE(SettingTags(*info.ExifData).empty());
+  EXPECT_EQ(info.ExifData->FindTagByID(0x927C0003), nullptr);
+  EXPECT_EQ(info.ExifData->FindTagByID(0x927C0102)->GetAsInteger(), 2);
+  ASSERT_EQ(info.Warnings.size(), 1u);
+  EXPECT_NE(info.Warnings[0].find("outside the maker note"), std::string::npos);
 }
