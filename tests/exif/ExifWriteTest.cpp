@@ -287,15 +287,19 @@ TEST_P(ExifRoundTrip, CopyKeepsTagsBytesAndExiftoolView) {
   const std::set<std::string> namesBefore = names(tagsBefore), namesAfter = names(tagsAfter);
   for (const std::string& t : namesBefore) EXPECT_TRUE(namesAfter.count(t)) << "lost: " << t;
   for (const std::string& t : namesAfter) EXPECT_TRUE(namesBefore.count(t)) << "added: " << t;
-  // The maker note reads the same: every tag with its value.
+  // The maker note reads the same: every tag with its value; and where
+  // exiftool finds maker-note tags, so does this reader.
+  bool toolMakerNote = false;
   for (const auto& [key, value] : tagsBefore) {
     if (key.rfind("MakerNotes:", 0) != 0) continue;
+    toolMakerNote = true;
     const auto [from, to] = tagsAfter.equal_range(key);
     std::vector<std::string> valuesAfter;
     for (auto it = from; it != to; ++it) valuesAfter.push_back(it->second);
     EXPECT_NE(std::find(valuesAfter.begin(), valuesAfter.end(), value), valuesAfter.end())
         << key << " = " << value.substr(0, 80);
   }
+  EXPECT_TRUE(!toolMakerNote || !MakerNoteTags(*first.ExifData).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWithExif()),
