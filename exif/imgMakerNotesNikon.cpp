@@ -28,9 +28,8 @@ bool StartsWithNikon0(const uint8_t* head, size_t size) {
 
 TNikonNoteForm NikonNoteForm(const uint8_t* head, size_t size) {
   if (!StartsWithNikon0(head, size)) return nfBare;
-  if (size >= kEmbeddedIfdAt &&
-      (std::memcmp(head + kEmbeddedTiffAt, kTiffBigEndian, 8) == 0 ||
-       std::memcmp(head + kEmbeddedTiffAt, kTiffLittleEndian, 8) == 0))
+  if (size >= kEmbeddedIfdAt && (std::memcmp(head + kEmbeddedTiffAt, kTiffBigEndian, 8) == 0 ||
+                                 std::memcmp(head + kEmbeddedTiffAt, kTiffLittleEndian, 8) == 0))
     return nfNikonTiff;
   return size >= 7 && head[6] == 0x02 ? nfNikonTiffBroken : nfNikonPlain;
 }
@@ -131,16 +130,16 @@ void TNikonMakerNoteReader::AddArrayValues(const TTagDef& def, const TBytes& byt
         break;
       case nkByte:
         if (fits(row.Offset, 1))
-          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, bytes[at],
-                                       row.LookupTable, "", row.TagType);
+          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, bytes[at], row.LookupTable,
+                                       "", row.TagType);
         break;
       case nk16:
       case nk16BigEndian:
         if (fits(row.Offset, 2)) {
           const uint32_t v = u16(at, BigEndian || row.Kind == nk16BigEndian);
           const int32_t value = row.TagType == ttSInt16 ? int32_t(int16_t(v)) : int32_t(v);
-          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, value, row.LookupTable,
-                                       "", row.TagType);
+          data->AddMakerNoteIntegerTag(row.Offset, row.TagID, row.Name, value, row.LookupTable, "",
+                                       row.TagType);
         }
         break;
       case nkRatio:

@@ -258,4 +258,17 @@ inline std::string ToolText(const JVal& v) {
   return s;
 }
 
+// A small JPEG that carries the APP1 payload: an 8x8 frame and a minimal scan.
+inline jpegtest::Bytes JpegWithApp1(const jpegtest::Bytes& app1) {
+  jpegtest::TJpegBuilder jpeg;
+  jpeg.Segment(0xE1, app1).Frame(8, 8).Scan();
+  return jpeg.Get();
+}
+
+// Loads the photo's bytes (never raises for damaged metadata).
+inline void LoadPhotoBytes(TImgInfo& info, const jpegtest::Bytes& jpeg) {
+  TImgMemoryStream stream(jpeg);
+  info.LoadFromStream(stream);
+}
+
 }  // namespace exiftest
