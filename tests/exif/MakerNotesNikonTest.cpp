@@ -247,3 +247,23 @@ TEST(MakerNotesNikonTest, DamagedNotesLoadWithWarningsOnly) {
        {"built", JpegWithApp1(PhotoApp1("NIKON CORPORATION", "NIKON D90", false,
                                         Fixed(NikonTiffNote(NikonEntries(true), true))))}}));
 }
+
+TEST(MakerNotesNikonTest, DirectoryCyclesAreNotFollowed) {
+  // A sub-directory entry that points back at the note's own directory (8
+  // from the embedded header), and one at the header itself ("II" read as
+  // an entry count that runs past the note).
+  for (const uint32_t target : {8u, 0u}) {
+    SCOPED_TRACE(target);
+    std::vector<TNoteEntry> entries = {{0x0004, 2, Chars("FINE\0"sv)},
+                                       {0x0011, 13, Ordered32({int32_t(target)}, false)}};
+    TImgInfo info;
+    LoadPhotoBytes(info, JpegWithApp1(PhotoApp1("NIKON CORPORATION", "NIKON D90", false,
+                                                Fixed(NikonTiffNote(entries, false)))));
+    ASSERT_TRUE(info.ExifData);
+    EXPECT_EQ(exiftest::RawText(*info.ExifData->FindTagByID(0x927C0004)), "FINE");
+    ASSERT_FALSE(info.Warnings.empty());
+    if (target == 8) {
+      EXPECT_NE(info.Warnings[0].find("referenced twice"), std::string::npos);
+    }
+  }
+}
