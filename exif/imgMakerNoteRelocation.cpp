@@ -172,10 +172,16 @@ bool LayoutOf(const TBytes& note, bool blockBigEndian, std::vector<TNoteLayout>&
   size_t ifdStart = 0;
   for (const auto& [prefix, start] : kHeaders)
     if (StartsWithText(note, prefix)) ifdStart = start;
-  for (const bool fromTiff : {true, false}) {
-    tries.push_back(Layout(ifdStart, fromTiff));
-    tries.back().BigEndian = blockBigEndian;
-  }
+  // Casio notes are big-endian whatever the photo's byte order; a bare
+  // directory of another make may also differ from the photo's order, so
+  // the other order is tried after the likely one.
+  const bool likely =
+      StartsWithText(note, std::string_view("QVC\0", 4)) || blockBigEndian;
+  for (const bool order : {likely, !likely})
+    for (const bool fromTiff : {true, false}) {
+      tries.push_back(Layout(ifdStart, fromTiff));
+      tries.back().BigEndian = order;
+    }
   return true;
 }
 

@@ -141,6 +141,9 @@ TEST(MakerNoteCopies, BuiltNotesReadTheSameFromACopy) {
        JpegWithApp1(ExifWithNote(true, "FUJIFILM", [](uint32_t) { return FujiNote(); }))},
       {"casio1-mm", "Casio", JpegWithApp1(ExifWithNote(true, "CASIO", CasioNote1))},
       {"casio2-mm", "Casio", JpegWithApp1(ExifWithNote(true, "CASIO COMPUTER CO.,LTD", CasioNote2))},
+      // Casio notes are big-endian inside a little-endian photo too.
+      {"casio1-ii", "Casio", JpegWithApp1(ExifWithNote(false, "CASIO", CasioNote1))},
+      {"casio2-ii", "Casio", JpegWithApp1(ExifWithNote(false, "CASIO COMPUTER CO.,LTD", CasioNote2))},
       {"epson-ii", "Olympus", JpegWithApp1(ExifWithNote(false, "EPSON", [](uint32_t at) {
          return Prefixed("EPSON\0\1\0"sv, EpsonIfd(false, at + 8));
        }))},
