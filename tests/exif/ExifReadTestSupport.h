@@ -130,31 +130,11 @@ struct TToolTag {
   JVal Value;
 };
 
-// Tags of the five EXIF directories as exiftool reads them (-n values).
-inline std::vector<TToolTag> ExiftoolTags(const std::string& file) {
-  const std::string out =
-      jpegtest::RunCommand("exiftool -a -G1 -s -n -j -D " + jpegtest::Quote(file) + " 2>/dev/null");
-  JParser parser(out);
-  const JVal root = parser.Parse();
-  std::vector<TToolTag> tags;
-  if (root.K != JVal::Arr || root.A.empty()) return tags;
-  for (const auto& [key, v] : root.A[0].O) {
-    const size_t colon = key.find(':');
-    if (colon == std::string::npos) continue;
-    const uint32_t word = GroupWord(key.substr(0, colon));
-    const JVal* id = v.Get("id");
-    const JVal* val = v.Get("val");
-    if (word == 0 || id == nullptr || id->K != JVal::Num || val == nullptr) continue;
-    tags.push_back({word << 16 | uint32_t(id->N), key, *val});
-  }
-  return tags;
-}
-
-// Tags of one exiftool family-1 group (a maker note's "Canon", "Nikon",
-// "FujiFilm", ...), ID = the tag number; `numeric` asks for -n values,
-// otherwise the printed texts.
-inline std::vector<TToolTag> ExiftoolGroupTags(const std::string& file, const std::string& group,
-                                               bool numeric = true) {
+// exiftool's tags of one file (-a -G1 -j -D, with -n when `numeric`): each
+// "Group:Name" key with its tag number goes to `keep`, which fills the ID and
+// name of a tag to list and returns false for one to pass over.
+template <class Keep>
+std::vector<TToolTag> ExiftoolJsonTags(const std::string& file, bool numeric, Keep keep) {
   const std::string out = jpegtest::RunCommand(std::string("exiftool -a -G1 -s -j -D ") +
                                                (numeric ? "-n " : "") + jpegtest::Quote(file) +
                                                " 2>/dev/null");
@@ -164,13 +144,40 @@ inline std::vector<TToolTag> ExiftoolGroupTags(const std::string& file, const st
   if (root.K != JVal::Arr || root.A.empty()) return tags;
   for (const auto& [key, v] : root.A[0].O) {
     const size_t colon = key.find(':');
-    if (colon == std::string::npos || key.substr(0, colon) != group) continue;
     const JVal* id = v.Get("id");
     const JVal* val = v.Get("val");
-    if (id == nullptr || id->K != JVal::Num || val == nullptr) continue;
-    tags.push_back({uint32_t(id->N), key.substr(colon + 1), *val});
+    if (colon == std::string::npos || id == nullptr || id->K != JVal::Num || val == nullptr)
+      continue;
+    TToolTag tag;
+    if (!keep(key.substr(0, colon), key, uint32_t(id->N), tag)) continue;
+    tag.Value = *val;
+    tags.push_back(std::move(tag));
   }
   return tags;
+}
+
+// Tags of the five EXIF directories as exiftool reads them (-n values).
+inline std::vector<TToolTag> ExiftoolTags(const std::string& file) {
+  return ExiftoolJsonTags(file, true, [](const std::string& group, const std::string& key,
+                                         uint32_t number, TToolTag& tag) {
+    const uint32_t word = GroupWord(group);
+    tag.ID = word << 16 | number;
+    tag.Name = key;
+    return word != 0;
+  });
+}
+
+// Tags of one exiftool family-1 group (a maker note's "Canon", "Nikon",
+// "FujiFilm", ...), ID = the tag number; `numeric` asks for -n values,
+// otherwise the printed texts.
+inline std::vector<TToolTag> ExiftoolGroupTags(const std::string& file, const std::string& group,
+                                               bool numeric = true) {
+  return ExiftoolJsonTags(file, numeric, [&](const std::string& g, const std::string& key,
+                                             uint32_t number, TToolTag& tag) {
+    tag.ID = number;
+    tag.Name = key.substr(g.size() + 1);
+    return g == group;
+  });
 }
 
 // Numbers of a raw tag value, decoded here from the bytes.
