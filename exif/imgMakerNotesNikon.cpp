@@ -1,11 +1,11 @@
 // The Nikon maker-note reader: the form of the note's header, the choice of
 // the definition table, and the value tags split out of six array tags.
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "exif/imgExifData.h"
 #include "exif/imgMakerNotesNikon.h"
+#include "exif/imgMakerNotesPrefix.h"
 #include "platform/RuntimeText.h"
 
 namespace {
@@ -34,21 +34,9 @@ TNikonNoteForm NikonNoteForm(const uint8_t* head, size_t size) {
   return size >= 7 && head[6] == 0x02 ? nfNikonTiffBroken : nfNikonPlain;
 }
 
-size_t TNikonMakerNoteReader::ReadHead(TImgStream& stream, uint8_t (&head)[20]) const {
-  const int64_t saved = stream.Position();
-  const int64_t start = StartPos >= 0 ? StartPos : saved;
-  const int64_t end = EndPos >= 0 ? std::min(EndPos, stream.Size()) : stream.Size();
-  const int64_t want = std::clamp<int64_t>(end - start, 0, int64_t{sizeof head});
-  std::memset(head, 0, sizeof head);
-  stream.SetPosition(start);
-  const int64_t got = want > 0 ? stream.Read(head, want) : 0;
-  stream.SetPosition(saved);
-  return static_cast<size_t>(std::max<int64_t>(got, 0));
-}
-
 void TNikonMakerNoteReader::BuildTagDefs(TImgStream& stream) {
-  uint8_t head[20];
-  const size_t size = ReadHead(stream, head);
+  uint8_t head[20] = {};
+  const size_t size = ReadMakerNoteHead(stream, *this, head, sizeof head);
   const TNikonNoteForm form = NikonNoteForm(head, size);
   // A note with an embedded TIFF header is read whatever the make's
   // spelling ("NIKON" on many Coolpix cameras).
@@ -76,17 +64,16 @@ void TNikonMakerNoteReader::BuildTagDefs(TImgStream& stream) {
 }
 
 bool TNikonMakerNoteReader::ReadHeader(TImgStream& stream) {
-  uint8_t head[20];
-  const size_t size = ReadHead(stream, head);
+  uint8_t head[20] = {};
+  const size_t size = ReadMakerNoteHead(stream, *this, head, sizeof head);
   switch (NikonNoteForm(head, size)) {
     case nfNikonTiff: break;
     case nfNikonTiffBroken: AddWarning(std::string(rsNikonTiffHeaderInvalid)); return false;
     default: return false;
   }
-  const int64_t start = StartPos >= 0 ? StartPos : stream.Position();
-  TiffBase = start + kEmbeddedTiffAt;
+  TiffBase = StartPos + kEmbeddedTiffAt;
   BigEndian = head[kEmbeddedTiffAt] == 'M';
-  stream.SetPosition(start + kEmbeddedIfdAt);
+  stream.SetPosition(StartPos + kEmbeddedIfdAt);
   return true;
 }
 

@@ -108,8 +108,5 @@ class TNikonMakerNoteReader : public TBoundedMakerNoteReader {
   bool ReadHeader(TImgStream& stream) override;
 
  private:
-  // The note's first bytes (at most 20, never past its end); the stream is
-  // put back where it stood.
-  size_t ReadHead(TImgStream& stream, uint8_t (&head)[20]) const;
   void AddArrayValues(const TTagDef& def, const TBytes& bytes);
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "exif/imgMakerNotesOlympus.h"
+#include "exif/imgMakerNotesPrefix.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ constexpr std::string_view kHeaderForms[] = {
     std::string_view("OLYMPUS\0MM\x03\0", 12),
 };
 
-// Reads up to 12 bytes of the note's beginning (none past its end) and
-// puts the stream back; returns the number read.
-size_t PeekHeader(TImgStream& stream, int64_t endPos, uint8_t (&head)[kHeaderSize]) {
-  const int64_t start = stream.Position();
-  int64_t want = static_cast<int64_t>(kHeaderSize);
-  if (endPos >= 0 && endPos - start < want) want = endPos - start;
-  const int64_t got = want > 0 ? stream.Read(head, want) : 0;
-  stream.SetPosition(start);
-  return got > 0 ? static_cast<size_t>(got) : 0;
-}
-
 bool BeginsWith(const uint8_t* head, size_t size, std::string_view form) {
   return size >= form.size() && std::memcmp(head, form.data(), form.size()) == 0;
 }
@@ -35,7 +25,7 @@ bool BeginsWith(const uint8_t* head, size_t size, std::string_view form) {
 
 void TOlympusMakerNoteReader::BuildTagDefs(TImgStream& stream) {
   uint8_t head[kHeaderSize] = {};
-  const size_t size = PeekHeader(stream, EndPos, head);
+  const size_t size = ReadMakerNoteHead(stream, *this, head, kHeaderSize);
   for (std::string_view form : kHeaderForms) {
     if (BeginsWith(head, size, form)) {
       BuildOlympusTagDefs(TagDefs);
@@ -45,9 +35,9 @@ void TOlympusMakerNoteReader::BuildTagDefs(TImgStream& stream) {
 }
 
 bool TOlympusMakerNoteReader::ReadHeader(TImgStream& stream) {
-  const int64_t start = stream.Position();
+  const int64_t start = StartPos;
   uint8_t head[kHeaderSize] = {};
-  const size_t size = PeekHeader(stream, EndPos, head);
+  const size_t size = ReadMakerNoteHead(stream, *this, head, kHeaderSize);
   if (!BeginsWith(head, size, "OLYMP")) return false;
   Version = 0;
   if (size >= 8 && head[5] == 0) {

@@ -27,6 +27,13 @@ bool ReadNoteBytes(TImgStream& stream, const TMakerNoteReader& reader, int64_t o
 
 }  // namespace
 
+size_t ReadMakerNoteHead(TImgStream& stream, const TMakerNoteReader& reader, uint8_t* out,
+                         size_t max) {
+  const int64_t count = std::min(MakerNoteLength(stream, reader), static_cast<int64_t>(max));
+  return count > 0 && ReadNoteBytes(stream, reader, 0, out, count) ? static_cast<size_t>(count)
+                                                                    : 0;
+}
+
 bool MakerNoteStartsWith(TImgStream& stream, const TMakerNoteReader& reader,
                          std::string_view prefix) {
   std::string head(prefix.size(), '\0');

@@ -1,10 +1,16 @@
 #pragma once
 // The leading bytes of a maker note, as the make readers that recognise a
 // header of their own look at them. Reads stay inside the note.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "exif/imgMakerNotes.h"
+
+// Copies the note's first bytes (at most `max`, none past its end) to `out`
+// and returns how many there were. The stream position is left where it was.
+size_t ReadMakerNoteHead(TImgStream& stream, const TMakerNoteReader& reader, uint8_t* out,
+                         size_t max);
 
 // True when the note's bytes at StartPos begin with `prefix` (which may hold
 // zero bytes). The stream position is left where it was.
