@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exif/imgMakerNotesNikon.h"
+#include "exif/imgMakerNotesTagTexts.h"
 #include "platform/RuntimeText.h"
 
 const TTagClassInfo TNikonCropHiSpeedTag::Class{"TNikonCropHiSpeedTag",
@@ -16,33 +17,6 @@ const TTagClassInfo TNikonShootingModeTag::Class{"TNikonShootingModeTag",
 const TTagClassInfo TNikonNEFBitDepthTag::Class{"TNikonNEFBitDepthTag",
                                                 &MakeTagOfClass<TNikonNEFBitDepthTag>};
 const TTagClassInfo TNikonLensTag::Class{"TNikonLensTag", &MakeTagOfClass<TNikonLensTag>};
-
-namespace {
-
-// The elements the raw data holds, at most Count of them.
-std::vector<int32_t> IntegerValues(const TIntegerTag& tag) {
-  std::vector<int32_t> values;
-  int32_t v = 0;
-  for (int i = 0; i < tag.Count && tag.GetInteger(i, v); ++i) values.push_back(v);
-  return values;
-}
-
-// The texts of the set bits, in bit order, each followed by `joiner`.
-std::string BitTexts(int32_t value, std::initializer_list<const char*> texts,
-                     const char* joiner) {
-  std::string out;
-  int bit = 0;
-  for (const char* t : texts) {
-    if ((value >> bit) & 1) {
-      out += t;
-      out += joiner;
-    }
-    ++bit;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string TNikonCropHiSpeedTag::GetAsString() const {
   const std::vector<int32_t> v = IntegerValues(*this);
@@ -56,22 +30,18 @@ std::string TNikonCropHiSpeedTag::GetAsString() const {
 std::string TNikonLensTypeTag::GetAsString() const {
   int32_t v = 0;
   if (!DecodeValue() || !GetInteger(0, v)) return TIntegerTag::GetAsString();
-  std::string out = BitTexts(v, {"MF", "D", "G", "VR", "1", "E"}, "+");
-  if (!out.empty()) out.pop_back();
-  return out;
+  return JoinedBitTexts(v, {"MF", "D", "G", "VR", "1", "E"}, "+");
 }
 
 std::string TNikonShootingModeTag::GetAsString() const {
   int32_t v = 0;
   if (!DecodeValue() || !GetInteger(0, v)) return TIntegerTag::GetAsString();
   if (v == 0) return "Single frame";
-  std::string out = BitTexts(v,
-                             {"Continuous", "Delay", "PC Control", "Self-timer",
-                              "Exposure bracketing", "Auto ISO", "White-balance bracketing",
-                              "IR control", "D-Lighting bracketing"},
-                             ", ");
-  if (out.size() >= 2) out.resize(out.size() - 2);
-  return out;
+  return JoinedBitTexts(v,
+                        {"Continuous", "Delay", "PC Control", "Self-timer", "Exposure bracketing",
+                         "Auto ISO", "White-balance bracketing", "IR control",
+                         "D-Lighting bracketing"},
+                        ", ");
 }
 
 std::string TNikonNEFBitDepthTag::GetAsString() const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exif/imgMakerNotesOlympus.h"
+#include "exif/imgMakerNotesTagTexts.h"
 #include "exif/imgUtils.h"
 #include "platform/RuntimeText.h"
 
@@ -16,13 +17,6 @@ const TTagClassInfo TOlympusFocusModeTag::Class{"TOlympusFocusModeTag",
 
 namespace {
 
-std::vector<int32_t> IntegerValues(const TIntegerTag& tag) {
-  std::vector<int32_t> values;
-  int32_t v = 0;
-  for (int i = 0; i < tag.Count && tag.GetInteger(i, v); ++i) values.push_back(v);
-  return values;
-}
-
 std::string LookupInt(int32_t key, std::string_view table) {
   return TTag::Lookup(IntToStr(key), table, SameIntegerText);
 }
@@ -33,14 +27,9 @@ std::string TOlympusFlashModeTag::GetAsString() const {
   int32_t v = 0;
   if (!DecodeValue() || !GetInteger(0, v)) return TIntegerTag::GetAsString();
   if (v == 0) return "Off";
-  static const char* const kBits[] = {"On", "Fill-in", "Red-eye", "Slow-sync", "Forced on",
-                                      "2nd curtain"};
-  std::string out;
-  for (int bit = 0; bit < 6; ++bit)
-    if ((v >> bit) & 1) out += std::string(kBits[bit]) + ", ";
-  if (out.empty()) return TIntegerTag::GetAsString();
-  out.resize(out.size() - 2);
-  return out;
+  const std::string out = JoinedBitTexts(
+      v, {"On", "Fill-in", "Red-eye", "Slow-sync", "Forced on", "2nd curtain"}, ", ");
+  return out.empty() ? TIntegerTag::GetAsString() : out;
 }
 
 std::string TOlympusGradationTag::GetAsString() const {
