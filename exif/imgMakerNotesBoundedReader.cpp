@@ -54,8 +54,17 @@ bool TBoundedMakerNoteReader::SubDirInsideNote(const TTagEntry& entry) {
   return false;
 }
 
+bool TBoundedMakerNoteReader::ValueInsideNote(const TTagEntry& entry) {
+  const int64_t byteCount = int64_t{entry.Count} * TagElementSizeOf(entry.Typ);
+  if (byteCount <= 4 || InsideNote(TiffBase + int64_t{entry.ValueOrOffset}, byteCount))
+    return true;
+  AddWarning(Format(rsMakerNoteDataOutside,
+                    {int64_t{entry.Tag}, byteCount, int64_t{entry.ValueOrOffset}}));
+  return false;
+}
+
 int TBoundedMakerNoteReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry,
                                              const TBytes& bytes, uint32_t parentID) {
-  if (!SubDirInsideNote(entry) || !MakerNoteValueInside(*this, entry)) return -1;
+  if (!SubDirInsideNote(entry) || !ValueInsideNote(entry)) return -1;
   return TMakerNoteReader::AddTagFromEntry(stream, entry, bytes, parentID);
 }

@@ -2,16 +2,18 @@
 // A maker-note reader that keeps its walk inside the note's own bytes
 // [StartPos, EndPos): a directory (the note's own or a sub-directory) that
 // starts outside the note is not read, a value whose bytes lie outside it is
-// skipped (imgMakerNoteBounds.h), and a directory whose entries run past the
-// note's end stops there. Each case adds a warning.
+// skipped, and a directory whose entries run past the note's end stops
+// there. Each case adds a warning.
 #include <cstdint>
 #include <string_view>
 
-#include "exif/imgMakerNoteBounds.h"
 #include "exif/imgMakerNotes.h"
 
 inline constexpr std::string_view rsMakerNoteDirOutside =
     "Maker note: directory at offset %d lies outside the maker note; not read.";
+inline constexpr std::string_view rsMakerNoteDataOutside =
+    "Maker note: data of tag $%.4x (%d bytes at offset %d) lie outside the maker note; tag "
+    "skipped.";
 
 class TBoundedMakerNoteReader : public TMakerNoteReader {
  public:
@@ -26,4 +28,7 @@ class TBoundedMakerNoteReader : public TMakerNoteReader {
   // False, with a warning, for a sub-directory entry (type IFD) whose
   // directory starts outside the note; the walk then does not follow it.
   bool SubDirInsideNote(const TTagEntry& entry);
+  // True when the entry's value is held in its value field or lies inside
+  // the note (offsets counted from TiffBase); else false with a warning.
+  bool ValueInsideNote(const TTagEntry& entry);
 };
