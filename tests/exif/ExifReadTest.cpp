@@ -14,6 +14,7 @@
 #include "exif/imgMetadata.h"
 
 using jpegtest::Bytes;
+using exiftest::HasWarningWith;
 
 namespace {
 
@@ -149,12 +150,6 @@ void LoadBlock(TImgInfo& info, const Bytes& app1) {
   jpeg.Segment(0xE1, app1).Frame(8, 8).Scan();
   TImgMemoryStream stream(jpeg.Get());
   info.LoadFromStream(stream);
-}
-
-bool HasWarningWith(const TImgInfo& info, const std::string& part) {
-  for (const std::string& w : info.Warnings)
-    if (w.find(part) != std::string::npos) return true;
-  return false;
 }
 
 }  // namespace

@@ -278,4 +278,11 @@ inline void LoadPhotoBytes(TImgInfo& info, const jpegtest::Bytes& jpeg) {
   info.LoadFromStream(stream);
 }
 
+// True when one of the image's warnings contains `part`.
+inline bool HasWarningWith(const TImgInfo& info, const std::string& part) {
+  for (const std::string& w : info.Warnings)
+    if (w.find(part) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace exiftest

@@ -73,6 +73,13 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Writes the bytes to a file of that name in the folder; its path.
+inline std::string Written(const TTempDir& dir, const std::string& name, const Bytes& bytes) {
+  const std::string file = dir.File(name);
+  WriteFile(file, bytes);
+  return file;
+}
+
 inline Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});

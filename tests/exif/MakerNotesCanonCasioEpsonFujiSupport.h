@@ -143,12 +143,7 @@ inline Bytes ExifWithNote(bool bigEndian, const std::string& make, const TNoteMa
 using exiftest::JpegWithApp1;
 using exiftest::LoadPhotoBytes;
 
-// A JPEG file of the bytes in the test's folder.
-inline std::string Written(const jpegtest::TTempDir& dir, const std::string& name, const Bytes& bytes) {
-  const std::string file = dir.File(name);
-  jpegtest::WriteFile(file, bytes);
-  return file;
-}
+using jpegtest::Written;
 
 // ---------------------------------------------------------------------------
 // Looking at what was read

@@ -205,13 +205,7 @@ inline Bytes PhotoApp1(std::string make, std::string model, bool bigEndian,
 using exiftest::JpegWithApp1;
 using exiftest::LoadPhotoBytes;
 
-// Writes the photo for exiftool.
-inline std::string SavePhoto(const jpegtest::TTempDir& dir, const std::string& name,
-                             const Bytes& jpeg) {
-  const std::string file = dir.File(name);
-  jpegtest::WriteFile(file, jpeg);
-  return file;
-}
+using jpegtest::Written;
 
 inline size_t Find(const Bytes& b, std::string_view text) {
   const auto it = std::search(b.begin(), b.end(), text.begin(), text.end(),

@@ -29,7 +29,7 @@ TEST(MakerNotesMinoltaTest, CameraSettingsAgreeWithExiftool) {
     for (const std::string model : {"DiMAGE 7", "DiMAGE 7Hi"}) {
       SCOPED_TRACE(model + (bigEndian ? " MM" : " II"));
       const std::string file =
-          SavePhoto(dir, "m.jpg",
+          Written(dir, "m.jpg",
                     JpegWithApp1(PhotoApp1("Minolta", model, bigEndian,
                                            MinoltaNote(Settings(65), bigEndian))));
       TImgInfo info;

@@ -75,7 +75,7 @@ TEST(MakerNotesNikonTest, NoteWithEmbeddedTiffHeaderAgreesWithExiftool) {
     for (const char* make : {"NIKON CORPORATION", "NIKON"}) {
       SCOPED_TRACE(std::string(make) + (noteBigEndian ? " MM" : " II"));
       const std::string file =
-          SavePhoto(dir, "n.jpg",
+          Written(dir, "n.jpg",
                     JpegWithApp1(PhotoApp1(
                         make, "NIKON D90", !noteBigEndian,
                         Fixed(NikonTiffNote(NikonEntries(noteBigEndian), noteBigEndian)))));

@@ -135,16 +135,10 @@ Bytes ExifWithNote(const std::string& make, TOrder o,
   return app1;
 }
 
-Bytes Jpeg(const Bytes& app1) {
-  jpegtest::TJpegBuilder jpeg;
-  jpeg.Segment(0xE1, app1).Frame(8, 8).Scan();
-  return jpeg.Get();
-}
+using exiftest::HasWarningWith;
+using exiftest::JpegWithApp1;
 
-void Load(TImgInfo& info, const Bytes& app1) {
-  TImgMemoryStream stream(Jpeg(app1));
-  info.LoadFromStream(stream);
-}
+void Load(TImgInfo& info, const Bytes& app1) { exiftest::LoadPhotoBytes(info, JpegWithApp1(app1)); }
 
 // ---------------------------------------------------------------------------
 // Comparison with exiftool
@@ -336,9 +330,7 @@ const std::vector<TExpect>& SubDirExpectations() {
 }
 
 std::string WriteJpeg(const jpegtest::TTempDir& dir, const std::string& name, const Bytes& app1) {
-  const std::string file = dir.File(name);
-  jpegtest::WriteFile(file, Jpeg(app1));
-  return file;
+  return jpegtest::Written(dir, name, JpegWithApp1(app1));
 }
 
 }  // namespace
@@ -466,11 +458,6 @@ TEST(MakerNotesOlympusSanyoTest, SanyoNoteWithAndWithoutHeader) {
 
 namespace {
 
-bool HasWarningWith(const TImgInfo& info, const std::string& part) {
-  return std::any_of(info.Warnings.begin(), info.Warnings.end(),
-                     [&](const std::string& w) { return w.find(part) != std::string::npos; });
-}
-
 int TagsIn(const TImgInfo& info, uint32_t dir) {
   int n = 0;
   for (int i = 0; i < info.ExifData->GetTagCount(); ++i)
@@ -530,7 +517,7 @@ std::vector<TNotePhoto> NotePhotos() {
     Bytes app1;
     for (const jpegtest::TSeg& seg : jpegtest::Split(jpegtest::ReadFile(SamplePhoto(file))))
       if (seg.Type == 0xE1 && app1.empty()) app1.assign(seg.Whole.begin() + 4, seg.Whole.end());
-    out.push_back(PhotoWithNote(file, Jpeg(app1), header, note ? note->RawData.size() : 0));
+    out.push_back(PhotoWithNote(file, JpegWithApp1(app1), header, note ? note->RawData.size() : 0));
   }
   for (const TOrder o : {le, be}) {
     const std::string_view head = o.BigEndian ? std::string_view("OLYMPUS\0MM\x03\0", 12)
@@ -538,7 +525,7 @@ std::vector<TNotePhoto> NotePhotos() {
     const Bytes note = NoteWithSubDirs(Head(head), 0, o);
     out.push_back(PhotoWithNote(
         o.BigEndian ? "v3 MM" : "v3 II",
-        Jpeg(ExifWithNote("OLYMPUS IMAGING CORP.", TOrder{!o.BigEndian},
+        JpegWithApp1(ExifWithNote("OLYMPUS IMAGING CORP.", TOrder{!o.BigEndian},
                           [&](uint32_t) { return note; })),
         head, note.size()));
   }
