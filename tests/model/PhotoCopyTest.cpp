@@ -19,29 +19,13 @@ namespace {
 std::string Fixture(const char* name) { return std::string(VELTRANO_TEST_DATA) + "/" + name; }
 const char* kOK = "     OK: Copied/Validated, no error reading its metadata  Tagcount: ";
 
-class PhotoCopyTest : public ::testing::Test {
+class PhotoCopyTest : public TRunFolderTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_.Path() / "src");
-    fs::create_directories(dir_.Path() / "out");
-    host_.Files = &list_;
-  }
-  std::string Src(const std::string& name) const { return (dir_.Path() / "src" / name).string(); }
-  std::string Out(const std::string& name) const { return (dir_.Path() / "out" / name).string(); }
-  std::vector<std::string> OutNames() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_.Path() / "out"))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   TMP4File& AddPhoto(const char* fixture, const std::string& name) {
     fs::copy_file(Fixture(fixture), Src(name));
     auto f = std::make_unique<TMP4File>();
     EXPECT_TRUE(f->LoadFile(Src(name)));
-    f->DestName = Out(name);
-    f->FileID = int32_t(list_.Count());
-    return list_.Add(std::move(f));
+    return AddLoaded(std::move(f), name);
   }
   static void SetNewTime(TMP4File& f, double utc, double offset) {
     f.NewTime.Value = utc;
@@ -71,10 +55,6 @@ class PhotoCopyTest : public ::testing::Test {
     return info.HasExif() ? info.ExifData->GetTagCount() : -1;
   }
 
-  TTempDir dir_;
-  TFakeHost host_;
-  TScopedHost scope_{host_};
-  TMP4List list_;
 };
 
 TEST_F(PhotoCopyTest, NewTimeAndLocationAreWrittenAndTheImageKept) {

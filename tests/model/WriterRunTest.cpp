@@ -20,31 +20,15 @@ namespace {
 const char* kErrorDialog = "There was at least one error. Review the Process logs, Errors..";
 const char* kGoReason = "Button disabled while processing. Esc stops process";
 
-class WriterRunTest : public ::testing::Test {
+class WriterRunTest : public TRunFolderTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_.Path() / "src");
-    fs::create_directories(dir_.Path() / "out");
-    host_.Files = &list_;
-  }
-  std::string Src(const std::string& name) const { return (dir_.Path() / "src" / name).string(); }
-  std::string Out(const std::string& name) const { return (dir_.Path() / "out" / name).string(); }
-  std::vector<std::string> OutNames() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_.Path() / "out"))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
   // A source of about `mdat` bytes (3 copy blocks for 300000), loaded and
   // given its destination in the out folder.
   TMP4File& AddSource(const std::string& name, size_t mdat = 300000) {
     WriteFile(Src(name), SyntheticVideo(mdat, StandardMoov()));
     auto f = LoadVideo(Src(name));
     EXPECT_TRUE(f);
-    f->DestName = Out(name);
-    f->FileID = int32_t(list_.Count());
-    return list_.Add(std::move(f));
+    return AddLoaded(std::move(f), name);
   }
   void ExpectRunEnded() {
     EXPECT_EQ(host_.BusyStates, (std::vector<bool>{true, false}));
@@ -64,10 +48,6 @@ class WriterRunTest : public ::testing::Test {
     }
   }
 
-  TTempDir dir_;
-  TFakeHost host_;
-  TScopedHost scope_{host_};
-  TMP4List list_;
 };
 
 TEST_F(WriterRunTest, WritesEveryFileAndMarksTheProcessList) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "model/MyTypes.h"
 #include "model/StreamHelper.h"
 #include "platform/RuntimeText.h"
+#include "support/FakeHost.h"
 
 namespace writertest {
 
@@ -177,5 +179,36 @@ inline std::unique_ptr<TMP4File> LoadVideo(const std::string& name) {
 inline double Utc(int y, int mo, int d, int h, int mi, int s) {
   return EncodeDateTime({y, mo, d, h, mi, s, 0});
 }
+
+// A write-all run's setting: source files in "src", copies in "out", the
+// process list shown to the model through the fake host.
+class TRunFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_.Path() / "src");
+    fs::create_directories(dir_.Path() / "out");
+    host_.Files = &list_;
+  }
+  std::string Src(const std::string& name) const { return (dir_.Path() / "src" / name).string(); }
+  std::string Out(const std::string& name) const { return (dir_.Path() / "out" / name).string(); }
+  std::vector<std::string> OutNames() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_.Path() / "out"))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Adds the loaded source to the list with its copy's name in "out".
+  TMP4File& AddLoaded(std::unique_ptr<TMP4File> f, const std::string& name) {
+    f->DestName = Out(name);
+    f->FileID = int32_t(list_.Count());
+    return list_.Add(std::move(f));
+  }
+
+  TTempDir dir_;
+  TFakeHost host_;
+  TScopedHost scope_{host_};
+  TMP4List list_;
+};
 
 }  // namespace writertest
