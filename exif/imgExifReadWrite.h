@@ -28,6 +28,13 @@ struct TTagEntry {
   uint8_t ValueField[4] = {0, 0, 0, 0};  // the field's bytes as stored
 };
 
+// Directory words (the upper half of a tag ID) and the maker-note tag.
+inline constexpr uint32_t kIFD0 = 0x00010000;
+inline constexpr uint32_t kIFD1 = 0x00020000;
+inline constexpr uint32_t kGPS = 0x88250000;
+inline constexpr uint32_t kMakerNoteDir = 0x927C0000;
+inline constexpr uint32_t kTagMakerNote = 0x8769927C;
+
 // The deepest nesting of directories read (IFD0 -> EXIF -> interoperability
 // is three); deeper pointers are ignored with a warning.
 inline constexpr int MaxIFDDepth = 8;

@@ -17,14 +17,10 @@ const TTagClassInfo TReadMakerNoteTag::Class{"TMakerNoteTag",
 
 namespace {
 
-inline constexpr uint32_t kIFD0 = 0x00010000;
-inline constexpr uint32_t kIFD1 = 0x00020000;
-inline constexpr uint32_t kMakerNoteDir = 0x927C0000;
 inline constexpr uint32_t kTagMake = 0x0001010F;
 inline constexpr uint32_t kTagModel = 0x00010110;
 inline constexpr uint32_t kTagIptc = 0x000183BB;
 inline constexpr uint32_t kTagExifVersion = 0x87699000;
-inline constexpr uint32_t kTagMakerNote = 0x8769927C;
 
 uint16_t Swap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
 uint32_t Swap32(uint32_t v) {

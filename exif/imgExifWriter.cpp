@@ -15,12 +15,6 @@
 
 namespace {
 
-inline constexpr uint32_t kIFD0 = 0x00010000;
-inline constexpr uint32_t kIFD1 = 0x00020000;
-inline constexpr uint32_t kGPS = 0x88250000;
-inline constexpr uint32_t kMakerNoteDir = 0x927C0000;
-inline constexpr uint32_t kTagMakerNote = 0x8769927C;
-
 struct TOut {
   TImgStream& S;
   bool BigEndian;

@@ -36,7 +36,7 @@ void TMakerNoteReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   FVisited.clear();
   FVisited.insert(stream.Position());
   FDepth = 1;
-  ReadIFD(stream, 0x927C0000);
+  ReadIFD(stream, kMakerNoteDir);
 }
 
 // ---------------------------------------------------------------------------
