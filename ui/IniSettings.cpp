@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "platform/IniFile.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowWidgets.h"
 
 namespace {
 

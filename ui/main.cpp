@@ -5,9 +5,9 @@
 
 #include <clocale>
 
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/MainWindow.h"
+#include "ui/DisclaimerWindow.h"
+#include "ui/MenuHintWindow.h"
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");

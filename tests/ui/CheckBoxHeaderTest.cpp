@@ -1,4 +1,4 @@
-#include "ui/stringgridcheckboxheader_v1.h"
+#include "ui/CheckBoxHeader.h"
 
 #include <gtest/gtest.h>
 

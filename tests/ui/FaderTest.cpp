@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "QtTestApp.h"
-#include "ui/memotextfader.h"
-#include "ui/wincontrolfader.h"
+#include "ui/TextFader.h"
+#include "ui/ControlFader.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "QtTestApp.h"
 #include "ui/About.h"
 #include "ui/Splash.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/DisclaimerWindow.h"
+#include "ui/MenuHintWindow.h"
 
 namespace {
 QWidget* FindTopLevel(const QString& name) {

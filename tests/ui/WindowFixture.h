@@ -21,9 +21,9 @@
 
 #include "QtTestApp.h"
 #include "ui/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindow.h"
+#include "ui/DisclaimerWindow.h"
+#include "ui/MainWindowWidgets.h"
 
 class WindowTest : public ::testing::Test {
  protected:

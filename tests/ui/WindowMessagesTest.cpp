@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
-#include "ui/Unit1Widgets.h"
-#include "ui/Unit3.h"
+#include "ui/MainWindowWidgets.h"
+#include "ui/MenuHintWindow.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {
   Open();

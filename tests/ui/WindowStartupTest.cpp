@@ -15,9 +15,9 @@
 #include "WindowFixture.h"
 #include "platform/IniFile.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindowWidgets.h"
 #include "ui/About.h"
-#include "ui/memotextfader.h"
+#include "ui/TextFader.h"
 
 namespace {
 

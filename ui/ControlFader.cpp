@@ -1,4 +1,4 @@
-#include "ui/wincontrolfader.h"
+#include "ui/ControlFader.h"
 
 #include <QLayout>
 #include <QPaintEvent>

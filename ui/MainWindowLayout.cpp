@@ -25,10 +25,10 @@
 #include <QTimer>
 
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Build.h"
-#include "ui/Unit1Widgets.h"
-#include "ui/stringgridcheckboxheader_v1.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBuild.h"
+#include "ui/MainWindowWidgets.h"
+#include "ui/CheckBoxHeader.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QStyle>
 
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Build.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBuild.h"
+#include "ui/MainWindowWidgets.h"
 
 namespace {
 

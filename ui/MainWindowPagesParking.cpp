@@ -16,9 +16,9 @@
 #include <QTreeWidget>
 
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Build.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBuild.h"
+#include "ui/MainWindowWidgets.h"
 
 #define OPTION_BOX(member, caption, parent) NEW_CONTROL(member, QCheckBox, QStringLiteral(caption), parent)
 

@@ -1,4 +1,4 @@
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindowWidgets.h"
 
 #include <QLinearGradient>
 #include <QPainter>

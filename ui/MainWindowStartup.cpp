@@ -26,11 +26,11 @@
 #include "ui/Dialogs.h"
 #include "ui/IniSettings.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Folders.h"
-#include "ui/Unit1Widgets.h"
-#include "ui/Unit3.h"
-#include "ui/stringgridcheckboxheader_v1.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowFolders.h"
+#include "ui/MainWindowWidgets.h"
+#include "ui/MenuHintWindow.h"
+#include "ui/CheckBoxHeader.h"
 
 #ifndef VELTRANO_VERSION_TEXT
 #define VELTRANO_VERSION_TEXT "0.1.0.0"

@@ -1,4 +1,4 @@
-#include "ui/memotextfader.h"
+#include "ui/TextFader.h"
 
 #include <QAbstractScrollArea>
 #include <QPalette>

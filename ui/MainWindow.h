@@ -1,17 +1,17 @@
 #pragma once
 // The main window. One class; its code is spread over files by area:
-//   Unit1.cpp                 construction, the model host side
-//   Unit1Startup.cpp          creation, first show, close and destruction
-//   Unit1Layout.cpp           menu, top bar, status bars, timers, shared controls, appearance
-//   Unit1PagesDatesLoc.cpp    pages 0 (dates) and 1 (locations)
-//   Unit1PagesMetaProcess.cpp pages 2 (metadata) and 3 (processing)
-//   Unit1PagesAtomsViewer.cpp pages 4 (boxes) and 5 (viewer)
-//   Unit1PagesParking.cpp     pages 6 to 8, special options, debug-log window
-//   Unit1Tabs.cpp             tab switching, shared panels, column views, callouts
-//   Unit1Messages.cpp         message line, dialogs, stop key, menu hints, debug log
-//   Unit1Tables.cpp           the five data tables
-//   Unit1Host.cpp             splash, About and disclaimer windows
-// Settings and window layout: IniSettings.h. Column table: gridconfigurator.h.
+//   MainWindow.cpp                         construction, the model host side
+//   MainWindowStartup.cpp                  creation, first show, close and destruction
+//   MainWindowLayout.cpp                   menu, top bar, status bars, timers, shared controls, appearance
+//   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
+//   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
+//   MainWindowPagesBoxesViewer.cpp         pages 4 (boxes) and 5 (viewer)
+//   MainWindowPagesParking.cpp             pages 6 to 8, special options, debug-log window
+//   MainWindowTabs.cpp                     tab switching, shared panels, column views, callouts
+//   MainWindowMessages.cpp                 message line, dialogs, stop key, menu hints, debug log
+//   MainWindowTables.cpp                   the five data tables
+//   MainWindowSideWindows.cpp              splash, About and disclaimer windows
+// Settings and window layout: IniSettings.h. Column table: ColumnConfigurator.h.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/ModelHost.h"
-#include "ui/gridconfigurator.h"
+#include "ui/ColumnConfigurator.h"
 
 class QAction;
 class QActionGroup;
@@ -348,10 +348,10 @@ class TForm1 : public QMainWindow, public IModelHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // the side windows (Unit1Host.cpp)
+  // the side windows (MainWindowSideWindows.cpp)
   void DoShowSplash();
   void DoShowDisclaimer();
-  // building (Unit1Layout.cpp and the page files)
+  // building (MainWindowLayout.cpp and the page files)
   void BuildControls();
   void BuildMenu();
   void BuildTopBar(QWidget* parent);
@@ -373,7 +373,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void CollectOptionControls();
   TStringGrid* NewGrid(const char* name, QWidget* parent);
   QSplitter* NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right);
-  // tables (Unit1Tables.cpp)
+  // tables (MainWindowTables.cpp)
   bool LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
                      bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
                      const QString& unreadableMessage, bool* fromFile);

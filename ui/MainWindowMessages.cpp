@@ -18,10 +18,10 @@
 #include <QUrl>
 
 #include "ui/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Widgets.h"
-#include "ui/Unit3.h"
-#include "ui/memotextfader.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowWidgets.h"
+#include "ui/MenuHintWindow.h"
+#include "ui/TextFader.h"
 
 // ---- message line ----
 

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for building the main window's controls in code. Used only by the
-// Unit1*.cpp files. NEW_CONTROL(member, Type, args...) creates the control,
+// MainWindow*.cpp files. NEW_CONTROL(member, Type, args...) creates the control,
 // stores it in the member and gives it the member's name as objectName.
 #include <QBoxLayout>
 #include <QString>

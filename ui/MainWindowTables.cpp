@@ -11,8 +11,8 @@
 #include "resources/EmbeddedResources.h"
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Folders.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowFolders.h"
 
 namespace {
 

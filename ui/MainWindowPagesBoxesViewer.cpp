@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Build.h"
-#include "ui/Unit1Widgets.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowBuild.h"
+#include "ui/MainWindowWidgets.h"
 
 void TForm1::BuildPageAtoms() {
   NEW_CONTROL(pnlLeftT4, TPanel, TAB4_Atom);

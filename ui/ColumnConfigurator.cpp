@@ -1,4 +1,4 @@
-#include "ui/gridconfigurator.h"
+#include "ui/ColumnConfigurator.h"
 
 #include <QHeaderView>
 

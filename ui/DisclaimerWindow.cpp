@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "ui/DisclaimerWindow.h"
 
 #include <QFrame>
 #include <QGroupBox>

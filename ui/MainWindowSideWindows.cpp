@@ -1,8 +1,8 @@
 // The side windows the main window opens: splash, About and disclaimer.
 #include "ui/About.h"
 #include "ui/Splash.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/MainWindow.h"
+#include "ui/DisclaimerWindow.h"
 
 void TForm1::DoShowSplash() { ShowSplash(this, SplashMilliseconds, 1.0); }
 

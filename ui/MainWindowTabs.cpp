@@ -8,9 +8,9 @@
 
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/Unit1.h"
-#include "ui/Unit1Widgets.h"
-#include "ui/stringgridcheckboxheader_v1.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowWidgets.h"
+#include "ui/CheckBoxHeader.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
 

@@ -1,5 +1,5 @@
 // The main window's construction and its side of the model's host interface.
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include "model/MyTypes.h"
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/stringgridcheckboxheader_v1.h"
+#include "ui/CheckBoxHeader.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "ui/Unit1Folders.h"
+#include "ui/MainWindowFolders.h"
 
 #include <QDir>
 #include <QFile>
