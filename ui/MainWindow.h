@@ -51,6 +51,7 @@ class TPanel;
 class TShape;
 class TStringGrid;
 class TCheckBoxHeader;
+class TMP4File;
 class TMP4List;
 class TForm3;
 
@@ -167,6 +168,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   TCheckBoxHeader* FGeotagSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
+  TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   int FOffsetStepMinutes = 60;
   bool FFirstPreview = true;
   bool FVlcAvailable = true;
