@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "model/MP4Writing_Main.h"
+
+#include "platform/FileIdentity.h"
 #include "model/CustomUtils.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
@@ -111,14 +113,7 @@ bool CommitCopy(const std::string& tempName, const std::string& destName, std::s
 }
 
 bool DestinationIsSource(const std::string& source, const std::string& dest) {
-  std::error_code ec;
-  if (SameText(source, dest)) return true;
-  if (fs::equivalent(dest, source, ec) && !ec) return true;
-  fs::path s(source), d(dest);
-  fs::path sd = s.parent_path().empty() ? fs::path(".") : s.parent_path();
-  fs::path dd = d.parent_path().empty() ? fs::path(".") : d.parent_path();
-  ec.clear();
-  return SameText(s.filename().string(), d.filename().string()) && fs::equivalent(sd, dd, ec) && !ec;
+  return IsSameFile(source, dest);
 }
 
 // ---- Copy methods ----

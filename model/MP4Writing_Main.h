@@ -118,9 +118,8 @@ class TTempCopy {
 };
 
 // Helpers of the copy writer and its validation.
-// The destination names the source: equal names ignoring letter case, the
-// same file (device and inode: symlinks, hard links, ".."), or the same name
-// ignoring case in the same folder (case-insensitive mounts).
+// The destination names the source: the same path, or the same file by
+// device and inode (symlinks, hard links, ".."). See IsSameFile.
 bool DestinationIsSource(const std::string& source, const std::string& dest);
 // fdatasync of a written file, then its cached pages dropped; EWriteError
 // when the flush fails.

@@ -460,8 +460,12 @@ TEST_F(WriterMoovTest, RootBlocksAndTheDestinationCheck) {
   EXPECT_TRUE(CheckBeforeWrite(f_, &reason));
   EXPECT_TRUE(host_.Messages.empty());
 
-  // Same name in other letter case: refused without a message box.
+  // The same name in other letter case is another file on Linux.
   f_.DestName = dir_ / "SRC.MP4";
+  EXPECT_TRUE(CheckBeforeWrite(f_, &reason));
+  // A symlink to the source: refused without a message box.
+  std::filesystem::create_symlink(f_.FileName, dir_ / "link.mp4");
+  f_.DestName = dir_ / "link.mp4";
   EXPECT_FALSE(CheckBeforeWrite(f_, &reason));
   EXPECT_TRUE(host_.LogContains("Destination file is same as source already exists.."));
   EXPECT_TRUE(host_.Messages.empty());
