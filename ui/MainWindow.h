@@ -5,7 +5,8 @@
 //   MainWindowLayout.cpp                   menu, top bar, status bars, timers, shared controls, appearance
 //   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
 //   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
-//   MainWindowPagesBoxesViewer.cpp         pages 4 (boxes) and 5 (viewer)
+//   MainWindowPageBoxes.cpp                page 4 (boxes)
+//   MainWindowPageViewer.cpp               page 5 (viewer)
 //   MainWindowPagesParking.cpp             pages 6 to 8, special options, debug-log window
 //   MainWindowTabs.cpp                     tab switching, shared panels, column views, callouts
 //   MainWindowMessages.cpp                 message line, dialogs, stop key, menu hints, debug log
