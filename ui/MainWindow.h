@@ -160,6 +160,43 @@ class TForm1 : public QMainWindow, public IModelHost {
   void btnExternaliseItemlistClick();
   void SGTagsSelectCell(int column, int row);
 
+  // ---- metadata tab: the item editor (MetadataEditor.cpp) and the key lists
+  // of the metadata-key table (MetadataKeyLists.cpp) ----
+  void FillMetadataTab();
+  void ClearMetadataGrids();
+  void FillMeta2Grid();
+  void FillMeta1Grid();
+  void FillUdtaGrid();
+  void FillXtraGrid();
+  void FillExifGrid();
+  void AddMeta2Item(int entry, bool force);
+  void AddMeta1Item(int entry, bool force);
+  void AddUdtaItem(int entry, bool force);
+  void AddXtraItem(int entry, bool force);
+  void cboxMeta2ItemsSelect();
+  void cboxMeta1ItemsSelect();
+  void cboxUdtaItemsSelect();
+  void cboxXtraItemsSelect();
+  void btnFillAllMetaVariablesClick();
+  void sgMD_Meta2SelectCell(int col, int row);
+  void sgMD_Meta1SelectCell(int col, int row);
+  void sgMD_UDTASelectCell(int col, int row);
+  void sgMD_XtraSelectCell(int col, int row);
+  void sgMD_Meta2EditingDone();
+  void sgMD_Meta1EditingDone();
+  void sgMD_UDTAEditingDone();
+  void sgMD_XtraEditingDone();
+  void sgMD_Meta2KeyUp(int key);
+  void sgMD_Meta1KeyUp(int key);
+  void sgMD_UDTAKeyUp(int key);
+  void sgMD_XtraKeyUp(int key);
+  void optmiNonPrintAsHexClick();
+  // Builds the four key lists after checking the table; a faulty table ends the program.
+  void BuildMetaKeyCombos();
+  // False (after the dialog, "errorstory.txt", the text editor and the quit request) on a faulty row.
+  bool ValidateMetaKeyTable();
+  void optcbUseExtendedTagListClick();
+
   // ---- fields shared by the window's parts ----
   QString FVersionText;
   int FBaseFontSize = 9;
@@ -385,6 +422,16 @@ class TForm1 : public QMainWindow, public IModelHost {
   void StoreLayout();
   void MoveInto(QWidget* control, QWidget* holder);
 
+  // metadata tab (MetadataEditor.cpp, MetadataKeyLists.cpp)
+  void ConnectMetadataHandlers();
+  void FillItemGrid(int section);
+  void AddSectionItem(int section, int entry, bool force);
+  void SectionSelectCell(int section, int col, int row);
+  void SectionEditingDone(int section);
+  void SectionKeyUp(int section, int key);
+  void ShowMetaPanel(TPanel* shown, TPanel* parked);
+  TStringGrid* SectionGrid(int section) const;
+  QComboBox* SectionCombo(int section) const;
   QString FConfigFolderGiven;
   TForm3* FMenuHintWindow = nullptr;
   bool FFormShowDone = false;

@@ -1,6 +1,7 @@
 // Pages 2 (metadata) and 3 (processing) of the main window.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,8 +28,24 @@ void StackVideoHolders(QVBoxLayout* column, TPanel* video, TPanel* controls, TPa
   column->addWidget(info, 1);
 }
 
-// One metadata list: a caption, its key list and its grid (and an extra grid
-// for the added items where the list has one).
+// An item grid: whole rows selected, ranges allowed, titles in row 0.
+void ItemGrid(TStringGrid* grid, std::initializer_list<const char*> titles) {
+  grid->SetColCount(static_cast<int>(titles.size()));
+  grid->SetRowCount(1);
+  int c = 0;
+  for (const char* t : titles) grid->SetCells(c++, 0, QString::fromUtf8(t));
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid->SetEditing(false);
+  // Selected cells show their text in blue.
+  QPalette p = grid->palette();
+  p.setColor(QPalette::HighlightedText, QColor(0x00, 0x00, 0xFF));
+  p.setColor(QPalette::Highlight, QColor(0xCC, 0xE4, 0xFF));
+  grid->setPalette(p);
+}
+
+// One metadata list: a caption, its key list and its grid (and the grid of
+// the planned additions where the list has one).
 QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QComboBox* combo,
                    QWidget* grid, QWidget* addit = nullptr) {
   auto* block = Named(new QWidget(parent), name);
@@ -41,7 +58,11 @@ QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QC
   if (combo) top->addWidget(combo, 1);
   v->addWidget(bar);
   v->addWidget(grid, 2);
-  if (addit) v->addWidget(addit, 1);
+  if (addit) {
+    v->addWidget(Named(new QLabel(QStringLiteral("Planned changes/additions:"), block),
+                       (std::string(name) + "additlabel").c_str()));
+    v->addWidget(addit, 1);
+  }
   return block;
 }
 
@@ -102,26 +123,26 @@ void TForm1::BuildPageMeta() {
   NEW_CONTROL(Panel58, TPanel, Splitter3);
   NEW_CONTROL(cboxMeta1Items, QComboBox, Panel58);
   sgMD_Meta1 = NewGrid("sgMD_Meta1", Panel58);
-  VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("META1 (ilst)"), cboxMeta1Items, sgMD_Meta1));
+  VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("Metadata in \\moov\\udta\\meta"), cboxMeta1Items, sgMD_Meta1));
   auto* meta2 = Named(new TPanel(Splitter3), "Panel59");
   NEW_CONTROL(cboxMeta2Items, QComboBox, meta2);
   sgMD_Meta2 = NewGrid("sgMD_Meta2", meta2);
   sgMD_Meta2_addit = NewGrid("sgMD_Meta2_addit", meta2);
   VBox(meta2, 0, 0)->addWidget(
-      MetaBlock(meta2, "blkMeta2", QStringLiteral("META2 (keys)"), cboxMeta2Items, sgMD_Meta2, sgMD_Meta2_addit));
-  Splitter3->addWidget(Panel58);
+      MetaBlock(meta2, "blkMeta2", QStringLiteral("Metadata in \\moov\\meta"), cboxMeta2Items, sgMD_Meta2, sgMD_Meta2_addit));
   Splitter3->addWidget(meta2);
+  Splitter3->addWidget(Panel58);
 
   NEW_CONTROL(Panel61, TPanel, Splitter3b);
   NEW_CONTROL(cboxUdtaItems, QComboBox, Panel61);
   sgMD_UDTA = NewGrid("sgMD_UDTA", Panel61);
   sgMD_udta_addit = NewGrid("sgMD_udta_addit", Panel61);
   VBox(Panel61, 0, 0)->addWidget(
-      MetaBlock(Panel61, "blkUdta", QStringLiteral("UDTA"), cboxUdtaItems, sgMD_UDTA, sgMD_udta_addit));
+      MetaBlock(Panel61, "blkUdta", QStringLiteral("Metadata in \\moov\\udta"), cboxUdtaItems, sgMD_UDTA, sgMD_udta_addit));
   auto* xtra = Named(new TPanel(Splitter3b), "Panel62");
   NEW_CONTROL(cboxXtraItems, QComboBox, xtra);
   sgMD_Xtra = NewGrid("sgMD_Xtra", xtra);
-  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Xtra"), cboxXtraItems, sgMD_Xtra));
+  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Metadata in \\moov\\udta\\Xtra"), cboxXtraItems, sgMD_Xtra));
   Splitter3b->addWidget(Panel61);
   Splitter3b->addWidget(xtra);
   rv->addWidget(pnlRightT2_FillMeta, 1);
@@ -130,10 +151,32 @@ void TForm1::BuildPageMeta() {
   NEW_CONTROL(pnlRightT2_FillEXIF, TPanel, pnlRightT2_HOLDER);
   sgMD_EXIF = NewGrid("sgMD_EXIF", pnlRightT2_FillEXIF);
   sgMD_EXIF_addit = NewGrid("sgMD_EXIF_addit", pnlRightT2_FillEXIF);
-  VBox(pnlRightT2_FillEXIF, 0, 0)->addWidget(
-      MetaBlock(pnlRightT2_FillEXIF, "blkExif", QStringLiteral("EXIF"), nullptr, sgMD_EXIF, sgMD_EXIF_addit));
+  auto* ev = VBox(pnlRightT2_FillEXIF, 0, 2);
+  ev->addWidget(MetaBlock(pnlRightT2_FillEXIF, "blkExif", QStringLiteral("EXIF - NOT COMPLETE YET"), nullptr,
+                          sgMD_EXIF, sgMD_EXIF_addit));
+  auto* note = Named(new QLabel(QStringLiteral("For .jpg photo files only the location data is shown. The location "
+                                               "can be edited in the location tab."),
+                                pnlRightT2_FillEXIF),
+                     "lblExifNote");
+  note->setWordWrap(true);
+  ev->addWidget(note);
   rv->addWidget(pnlRightT2_FillEXIF, 1);
   pnlRightT2_FillEXIF->hide();
+
+  ItemGrid(sgMD_Meta2, {"UI", "Variable", "Value", "A", "A", "S"});
+  for (TStringGrid* g : {sgMD_Meta1, sgMD_UDTA, sgMD_Xtra}) ItemGrid(g, {"UI", "Variable", "Value", "A", "A"});
+  ItemGrid(sgMD_EXIF, {"UI", "Variable", "Value"});
+  sgMD_Meta2->setColumnWidth(1, 250);
+  sgMD_Meta1->setColumnWidth(1, 120);
+  sgMD_Xtra->setColumnWidth(1, 160);
+  for (TStringGrid* g : {sgMD_Meta2, sgMD_Meta1, sgMD_UDTA, sgMD_Xtra, sgMD_EXIF}) {
+    g->setColumnWidth(0, 36);
+    g->setColumnWidth(2, 260);
+    g->horizontalHeader()->setStretchLastSection(true);
+  }
+  for (TStringGrid* g : {sgMD_Meta2_addit, sgMD_udta_addit, sgMD_EXIF_addit}) g->setMaximumHeight(90);
+  cboxUdtaItems->setToolTip(QStringLiteral("This is generally not the preferred place to store string data. Better "
+                                           "use either \\moov\\meta or the \\moov\\udta\\meta.."));
 
   SplitterT2 = NewPageSplitter(TAB2_Meta, "SplitterT2", pnlLeftT2, pnlRightT2_HOLDER);
 }

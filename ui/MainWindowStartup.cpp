@@ -150,7 +150,8 @@ void TForm1::FormShow() {
   ShowTab(5);
   ShowTab(noted);
   ttCheckDeletedFiles->start();
-  if (!optDisclaimerAgreed) {
+  BuildMetaKeyCombos();  // a faulty key table ends the program here
+  if (!optDisclaimerAgreed && !FTerminateRequested) {
     DoShowDisclaimer();
     if (!optDisclaimerAgreed) {
       Dialogs::ShowMessage(this, QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
@@ -258,6 +259,7 @@ void TForm1::ConnectHandlers() {
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
   connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
   connect(btnExternaliseItemlist, &QToolButton::clicked, this, &TForm1::btnExternaliseItemlistClick);
+  ConnectMetadataHandlers();
   connect(SGTags, &QTableWidget::currentCellChanged, this,
           [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
 

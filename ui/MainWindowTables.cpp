@@ -13,6 +13,7 @@
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowFolders.h"
+#include "ui/MetadataKeyTable.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ void TForm1::LoadMetadataKeys() {
   sgAvailableMetaItems->Clear();
   LoadTableFile(sgAvailableMetaItems, QStringLiteral("METADATAKEYS.tab"), "METADATAKEYS.tab", FitsMetadataKeys,
                 false, {}, &fromFile);
+  // The key table is UTF-8 as a whole when its bytes are, else Windows-1252
+  // as a whole, so that a TAG keeps its box-name bytes whichever editor saved it.
+  TabTable::TTable raw;
+  if (fromFile && TabTable::LoadFile((FConfigFolder + QStringLiteral("METADATAKEYS.tab")).toStdString(), raw))
+    sgAvailableMetaItems->FromTable(MetaKeyTable::DecodeTable(raw));
 }
 
 void TForm1::LoadDeltaTPresets() {

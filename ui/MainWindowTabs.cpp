@@ -29,6 +29,7 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
+  if (index == 2) FillMetadataTab();
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
   QCoreApplication::processEvents();
@@ -38,6 +39,7 @@ void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
 
 void TForm1::RefreshFileViews() {
   // Refilled per page by the metadata and box parts once files are loaded.
+  if (CurrentPage() == 2) FillMetadataTab();
 }
 
 void TForm1::ArrangeTabPanels(int index) {
