@@ -1,0 +1,360 @@
+// The metadata tab on real widgets: the key lists at start (and the end of
+// the program on a faulty key table), the sections of loaded videos against
+// exiftool, adding, editing and deleting items, and the edits found in a copy.
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QTextBrowser>
+
+#include <cstdio>
+#include <memory>
+
+#include "WindowFixture.h"
+#include "model/MP4Writing_Main.h"
+#include "model/MyTypes.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool HaveExiftool() { return !RunCommand("exiftool -ver 2>/dev/null").empty(); }
+
+// One tag of a file as exiftool reads it (-s3: the value only), without the line end.
+std::string Exif(const QString& file, const std::string& tag) {
+  std::string out = RunCommand("exiftool -a -s3 -" + tag + " '" + file.toStdString() + "' 2>/dev/null");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+QString DataFile(const char* name) { return QStringLiteral(VELTRANO_TEST_DATA "/") + QLatin1String(name); }
+
+int EntryOf(QComboBox* combo, const QString& caption) { return combo->findText(caption, Qt::MatchExactly); }
+
+}  // namespace
+
+class MetadataTabTest : public WindowTest {
+ protected:
+  void Start() {
+    OnDisclaimer = [](TForm2& form) { form.optrbDisclaimerAgreed->click(); };
+    Open();
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  }
+  TMP4File* Load(const QString& fileName) {
+    auto file = std::make_unique<TMP4File>();
+    EXPECT_TRUE(file->LoadFile(fileName.toStdString()));
+    file->FileID = static_cast<int32_t>(Form->FFileList->Count());
+    TMP4File* f = &Form->FFileList->Add(std::move(file));
+    Form->FCurrentFile = f;
+    Form->ShowTab(2);
+    return f;
+  }
+  void Pick(QComboBox* combo, const QString& caption) {
+    const int e = EntryOf(combo, caption);
+    ASSERT_GE(e, 0) << caption.toStdString();
+    combo->setCurrentIndex(e);
+    emit combo->activated(e);
+  }
+  // Types a text into a value cell through the grid's own editor.
+  void EditValue(TStringGrid* grid, int row, const QString& text) {
+    grid->setCurrentCell(row - 1, 2);
+    QTableWidgetItem* item = grid->item(row - 1, 2);
+    ASSERT_TRUE(item->flags() & Qt::ItemIsEditable);
+    ASSERT_NE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    grid->editItem(item);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);  // keyClicks cannot type non-ASCII characters
+    QTest::keyClick(editor, Qt::Key_Return);
+    QtTestWaitFor([&] { return grid->findChild<QLineEdit*>() == nullptr || !editor->isVisible(); }, 1000);
+  }
+  int RowOfKey(TStringGrid* grid, const QString& key) {
+    for (int r = 1; r < grid->RowCount(); ++r)
+      if (grid->Cells(1, r) == key) return r;
+    return -1;
+  }
+  QString WriteCopy(TMP4File* file, const QString& name) {
+    file->DestName = PathOf(name).toStdString();
+    EXPECT_TRUE(WriteAndValidateMP4Copy(*file));
+    return PathOf(name);
+  }
+};
+
+TEST_F(MetadataTabTest, KeyListsAreBuiltAtStartAndWithTheExtendedList) {
+  Start();
+  EXPECT_FALSE(Form->TerminateRequested());
+  QComboBox* combos[] = {Form->cboxMeta2Items, Form->cboxMeta1Items, Form->cboxUdtaItems, Form->cboxXtraItems};
+  int plain[4];
+  for (int l = 0; l < 4; ++l) {
+    plain[l] = combos[l]->count();
+    EXPECT_GT(plain[l], 0);
+    EXPECT_EQ(combos[l]->placeholderText(), QString::number(plain[l]) + QStringLiteral(" items."));
+  }
+  EXPECT_GE(EntryOf(Form->cboxUdtaItems, QString::fromUtf8("\xC2\xA9nam")), 0);
+  EXPECT_LT(EntryOf(Form->cboxUdtaItems, QStringLiteral("@PST")), 0);
+  for (QComboBox* c : {Form->cboxMeta2Items1, Form->cboxMeta1Items1, Form->cboxUdtaItems1, Form->cboxXtraItems1})
+    EXPECT_EQ(c->count(), 0);
+  Form->optcbUseExtendedTagList->click();
+  EXPECT_EQ(combos[0]->count() + combos[1]->count() + combos[2]->count() + combos[3]->count(), 146);
+  for (int l = 0; l < 4; ++l) {
+    EXPECT_GE(combos[l]->count(), plain[l]);
+    EXPECT_EQ(combos[l]->placeholderText(), QString::number(combos[l]->count()) + QStringLiteral(" items."));
+  }
+  EXPECT_GE(EntryOf(Form->cboxUdtaItems, QStringLiteral("@PST")), 0);
+}
+
+TEST_F(MetadataTabTest, AFaultyKeyTableEndsTheProgramWithTheInstructionFile) {
+  struct TCase {
+    const char* Row;
+    const char* Fault;
+  };
+  const TCase cases[] = {
+      {"meta2\tcom.apple.quicktime.title\t2\t0\tx",
+       "The Type \"2\" at line 4 in file METADATAKEYS.TAB does not match 1 or 8. Please correct"},
+      {"udta\t\xA9nm\t1\t0\tx",  // three bytes: no box name
+       "The Tag \"\xC2\xA9nm\" at line 4 in file METADATAKEYS.TAB is not four bytes long in the Windows code page "
+       "(a box name). Please correct"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    QTextBrowser editor;  // stands in for the desktop's text editor
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &editor, "setSource");
+    Requests.clear();
+    WriteFile(QStringLiteral("METADATAKEYS.tab"),
+              QByteArray("\"Keys\"\t\t\t\t\r\n\"Second line\"\t\t\t\t\r\nLIST\tTAG\tTYPE\tEXTENDED\tDEFAULT\r\n"
+                         "meta2\tcom.apple.quicktime.author\t1\t0\t\r\n") +
+                  QByteArray(c.Row) + "\r\nmeta2\tk\t9\t0\t\r\n");
+    Start();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(Form->TerminateRequested());
+    const auto infos = Messages(Dialogs::TKind::Info);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0], QString::fromUtf8(c.Fault) +
+                            QStringLiteral("\n\r\n\rVeltrano will close now, and open NotePad with instructions."));
+    const QByteArray story = ReadFile(QStringLiteral("errorstory.txt"));
+    const QList<QByteArray> lines = story.split('\n');
+    ASSERT_EQ(lines.size(), 10);  // nine lines, each ended by CR LF
+    EXPECT_TRUE(story.endsWith("\r\n"));
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
+    EXPECT_EQ(lines[0], ("Something was wrong in the file: " + Folder() + "METADATAKEYS.tab\r").toUtf8());
+    EXPECT_EQ(lines[2], QByteArray(c.Fault) + '\r');
+    EXPECT_EQ(lines[8], "If you wish you can create a fresh editable file again by pressing the button Dump tag list for edit\r");
+    EXPECT_EQ(editor.source(), QUrl::fromLocalFile(PathOf(QStringLiteral("errorstory.txt"))));
+    EXPECT_EQ(Form->cboxMeta2Items->count(), 0);
+    EXPECT_EQ(DisclaimerShown, 0);
+    Close();
+  }
+}
+
+TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
+  if (!HaveExiftool()) GTEST_SKIP() << "exiftool not installed";
+  Start();
+  {
+    const QString name = DataFile("mov_keys_creationdate_iso6709_xyz.mov");
+    Load(name);
+    EXPECT_EQ(Form->pnlRightT2_FillMeta->parentWidget(), Form->pnlRightT2_HOLDER);
+    EXPECT_EQ(Form->pnlRightT2_FillEXIF->parentWidget(), Form->ParkingpnlRightT2);
+    TStringGrid* g = Form->sgMD_Meta2;
+    ASSERT_EQ(g->RowCount(), 4);
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("com.apple.quicktime.creationdate"));
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("com.apple.quicktime.location.ISO6709"));
+    EXPECT_EQ(g->Cells(1, 3), QStringLiteral("com.apple.quicktime.make"));
+    EXPECT_EQ(g->CellText(2, 3), Exif(name, "Keys:Make"));
+    EXPECT_EQ(g->CellText(2, 1), RunCommand("exiftool -a -s3 -d '%Y-%m-%dT%H:%M:%S%z' -Keys:CreationDate '" +
+                                     name.toStdString() + "' | tr -d '\\n'"));
+    for (int r = 1; r < 4; ++r) {
+      EXPECT_EQ(g->Cells(0, r), QString::number(r - 1));
+      EXPECT_EQ(g->Cells(3, r), QStringLiteral("Y"));
+      EXPECT_EQ(g->Cells(4, r), QStringLiteral("1"));
+    }
+    // Value cells: green for editable texts, pink for the keys the writer sets itself.
+    EXPECT_EQ(g->item(2, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
+    EXPECT_EQ(g->item(0, 2)->background().color(), QColor(0xFF, 0xF9, 0xF9));
+    TStringGrid* u = Form->sgMD_UDTA;
+    ASSERT_EQ(u->RowCount(), 5);
+    const int title = RowOfKey(u, QString::fromUtf8("\xC2\xA9nam"));
+    ASSERT_GT(title, 0);
+    EXPECT_EQ(u->CellText(2, title), Exif(name, "UserData:Title"));
+    const int swr = RowOfKey(u, QString::fromUtf8("\xC2\xA9swr"));
+    ASSERT_GT(swr, 0);
+    EXPECT_EQ(u->CellText(2, swr), Exif(name, "UserData:SoftwareVersion"));
+    EXPECT_EQ(Form->sgMD_Meta1->RowCount(), 1);
+    EXPECT_EQ(Form->sgMD_Xtra->RowCount(), 1);
+  }
+  {
+    const QString name = DataFile("h264_aac.mp4");  // made by ffmpeg: one ilst item
+    Load(name);
+    TStringGrid* g = Form->sgMD_Meta1;
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->Cells(1, 1), QString::fromUtf8("\xC2\xA9too"));
+    EXPECT_EQ(g->CellText(2, 1), Exif(name, "ItemList:Encoder"));
+    EXPECT_EQ(Form->sgMD_Meta2->RowCount(), 1);
+    EXPECT_EQ(Form->sgMD_UDTA->RowCount(), 1);
+    EXPECT_EQ(Form->sgMD_Meta2_addit->item(0, 0)->text(), QStringLiteral("NO FURTHER ADDITIONS"));
+  }
+}
+
+TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
+  if (!HaveExiftool()) GTEST_SKIP() << "exiftool not installed";
+  struct TCase {
+    const char* Key;
+    int Section;  // 0 meta, 1 udta, 2 Xtra
+    const char* Tag;
+  };
+  const TCase cases[] = {
+      {"com.apple.quicktime.title", 0, "Keys:Title"},
+      {"\xC2\xA9nam", 1, "UserData:Title"},
+      {"WM/SubTitle", 2, "Microsoft:Subtitle"},
+  };
+  Start();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Key);
+    QComboBox* combo = c.Section == 0 ? Form->cboxMeta2Items : c.Section == 1 ? Form->cboxUdtaItems : Form->cboxXtraItems;
+    TStringGrid* grid = c.Section == 0 ? Form->sgMD_Meta2 : c.Section == 1 ? Form->sgMD_UDTA : Form->sgMD_Xtra;
+    const QString key = QString::fromUtf8(c.Key);
+    TMP4File* file = Load(DataFile("h264_aac.mp4"));
+    const int before = grid->RowCount();
+    Pick(combo, key);
+    ASSERT_EQ(grid->RowCount(), before + 1);
+    const int row = grid->RowCount() - 1;
+    EXPECT_EQ(grid->Cells(1, row), key);
+    EXPECT_EQ(grid->Cells(0, row), QString::number(before - 1));
+    // The DEFAULT of the key's table row.
+    const QString defaultText = Form->sgAvailableMetaItems->Cells(4, combo->itemData(EntryOf(combo, key), Qt::UserRole + 2).toInt());
+    EXPECT_TRUE(defaultText.startsWith(QStringLiteral("**Default**  "))) << defaultText.toStdString();
+    if (c.Section == 0) EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));
+    EXPECT_EQ(grid->Cells(2, row), defaultText);
+    EXPECT_EQ(grid->item(row - 1, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
+    // The same key again: the message and nothing added.
+    Pick(combo, key);
+    EXPECT_EQ(MessageLine(), QStringLiteral("Key already present. Cannot add duplicate..."));
+    EXPECT_EQ(grid->RowCount(), before + 1);
+
+    EditValue(grid, row, QString::fromUtf8("New t\xC3\xADtle"));
+    EXPECT_EQ(grid->Cells(2, row), QString::fromUtf8("New t\xC3\xADtle"));
+    EXPECT_EQ(Exif(WriteCopy(file, QStringLiteral("edited.mp4")), c.Tag), "New t\xC3\xADtle");
+
+    // Deleted before Go: not in the copy.
+    grid->clearSelection();
+    grid->selectRow(row - 1);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->RowCount(), before);
+    const QString copy = WriteCopy(file, QStringLiteral("deleted.mp4"));
+    EXPECT_EQ(Exif(copy, c.Tag), "");
+    EXPECT_EQ(Exif(copy, "ItemList:Encoder"), "Lavf59.27.100");
+    QFile::remove(PathOf(QStringLiteral("edited.mp4")));
+    QFile::remove(copy);
+  }
+}
+
+TEST_F(MetadataTabTest, AnEditWritesBackOnlyTheChangedRow) {
+  Start();
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  // Values that a text round trip would change: Latin-1 bytes, inner zero units.
+  const std::vector<uint8_t> latin1 = {'c', 'a', 'f', 0xE9};
+  const std::vector<uint8_t> inner = {'a', 0, 0, 0, 'b', 0, 0, 0};
+  for (int i = 0; i < 2; ++i) {
+    TUdtaData& u = file->UdtaItemsEdited.Add();
+    u.Name = i ? "\xC2\xA9" "cpy" : "\xC2\xA9nam";
+    u.Kind = 1;
+    u.Index = uint32_t(i);
+    u.Value = TMemoryStream(i ? std::vector<uint8_t>{'x'} : latin1);
+    TXtraData& x = file->XtraItemsEdited.Add();
+    x.Name = i ? "WM/Writer" : "WM/Producer";
+    x.ValueType = 8;
+    x.Index = uint32_t(i);
+    x.Value = TMemoryStream(i ? std::vector<uint8_t>{'y', 0, 0, 0} : inner);
+  }
+  Form->FillMetadataTab();
+  EditValue(Form->sgMD_UDTA, 2, QStringLiteral("Me"));
+  EditValue(Form->sgMD_Xtra, 2, QStringLiteral("abc"));
+  EXPECT_EQ(file->UdtaItemsEdited[0].Value.Vector(), latin1);
+  EXPECT_EQ(file->XtraItemsEdited[0].Value.Vector(), inner);
+  EXPECT_EQ(file->UdtaItemsEdited[1].Value.Vector(), (std::vector<uint8_t>{'M', 'e'}));
+  EXPECT_EQ(file->XtraItemsEdited[1].Value.Vector(), (std::vector<uint8_t>{'a', 0, 'b', 0, 'c', 0, 0, 0}));
+  // The lists as read are untouched.
+  EXPECT_EQ(file->UdtaItems.Count(), 0u);
+}
+
+TEST_F(MetadataTabTest, FillAddsEachOfferedKeyOnceAndDeleteRenumbers) {
+  Start();
+  Form->btnFillMetaVariables->click();
+  EXPECT_EQ(MessageLine(), QStringLiteral("This only works when a file is selected..."));
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  Form->btnFillMetaVariables->click();
+  const size_t meta2 = file->MetaItemsEdited.Count(), udta = file->UdtaItemsEdited.Count();
+  EXPECT_EQ(meta2, size_t(Form->cboxMeta2Items->count()));
+  EXPECT_EQ(udta, size_t(Form->cboxUdtaItems->count()));
+  EXPECT_EQ(file->XtraItemsEdited.Count(), size_t(Form->cboxXtraItems->count()));
+  EXPECT_EQ(Form->sgMD_Meta2->RowCount(), int(meta2) + 1);
+  Form->btnFillMetaVariables->click();  // every key is there already
+  EXPECT_EQ(MessageLine(), QStringLiteral("Key already present. Cannot add duplicate..."));
+  EXPECT_EQ(file->MetaItemsEdited.Count(), meta2);
+  EXPECT_EQ(file->UdtaItemsEdited.Count(), udta);
+
+  TStringGrid* g = Form->sgMD_UDTA;
+  ASSERT_GE(g->RowCount(), 6);
+  const QString third = g->Cells(1, 3);
+  g->clearSelection();
+  g->setSelectionMode(QAbstractItemView::MultiSelection);
+  g->selectRow(1);
+  g->selectRow(3);
+  g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QTest::keyClick(g, Qt::Key_Delete);
+  ASSERT_EQ(file->UdtaItemsEdited.Count(), udta - 2);
+  EXPECT_EQ(g->RowCount(), int(udta) - 1);
+  EXPECT_EQ(g->Cells(1, 2), third);
+  for (int r = 1; r < g->RowCount(); ++r) EXPECT_EQ(g->Cells(0, r), QString::number(r - 1));
+}
+
+TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
+  Start();
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  file->TimeChanged = true;
+  file->NewTime.Value = 44259.5;
+  file->Geotag = TextToGeotag("+48.85837+002.29448/");
+  file->Geotag.Origin = 3;
+  file->GeotagChanged = true;
+  Form->FillMetadataTab();
+  const QString iso = QString::fromStdString(GeotagToISO6709(file->Geotag, false));
+  QTableWidget* m = Form->sgMD_Meta2_addit;
+  ASSERT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
+  EXPECT_EQ(m->item(0, 1)->text(), QStringLiteral("2021-03-04 12:00:00"));
+  EXPECT_EQ(m->item(1, 0)->text(), QStringLiteral("com.apple.quicktime.location.ISO6709"));
+  EXPECT_EQ(m->item(1, 1)->text(), iso);
+  EXPECT_EQ(m->item(1, 2)->text(), QStringLiteral("Added from Manual edit"));
+  EXPECT_EQ(Form->sgMD_udta_addit->item(0, 0)->text(), QString::fromUtf8("\xC2\xA9xyz"));
+
+  // A location cleared on a file that carries one.
+  TMP4File* keys = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
+  keys->Geotag = TGeotag{};
+  keys->Geotag.Origin = 3;
+  keys->GeotagChanged = true;
+  Form->FillMetadataTab();
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
+  EXPECT_EQ(Form->sgMD_udta_addit->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
+
+  // A photo: only its location.
+  TMP4File* photo = Load(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg"));
+  ASSERT_FALSE(photo->IsMP4);
+  EXPECT_EQ(Form->pnlRightT2_FillEXIF->parentWidget(), Form->pnlRightT2_HOLDER);
+  EXPECT_EQ(Form->pnlRightT2_FillMeta->parentWidget(), Form->ParkingpnlRightT2);
+  ASSERT_EQ(Form->sgMD_EXIF->RowCount(), 2);
+  EXPECT_EQ(Form->sgMD_EXIF->Cells(1, 1), QStringLiteral("xyz"));
+  EXPECT_EQ(Form->sgMD_EXIF->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(23), false));
+  Form->ClearMetadataGrids();
+  EXPECT_EQ(Form->sgMD_EXIF->RowCount(), 1);
+  EXPECT_EQ(Form->sgMD_Meta2_addit->rowCount(), 0);
+}
