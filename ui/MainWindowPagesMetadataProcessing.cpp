@@ -166,12 +166,12 @@ void TForm1::BuildPageMeta() {
   ItemGrid(sgMD_Meta2, {"UI", "Variable", "Value", "A", "A", "S"});
   for (TStringGrid* g : {sgMD_Meta1, sgMD_UDTA, sgMD_Xtra}) ItemGrid(g, {"UI", "Variable", "Value", "A", "A"});
   ItemGrid(sgMD_EXIF, {"UI", "Variable", "Value"});
-  sgMD_Meta2->setColumnWidth(1, 250);
+  sgMD_Meta2->setColumnWidth(1, 230);
   sgMD_Meta1->setColumnWidth(1, 120);
   sgMD_Xtra->setColumnWidth(1, 160);
   for (TStringGrid* g : {sgMD_Meta2, sgMD_Meta1, sgMD_UDTA, sgMD_Xtra, sgMD_EXIF}) {
     g->setColumnWidth(0, 36);
-    g->setColumnWidth(2, 260);
+    g->setColumnWidth(2, 200);
     g->horizontalHeader()->setStretchLastSection(true);
   }
   for (TStringGrid* g : {sgMD_Meta2_addit, sgMD_udta_addit, sgMD_EXIF_addit}) g->setMaximumHeight(90);
