@@ -230,9 +230,12 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
     EXPECT_EQ(grid->Cells(1, row), key);
     EXPECT_EQ(grid->Cells(0, row), QString::number(before - 1));
     // The DEFAULT of the key's table row.
-    const QString defaultText = Form->sgAvailableMetaItems->Cells(4, combo->itemData(EntryOf(combo, key), Qt::UserRole + 2).toInt());
+    const int tableRow = combo->itemData(EntryOf(combo, key), Qt::UserRole + 2).toInt();
+    const QString defaultText = Form->sgAvailableMetaItems->Cells(4, tableRow);
     EXPECT_TRUE(defaultText.startsWith(QStringLiteral("**Default**  "))) << defaultText.toStdString();
-    if (c.Section == 0) EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));
+    if (c.Section == 0) {
+      EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));
+    }
     EXPECT_EQ(grid->Cells(2, row), defaultText);
     EXPECT_EQ(grid->item(row - 1, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
     // The same key again: the message and nothing added.
@@ -357,4 +360,31 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   Form->ClearMetadataGrids();
   EXPECT_EQ(Form->sgMD_EXIF->RowCount(), 1);
   EXPECT_EQ(Form->sgMD_Meta2_addit->rowCount(), 0);
+}
+
+TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
+  Start();
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  TMetaData& m = file->MetaItemsEdited.Add();
+  m.Key = "com.apple.quicktime.artwork";
+  m.DataType = 13;
+  m.Index = 0;
+  std::vector<uint8_t> forty(40, 0x41);
+  forty[0] = 0x01;
+  m.Value = TMemoryStream(forty);
+  Form->FillMetadataTab();
+  TStringGrid* g = Form->sgMD_Meta2;
+  ASSERT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(g->CellText(2, 1), "\xE2\x9D\xB6" + std::string(29, 'A') + "..(capped at30)");
+  Form->optmiNonPrintAsHex->trigger();
+  ASSERT_TRUE(Form->optmiNonPrintAsHex->isChecked());
+  std::string hex = "01";
+  for (int i = 0; i < 29; ++i) hex += "41";
+  EXPECT_EQ(g->CellText(2, 1), hex + "..(capped at30)");
+  EXPECT_EQ(g->item(0, 2)->background().color(), QColor(0xFF, 0xF9, 0xF9));
+  EXPECT_FALSE(g->item(0, 2)->flags() & Qt::ItemIsEditable);
+  g->setCurrentCell(0, 2);
+  EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(g->item(0, 5)->toolTip().left(24), QStringLiteral("Moved to here from udta."));
+  Form->optmiNonPrintAsHex->trigger();
 }
