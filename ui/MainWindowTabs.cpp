@@ -29,6 +29,10 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
+  if (index == 4) {
+    ShowAtomTab(FCurrentFile);
+    SizeInterpretationGrid();
+  }
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
   QCoreApplication::processEvents();
