@@ -138,13 +138,18 @@ void TForm1::FillAtomList(TMP4File& file) {
   g->setUpdatesEnabled(false);
   g->SetRowCount(1);
   g->SetRowCount(static_cast<int>(file.Atoms.Count()) + 1);
-  int row = 1;
-  for (const auto& atom : file.Atoms) {
-    const auto cells = AtomListCells(*atom);
-    for (int c = 0; c < 7; ++c) g->SetCells(c, row, Utf8(cells[static_cast<size_t>(c)]));
-    ++row;
+  {
+    // The view learns of the new cells once, below, not cell by cell.
+    const QSignalBlocker quiet(g->model());
+    int row = 1;
+    for (const auto& atom : file.Atoms) {
+      const auto cells = AtomListCells(*atom);
+      for (int c = 0; c < 7; ++c) g->SetCells(c, row, Utf8(cells[static_cast<size_t>(c)]));
+      ++row;
+    }
   }
   g->setUpdatesEnabled(true);
+  g->viewport()->update();
   QCoreApplication::processEvents();
   g->resizeColumnsToContents();
   for (int c = 0; c < g->ColCount(); ++c) g->setColumnWidth(c, g->columnWidth(c) + 10);
