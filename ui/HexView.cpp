@@ -61,6 +61,11 @@ QString THexView::OffsetText(int64_t index) const {
   return QString::number(offset).rightJustified(4, QLatin1Char('0'));
 }
 
+QSize THexView::sizeHint() const {
+  const int width = 2 * frameWidth() + (8 + FBytesPerRow * 4 + 2) * CharWidth() + CharWidth() / 2;
+  return {width + verticalScrollBar()->sizeHint().width(), 2 * frameWidth() + 8 * RowHeight()};
+}
+
 void THexView::SetCaret(int position) {
   FSelecting = false;
   MoveCaret(position, false);

@@ -32,6 +32,8 @@ class THexView : public QAbstractScrollArea {
   TOffsetForm OffsetForm() const { return FOffsetForm; }
   // The gutter text of the row that starts at byte `index` of the data.
   QString OffsetText(int64_t index) const;
+  // Wide enough for a row of bytes with a gutter of six characters.
+  QSize sizeHint() const override;
 
   int CaretPosition() const { return FCaret; }
   void SetCaret(int position);

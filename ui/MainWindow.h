@@ -323,7 +323,6 @@ class TForm1 : public QMainWindow, public IModelHost {
   QCheckBox* cbShowOnlyTheAtom = nullptr;           // "Only atom"
   QLineEdit* edtHexOffset = nullptr;                // the caret's position in the loaded bytes
   QToolButton* bntSearchCopyRightSymbol = nullptr;  // appends the copyright sign to the search text
-  QToolButton* btnCopyTreeview = nullptr;
   void ShowAtomTab(TMP4File* file);
   void ClearAtomTab();
   void BuildAtomTree(TMP4File& file);

@@ -47,9 +47,6 @@ void TForm1::BuildPageAtoms() {
   spinTreeDepth->setRange(0, 8);
   spinTreeDepth->setValue(2);
   NEW_CONTROL(optcbAutoCollapseFreeAtom, QCheckBox, QStringLiteral("AutoCollapse Free Atom"), pnlTreeMaster);
-  NEW_CONTROL(btnCopyTreeview, QToolButton, pnlTreeMaster);
-  btnCopyTreeview->setDefaultAction(actCopyTreeview);
-  btnCopyTreeview->setAutoRaise(true);
   treeBar->addWidget(spinTreeDepth);
   treeBar->addWidget(optcbAutoCollapseFreeAtom);
   treeBar->addStretch(1);
@@ -153,12 +150,14 @@ void TForm1::BuildPageAtoms() {
   MPHexSub = Named(hexSub, "MPHexSub");
   hexSub->SetBytesPerRow(8);
   hexSub->setEnabled(false);
-  hexSub->setFixedHeight(3 * hexSub->fontMetrics().height());
+  hexSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hexSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hexSub->setFixedSize(hexSub->sizeHint().width(), hexSub->fontMetrics().height() + 2 * hexSub->frameWidth() + 2);
   SGInterpretedValues = NewGrid("SGInterpretedValues", pnlInterpretedValues);
   SGInterpretedValues->setToolTip(QStringLiteral("LE: Little Endian, BE: Big Endian"));
   iv->addWidget(pnlBAR_InterpretValues);
   iv->addLayout(offsetBar);
-  iv->addWidget(MPHexSub);
+  iv->addWidget(MPHexSub, 0, Qt::AlignLeft);
   iv->addWidget(SGInterpretedValues);
   iv->addStretch(1);
   rb->addWidget(pnlInterpretedValues);
@@ -167,7 +166,7 @@ void TForm1::BuildPageAtoms() {
   right->addWidget(pnlTreeMaster);
   right->addWidget(pnlAtomValues);
   right->addWidget(pnlRightT4b);
-  right->setSizes({260, 460, 180});
+  right->setSizes({260, 460, 380});
   SplitterT4 = NewPageSplitter(TAB4_Atom, "SplitterT4", pnlLeftT4, right);
   SetUpAtomGrids();
   ConnectAtomHandlers();
