@@ -127,7 +127,10 @@ void TForm1::ShowAtomTab(TMP4File* file) {
   FillAtomList(*file);
   BuildAtomTree(*file);
   if (TV->topLevelItemCount() > 0) {
-    TV->setCurrentItem(TV->topLevelItem(0));  // selects box 0 through the tree's handler
+    {
+      const QSignalBlocker block(TV);
+      TV->setCurrentItem(TV->topLevelItem(0));
+    }
     SelectAtom(0);
   }
 }
