@@ -94,7 +94,7 @@ void TForm1::ConnectAtomHandlers() {
   connect(edtSearchText, &QLineEdit::returnPressed, this, [this] { edtSearchTextKeyUp(Qt::Key_Return); });
   connect(bntSearchCopyRightSymbol, &QToolButton::clicked, this, &TForm1::bntCopyRightSymbolClick);
   connect(actCopyTreeview, &QAction::triggered, this, &TForm1::actCopyTreeviewExecute);
-  connect(cbHexDecOffset, &QCheckBox::clicked, this, &TForm1::cbHexDecOffsetClick);
+  connect(cbHexDecOffset, &QCheckBox::toggled, this, &TForm1::cbHexDecOffsetClick);
   connect(cbShowOnlyTheAtom, &QCheckBox::toggled, this, &TForm1::cbShowOnlyTheAtomChange);
   for (QWidget* hex : {MPHex, MPHexSub})
     connect(static_cast<THexView*>(hex), &THexView::SelectionChanged, this, &TForm1::MPHexSelectionChanged);

@@ -132,7 +132,8 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   EXPECT_EQ(Hex().Data(), QByteArray(reinterpret_cast<const char*>(file.data()) + 40, 108));
   Form->cbHexDecOffset->click();
   EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0040"));
-  Form->cbHexDecOffset->click();
+  Form->cbHexDecOffset->setChecked(false);  // set by code: as after a click
+  EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0x0028"));
   // The values grid shows the decoded rows of the box.
   EXPECT_EQ(Form->SG_AtomSpecific->Cells(0, 1), QStringLiteral("hdlrtype"));
   EXPECT_EQ(Form->SG_AtomSpecific->Cells(0, 2), QStringLiteral("trakid"));
