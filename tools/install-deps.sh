@@ -10,6 +10,7 @@ PKGS=(
   libvlc-dev vlc-plugin-base
   ffmpeg libimage-exiftool-perl exiv2
   xvfb xauth
+  python3
 )
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi

@@ -354,6 +354,44 @@ class TForm1 : public QMainWindow, public IModelHost {
   QToolButton *btnGoSearch = nullptr, *tbTextCopyTabbed = nullptr, *tbHexCopyTabbed = nullptr,
               *bntSelectionTextToClipboard = nullptr, *bntSelectionHexToClipboard = nullptr,
               *btnBOOLPreviewTAB4 = nullptr;
+  // ---- boxes tab: tree, box list, box rows, raw bytes, search, value interpretation
+  // (MainWindowPageBoxes.cpp, BoxInspectorTab.cpp, BoxInspectorBytes.cpp). MPHex and
+  // MPHexSub are THexView widgets (ui/HexView.h).
+  QCheckBox* cbShowOnlyTheAtom = nullptr;           // "Only atom"
+  QLineEdit* edtHexOffset = nullptr;                // the caret's position in the loaded bytes
+  QToolButton* bntSearchCopyRightSymbol = nullptr;  // appends the copyright sign to the search text
+  void ShowAtomTab(TMP4File* file);
+  void ClearAtomTab();
+  void BuildAtomTree(TMP4File& file);
+  void FillAtomList(TMP4File& file);
+  void ExpandTreeToDepth(int depth);
+  void SelectAtom(int64_t index);
+  void FillAtomSpecificGrid(size_t index, TMP4File& file);
+  void ShowAtomBytes(size_t index, TMP4File& file);
+  void TVSelectionChanged();
+  void SGAtomInfoListT2AfterSelection();
+  void spinTreeDepthChange();
+  void btnGoSearchClickv2();
+  void edtSearchTextKeyUp(int key);
+  void bntCopyRightSymbolClick();
+  void actCopyTreeviewExecute();
+  void cbHexDecOffsetClick();
+  void cbShowOnlyTheAtomChange();
+  // The sort comparison of the sortable grids, by the tag of column `col`
+  // (header item data Qt::UserRole) and the grid's sort order.
+  int SGAtomInfoListT2CompareCells(const TStringGrid* grid, int col, const QString& a, const QString& b) const;
+  // A click on a title of a sortable grid: sorts by that column, turning the
+  // order on a second click of the same column.
+  void SortGridByTitleClick(TStringGrid* grid, int col);
+  void MPHexSelectionChanged();
+  void InterpretHexSelection(const unsigned char* buffer32, int count);
+  void SizeInterpretationGrid();
+  void bntSelectionHexToClipboardClick();
+  void bntSelectionTextToClipboardClick();
+  void SetUpAtomGrids();
+  void ConnectAtomHandlers();
+  std::vector<QTreeWidgetItem*> FAtomTreeNodes;  // the tree node of each box, by list index
+  bool FSelectingAtom = false;
 
   // page 5: viewer
   TPanel* pnlPreviewT5 = nullptr;

@@ -6,7 +6,9 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QAction>
 
+#include "ui/HexView.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
@@ -38,10 +40,11 @@ void TForm1::BuildPageAtoms() {
   // Box tree with its depth and search.
   NEW_CONTROL(pnlTreeMaster, TPanel, right);
   auto* tv = VBox(pnlTreeMaster, 0, 2);
+  tv->addWidget(Named(new QLabel(QStringLiteral("Tree"), pnlTreeMaster), "lblTreeTitle"));
   auto* treeBar = new QHBoxLayout;
-  treeBar->addWidget(Named(new QLabel(QStringLiteral("Depth"), pnlTreeMaster), "lblTreeDepth"));
+  treeBar->addWidget(Named(new QLabel(QStringLiteral("  Depth"), pnlTreeMaster), "lblTreeDepth"));
   NEW_CONTROL(spinTreeDepth, QSpinBox, pnlTreeMaster);
-  spinTreeDepth->setRange(0, 20);
+  spinTreeDepth->setRange(0, 8);
   spinTreeDepth->setValue(2);
   NEW_CONTROL(optcbAutoCollapseFreeAtom, QCheckBox, QStringLiteral("AutoCollapse Free Atom"), pnlTreeMaster);
   treeBar->addWidget(spinTreeDepth);
@@ -50,19 +53,31 @@ void TForm1::BuildPageAtoms() {
   tv->addLayout(treeBar);
   NEW_CONTROL(TV, QTreeWidget, pnlTreeMaster);
   TV->setHeaderHidden(true);
+  TV->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TV->setUniformRowHeights(true);
+  TV->setIconSize(QSize(16, 16));
   tv->addWidget(TV, 3);
+  tv->addWidget(Named(new QLabel(QStringLiteral("Search atom in all files"), pnlTreeMaster), "lblSearchAtom"));
   auto* search = new QHBoxLayout;
   NEW_CONTROL(edtSearchText, QLineEdit, pnlTreeMaster);
-  edtSearchText->setPlaceholderText(QStringLiteral("Search"));
+  edtSearchText->setPlaceholderText(QStringLiteral("Atom type to find.."));
+  edtSearchText->setToolTip(QStringLiteral("Atom type to find.."));
+  NEW_CONTROL(bntSearchCopyRightSymbol, QToolButton, pnlTreeMaster);
+  SpeedButton(bntSearchCopyRightSymbol, QString::fromUtf8("\xC2\xA9"));
   NEW_CONTROL(btnGoSearch, QToolButton, pnlTreeMaster);
-  SpeedButton(btnGoSearch, QStringLiteral("Search"));
-  NEW_CONTROL(cbNOTMatch, QCheckBox, QStringLiteral("NOT"), pnlTreeMaster);
-  NEW_CONTROL(cbMatchOnlyEnd, QCheckBox, QStringLiteral("End only"), pnlTreeMaster);
+  SpeedButton(btnGoSearch, QStringLiteral("Go"));
   search->addWidget(edtSearchText, 1);
+  search->addWidget(bntSearchCopyRightSymbol);
   search->addWidget(btnGoSearch);
-  search->addWidget(cbNOTMatch);
-  search->addWidget(cbMatchOnlyEnd);
   tv->addLayout(search);
+  auto* searchOptions = new QHBoxLayout;
+  NEW_CONTROL(cbMatchOnlyEnd, QCheckBox, QStringLiteral("Match only the end"), pnlTreeMaster);
+  NEW_CONTROL(cbNOTMatch, QCheckBox, QStringLiteral("NOT"), pnlTreeMaster);
+  searchOptions->addWidget(cbMatchOnlyEnd);
+  searchOptions->addWidget(cbNOTMatch);
+  searchOptions->addStretch(1);
+  tv->addLayout(searchOptions);
   stgSearchResults = NewGrid("stgSearchResults", pnlTreeMaster);
   tv->addWidget(stgSearchResults, 1);
 
@@ -71,7 +86,8 @@ void TForm1::BuildPageAtoms() {
   auto* av = VBox(pnlAtomValues, 0, 2);
   NEW_CONTROL(pnlAtomNotMuchAtomForJPG, TPanel, pnlAtomValues);
   auto* jp = HBox(pnlAtomNotMuchAtomForJPG, 4, 0);
-  jp->addWidget(Named(new QLabel(QStringLiteral("A photo has no boxes to show."), pnlAtomNotMuchAtomForJPG),
+  jp->addWidget(Named(new QLabel(QStringLiteral("For .jpg files there is no atom info to show..."),
+                                 pnlAtomNotMuchAtomForJPG),
                       "lblNotMuchAtomForJPG"));
   pnlAtomNotMuchAtomForJPG->hide();
   av->addWidget(pnlAtomNotMuchAtomForJPG);
@@ -79,55 +95,79 @@ void TForm1::BuildPageAtoms() {
   auto* p113 = VBox(Panel113, 0, 2);
   NEW_CONTROL(Panel114, TPanel, Panel113);
   auto* p114 = VBox(Panel114, 0, 0);
+  p114->addWidget(Named(new QLabel(QStringLiteral("  Atom info as list"), Panel114), "lblAtomInfoList"));
   SGAtomInfoListT2 = NewGrid("SGAtomInfoListT2", Panel114);
   p114->addWidget(SGAtomInfoListT2);
+  p113->addWidget(Panel114, 3);
+  p113->addWidget(Named(new QLabel(QStringLiteral("Atom Values"), Panel113), "lblAtomValues"));
   SG_AtomSpecific = NewGrid("SG_AtomSpecific", Panel113);
-  p113->addWidget(Panel114);
-  p113->addWidget(SG_AtomSpecific, 1);
+  p113->addWidget(SG_AtomSpecific, 2);
   av->addWidget(Panel113, 3);
   auto* hexBar = new QHBoxLayout;
-  NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Hex offset"), pnlAtomValues);
-  NEW_CONTROL(tbTextCopyTabbed, QToolButton, pnlAtomValues);
-  SpeedButton(tbTextCopyTabbed, QStringLiteral("Text tabbed"));
-  NEW_CONTROL(tbHexCopyTabbed, QToolButton, pnlAtomValues);
-  SpeedButton(tbHexCopyTabbed, QStringLiteral("Hex tabbed"));
-  NEW_CONTROL(bntSelectionTextToClipboard, QToolButton, pnlAtomValues);
-  SpeedButton(bntSelectionTextToClipboard, QStringLiteral("Copy text"));
+  hexBar->addWidget(Named(new QLabel(QStringLiteral("Hex Display"), pnlAtomValues), "lblHexDisplay"));
+  NEW_CONTROL(cbShowOnlyTheAtom, QCheckBox, QStringLiteral("Only atom"), pnlAtomValues);
+  cbShowOnlyTheAtom->setChecked(true);
+  NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Dec. offset"), pnlAtomValues);
   NEW_CONTROL(bntSelectionHexToClipboard, QToolButton, pnlAtomValues);
-  SpeedButton(bntSelectionHexToClipboard, QStringLiteral("Copy hex"));
-  for (QWidget* w : std::initializer_list<QWidget*>{cbHexDecOffset, tbTextCopyTabbed, tbHexCopyTabbed,
-                                                    bntSelectionTextToClipboard, bntSelectionHexToClipboard})
+  SpeedButton(bntSelectionHexToClipboard, QStringLiteral(" Hex copy "), QStringLiteral("Only copies selection"));
+  NEW_CONTROL(tbHexCopyTabbed, QToolButton, pnlAtomValues);
+  NEW_CONTROL(bntSelectionTextToClipboard, QToolButton, pnlAtomValues);
+  SpeedButton(bntSelectionTextToClipboard, QStringLiteral(" Text copy "), QStringLiteral("Only copies selection"));
+  NEW_CONTROL(tbTextCopyTabbed, QToolButton, pnlAtomValues);
+  for (QToolButton* t : {tbHexCopyTabbed, tbTextCopyTabbed}) {
+    SpeedButton(t, QStringLiteral("T"), QStringLiteral("A tab between each byte. Handy for pasting in Excel.."));
+    t->setCheckable(true);
+    t->setChecked(true);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{cbShowOnlyTheAtom, cbHexDecOffset, bntSelectionHexToClipboard,
+                                                    tbHexCopyTabbed, bntSelectionTextToClipboard, tbTextCopyTabbed})
     hexBar->addWidget(w);
   hexBar->addStretch(1);
   av->addLayout(hexBar);
-  // The hex views are placeholders here; the hex view widget takes their place.
-  NEW_CONTROL(MPHex, QFrame, pnlAtomValues);
-  static_cast<QFrame*>(MPHex)->setFrameShape(QFrame::StyledPanel);
+  auto* hexMain = new THexView(pnlAtomValues);
+  MPHex = Named(hexMain, "MPHex");
   MPHex->setMinimumHeight(120);
-  NEW_CONTROL(MPHexSub, QFrame, pnlAtomValues);
-  static_cast<QFrame*>(MPHexSub)->setFrameShape(QFrame::StyledPanel);
-  MPHexSub->setMinimumHeight(60);
   av->addWidget(MPHex, 2);
-  av->addWidget(MPHexSub, 1);
 
-  // Value interpretation of the hex selection.
+  // Value interpretation of the bytes at the caret.
   NEW_CONTROL(pnlRightT4b, TPanel, right);
   auto* rb = VBox(pnlRightT4b, 0, 0);
   NEW_CONTROL(pnlInterpretedValues, TPanel, pnlRightT4b);
-  auto* iv = VBox(pnlInterpretedValues, 0, 0);
+  auto* iv = VBox(pnlInterpretedValues, 0, 2);
   NEW_CONTROL(pnlBAR_InterpretValues, TPanel, pnlInterpretedValues);
   pnlBAR_InterpretValues->SetGradient(QColor(0x4A, 0x6F, 0x9C), QColor(0x2A, 0x48, 0x70));
   auto* ib = HBox(pnlBAR_InterpretValues, 2, 0);
-  ib->addWidget(Named(new QLabel(QStringLiteral("Interpreted"), pnlBAR_InterpretValues), "lblInterpretedcaplabel"));
+  ib->addWidget(Named(new QLabel(QStringLiteral("Interpreted Values"), pnlBAR_InterpretValues),
+                      "lblInterpretedcaplabel"));
+  auto* offsetBar = new QHBoxLayout;
+  offsetBar->addWidget(Named(new QLabel(QStringLiteral("Offset"), pnlInterpretedValues), "lblHexOffset"));
+  NEW_CONTROL(edtHexOffset, QLineEdit, pnlInterpretedValues);
+  edtHexOffset->setReadOnly(true);
+  edtHexOffset->setMaximumWidth(90);
+  offsetBar->addWidget(edtHexOffset);
+  offsetBar->addStretch(1);
+  auto* hexSub = new THexView(pnlInterpretedValues);
+  MPHexSub = Named(hexSub, "MPHexSub");
+  hexSub->SetBytesPerRow(8);
+  hexSub->setEnabled(false);
+  hexSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hexSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  hexSub->setFixedSize(hexSub->sizeHint().width(), hexSub->fontMetrics().height() + 2 * hexSub->frameWidth() + 2);
   SGInterpretedValues = NewGrid("SGInterpretedValues", pnlInterpretedValues);
+  SGInterpretedValues->setToolTip(QStringLiteral("LE: Little Endian, BE: Big Endian"));
   iv->addWidget(pnlBAR_InterpretValues);
-  iv->addWidget(SGInterpretedValues, 1);
+  iv->addLayout(offsetBar);
+  iv->addWidget(MPHexSub, 0, Qt::AlignLeft);
+  iv->addWidget(SGInterpretedValues);
+  iv->addStretch(1);
   rb->addWidget(pnlInterpretedValues);
   pnlRightT4b->setMinimumWidth(160);
 
   right->addWidget(pnlTreeMaster);
   right->addWidget(pnlAtomValues);
   right->addWidget(pnlRightT4b);
-  right->setSizes({260, 460, 180});
+  right->setSizes({260, 460, 380});
   SplitterT4 = NewPageSplitter(TAB4_Atom, "SplitterT4", pnlLeftT4, right);
+  SetUpAtomGrids();
+  ConnectAtomHandlers();
 }

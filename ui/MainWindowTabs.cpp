@@ -30,6 +30,10 @@ void TForm1::ShowTab(int index) {
   }
   PlaceTutorialCallouts();
   if (index == 2) FillMetadataTab();
+  if (index == 4) {
+    ShowAtomTab(FCurrentFile);
+    SizeInterpretationGrid();
+  }
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
   QCoreApplication::processEvents();
@@ -40,6 +44,7 @@ void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
 void TForm1::RefreshFileViews() {
   // Refilled per page by the metadata and box parts once files are loaded.
   if (CurrentPage() == 2) FillMetadataTab();
+  if (CurrentPage() == 4) ShowAtomTab(FCurrentFile);
 }
 
 void TForm1::ArrangeTabPanels(int index) {

@@ -1,0 +1,131 @@
+// The boxes tab's raw bytes: loading a box's bytes into the hex view, the
+// value interpretation at the caret and the copies of the selection.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "model/CustomUtils.h"
+#include "model/MyTypes.h"
+#include "model/Streams.h"
+#include "platform/RuntimeText.h"
+#include "ui/BoxInspectorRows.h"
+#include "ui/HexView.h"
+#include "ui/MainWindow.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/ValueInterpretation.h"
+
+namespace {
+THexView* Hex(QWidget* w) { return static_cast<THexView*>(w); }
+}  // namespace
+
+void TForm1::ShowAtomBytes(size_t index, TMP4File& file) {
+  THexView* hex = Hex(MPHex);
+  const TAtom& atom = file.Atoms[index];
+  QByteArray bytes;
+  try {
+    // The source is opened read-only and read no further than it reaches now.
+    TFileReadStream source(file.FileName);
+    const int64_t count = AtomBytesToShow(atom, source.Size(), cbShowOnlyTheAtom->isChecked());
+    if (count == 0 && atom.Position >= source.Size())
+      ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."), 1,
+                      false);
+    bytes.resize(static_cast<qsizetype>(count));
+    if (count > 0) {
+      source.Seek(atom.Position);
+      bytes.resize(static_cast<qsizetype>(source.Read(bytes.data(), static_cast<size_t>(count))));
+    }
+  } catch (const EStreamError& e) {
+    ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0, false);
+    bytes.clear();
+  }
+  hex->SetBaseOffset(atom.Position);
+  hex->SetData(bytes);
+}
+
+void TForm1::cbHexDecOffsetClick() {
+  const auto form = cbHexDecOffset->isChecked() ? THexView::TOffsetForm::Decimal : THexView::TOffsetForm::Hex;
+  Hex(MPHex)->SetOffsetForm(form);
+  Hex(MPHexSub)->SetOffsetForm(form);
+}
+
+void TForm1::cbShowOnlyTheAtomChange() { TVSelectionChanged(); }
+
+void TForm1::MPHexSelectionChanged() {
+  if (!FCurrentFile) return;
+  const THexView* hex = Hex(MPHex);
+  const int start = hex->SelectionStart();
+  edtHexOffset->setText(QString::number(start));
+  const int count = std::clamp(static_cast<int>(hex->Data().size()) - start, 0, kInterpretationBufferSize);
+  std::array<uint8_t, kInterpretationBufferSize> buffer{};
+  if (count > 0) std::memcpy(buffer.data(), hex->Data().constData() + start, static_cast<size_t>(count));
+  InterpretHexSelection(buffer.data(), count);
+}
+
+void TForm1::InterpretHexSelection(const unsigned char* buffer32, int count) {
+  std::array<uint8_t, kInterpretationBufferSize> buffer{};
+  std::memcpy(buffer.data(), buffer32, buffer.size());
+  THexView* sub = Hex(MPHexSub);
+  {
+    const QSignalBlocker block(sub);
+    sub->SetData(QByteArray(reinterpret_cast<const char*>(buffer.data()), std::min(count, 8)));
+  }
+  SGInterpretedValues->SetRowCount(1);
+  SGInterpretedValues->SetRowCount(9);
+  int r = 1;
+  for (const auto& row : InterpretationRows(buffer, count)) {
+    for (int c = 0; c < 5; ++c) SGInterpretedValues->SetCells(c, r, QString::fromStdString(row[static_cast<size_t>(c)]));
+    ++r;
+  }
+}
+
+void TForm1::SizeInterpretationGrid() {
+  TStringGrid* g = SGInterpretedValues;
+  if (g->RowCount() < 2) return;
+  g->setUpdatesEnabled(false);
+  QStringList kept;
+  const QString widest = QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) +
+                                                                                        EncodeTime(23, 59, 59, 0)));
+  for (int c = 1; c < g->ColCount(); ++c) {
+    kept << g->Cells(c, 1);
+    g->SetCells(c, 1, widest);
+  }
+  g->resizeColumnsToContents();
+  g->resizeRowsToContents();
+  int width = 2 * g->frameWidth(), height = 2 * g->frameWidth() + g->horizontalHeader()->sizeHint().height();
+  for (int c = 0; c < g->ColCount(); ++c) width += g->columnWidth(c);
+  for (int r = 0; r < g->rowCount(); ++r) height += g->rowHeight(r);
+  g->setFixedSize(width, height);
+  for (int c = 1; c < g->ColCount(); ++c) g->SetCells(c, 1, kept[c - 1]);
+  g->setUpdatesEnabled(true);
+}
+
+void TForm1::bntSelectionHexToClipboardClick() {
+  const THexView* hex = Hex(MPHex);
+  if (!hex->HasSelection()) {
+    InfoDialog(QStringLiteral("No selection was made.."), false);
+    return;
+  }
+  std::string text = hex->SelectedHexText().toStdString();
+  if (tbHexCopyTabbed->isChecked()) text = HexPairsToTabbedText(text);
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TForm1::bntSelectionTextToClipboardClick() {
+  const THexView* hex = Hex(MPHex);
+  if (!hex->HasSelection()) {
+    InfoDialog(QStringLiteral("No selection was made.."), false);
+    return;
+  }
+  const QByteArray bytes = hex->SelectedBytes();
+  std::string text = AnsiToUtf8(ReplaceNonPrintable(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), "."));
+  if (tbTextCopyTabbed->isChecked()) text = CharsToTabbedText(text);
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The texts of the box tab, without widgets: the box list's cells, the tree
+// node's text and image, the decoded rows of one box, the number of raw bytes
+// to show and the rows of the box search over all loaded files. All texts
+// are UTF-8; box types stand in the model in Windows-1252 and are converted here.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TAtom;
+class TMP4File;
+class TMP4List;
+
+// At most this many raw bytes of a box are shown.
+constexpr int64_t kMaxShownAtomBytes = 2048;
+
+// The bytes a box covers: its 64-bit size when its size field is 1, the rest
+// of the file when its size field is 0, else its 32-bit size.
+uint64_t AtomWholeSize(const TAtom& atom, int64_t fileSize);
+// How many bytes to show from the box's start: at most 2048 and never past
+// the end of the file (fileSize is the size the file has now); with onlyAtom
+// also no more than the box covers. Never below 0.
+int64_t AtomBytesToShow(const TAtom& atom, int64_t fileSize, bool onlyAtom);
+
+// The last part of a box path (after the last backslash), as UTF-8.
+std::string AtomNodeText(const TAtom& atom);
+// The tree image: 0 plain, 1 a box with decoded rows, then for a trak by its
+// handler 2 "soun", 3 "vide", 4 "tmcd", 5 "meta", 6 "pano".
+int AtomImageIndex(const TAtom& atom);
+
+// The seven cells of the box list: "#", "Path + Type", "Start", "End",
+// "Size", "Type", "LTNA" (empty when the next box follows right after).
+std::array<std::string, 7> AtomListCells(const TAtom& atom);
+// The sort tag of each box list column (see GridSortCompare.h).
+extern const std::array<int, 7> kAtomListColumnTags;
+
+// The rows "Parameter", "Value", "Hex", "Offset" of the selected box: its
+// handler, track id and sound version, its decoded rows, then the file's
+// item lists as read when the box lies in moov/meta, moov/udta/meta,
+// moov/udta/Xtra or moov/udta, and the video sample entry for a video
+// sample-entry box. nonPrintAsHex: item values that are no text show as hex.
+std::vector<std::array<std::string, 4>> AtomSpecificRows(const TAtom& atom, TMP4File& file, bool nonPrintAsHex);
+
+// One result row of the box search: "#", "File Name", "Found atom path",
+// "LTNA", "Atom#".
+using TAtomSearchRow = std::array<std::string, 5>;
+// Searches the boxes of every file of the list, in order. matchOnlyEnd: paths
+// that end with the text ignoring case, else paths that contain it with case
+// counting. notMatch: one row (id and name only) per file without a hit.
+std::vector<TAtomSearchRow> SearchAtoms(const TMP4List& files, std::string_view text, bool matchOnlyEnd,
+                                        bool notMatch);
