@@ -88,6 +88,7 @@ void TForm1::BuildVideoPreview() {
   connect(FVideoPreview, &TVideoPreview::MediaPlayerEndReached, this, &TForm1::vlcPlayerMediaPlayerEndReached);
   connect(FVideoPreview, &TVideoPreview::MediaPlayerEncounteredError, this,
           &TForm1::vlcPlayerMediaPlayerEncounteredError);
+  connect(tmrVideoDelay, &QTimer::timeout, this, &TForm1::tmrVideoDelayTriggered);
   connect(btnPlayPause, &QToolButton::clicked, this, &TForm1::btnPlayPauseClick);
   connect(btnStop, &QToolButton::clicked, this, &TForm1::btnStopClick);
   connect(btnSkipToStart, &QToolButton::clicked, this, &TForm1::btnSkipToStartClick);

@@ -1,0 +1,56 @@
+// The libVLC layer without the library: state names, position texts and
+// the path taken when the library file is missing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/LibVlc.h"
+
+TEST(LibVlc, EndStopIdleAndErrorCountAsStopped) {
+  struct TCase { libvlc_state_t State; const char* Name; };
+  const TCase cases[] = {{libvlc_NothingSpecial, "Stopped"}, {libvlc_Opening, "Opening"},
+                         {libvlc_Buffering, "Buffering"},    {libvlc_Playing, "Playing"},
+                         {libvlc_Paused, "Paused"},          {libvlc_Stopped, "Stopped"},
+                         {libvlc_Ended, "Stopped"},          {libvlc_Error, "Stopped"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_STREQ(VlcStateName(VlcStateFrom(c.State)), c.Name);
+  }
+}
+
+TEST(LibVlc, PositionText) {
+  EXPECT_EQ(VlcPositionText(0), "00:00:00");
+  EXPECT_EQ(VlcPositionText(-5), "00:00:00");
+  EXPECT_EQ(VlcPositionText(83999), "00:01:23");
+  EXPECT_EQ(VlcPositionText(3600000LL * 25 + 61000), "25:01:01");
+}
+
+TEST(LibVlc, MissingLibraryIsNotFound) {
+  setenv("VELTRANO_LIBVLC", "/nonexistent/libvlc-missing.so.5", 1);
+  EXPECT_EQ(LibVlcFileName(), "/nonexistent/libvlc-missing.so.5");
+  std::string error;
+  EXPECT_EQ(LoadLibVlc(error), nullptr);
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+
+  TVlcPlayer player;
+  error.clear();
+  EXPECT_FALSE(player.Create({"--quiet"}, error));
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  EXPECT_FALSE(player.IsReady());
+  // Every operation is harmless without the library.
+  EXPECT_FALSE(player.Play("/nonexistent.mp4", 16, 16));
+  player.Pause();
+  player.Resume();
+  EXPECT_TRUE(player.Stop(10));
+  EXPECT_EQ(player.State(), TVlcState::Stopped);
+  EXPECT_EQ(player.Length(), 0);
+  unsetenv("VELTRANO_LIBVLC");
+  EXPECT_EQ(LibVlcFileName(), "libvlc.so.5");
+}
+
+TEST(LibVlc, LibraryWithoutTheFunctionsIsNotFound) {
+  setenv("VELTRANO_LIBVLC", "libm.so.6", 1);  // loads, but is no libVLC
+  std::string error;
+  EXPECT_EQ(LoadLibVlc(error), nullptr);
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  unsetenv("VELTRANO_LIBVLC");
+}
