@@ -12,6 +12,7 @@ namespace {
 // hidden and the rows follow it.
 void ShowRows(TStringGrid& grid, const std::vector<TGeneralInfoRow>& rows) {
   grid.SetRowCount(1 + static_cast<int>(rows.size()));
+  grid.horizontalHeader()->hide();  // setting the row count shows it again
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     grid.SetCellText(0, row, rows[i].first);
@@ -24,13 +25,13 @@ void ShowRows(TStringGrid& grid, const std::vector<TGeneralInfoRow>& rows) {
 }  // namespace
 
 void TForm1::FillGeneralInfo() {
-  sgGeneralInfo->horizontalHeader()->hide();
   sgGeneralInfo->verticalHeader()->hide();
   sgGeneralInfo->setTextElideMode(Qt::ElideRight);
   sgGeneralInfo->setWordWrap(false);
   sgGeneralInfo->setColumnWidth(0, 125);
   sgGeneralInfo->setColumnWidth(1, 225);
   sgGeneralInfo->SetRowCount(1);  // blank: no rows
+  sgGeneralInfo->horizontalHeader()->hide();
   if (!FCurrentFile) return;
   if (FCurrentFile->IsMP4) FillGeneralInfoVideo();
   else FillGeneralInfoPhoto();

@@ -1,6 +1,7 @@
 // Page 5 (viewer), the preview player and its control bar, the preview
 // buttons of the other pages and the sizing of the video holders.
 #include <QAction>
+#include <algorithm>
 #include <QBoxLayout>
 #include <QDial>
 #include <QLabel>
@@ -36,9 +37,9 @@ void TForm1::BuildPageViewer() {
   NEW_CONTROL(pnlVideoControlsHolder5, TPanel, pnlPreviewT5);
   VBox(pnlVideoControlsHolder5, 0, 0);
   pnlVideoControlsHolder5->setFixedHeight(36);
-  pv->addWidget(pnlVideoHOLDER5, 1);
+  pv->addWidget(pnlVideoHOLDER5);
   pv->addWidget(pnlVideoControlsHolder5);
-  pv->addStretch(0);
+  pv->addStretch(1);
   SplitterT5 = NewPageSplitter(TAB5_Viewer, "SplitterT5", pnlLeftT5, pnlPreviewT5);
   BuildVideoPreview();
 }
@@ -120,8 +121,19 @@ void TForm1::aPnlVideoHolderResize(TPanel* holder) {
   if (h == -1) return;
   const int maxHeight = holder->maximumHeight();
   if (maxHeight != 0 && maxHeight < QWIDGETSIZE_MAX && maxHeight < h) h = maxHeight;
-  h = std::max(0, h);
-  if (holder->minimumHeight() != h) holder->setMinimumHeight(h);
+  // The page layouts share the column between the holder and the panels
+  // below it, so the holder keeps the height its layout gives it and the
+  // player takes the part of it that the picture needs.
+  if (holder == pnlVideoHOLDER5) {
+    // The viewer page's holder takes the picture's height, as far as the
+    // page has room for it above the control bar.
+    const int room = pnlPreviewT5->contentsRect().height() - pnlVideoControlsHolder5->height() -
+                     pnlPreviewT5->layout()->spacing();
+    h = std::clamp(h, 125, std::max(125, room));
+    if (holder->maximumHeight() == 0) holder->setMaximumHeight(QWIDGETSIZE_MAX);  // 0: no maximum
+    if (holder->minimumHeight() != h) holder->setMinimumHeight(h);
+  }
+  h = std::clamp(h, 0, std::max(holder->height(), holder->minimumHeight()));
   if (vlcPlayer->parentWidget() == holder) vlcPlayer->setGeometry(0, 0, holder->width(), h);
   holder->update();
   vlcPlayer->update();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHeaderView>
 
 #include <cmath>
 #include <filesystem>
@@ -146,6 +147,7 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
     EXPECT_EQ(f.sgGeneralInfo->CellText(1, int(i) + 1), rows[i].second);
     EXPECT_EQ(f.sgGeneralInfo->item(int(i), 1)->toolTip().toStdString(), rows[i].second);  // the hint
   }
+  EXPECT_TRUE(f.sgGeneralInfo->horizontalHeader()->isHidden());  // no title row
   EXPECT_EQ(f.sgGeneralInfo->columnWidth(0), 125);
   EXPECT_EQ(f.sgGeneralInfo->columnWidth(1), 225);
   f.FCurrentFile = nullptr;
