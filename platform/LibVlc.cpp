@@ -205,7 +205,13 @@ TVlcPlayer::TVlcPlayer() : shared_(std::make_shared<TShared>()) {}
 TVlcPlayer::~TVlcPlayer() {
   SetEventSink(nullptr);
   SetFrameSink(nullptr);
-  Stop(1000);
+  bool stopping = false;
+  {
+    std::lock_guard<std::mutex> lock(shared_->StopMutex);
+    stopping = shared_->Stopping;
+  }
+  // A stop that already outlasted its caller's limit is not waited for again.
+  if (!stopping) Stop(1000);
   // When the stop is still running, its thread holds the last reference and
   // releases the player after it.
   shared_.reset();

@@ -72,8 +72,9 @@ class TVlcPlayer {
   using TFrameSink = std::function<void()>;
 
   TVlcPlayer();
-  // Stops playback, waiting at most 1000 ms; a player that takes longer is
-  // released in the background when it has stopped.
+  // Stops playback, waiting at most 1000 ms (not at all when an earlier stop
+  // is still running); a player that takes longer is released in the
+  // background when it has stopped.
   ~TVlcPlayer();
   TVlcPlayer(const TVlcPlayer&) = delete;
   TVlcPlayer& operator=(const TVlcPlayer&) = delete;

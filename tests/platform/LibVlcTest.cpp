@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "platform/LibVlc.h"
 
 TEST(LibVlc, EndStopIdleAndErrorCountAsStopped) {
@@ -52,5 +56,31 @@ TEST(LibVlc, LibraryWithoutTheFunctionsIsNotFound) {
   std::string error;
   EXPECT_EQ(LoadLibVlc(error), nullptr);
   EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  unsetenv("VELTRANO_LIBVLC");
+}
+
+TEST(LibVlc, AHangingStopCostsNoMoreThanItsLimit) {
+  setenv("VELTRANO_LIBVLC", VELTRANO_FAKE_LIBVLC, 1);
+  setenv("FAKE_LIBVLC_STOP_MS", "1500", 1);
+  auto elapsedMs = [](auto since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+  };
+  auto player = std::make_unique<TVlcPlayer>();
+  std::string error;
+  ASSERT_TRUE(player->Create({}, error)) << error;
+  ASSERT_TRUE(player->Play("/any/clip.mp4", 64, 36));
+  EXPECT_EQ(player->State(), TVlcState::Playing);
+  auto t = std::chrono::steady_clock::now();
+  EXPECT_FALSE(player->Stop(100));  // still stopping
+  EXPECT_LT(elapsedMs(t), 600);
+  t = std::chrono::steady_clock::now();
+  EXPECT_FALSE(player->Stop(100));  // the same stop, waited for once more within the limit
+  EXPECT_LT(elapsedMs(t), 600);
+  t = std::chrono::steady_clock::now();
+  player.reset();  // going away does not wait again for the stop that outlasted its limit
+  EXPECT_LT(elapsedMs(t), 600);
+  // The background stop finishes and releases the player by itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  unsetenv("FAKE_LIBVLC_STOP_MS");
   unsetenv("VELTRANO_LIBVLC");
 }
