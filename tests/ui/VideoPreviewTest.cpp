@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTime>
 #include <QTimer>
 
 #include <stdlib.h>
@@ -60,7 +61,7 @@ class PreviewTest : public WindowTest {
 
 TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   const std::string clip = Dir.File("clip.mp4");
-  ASSERT_TRUE(MakeClip(clip));
+  ASSERT_TRUE(MakeClip(clip, 320, 240, 8));
   TForm1& f = ShowWindow();
   ASSERT_TRUE(f.FVlcAvailable);
   ASSERT_TRUE(Player().IsReady());
@@ -76,8 +77,8 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   // The player moved from its parking place into the shown page's holder.
   EXPECT_EQ(f.vlcPlayer->parentWidget(), f.pnlVideoHOLDER0);
   EXPECT_EQ(Player().Frame().size(), QSize(320, 240));
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->maximum() > 3500; }, 5000)) << f.trkPosition2->maximum();
-  EXPECT_LE(f.trkPosition2->maximum(), 4100);
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->maximum() > 7500; }, 5000)) << f.trkPosition2->maximum();
+  EXPECT_LE(f.trkPosition2->maximum(), 8100);
 
   // Moving pictures: two grabs 300 ms apart differ, and the time label runs.
   const QImage first = Grab();
@@ -99,10 +100,23 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   QtTestWait(300);
   EXPECT_EQ(paused, Grab());
 
-  // Resume, then stop: stopped, the asked-for state stays "playing".
+  // Resume, then seek with the slider: held, it does not follow the time;
+  // released, the player jumps there (far beyond where playing could get).
   f.btnPlayPause->click();
   EXPECT_EQ(f.PlayState(), 2);
   ASSERT_TRUE(WaitState("Playing", 5000));
+  f.trkPosition2MouseDown();
+  f.trkPosition2->setValue(6000);
+  QtTestWait(300);
+  EXPECT_EQ(f.trkPosition2->value(), 6000);
+  const int before6 = qMax(0, QTime::fromString(f.lblPreviewTime->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
+  ASSERT_LT(before6, 4500);
+  f.trkPosition2MouseUp();
+  EXPECT_EQ(f.trkPosition2->property("tag").toInt(), 0);
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->value() >= 6000 && f.trkPosition2->value() < 8100; }, 1500))
+      << f.trkPosition2->value();
+
+  // Stop: stopped, the asked-for state stays "playing".
   f.btnStop->click();
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
   EXPECT_EQ(f.PlayState(), 2);
