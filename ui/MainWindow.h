@@ -55,6 +55,7 @@ class TCheckBoxHeader;
 class TMP4File;
 class TMP4List;
 class TForm3;
+class TVideoPreview;
 
 class TForm1 : public QMainWindow, public IModelHost {
   Q_OBJECT
@@ -196,6 +197,55 @@ class TForm1 : public QMainWindow, public IModelHost {
   // False (after the dialog, "errorstory.txt", the text editor and the quit request) on a faulty row.
   bool ValidateMetaKeyTable();
   void optcbUseExtendedTagListClick();
+  // ---- video preview and general information (MainWindowPageViewer.cpp) ----
+  // The file-change hub calls StartPreviewDelayed after each change of the
+  // current file (the preview follows 50 ms later) and StopPreviewForRemoval
+  // before the current file is removed.
+  void StartPreviewDelayed();
+  void StopPreviewForRemoval();
+  void CreateVideoPlayer();          // at the first show
+  void StopVideoPlayerAtShutdown();  // waits at most 1000 ms
+  void RefreshPreviewForTab(int index);
+  void PlacePlayerInHolder(TPanel* holder);
+  void vlcPlayerMediaPlayerOpening();
+  void vlcPlayerMediaPlayerPlaying();
+  void vlcPlayerMediaPlayerLengthChanged(qint64 milliseconds);
+  void vlcPlayerMediaPlayerTimeChanged(qint64 milliseconds);
+  void vlcPlayerMediaPlayerEndReached();
+  void vlcPlayerMediaPlayerEncounteredError(const QString& text);
+  void tmrVideoDelayTriggered();
+  void EnsurePlayerHandle();
+  void EnablePlayerControls();
+  void ResizePreviewForTab(int index);
+  void ApplyNeverShowPreview();
+  void optmiNeverShowVideoPreviewClick();
+  void SetVolume(int value);
+  void btnPlayPauseClick();
+  void btnStopClick();
+  void btnSkipToStartClick();
+  void btnRepeatClick();
+  void trkPosition2MouseDown();
+  void trkPosition2MouseUp();
+  void rpbVolumeMouseDown(int y);
+  void rpbVolumeMouseMove(int y);
+  void rpbVolumeMouseUp();
+  void btnBOOLPreviewClick(int tab);
+  void aPnlVideoHolderResize(TPanel* holder);
+  void pnlPreviewT5Resize();
+  void pnlRightT5Resize();
+  void optmiAutoAdjustPreviewHeightClick();
+  void pnlVideoControlsResize();
+  int VideoHeightForWidth(int width) const;
+  int PlayState() const;  // the image index of btnPlayPause: 2 playing, 0 paused or stopped
+  void SetPlayState(int state);
+  void FillGeneralInfo();
+  void FillGeneralInfoVideo();
+  void FillGeneralInfoPhoto();
+  TVideoPreview* FVideoPreview = nullptr;  // the player (also vlcPlayer)
+  QToolButton *btnBOOLPreviewTAB1 = nullptr, *btnBOOLPreviewTAB2 = nullptr, *btnBOOLPreviewTAB3 = nullptr;
+  QLabel* lblPreviewTime = nullptr;  // the control bar's time label
+  bool FVolumeDragging = false;
+  int FVolumeDragStartY = 0;
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;
@@ -443,6 +493,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void BuildPageProcess();
   void BuildPageAtoms();
   void BuildPageViewer();
+  void BuildVideoPreview();
   void BuildPageParking();
   void BuildSpecialOptions(QWidget* parent);
   void BuildDebugLogWindow();

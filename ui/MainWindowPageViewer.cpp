@@ -1,7 +1,23 @@
-// Page 5 (viewer) of the main window.
+// Page 5 (viewer), the preview player and its control bar, the preview
+// buttons of the other pages and the sizing of the video holders.
+#include <QAction>
+#include <algorithm>
+#include <QBoxLayout>
+#include <QDial>
+#include <QLabel>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "model/MyTypes.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
 #include "ui/MainWindowWidgets.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/VideoPreview.h"
+#include "ui/VideoPreviewControls.h"
+#include "ui/VideoPreviewRules.h"
 
 void TForm1::BuildPageViewer() {
   NEW_CONTROL(pnlLeftT5, TPanel, TAB5_Viewer);
@@ -17,10 +33,148 @@ void TForm1::BuildPageViewer() {
   auto* pv = VBox(pnlPreviewT5, 0, 2);
   NEW_CONTROL(pnlVideoHOLDER5, TPanel, pnlPreviewT5);
   VBox(pnlVideoHOLDER5, 0, 0);
+  pnlVideoHOLDER5->setMinimumSize(125, 125);
   NEW_CONTROL(pnlVideoControlsHolder5, TPanel, pnlPreviewT5);
   VBox(pnlVideoControlsHolder5, 0, 0);
   pnlVideoControlsHolder5->setFixedHeight(36);
-  pv->addWidget(pnlVideoHOLDER5, 1);
+  pv->addWidget(pnlVideoHOLDER5);
   pv->addWidget(pnlVideoControlsHolder5);
+  pv->addStretch(1);
   SplitterT5 = NewPageSplitter(TAB5_Viewer, "SplitterT5", pnlLeftT5, pnlPreviewT5);
+  BuildVideoPreview();
+}
+
+void TForm1::BuildVideoPreview() {
+  // The player replaces the plain placeholder of the shared controls.
+  delete vlcPlayer;
+  FVideoPreview = Named(new TVideoPreview(this), "vlcPlayer");
+  vlcPlayer = FVideoPreview;
+
+  // The control bar's time label sits between the slider and the knob.
+  lblPreviewTime = Named(new QLabel(QStringLiteral("00:00:00"), pnlVideoControls), "lblPreviewTime");
+  if (auto* bar = qobject_cast<QBoxLayout*>(pnlVideoControls->layout()))
+    bar->insertWidget(bar->indexOf(rpbVolume), lblPreviewTime);
+  trkPosition2->setRange(0, 0);
+  trkPosition2->setProperty("tag", 0);
+  trkPosition2->setToolTip(QStringLiteral("00:00:00"));
+  rpbVolume->setRange(1, 100);
+  rpbVolume->setValue(50);
+  rpbVolume->setToolTip(QStringLiteral("Adjust volume"));
+  btnRepeat->setChecked(true);
+  SetPlayState(2);
+
+  // Preview buttons of pages 1 to 3, at the top of their left columns.
+  struct TButton { QToolButton*& Member; const char* Name; TPanel* Left; };
+  TButton more[] = {{btnBOOLPreviewTAB1, "btnBOOLPreviewTAB1", pnlLeftT1},
+                    {btnBOOLPreviewTAB2, "btnBOOLPreviewTAB2", pnlLeftT2},
+                    {btnBOOLPreviewTAB3, "btnBOOLPreviewTAB3", pnlLeftT3}};
+  for (auto& b : more) {
+    b.Member = Named(new QToolButton(b.Left), b.Name);
+    SpeedButton(b.Member, QStringLiteral("Preview"), QStringLiteral("Show a preview of the current file"));
+    b.Member->setCheckable(true);
+    if (auto* column = qobject_cast<QBoxLayout*>(b.Left->layout())) column->insertWidget(0, b.Member, 0, Qt::AlignLeft);
+  }
+  QToolButton* previews[] = {btnBOOLPreviewTAB0, btnBOOLPreviewTAB1, btnBOOLPreviewTAB2, btnBOOLPreviewTAB3,
+                             btnBOOLPreviewTAB4};
+  for (int tab = 0; tab < 5; ++tab) {
+    previews[tab]->setCheckable(true);
+    previews[tab]->setChecked(true);
+    connect(previews[tab], &QToolButton::clicked, this, [this, tab] { btnBOOLPreviewClick(tab); });
+  }
+
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerOpening, this, &TForm1::vlcPlayerMediaPlayerOpening);
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerPlaying, this, &TForm1::vlcPlayerMediaPlayerPlaying);
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerLengthChanged, this, &TForm1::vlcPlayerMediaPlayerLengthChanged);
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerTimeChanged, this, &TForm1::vlcPlayerMediaPlayerTimeChanged);
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerEndReached, this, &TForm1::vlcPlayerMediaPlayerEndReached);
+  connect(FVideoPreview, &TVideoPreview::MediaPlayerEncounteredError, this,
+          &TForm1::vlcPlayerMediaPlayerEncounteredError);
+  connect(tmrVideoDelay, &QTimer::timeout, this, &TForm1::tmrVideoDelayTriggered);
+  connect(btnPlayPause, &QToolButton::clicked, this, &TForm1::btnPlayPauseClick);
+  connect(btnStop, &QToolButton::clicked, this, &TForm1::btnStopClick);
+  connect(btnSkipToStart, &QToolButton::clicked, this, &TForm1::btnSkipToStartClick);
+  connect(btnRepeat, &QToolButton::clicked, this, &TForm1::btnRepeatClick);
+  connect(optmiNeverShowVideoPreview, &QAction::triggered, this, &TForm1::optmiNeverShowVideoPreviewClick);
+  connect(optmiAutoAdjustPreviewHeight, &QAction::triggered, this, &TForm1::optmiAutoAdjustPreviewHeightClick);
+  for (TPanel* holder : {pnlVideoHOLDER0, pnlVideoHOLDER1, pnlVideoHOLDER2, pnlVideoHOLDER3, pnlVideoHOLDER4,
+                         pnlVideoHOLDER5})
+    connect(holder, &TPanel::Resized, this, [this, holder] { aPnlVideoHolderResize(holder); });
+  connect(pnlPreviewT5, &TPanel::Resized, this, &TForm1::pnlPreviewT5Resize);
+  connect(pnlLeftT5, &TPanel::Resized, this, &TForm1::pnlRightT5Resize);
+  connect(pnlVideoControls, &TPanel::Resized, this, &TForm1::pnlVideoControlsResize);
+  InstallPreviewMouseHandlers(*this);
+}
+
+// ---- sizing ----
+
+int TForm1::VideoHeightForWidth(int width) const {
+  if (!FCurrentFile) return -1;
+  return ::VideoHeightForWidth(width, FCurrentFile->Width, FCurrentFile->Height, FCurrentFile->PixelAspect);
+}
+
+void TForm1::aPnlVideoHolderResize(TPanel* holder) {
+  if (!holder) return;
+  int h = SixteenByNineHeight(holder->width());
+  const bool followsVideo = holder == pnlVideoHOLDER0 || holder == pnlVideoHOLDER1 || holder == pnlVideoHOLDER3;
+  if (optmiAutoAdjustPreviewHeight->isChecked() && followsVideo) h = VideoHeightForWidth(holder->width());
+  if (holder == pnlVideoHOLDER5) h = VideoHeightForWidth(holder->width());
+  if (h == -1) return;
+  const int maxHeight = holder->maximumHeight();
+  if (maxHeight != 0 && maxHeight < QWIDGETSIZE_MAX && maxHeight < h) h = maxHeight;
+  // The page layouts share the column between the holder and the panels
+  // below it, so the holder keeps the height its layout gives it and the
+  // player takes the part of it that the picture needs.
+  if (holder == pnlVideoHOLDER5) {
+    // The viewer page's holder takes the picture's height, as far as the
+    // page has room for it above the control bar.
+    const int room = pnlPreviewT5->contentsRect().height() - pnlVideoControlsHolder5->height() -
+                     pnlPreviewT5->layout()->spacing();
+    h = std::clamp(h, 125, std::max(125, room));
+    if (holder->maximumHeight() == 0) holder->setMaximumHeight(QWIDGETSIZE_MAX);  // 0: no maximum
+    if (holder->minimumHeight() != h) holder->setMinimumHeight(h);
+  }
+  h = std::clamp(h, 0, std::max(holder->height(), holder->minimumHeight()));
+  if (vlcPlayer->parentWidget() == holder) vlcPlayer->setGeometry(0, 0, holder->width(), h);
+  holder->update();
+  vlcPlayer->update();
+}
+
+void TForm1::ResizePreviewForTab(int index) {
+  TPanel* holders[] = {pnlVideoHOLDER0, pnlVideoHOLDER1, pnlVideoHOLDER2,    pnlVideoHOLDER3,
+                       pnlVideoHOLDER4, pnlVideoHOLDER5, pnlVideoHOLDER_PARK};
+  if (index >= 0 && index < 7) aPnlVideoHolderResize(holders[index]);
+}
+
+void TForm1::pnlPreviewT5Resize() { aPnlVideoHolderResize(pnlVideoHOLDER5); }
+
+void TForm1::pnlRightT5Resize() { pnlPreviewT5->setMaximumHeight(std::max(1, pnlLeftT5->height())); }
+
+void TForm1::optmiAutoAdjustPreviewHeightClick() { ResizePreviewForTab(CurrentPage()); }
+
+void TForm1::pnlVideoControlsResize() {
+  const bool large = UseLargePlayerControls(pnlVideoControls->width());
+  const int icon = large ? 23 : 15;  // the two picture lists PlayerButtons23px and PlayerButtons15px
+  for (QToolButton* b : pnlVideoControls->findChildren<QToolButton*>()) b->setIconSize(QSize(icon, icon));
+  for (QSlider* s : pnlVideoControls->findChildren<QSlider*>()) s->setFixedHeight(large ? 23 : 13);
+  for (QDial* d : pnlVideoControls->findChildren<QDial*>()) d->setFixedSize(large ? 24 : 18, large ? 24 : 18);
+  pnlVideoControls->setProperty("largeControls", large);
+}
+
+void TForm1::PlacePlayerInHolder(TPanel* holder) {
+  // The player moves with the page once it has been shown for the first time.
+  if (FFirstPreview || !holder) {
+    DebugLog("vlcPlayer no handle yet");
+    return;
+  }
+  if (vlcPlayer->parentWidget() != holder) {
+    vlcPlayer->setParent(holder);
+    vlcPlayer->show();
+  }
+  aPnlVideoHolderResize(holder);
+}
+
+void TForm1::RefreshPreviewForTab(int index) {
+  EnablePlayerControls();
+  ResizePreviewForTab(index);
+  FillGeneralInfo();
 }

@@ -144,11 +144,12 @@ void TForm1::FormShow() {
   LoadSettings(*this, FSettingsFileName);
   optmiGreyOutLevel1->trigger();
   DoShowSplash();
-  FVlcAvailable = true;
+  CreateVideoPlayer();  // sets FVlcAvailable; a missing libVLC is told once here
   btnShowDeltaTPresetList->setChecked(false);
   const int noted = CurrentPage();
   ShowTab(5);
   ShowTab(noted);
+  ApplyNeverShowPreview();
   ttCheckDeletedFiles->start();
   BuildMetaKeyCombos();  // a faulty key table ends the program here
   if (!optDisclaimerAgreed && !FTerminateRequested) {
@@ -204,6 +205,7 @@ void TForm1::FormClose() {
 void TForm1::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
+  StopVideoPlayerAtShutdown();
   const bool saved = !FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);

@@ -36,6 +36,7 @@ void TForm1::ShowTab(int index) {
   }
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
+  RefreshPreviewForTab(index);  // preview controls and size, general information
   QCoreApplication::processEvents();
 }
 
@@ -62,10 +63,7 @@ void TForm1::ArrangeTabPanels(int index) {
     MoveInto(pnlVideoControls, h.Controls);
     MoveInto(sgMain, h.Grid);
     MoveInto(sgGeneralInfo, h.Info);
-    if (h.Video) {
-      // The player's own video window moves only once the player has made one.
-      DebugLog("vlcPlayer no handle yet");
-    }
+    if (h.Video) PlacePlayerInHolder(h.Video);
   }
   if (index == 0 || index == 1) {
     if (FTimeSourceHeader) FTimeSourceHeader->Update();

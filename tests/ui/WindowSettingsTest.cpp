@@ -20,7 +20,7 @@ struct TKey {
 // Every key of a first start, in the order the file must hold them.
 const TKey kFirstStart[] = {
     {"Tabs", "SelectedTab", "0"},
-    {"PreviewPrefs", "DateTab", "0"},
+    {"PreviewPrefs", "DateTab", "1"},  // the preview toggles are down at start
     {"Misc", "FUseCustomSelectDirectoryDialog", "1"},
     {"Misc", "FPreventAppCrashByClosingPlayer", "1"},
     {"Misc", "TargetFolder", "*invalid folder*"},

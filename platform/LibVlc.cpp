@@ -1,0 +1,362 @@
+#include "platform/LibVlc.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+template <class F>
+bool Bind(void* lib, const char* name, F& fn, std::string& missing) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  if (!fn && missing.empty()) missing = name;
+  return fn != nullptr;
+}
+
+struct TLoaded {
+  TLibVlcApi Api;
+  bool Ok = false;
+  std::string Error;
+};
+
+TLoaded LoadOnce() {
+  TLoaded r;
+  const std::string name = LibVlcFileName();
+  void* lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    r.Error = name + " not found" + (why ? std::string(": ") + why : std::string());
+    return r;
+  }
+  TLibVlcApi& a = r.Api;
+  std::string missing;
+  Bind(lib, "libvlc_new", a.New, missing);
+  Bind(lib, "libvlc_release", a.Release, missing);
+  Bind(lib, "libvlc_errmsg", a.ErrMsg, missing);
+  Bind(lib, "libvlc_media_new_path", a.MediaNewPath, missing);
+  Bind(lib, "libvlc_media_release", a.MediaRelease, missing);
+  Bind(lib, "libvlc_media_player_new", a.PlayerNew, missing);
+  Bind(lib, "libvlc_media_player_release", a.PlayerRelease, missing);
+  Bind(lib, "libvlc_media_player_set_media", a.SetMedia, missing);
+  Bind(lib, "libvlc_media_player_play", a.Play, missing);
+  Bind(lib, "libvlc_media_player_set_pause", a.SetPause, missing);
+  Bind(lib, "libvlc_media_player_stop", a.Stop, missing);
+  Bind(lib, "libvlc_media_player_get_state", a.GetState, missing);
+  Bind(lib, "libvlc_media_player_can_pause", a.CanPause, missing);
+  Bind(lib, "libvlc_media_player_get_length", a.GetLength, missing);
+  Bind(lib, "libvlc_media_player_get_time", a.GetTime, missing);
+  Bind(lib, "libvlc_media_player_set_time", a.SetTime, missing);
+  Bind(lib, "libvlc_media_player_event_manager", a.EventManager, missing);
+  Bind(lib, "libvlc_event_attach", a.EventAttach, missing);
+  Bind(lib, "libvlc_event_detach", a.EventDetach, missing);
+  Bind(lib, "libvlc_audio_set_volume", a.SetVolume, missing);
+  Bind(lib, "libvlc_video_set_callbacks", a.SetVideoCallbacks, missing);
+  Bind(lib, "libvlc_video_set_format", a.SetVideoFormat, missing);
+  if (!missing.empty()) {
+    // Not libVLC 3 (or not libVLC at all): treated like a missing library.
+    r.Error = "libvlc_* function " + missing + " not found in " + name;
+    dlclose(lib);
+    return r;
+  }
+  r.Ok = true;  // the library stays loaded for the rest of the run
+  return r;
+}
+
+constexpr libvlc_event_e kEvents[] = {libvlc_MediaPlayerOpening,       libvlc_MediaPlayerPlaying,
+                                      libvlc_MediaPlayerPaused,        libvlc_MediaPlayerStopped,
+                                      libvlc_MediaPlayerEndReached,    libvlc_MediaPlayerEncounteredError,
+                                      libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerLengthChanged};
+
+}  // namespace
+
+std::string LibVlcFileName() {
+  const char* env = std::getenv("VELTRANO_LIBVLC");
+  return env && *env ? std::string(env) : std::string("libvlc.so.5");
+}
+
+const TLibVlcApi* LoadLibVlc(std::string& error) {
+  // One load per library file name; a loaded library is never closed.
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<TLoaded>> byName;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<TLoaded>& slot = byName[LibVlcFileName()];
+  if (!slot) slot = std::make_unique<TLoaded>(LoadOnce());
+  const TLoaded& loaded = *slot;
+  if (!loaded.Ok) {
+    error = loaded.Error;
+    return nullptr;
+  }
+  return &loaded.Api;
+}
+
+TVlcState VlcStateFrom(libvlc_state_t state) {
+  switch (state) {
+    case libvlc_Opening: return TVlcState::Opening;
+    case libvlc_Buffering: return TVlcState::Buffering;
+    case libvlc_Playing: return TVlcState::Playing;
+    case libvlc_Paused: return TVlcState::Paused;
+    default: return TVlcState::Stopped;  // idle, stopped, ended, error
+  }
+}
+
+const char* VlcStateName(TVlcState state) {
+  switch (state) {
+    case TVlcState::Opening: return "Opening";
+    case TVlcState::Buffering: return "Buffering";
+    case TVlcState::Playing: return "Playing";
+    case TVlcState::Paused: return "Paused";
+    case TVlcState::Stopped: break;
+  }
+  return "Stopped";
+}
+
+std::string VlcPositionText(int64_t milliseconds) {
+  const int64_t s = milliseconds > 0 ? milliseconds / 1000 : 0;
+  const int64_t parts[] = {s / 3600, s / 60 % 60, s % 60};
+  std::string out;
+  for (int64_t p : parts) {
+    if (!out.empty()) out += ':';
+    if (p < 10) out += '0';
+    out += std::to_string(p);
+  }
+  return out;
+}
+
+// Everything libVLC's threads touch. It lives until the media player has
+// been released, which may be after the TVlcPlayer is gone (a stop that
+// outlasted its limit finishes in the background).
+struct TVlcPlayer::TShared {
+  const TLibVlcApi* Api = nullptr;
+  libvlc_instance_t* Instance = nullptr;
+  libvlc_media_player_t* Player = nullptr;
+
+  std::mutex SinkMutex;  // held while a sink runs, so clearing a sink waits for it
+  TEventSink EventSink;
+  TFrameSink FrameSink;
+
+  mutable std::mutex FrameMutex;  // held from lock to unlock of a decoded picture
+  std::vector<uint8_t> Pixels;
+  uint32_t Width = 0, Height = 0;
+  bool HasFrame = false;
+
+  std::mutex StopMutex;
+  std::condition_variable StopDone;
+  bool Stopping = false;
+
+  ~TShared() {
+    if (Player) {
+      libvlc_event_manager_t* em = Api->EventManager(Player);
+      for (libvlc_event_e e : kEvents) Api->EventDetach(em, e, &TShared::OnEvent, this);
+      Api->PlayerRelease(Player);
+    }
+    if (Instance) Api->Release(Instance);
+  }
+
+  static void OnEvent(const libvlc_event_t* event, void* opaque) {
+    auto* self = static_cast<TShared*>(opaque);
+    TVlcEvent e;
+    switch (event->type) {
+      case libvlc_MediaPlayerOpening: e.Kind = TVlcEventKind::Opening; break;
+      case libvlc_MediaPlayerPlaying: e.Kind = TVlcEventKind::Playing; break;
+      case libvlc_MediaPlayerPaused: e.Kind = TVlcEventKind::Paused; break;
+      case libvlc_MediaPlayerStopped: e.Kind = TVlcEventKind::Stopped; break;
+      case libvlc_MediaPlayerEndReached: e.Kind = TVlcEventKind::EndReached; break;
+      case libvlc_MediaPlayerEncounteredError: e.Kind = TVlcEventKind::Error; break;
+      case libvlc_MediaPlayerTimeChanged:
+        e.Kind = TVlcEventKind::TimeChanged;
+        e.Value = event->u.media_player_time_changed.new_time;
+        break;
+      case libvlc_MediaPlayerLengthChanged:
+        e.Kind = TVlcEventKind::LengthChanged;
+        e.Value = event->u.media_player_length_changed.new_length;
+        break;
+      default: return;
+    }
+    std::lock_guard<std::mutex> lock(self->SinkMutex);
+    if (self->EventSink) self->EventSink(e);
+  }
+
+  static void* OnLock(void* opaque, void** planes) {
+    auto* self = static_cast<TShared*>(opaque);
+    self->FrameMutex.lock();
+    planes[0] = self->Pixels.data();
+    return nullptr;
+  }
+  static void OnUnlock(void* opaque, void*, void* const*) {
+    auto* self = static_cast<TShared*>(opaque);
+    self->HasFrame = true;
+    self->FrameMutex.unlock();
+  }
+  static void OnDisplay(void* opaque, void*) {
+    auto* self = static_cast<TShared*>(opaque);
+    std::lock_guard<std::mutex> lock(self->SinkMutex);
+    if (self->FrameSink) self->FrameSink();
+  }
+};
+
+TVlcPlayer::TVlcPlayer() : shared_(std::make_shared<TShared>()) {}
+
+TVlcPlayer::~TVlcPlayer() {
+  SetEventSink(nullptr);
+  SetFrameSink(nullptr);
+  bool stopping = false;
+  {
+    std::lock_guard<std::mutex> lock(shared_->StopMutex);
+    stopping = shared_->Stopping;
+  }
+  // A stop that already outlasted its caller's limit is not waited for again.
+  if (!stopping) Stop(1000);
+  // When the stop is still running, its thread holds the last reference and
+  // releases the player after it.
+  shared_.reset();
+}
+
+bool TVlcPlayer::Create(const std::vector<std::string>& options, std::string& error) {
+  if (IsReady()) return true;
+  const TLibVlcApi* api = LoadLibVlc(error);
+  if (!api) return false;
+  std::vector<const char*> argv;
+  for (const std::string& o : options) argv.push_back(o.c_str());
+  libvlc_instance_t* instance = api->New(static_cast<int>(argv.size()), argv.data());
+  if (!instance) {
+    const char* why = api->ErrMsg();
+    error = "libVLC instance not found (it could not be started" + (why ? std::string(": ") + why : std::string()) + ")";
+    return false;
+  }
+  libvlc_media_player_t* player = api->PlayerNew(instance);
+  if (!player) {
+    const char* why = api->ErrMsg();
+    error = "The media player could not be created" + (why ? std::string(": ") + why : std::string());
+    api->Release(instance);
+    return false;
+  }
+  TShared& s = *shared_;
+  s.Api = api;
+  s.Instance = instance;
+  s.Player = player;
+  libvlc_event_manager_t* em = api->EventManager(player);
+  for (libvlc_event_e e : kEvents) api->EventAttach(em, e, &TShared::OnEvent, &s);
+  api->SetVideoCallbacks(player, &TShared::OnLock, &TShared::OnUnlock, &TShared::OnDisplay, &s);
+  return true;
+}
+
+bool TVlcPlayer::IsReady() const { return shared_ && shared_->Player; }
+
+void TVlcPlayer::SetEventSink(TEventSink sink) {
+  std::lock_guard<std::mutex> lock(shared_->SinkMutex);
+  shared_->EventSink = std::move(sink);
+}
+
+void TVlcPlayer::SetFrameSink(TFrameSink sink) {
+  std::lock_guard<std::mutex> lock(shared_->SinkMutex);
+  shared_->FrameSink = std::move(sink);
+}
+
+bool TVlcPlayer::Play(const std::string& fileName, uint32_t width, uint32_t height) {
+  if (!IsReady()) return false;
+  Stop(1000);
+  TShared& s = *shared_;
+  libvlc_media_t* media = s.Api->MediaNewPath(s.Instance, fileName.c_str());
+  if (!media) return false;
+  s.Api->SetMedia(s.Player, media);
+  s.Api->MediaRelease(media);
+  width = std::max<uint32_t>(width, 2);
+  height = std::max<uint32_t>(height, 2);
+  {
+    std::lock_guard<std::mutex> lock(s.FrameMutex);
+    s.Pixels.assign(size_t(width) * height * 4, 0);
+    s.Width = width;
+    s.Height = height;
+    s.HasFrame = false;
+  }
+  s.Api->SetVideoFormat(s.Player, "RV32", width, height, width * 4);
+  pausePending_ = false;
+  playRequested_ = s.Api->Play(s.Player) == 0;
+  return playRequested_;
+}
+
+void TVlcPlayer::Pause() {
+  if (!IsReady()) return;
+  const TVlcState state = State();
+  if (state == TVlcState::Playing) {
+    shared_->Api->SetPause(shared_->Player, 1);
+    pausePending_ = false;
+  } else if (playRequested_ && (state == TVlcState::Opening || state == TVlcState::Buffering ||
+                                state == TVlcState::Stopped)) {
+    pausePending_ = true;  // done when the player reports that it plays
+  }
+}
+
+void TVlcPlayer::Resume() {
+  if (!IsReady()) return;
+  pausePending_ = false;
+  if (State() == TVlcState::Paused) shared_->Api->SetPause(shared_->Player, 0);
+}
+
+void TVlcPlayer::HandlePlaying() {
+  playRequested_ = false;
+  if (!pausePending_ || !IsReady()) return;
+  pausePending_ = false;
+  shared_->Api->SetPause(shared_->Player, 1);
+}
+
+bool TVlcPlayer::Stop(int limitMs) {
+  if (!IsReady()) return true;
+  pausePending_ = false;
+  playRequested_ = false;
+  std::shared_ptr<TShared> s = shared_;
+  std::unique_lock<std::mutex> lock(s->StopMutex);
+  if (!s->Stopping) {
+    s->Stopping = true;
+    // libVLC's stop waits for its decoder threads; it runs beside us so that
+    // a player that hangs costs the caller no more than the limit.
+    std::thread([s] {
+      s->Api->Stop(s->Player);
+      std::lock_guard<std::mutex> done(s->StopMutex);
+      s->Stopping = false;
+      s->StopDone.notify_all();
+    }).detach();
+  }
+  return s->StopDone.wait_for(lock, std::chrono::milliseconds(std::max(0, limitMs)), [&] { return !s->Stopping; });
+}
+
+TVlcState TVlcPlayer::State() const {
+  return IsReady() ? VlcStateFrom(shared_->Api->GetState(shared_->Player)) : TVlcState::Stopped;
+}
+
+bool TVlcPlayer::CanPause() const { return IsReady() && shared_->Api->CanPause(shared_->Player) != 0; }
+
+int64_t TVlcPlayer::Length() const {
+  if (!IsReady()) return 0;
+  const int64_t l = shared_->Api->GetLength(shared_->Player);
+  return l > 0 ? l : 0;
+}
+
+int64_t TVlcPlayer::Time() const {
+  if (!IsReady()) return 0;
+  const int64_t t = shared_->Api->GetTime(shared_->Player);
+  return t > 0 ? t : 0;
+}
+
+void TVlcPlayer::SetTime(int64_t milliseconds) {
+  if (IsReady()) shared_->Api->SetTime(shared_->Player, milliseconds);
+}
+
+void TVlcPlayer::SetVolume(int volume) {
+  if (IsReady()) shared_->Api->SetVolume(shared_->Player, volume);
+}
+
+bool TVlcPlayer::CopyFrame(std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height) const {
+  std::lock_guard<std::mutex> lock(shared_->FrameMutex);
+  if (!shared_->HasFrame) return false;
+  pixels = shared_->Pixels;
+  width = shared_->Width;
+  height = shared_->Height;
+  return true;
+}

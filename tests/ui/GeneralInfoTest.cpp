@@ -1,0 +1,158 @@
+// The general-information rows: texts by table, then an ffmpeg clip with
+// a non-square pixel aspect and a camera photo against ffprobe and exiftool,
+// and the grid of the window.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHeaderView>
+
+#include <cmath>
+#include <filesystem>
+
+#include "PreviewFixtures.h"
+#include "support/ScratchDir.h"
+#include "WindowFixture.h"
+#include "model/CustomUtils.h"
+#include "ui/GeneralInfoRows.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+TEST(GeneralInfoTexts, Duration) {
+  struct TCase { uint64_t Duration; uint32_t Timescale; const char* Text; };
+  const TCase cases[] = {
+      {83456, 1000, "00h 01:23.456"},
+      {12345, 0, "00h 00:00.000"},            // timescale 0
+      {25ull * 3600 * 600, 600, "25h 00:00.000"},  // full hours, not the hours of a day
+      {100ull * 3600 * 90000 + 90000 * 61 + 45, 90000, "100h 01:01.001"},  // 0.5 ms rounds to even
+      {1, 3, "00h 00:00.333"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(GeneralInfoDurationText(c.Duration, c.Timescale), c.Text);
+  }
+}
+
+TEST(GeneralInfoTexts, DisplayWidthRoundsHalvesToEven) {
+  EXPECT_EQ(DisplayWidth(1440, 4.0 / 3.0), 1920u);
+  EXPECT_EQ(DisplayWidth(853, 1.5), 1280u);  // 1279.5
+  EXPECT_EQ(DisplayWidth(851, 1.5), 1276u);  // 1276.5
+  EXPECT_EQ(DisplayWidth(0, 1.0), 0u);
+}
+
+TEST(GeneralInfoTexts, SoundOnlyPhotoAndLargeSize) {
+  TMP4File sound;
+  sound.IsMP4 = true;
+  sound.FileSize = 3221225472;
+  sound.Timescale = 1000;
+  sound.Duration = 2500;
+  sound.TrakInfos.Add().HandlerRef.ComponentSubtype = "soun";
+  const auto rows = GeneralInfoRows(sound);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], TGeneralInfoRow("Filesize", "3 GB"));
+  EXPECT_EQ(rows[1], TGeneralInfoRow("Duration", "00h 00:02.500"));
+
+  TMP4File photo;
+  photo.IsMP4 = false;
+  photo.FileSize = 1024;
+  photo.Width = 4000;
+  photo.Height = 3000;
+  const auto p = GeneralInfoRows(photo);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1], TGeneralInfoRow("W x H", "4000 x 3000"));
+}
+
+TEST(GeneralInfoTexts, LastVideoTrackCounts) {
+  TMP4File f;
+  f.IsMP4 = true;
+  f.Width = 100;
+  f.Height = 50;
+  TTrakInfo& a = f.TrakInfos.Add();
+  a.HandlerRef.ComponentSubtype = "vide";
+  a.SampleEntryType = "avc1";
+  TTrakInfo& b = f.TrakInfos.Add();
+  b.HandlerRef.ComponentSubtype = "vide";
+  b.SampleEntryType = "hvc1";
+  b.FrameRateRange = "24-30";
+  b.HandlerRef.Name = "VideoHandler";
+  const auto rows = GeneralInfoRows(f);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[2], TGeneralInfoRow("Format", "hvc1"));
+  EXPECT_EQ(rows[5], TGeneralInfoRow("FPS min-max", "24-30"));
+  EXPECT_EQ(rows[11], TGeneralInfoRow("ProfLev", "VideoHandler"));
+}
+
+std::string Value(const std::vector<TGeneralInfoRow>& rows, const std::string& name) {
+  for (const auto& r : rows)
+    if (r.first == name) return r.second;
+  return "<none>";
+}
+
+TEST(GeneralInfoPeers, AnamorphicClipAgainstFfprobe) {
+  TScratchDir dir;
+  const std::string clip = dir.File("anamorphic.mp4");
+  ASSERT_TRUE(MakeClip(clip, 1440, 1080, 2, "setsar=4/3"));
+  auto f = LoadModelFile(clip);
+  ASSERT_TRUE(f);
+  const auto rows = GeneralInfoRows(*f);
+
+  EXPECT_EQ(FfprobeVideo(clip, "codec_name"), "h264");
+  EXPECT_EQ(FfprobeVideo(clip, "codec_tag_string"), Value(rows, "Format"));
+  EXPECT_EQ(Value(rows, "Stor. W x H"),
+            FfprobeVideo(clip, "width") + " x " + FfprobeVideo(clip, "height"));
+  ASSERT_EQ(FfprobeVideo(clip, "sample_aspect_ratio"), "4:3");
+  EXPECT_EQ(Value(rows, "Displ. W x H"), "1920 x 1080");
+  EXPECT_EQ(FfprobeVideo(clip, "display_aspect_ratio"), "16:9");
+  EXPECT_EQ(Value(rows, "DisplRatio").rfind("16:9", 0), 0u) << Value(rows, "DisplRatio");
+  EXPECT_EQ(FfprobeVideo(clip, "r_frame_rate"), "25/1");
+  EXPECT_EQ(Value(rows, "FPS").rfind("25", 0), 0u) << Value(rows, "FPS");
+  EXPECT_NE(Value(rows, "ProfLev").find("H.264"), std::string::npos) << Value(rows, "ProfLev");
+  // The movie's duration as ffprobe gives it (seconds with microseconds).
+  const double seconds = std::stod(PreviewShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                                Quoted(clip)));
+  const std::string duration = Value(rows, "Duration");
+  ASSERT_EQ(duration.size(), 13u) << duration;
+  const double shown = std::stod(duration.substr(7, 2)) + std::stod(duration.substr(10, 3)) / 1000.0;
+  EXPECT_NEAR(shown, seconds, 0.05) << duration;
+  EXPECT_EQ(Value(rows, "Filesize"), FileSizeToText(int64_t(std::filesystem::file_size(clip))));
+}
+
+TEST(GeneralInfoPeers, PhotoAgainstExiftool) {
+  // A camera photo whose EXIF size and picture size agree.
+  const std::string photo = std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg";
+  auto f = LoadModelFile(photo);
+  ASSERT_TRUE(f);
+  const std::string expected = PreviewShell("exiftool -s3 -n -ExifIFD:ExifImageWidth " + Quoted(photo)) + " x " +
+                               PreviewShell("exiftool -s3 -n -ExifIFD:ExifImageHeight " + Quoted(photo));
+  ASSERT_EQ(expected, "100 x 68");
+  EXPECT_EQ(PreviewShell("exiftool -s3 -n -ImageSize " + Quoted(photo)), "100 68");
+  const auto rows = GeneralInfoRows(*f);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], TGeneralInfoRow("Filesize", FileSizeToText(int64_t(std::filesystem::file_size(photo)))));
+  EXPECT_EQ(rows[1], TGeneralInfoRow("W x H", expected));
+}
+
+TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
+  TScratchDir dir;
+  const std::string clip = dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip, 320, 240, 1));
+  TForm1& f = Open();
+  f.FFileList->Add(LoadModelFile(clip));
+  f.FCurrentFile = f.FFileList->Get(0);
+  f.FillGeneralInfo();
+  const auto rows = GeneralInfoRows(*f.FCurrentFile);
+  ASSERT_EQ(f.sgGeneralInfo->RowCount() - 1, int(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(f.sgGeneralInfo->CellText(0, int(i) + 1), rows[i].first);
+    EXPECT_EQ(f.sgGeneralInfo->CellText(1, int(i) + 1), rows[i].second);
+    EXPECT_EQ(f.sgGeneralInfo->item(int(i), 1)->toolTip().toStdString(), rows[i].second);  // the hint
+  }
+  EXPECT_TRUE(f.sgGeneralInfo->horizontalHeader()->isHidden());  // no title row
+  EXPECT_EQ(f.sgGeneralInfo->columnWidth(0), 125);
+  EXPECT_EQ(f.sgGeneralInfo->columnWidth(1), 225);
+  f.FCurrentFile = nullptr;
+  f.FillGeneralInfo();
+  EXPECT_EQ(f.sgGeneralInfo->RowCount(), 1);  // no rows
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// The preview with libVLC: ffmpeg-made clips play into the preview widget,
+// the transport follows the buttons, file changes and removals start and
+// stop it; without libVLC the notice comes once and the rest works.
+#include <QAction>
+#include <QDial>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTime>
+#include <QTimer>
+
+#include <stdlib.h>
+
+#include "PreviewFixtures.h"
+#include "support/ScratchDir.h"
+#include "WindowFixture.h"
+#include "model/MP4Writing_Main.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/VideoPreview.h"
+
+namespace {
+
+const QString kNotice = QStringLiteral(
+    "VLC Player not found through registry.\nNo problem, but preview will not work\n"
+    "Could be that you have VLC 32-bit version, need 64-bit\n(P.S.: I have tried, but portable VLC will not work)");
+
+class PreviewTest : public WindowTest {
+ protected:
+  TForm1& ShowWindow() {
+    TForm1& f = Open();
+    f.resize(1280, 800);
+    f.show();
+    EXPECT_TRUE(QtTestWaitFor([&] { return f.FormShowDone(); }, 10000));
+    return f;
+  }
+  TMP4File* AddFile(const std::string& path) {
+    auto file = LoadModelFile(path);
+    EXPECT_TRUE(file) << path;
+    if (!file) return nullptr;
+    TMP4File& added = Form->FFileList->Add(std::move(file));
+    added.FileID = int32_t(Form->FFileList->Count() - 1);
+    return &added;
+  }
+  void MakeCurrent(TMP4File* file) {
+    Form->FCurrentFile = file;
+    Form->EnablePlayerControls();
+    Form->StartPreviewDelayed();
+  }
+  TVideoPreview& Player() { return *Form->FVideoPreview; }
+  QString State() { return Player().StateName(); }
+  bool WaitState(const char* name, int ms = 15000) {
+    return QtTestWaitFor([&] { return State() == QLatin1String(name); }, ms);
+  }
+  bool WaitFrame(int ms = 15000) {
+    return QtTestWaitFor([&] { return !Player().Frame().isNull(); }, ms);
+  }
+  QImage Grab() { return Form->vlcPlayer->grab().toImage(); }
+
+  TScratchDir Dir;
+};
+
+TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
+  const std::string clip = Dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip, 320, 240, 8));
+  TForm1& f = ShowWindow();
+  ASSERT_TRUE(f.FVlcAvailable);
+  ASSERT_TRUE(Player().IsReady());
+  EXPECT_TRUE(Messages(Dialogs::TKind::Info).empty());
+  EXPECT_EQ(f.lblPreviewTime->text(), QStringLiteral("00:00:00"));
+  EXPECT_EQ(f.rpbVolume->toolTip(), QStringLiteral("Adjust volume"));
+  EXPECT_TRUE(f.btnRepeat->isChecked());
+  EXPECT_EQ(f.PlayState(), 2);
+
+  MakeCurrent(AddFile(clip));
+  ASSERT_TRUE(WaitFrame());
+  ASSERT_TRUE(WaitState("Playing"));
+  // The player moved from its parking place into the shown page's holder.
+  EXPECT_EQ(f.vlcPlayer->parentWidget(), f.pnlVideoHOLDER0);
+  EXPECT_EQ(Player().Frame().size(), QSize(320, 240));
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->maximum() > 7500; }, 5000)) << f.trkPosition2->maximum();
+  EXPECT_LE(f.trkPosition2->maximum(), 8100);
+
+  // Moving pictures: two grabs 300 ms apart differ, and the time label runs.
+  const QImage first = Grab();
+  QtTestWait(300);
+  const QImage second = Grab();
+  EXPECT_FALSE(first.isNull());
+  EXPECT_NE(first, second);
+  ASSERT_TRUE(QtTestWaitFor([&] { return f.lblPreviewTime->text() != QLatin1String("00:00:00"); }, 5000));
+  const QString before = f.lblPreviewTime->text();
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.lblPreviewTime->text() != before; }, 5000)) << before.toStdString();
+  EXPECT_EQ(f.trkPosition2->toolTip(), f.lblPreviewTime->text());
+
+  // Pause: the play picture, the player paused, the picture stands still.
+  f.btnPlayPause->click();
+  EXPECT_EQ(f.PlayState(), 0);
+  ASSERT_TRUE(WaitState("Paused", 5000));
+  QtTestWait(200);
+  const QImage paused = Grab();
+  QtTestWait(300);
+  EXPECT_EQ(paused, Grab());
+
+  // Resume, then seek with the slider: held, it does not follow the time;
+  // released, the player jumps there (far beyond where playing could get).
+  f.btnPlayPause->click();
+  EXPECT_EQ(f.PlayState(), 2);
+  ASSERT_TRUE(WaitState("Playing", 5000));
+  f.trkPosition2MouseDown();
+  f.trkPosition2->setValue(6000);
+  QtTestWait(300);
+  EXPECT_EQ(f.trkPosition2->value(), 6000);
+  const int before6 = qMax(0, QTime::fromString(f.lblPreviewTime->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
+  ASSERT_LT(before6, 4500);
+  f.trkPosition2MouseUp();
+  EXPECT_EQ(f.trkPosition2->property("tag").toInt(), 0);
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->value() >= 6000 && f.trkPosition2->value() < 8100; }, 1500))
+      << f.trkPosition2->value();
+
+  // Stop: stopped, the asked-for state stays "playing".
+  f.btnStop->click();
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+  EXPECT_EQ(f.PlayState(), 2);
+
+  // Play/pause while stopped with state 0: state 2 and played from the start.
+  f.SetPlayState(0);
+  f.btnPlayPause->click();
+  EXPECT_EQ(f.PlayState(), 2);
+  EXPECT_TRUE(WaitState("Playing", 5000));
+}
+
+TEST_F(PreviewTest, FileChangesStartTheLastFileOnceAndRemovalStops) {
+  const std::string a = Dir.File("a.mp4"), b = Dir.File("b.mp4");
+  ASSERT_TRUE(MakeClip(a, 320, 240));
+  ASSERT_TRUE(MakeClip(b, 176, 144));
+  TForm1& f = ShowWindow();
+  TMP4File* fa = AddFile(a);
+  TMP4File* fb = AddFile(b);
+  MakeCurrent(fa);
+  ASSERT_TRUE(WaitFrame());
+  ASSERT_TRUE(WaitState("Playing"));
+  ASSERT_EQ(Player().Frame().size(), QSize(320, 240));
+
+  // Three changes within 50 ms: one start, of the last file, after the delay.
+  QSignalSpy fired(f.tmrVideoDelay, &QTimer::timeout);
+  MakeCurrent(fb);
+  MakeCurrent(fa);
+  MakeCurrent(fb);
+  EXPECT_EQ(f.tmrVideoDelay->interval(), 50);
+  EXPECT_TRUE(f.tmrVideoDelay->isActive());
+  EXPECT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(176, 144); }, 15000));
+  QtTestWait(200);
+  EXPECT_EQ(fired.count(), 1);
+  EXPECT_TRUE(WaitState("Playing"));
+
+  // Removing the current file stops the player within the limit.
+  QElapsedTimer t;
+  t.start();
+  f.StopPreviewForRemoval();
+  EXPECT_LT(t.elapsed(), 1100);
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+  QtTestWait(300);
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+
+  // A current file gone from disk starts nothing.
+  std::filesystem::remove(a);
+  MakeCurrent(fa);
+  QtTestWait(400);
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+}
+
+TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
+  const std::string clip = Dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip));
+  TForm1& f = ShowWindow();
+  TMP4File* video = AddFile(clip);
+  TMP4File* photo = AddFile(std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg");
+
+  // Asked to pause right after play: paused as soon as it plays.
+  f.SetPlayState(0);
+  MakeCurrent(video);
+  ASSERT_TRUE(WaitState("Paused"));
+  QtTestWait(500);
+  EXPECT_EQ(State(), QStringLiteral("Paused"));
+  EXPECT_FALSE(Player().PausePending());
+
+  // A photo: controls off, shown once, its frame stays after its short play.
+  f.SetPlayState(2);
+  MakeCurrent(photo);
+  EXPECT_FALSE(f.btnPlayPause->isEnabled());
+  EXPECT_FALSE(f.trkPosition2->isEnabled());
+  EXPECT_FALSE(f.rpbVolume->isEnabled());
+  ASSERT_TRUE(WaitFrame());
+  ASSERT_TRUE(WaitState("Stopped", 5000));
+  QtTestWait(500);
+  EXPECT_FALSE(Player().Frame().isNull());
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));  // the end of a photo is not repeated
+  f.FCurrentFile = video;
+  f.EnablePlayerControls();
+  EXPECT_TRUE(f.btnPlayPause->isEnabled());
+}
+
+TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
+  const std::string clip = Dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip));
+  TForm1& f = ShowWindow();
+  MakeCurrent(AddFile(clip));
+  ASSERT_TRUE(WaitState("Playing"));
+
+  // Hiding the preview of the page shown pauses it and shows the play picture.
+  f.btnBOOLPreviewTAB0->click();
+  EXPECT_TRUE(f.pnlVideoHOLDER0->isHidden());
+  EXPECT_TRUE(f.pnlVideoControlsHolder0->isHidden());
+  EXPECT_EQ(f.PlayState(), 0);
+  EXPECT_TRUE(WaitState("Paused", 5000));
+  f.btnBOOLPreviewTAB0->click();
+  EXPECT_FALSE(f.pnlVideoHOLDER0->isHidden());
+  f.btnPlayPause->click();
+  ASSERT_TRUE(WaitState("Playing", 5000));
+
+  QToolButton* buttons[] = {f.btnBOOLPreviewTAB0, f.btnBOOLPreviewTAB1, f.btnBOOLPreviewTAB2, f.btnBOOLPreviewTAB3,
+                            f.btnBOOLPreviewTAB4};
+  QElapsedTimer t;
+  t.start();
+  f.optmiNeverShowVideoPreview->trigger();
+  ASSERT_TRUE(f.optmiNeverShowVideoPreview->isChecked());
+  EXPECT_TRUE(WaitState("Stopped", 150));
+  EXPECT_LT(t.elapsed(), 400);
+  EXPECT_FALSE(f.TabButton5->isEnabled());
+  for (QToolButton* b : buttons) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(b->isEnabled());
+  }
+  f.StartPreviewDelayed();
+  QtTestWait(400);
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+
+  // Unticked: the file of the row selected in the main grid plays again.
+  f.FCurrentFile = nullptr;
+  f.sgMain->SetRowCount(2);
+  f.sgMain->SetCells(0, 1, QStringLiteral("0"));
+  f.sgMain->setCurrentCell(0, 0);
+  f.SetPlayState(2);
+  f.optmiNeverShowVideoPreview->trigger();
+  EXPECT_TRUE(f.TabButton5->isEnabled());
+  for (QToolButton* b : buttons) EXPECT_TRUE(b->isChecked() && b->isEnabled());
+  EXPECT_EQ(f.FCurrentFile, f.FFileList->Get(0));
+  EXPECT_TRUE(WaitState("Playing"));
+}
+
+TEST_F(PreviewTest, VolumeKnobFollowsTheDrag) {
+  TForm1& f = Open();
+  f.FCurrentFile = nullptr;
+  f.rpbVolume->setValue(50);
+  f.rpbVolumeMouseDown(300);
+  f.rpbVolumeMouseMove(270);
+  EXPECT_EQ(f.rpbVolume->value(), 80);
+  f.rpbVolumeMouseMove(220);
+  EXPECT_EQ(f.rpbVolume->value(), 100);
+  f.rpbVolumeMouseUp();
+  f.rpbVolumeMouseMove(400);
+  EXPECT_EQ(f.rpbVolume->value(), 100);  // no drag after the release
+  // The bar's controls by its width.
+  f.pnlVideoControls->setFixedWidth(219);
+  f.pnlVideoControlsResize();
+  EXPECT_EQ(f.btnPlayPause->iconSize(), QSize(15, 15));
+  EXPECT_EQ(f.trkPosition2->height(), 13);
+  f.pnlVideoControls->setFixedWidth(220);
+  f.pnlVideoControlsResize();
+  EXPECT_EQ(f.btnPlayPause->iconSize(), QSize(23, 23));
+  EXPECT_EQ(f.trkPosition2->height(), 23);
+}
+
+TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
+  setenv("VELTRANO_LIBVLC", "/nonexistent/libvlc.so.5", 1);
+  Answer.Checked = true;  // "Do not show again."
+  TForm1& f = ShowWindow();
+  std::vector<Dialogs::TRequest> notices;
+  for (const auto& r : Requests)
+    if (r.Kind == Dialogs::TKind::Info && r.Text == kNotice) notices.push_back(r);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].ShowCheck);
+  EXPECT_FALSE(f.FVlcAvailable);
+  EXPECT_TRUE(f.optmiDontLookForVLC->isChecked());
+
+  // Loading and writing still work; no preview starts.
+  const std::string clip = Dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip, 320, 240, 1));
+  TMP4File* file = AddFile(clip);
+  ASSERT_TRUE(file);
+  MakeCurrent(file);
+  QtTestWait(200);
+  EXPECT_TRUE(Player().Frame().isNull());
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+  f.FillGeneralInfo();
+  EXPECT_EQ(f.sgGeneralInfo->Cells(0, 1), QStringLiteral("Filesize"));
+  file->DestName = Dir.File("copy.mp4");
+  file->NewTime.Value = 45000.5;
+  file->NewTime.ZoneOffset = 1.0;
+  file->NewTime.HasOffset = true;
+  file->NewTime.Valid = true;
+  file->TimeChanged = true;
+  ASSERT_TRUE(WriteAndValidateMP4Copy(*file));
+  EXPECT_EQ(FfprobeVideo(file->DestName, "codec_name"), "h264");
+
+  // The choice is stored: the next start says nothing.
+  Close();
+  EXPECT_TRUE(ReadFile(QStringLiteral("kordalix.ini")).contains("optmiDontLookForVLC=1"));
+  Requests.clear();
+  TForm1& again = ShowWindow();
+  EXPECT_FALSE(again.FVlcAvailable);
+  for (const auto& r : Requests) EXPECT_NE(r.Text, kNotice);
+  unsetenv("VELTRANO_LIBVLC");
+}
+
+}  // namespace
