@@ -160,6 +160,52 @@ class TForm1 : public QMainWindow, public IModelHost {
   void btnExternaliseItemlistClick();
   void SGTagsSelectCell(int column, int row);
 
+  // ---- processing tab and write run (ProcessingTab.cpp, CopyProgress.cpp) ----
+  TMP4List* FileList() override;
+  bool PrecheckTargetFolder() override;
+  void SetGoButtonState(bool enabled, const std::string& reason) override;
+  void ProcessLogSuccess(const std::string& line) override;
+  void ProcessLogError(const std::string& line) override;
+  void ClearProcessLogs() override;
+  int32_t ProcessLogErrorCount() override;
+  void MarkProcessListSuccess(int32_t fileID) override;
+  void SetMainGridEnabled(bool enabled) override;
+  void SetStatusText(const std::string& text) override;
+  void SetBusyProcessing(bool busy) override;
+  bool StopRequested() override;
+  void ClearStopRequested() override;
+  int32_t CurrentFileID() override;
+  bool InfoDialog(const std::string& text, bool withDontShowAgain) override;
+  void SetOption(std::string_view controlName, bool value) override;
+  QString ChooseTargetFolder();
+  void SetTargetFolder(const QString& folder);
+  void OnSelectTargetFolderClick();
+  void PrepareProcessList();
+  int ApplyDateToFileNames();
+  int ApplyGPExtensionWorkaround();
+  int CountConflictingTargetFiles();
+  int CountTargetFolderFiles();
+  void AddProcessWarning(int count, const QString& text);
+  void FillProcessGrid();
+  void btnGoProcessDeltaTClick();
+  void MarkTargetFolderUsed();
+  void tmrOpenProcessedFilesTimerTimer();
+  void ttCheckDeletedFilesTargetFolderTimer();
+  void Button4aClick();
+  int CountRevertibleFiles();
+  void RevertFiles();
+  void optcbCircumventGPbugChange();
+  void optcbAddDateToFileNameChange();
+  void optcbReplaceExistingDateInFileNameChange();
+  // After a run: the sources leave the list (removeSources) and the written
+  // copies are loaded.
+  void ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources);
+  void ConnectProcessingHandlers();
+  bool FTargetFolderValid = false;
+  int FTargetFileCount = 0;
+  int FProcessLogErrors = 0;
+  bool FDuplicateDestNames = false;
+
   // ---- fields shared by the window's parts ----
   QString FVersionText;
   int FBaseFontSize = 9;

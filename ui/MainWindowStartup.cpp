@@ -150,6 +150,7 @@ void TForm1::FormShow() {
   ShowTab(5);
   ShowTab(noted);
   ttCheckDeletedFiles->start();
+  ttCheckDeletedFilesTargetFolder->start();
   if (!optDisclaimerAgreed) {
     DoShowDisclaimer();
     if (!optDisclaimerAgreed) {
@@ -240,6 +241,7 @@ void TForm1::SpeedButton7Click() {
 }
 
 void TForm1::ConnectHandlers() {
+  ConnectProcessingHandlers();
   connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
   connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
   connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);

@@ -29,6 +29,7 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
+  if (index == 3) PrepareProcessList();
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
   QCoreApplication::processEvents();
