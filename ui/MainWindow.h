@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/ModelHost.h"
+#include "model/VideoTime.h"
 #include "ui/ColumnConfigurator.h"
 
 class QAction;
@@ -205,6 +206,30 @@ class TForm1 : public QMainWindow, public IModelHost {
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;
   bool FDuplicateDestNames = false;
+
+  // ---- location editing and presets (LocationEditing.cpp, LocationPresets.cpp) ----
+  TGeotag FGeotag;  // the editor's location, the one that apply puts into files
+  void OnGeotagCheckBoxHeaderChange();
+  void ApplyGeotagSourceToSelectedRows(int kind);
+  TGeotag ReadGeotagCell(int col, int row);
+  void ShowEditedGeotag();
+  void AddTypedGeotagPreset();
+  void ClearFileGeotag(int32_t id);
+  void OpenMapPlace(const TGeotag& geotag);
+  void btnUseSelectedGeotagPresetClick();
+  void btnUseAutoSelectedGeotagClick();
+  void btnClearSelectedGeotagsClick();
+  void btnAddToGeotagPresetListClick();
+  void miAddGeotagToPresetListClick();
+  void misgGeotagPresetListDeleteRowClick();
+  void sgGeotagPresetListSelectCell(int col, int row);
+  void sgGeotagPresetListEditingDone();
+  void edtGeoTagInputKeyUp();
+  void btnOpenInGoogleMapsClick();
+  // Ids of the rows of sgGeotag whose column-0 cell is selected (-1 for a row without one).
+  std::vector<int32_t> SelectedGeotagRowIDs() const;
+  void PrepareGeotagPresetList();
+  void ConnectLocationHandlers();
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;

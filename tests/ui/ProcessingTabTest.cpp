@@ -41,9 +41,10 @@ class ProcessingTabTest : public WindowTest {
     std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=frequency=440 "
                       "-t 1 -c:v mpeg4 -c:a aac -metadata creation_time=2020-01-01T10:00:00Z ";
     ASSERT_EQ(Shell(cmd + Quote(Src(name))), "");
-    if (!location.empty())  // a UserData \xA9xyz item, as cameras write it
-      ASSERT_NE(Shell("exiftool -q -overwrite_original -UserData:GPSCoordinates=" + Quote(location) + " " +
-                      Quote(Src(name))).find("rror"), 0u);
+    if (!location.empty()) {  // a UserData \xA9xyz item, as cameras write it
+      ASSERT_EQ(Shell("exiftool -q -overwrite_original -UserData:GPSCoordinates=" + Quote(location) + " " +
+                      Quote(Src(name))), "");
+    }
   }
   TMP4File& Load(const std::string& name) {
     auto f = std::make_unique<TMP4File>();
