@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,35 +106,35 @@ int main(int argc, char** argv) {
   }
   const double files = double(names.size());
 
-  // The model's own run, once to warm the caches, then measured.
+  // Both runs in turns, each into a fresh folder; the best of three counts,
+  // so that a disk flush of another program weighs less.
+  QApplication app(argc, argv);
+  Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
   TMP4List plainList;
   LoadAll(plainList, names);
   TPlainHost plain(plainList);
-  IModelHost* previous = SetModelHost(&plain);
-  double model = 0.0;
-  for (const char* folder : {"warm", "model"}) {
-    fs::create_directories(base / folder);
-    for (auto& f : plainList) f->DestName = (base / folder / fs::path(f->FileName).filename()).string();
-    model = Seconds([] { ProcessAllFiles(); });
+  TForm1 form(QString::fromStdString((base / "config").string()));
+  LoadAll(*form.FFileList, names);
+  form.optcbCircumventGPbug->setChecked(false);
+  form.optcbDontShowProcessFinishedDialog->setChecked(true);
+  form.ShowTab(3);
+  double model = 1e9, window = 1e9;
+  for (int turn = 0; turn < 4; ++turn) {  // turn 0 warms the caches
+    const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
+    fs::create_directories(m);
+    fs::create_directories(w);
+    for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
+    IModelHost* previous = SetModelHost(&plain);
+    const double tm = Seconds([] { ProcessAllFiles(); });
+    SetModelHost(previous);
+    form.SetTargetFolder(QString::fromStdString(w.string() + "/"));
+    const double tw = Seconds([&] { form.btnGoProcess->click(); });
+    if (turn == 0) continue;
+    model = std::min(model, tm);
+    window = std::min(window, tw);
   }
-  SetModelHost(previous);
-
-  // The same from the window's Go button.
-  QApplication app(argc, argv);
-  Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
-  double window = 0.0;
-  int validated = 0;
-  {
-    TForm1 form(QString::fromStdString((base / "config").string()));
-    LoadAll(*form.FFileList, names);
-    form.optcbCircumventGPbug->setChecked(false);
-    form.optcbDontShowProcessFinishedDialog->setChecked(true);
-    form.SetTargetFolder(QString::fromStdString((base / "window").string() + "/"));
-    form.ShowTab(3);
-    window = Seconds([&] { form.btnGoProcess->click(); });
-    for (const auto& f : *form.FFileList) validated += f->CopyValidated ? 1 : 0;
-  }
-  int modelValidated = 0;
+  int validated = 0, modelValidated = 0;
+  for (const auto& f : *form.FFileList) validated += f->CopyValidated ? 1 : 0;
   for (const auto& f : plainList) modelValidated += f->CopyValidated ? 1 : 0;
 
   std::printf("write run of %d videos and %d photos\n", kVideos, kPhotos);
