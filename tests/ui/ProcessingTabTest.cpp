@@ -350,3 +350,48 @@ TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, DeletedTargetFileUpdatesTheWarningsWithin400ms) {
+  MakeVideo("a.mp4");
+  Load(Src("a.mp4"));
+  WriteFile(QStringLiteral("out/a.mp4"), QByteArray("old"));
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  auto warnings = [&] {
+    QStringList rows;
+    for (int r = 0; r < Form->sgProcessWarnings->RowCount(); ++r) rows << Form->sgProcessWarnings->Cells(1, r);
+    return rows;
+  };
+  ASSERT_TRUE(warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed.")));
+  Form->ttCheckDeletedFilesTargetFolder->start();
+  QtTestWait(450);  // the watch has counted the file
+  fs::remove(Out("a.mp4"));
+  EXPECT_TRUE(QtTestWaitFor([&] {
+    return !warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed."));
+  }, 500));
+  EXPECT_FALSE(warnings().contains(QStringLiteral("Target folder is not empty, and some files have same name.")));
+}
+
+TEST_F(ProcessingTabTest, GPWorkaroundNamesVideosWithoutLocation) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  Load(Src("a.mp4"));
+  SetLocation(Load(Src("b.mp4")), "+52.37000+004.89000/");
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  Form->optcbCircumventGPbug->setChecked(true);
+  EXPECT_TRUE(Form->optcbCircumventGPbugRemMP4->isEnabled());
+  Form->optcbCircumventGPbugRemMP4->setChecked(false);
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4.mov"));
+  EXPECT_EQ(ProcessCell(1, 2), QStringLiteral("b.mp4"));  // a location: kept
+  Form->optcbCircumventGPbugRemMP4->setChecked(true);
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mov"));
+  EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("mp4 to mov")));
+  Form->optcbCircumventGPbug->setChecked(false);
+  EXPECT_FALSE(Form->optcbCircumventGPbugRemMP4->isEnabled());
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4"));
+}
+
+}  // namespace
