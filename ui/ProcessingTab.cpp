@@ -325,8 +325,9 @@ void TForm1::btnGoProcessDeltaTClick() {
     ReloadWrittenFiles(written, removeSources);
     MarkTargetFolderUsed();
   }
-  ShowMessageLine(Q(ProcessFinishedText(autoOpen, removeSources, validated, failed)), 2, false);
+  // The check first: its line would hide what the run did.
   PrecheckTargetFolder();
+  ShowMessageLine(Q(ProcessFinishedText(autoOpen, removeSources, validated, failed)), 2, false);
 }
 
 void TForm1::ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources) {

@@ -395,3 +395,34 @@ TEST_F(ProcessingTabTest, GPWorkaroundNamesVideosWithoutLocation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  fs::remove(Src("b.mp4"));  // gone since loading: its copy fails
+  Form->optcbAutoOpenProcessedFiles->setChecked(true);
+  Form->optcbRemoveSourceFiles->setChecked(true);
+  Go(Out());
+  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
+  EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
+  EXPECT_TRUE(MessageLine().startsWith(QStringLiteral(
+      "Finished and: \n  \u2022source files removed\n  \u2022process files loaded.\n1 copies written and validated, 1 "
+      "failed or not written.")))
+      << MessageLine().toStdString();
+  EXPECT_FALSE(Form->pnlNoValidTargetFolderOrange->isHidden());
+  EXPECT_EQ(Form->Label10->text(), QStringLiteral("40"));
+  EXPECT_TRUE(Form->tmrOpenProcessedFilesTimer->isActive());
+  // The target now holds a loaded file: invalid until another folder is chosen.
+  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+  EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+  for (int i = 0; i < 40; ++i) Form->tmrOpenProcessedFilesTimerTimer();
+  EXPECT_TRUE(Form->pnlNoValidTargetFolderOrange->isHidden());
+  EXPECT_FALSE(Form->tmrOpenProcessedFilesTimer->isActive());
+}
+
+}  // namespace
