@@ -86,4 +86,5 @@ void TForm1::PrepareGeotagPresetList() {
   for (int r = 1; r < sgGeotagPresetList->RowCount(); ++r)
     if (QTableWidgetItem* item = sgGeotagPresetList->item(r - 1, 1))
       item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  sgGeotagPresetList->resizeColumnsToContents();
 }

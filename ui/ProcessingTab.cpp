@@ -248,6 +248,7 @@ void TForm1::PrepareProcessList() {
                               ? QStringLiteral("Target folder is not empty, but there are no conflicting file names..")
                               : QStringLiteral("Target folder is not empty, and some files have same name."));
   for (size_t n : ProcessNoteOrder()) AddProcessWarning(notes[n].Count, Q(notes[n].Explanation));
+  sgProcessWarnings->resizeColumnsToContents();
   FillProcessGrid();
   FDuplicateDestNames = notes[kNoteDuplicateNames].Count > 0;
   if (FDuplicateDestNames && FTargetFolderValid)
@@ -274,7 +275,7 @@ void TForm1::FillProcessGrid() {
     sgProcessList->SetCells(5, row, QStringLiteral("Queued"));
     if (f.get() == FCurrentFile) currentRow = row;
   }
-  for (int c = 2; c < 6; ++c) sgProcessList->resizeColumnToContents(c);
+  for (int c = 1; c < 6; ++c) sgProcessList->resizeColumnToContents(c);
   if (currentRow > 0) sgProcessList->selectRow(currentRow - 1);  // table row of grid row
 }
 
