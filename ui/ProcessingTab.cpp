@@ -117,6 +117,7 @@ QString TForm1::ChooseTargetFolder() {
 }
 
 void TForm1::OnSelectTargetFolderClick() {
+  if (FBusyProcessing) return;  // a run writes to the folder it started with
   SetTargetFolder(ChooseTargetFolder());
   PrepareProcessList();
 }
@@ -207,6 +208,9 @@ void TForm1::AddProcessWarning(int count, const QString& text) {
 }
 
 void TForm1::PrepareProcessList() {
+  // The names of a running write stay as they are (the watch and the naming
+  // options can fire while it pumps the queue).
+  if (FBusyProcessing) return;
   std::vector<TProcessNote> notes = InitialProcessNotes();
   PrecheckTargetFolder();
   sgProcessWarnings->SetColCount(2);
@@ -284,7 +288,6 @@ void TForm1::FillProcessGrid() {
 void TForm1::ttCheckDeletedFilesTargetFolderTimer() {
   if (!QFileInfo(FTargetFolder).isDir()) return;
   const int n = CountTargetFolderFiles();
-  // Not while a run writes: its queue keeps the marks of the copies done.
   if (FTargetFileCount > n && !FBusyProcessing) {
     PrepareProcessList();
     DebugLog("deleted in ttCheckDeletedFilesTargetFolderTimer");
@@ -391,13 +394,15 @@ int TForm1::CountRevertibleFiles() {
 }
 
 void TForm1::Button4aClick() {
+  if (FBusyProcessing) return;
   const int n = CountRevertibleFiles();
   if (n == 0) return;
+  // Never into a source folder.
+  if (!PrecheckTargetFolder()) return;
   if (!Dialogs::YesNoDialog(this, QStringLiteral("There are "),
                             QString::number(n) +
                                 QStringLiteral(" file(s) that can be reverted to original...\r\n Perform this action?")))
     return;
-  if (!PrecheckTargetFolder()) return;
   // The conflicts of the names the revert writes.
   std::vector<std::string> names;
   for (const auto& f : *FFileList) names.push_back(FileNameOnly(f->FileName));
@@ -414,19 +419,28 @@ void TForm1::RevertFiles() {
   ClearProcessLogs();
   const std::string target = FTargetFolder.toStdString();
   int reverted = 0, failed = 0;
-  FBusyProcessing = true;
+  struct TBusy {
+    bool& Flag;
+    explicit TBusy(bool& flag) : Flag(flag) { Flag = true; }
+    ~TBusy() { Flag = false; }
+  } busy(FBusyProcessing);
   for (const auto& f : *FFileList) {
     f->DestName = target + FileNameOnly(f->FileName);
     std::string reason;
     if (!CheckBeforeWrite(*f, &reason)) {
       ProcessLogError(FileNameOnly(f->FileName) + "     ERROR: not reverted: " + reason);
-      FBusyProcessing = false;
       return;  // the files after it are not touched either
     }
     if (!f->HasPRIM || !f->MoovIsLast) continue;
     ProcessLogSuccess("Reverting file: " + f->FileName);
     std::string error;
-    if (WriteBackMP4Copy(*f, &error)) {
+    bool ok = false;
+    try {
+      ok = WriteBackMP4Copy(*f, &error);  // a failed copy is removed there
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (ok) {
       ++reverted;
     } else {
       ProcessLogError(FileNameOnly(f->FileName) + "     ERROR: not reverted: " + error);
@@ -434,7 +448,6 @@ void TForm1::RevertFiles() {
     }
     QCoreApplication::processEvents();
   }
-  FBusyProcessing = false;
   ProcessLogSuccess(RevertFinishedText(reverted, failed));
 }
 

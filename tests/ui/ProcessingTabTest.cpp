@@ -426,3 +426,34 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, RevertGoesOnAfterACopyThatFails) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  Form->FFileList->Clear();
+  Load(Out("b.mp4")).SizeMatches = false;  // as a copy cut short reads
+  Load(Out("a.mp4"));
+  QDir().mkpath(PathOf("back"));
+  Form->SetTargetFolder(PathOf("back/"));
+  Answer.Yes = true;
+  Form->btnRevertFiles->click();
+  std::vector<std::string> back;
+  for (const auto& e : fs::directory_iterator(PathOf("back").toStdString())) back.push_back(e.path().filename().string());
+  EXPECT_EQ(back, (std::vector<std::string>{"a.mp4"}));
+  EXPECT_EQ(Shell("cmp " + Quote(PathOf("back/a.mp4").toStdString()) + " " + Quote(Src("a.mp4"))), "");
+  EXPECT_TRUE(Form->memProcessLogErrors->toPlainText().startsWith(QStringLiteral("b.mp4     ERROR: not reverted: ")));
+  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().endsWith(
+      QStringLiteral("Finished reverting files: 1 reverted, 1 failed.")));
+  // Never into a source folder of the loaded copies.
+  Form->memProcessLogSuccess->clear();
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->btnRevertFiles->click();
+  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().isEmpty());
+}
+
+}  // namespace
