@@ -56,8 +56,10 @@ bool InfoDialog(QWidget* parent, const QString& text, bool showCheck) {
   return RunBox(parent, r, QMessageBox::Ok).Checked;
 }
 
-bool YesNoDialog(QWidget* parent, const QString& text) {
-  TRequest r{TKind::YesNo, QStringLiteral("Info"), text, {}, false, nullptr};
+bool YesNoDialog(QWidget* parent, const QString& text) { return YesNoDialog(parent, QStringLiteral("Info"), text); }
+
+bool YesNoDialog(QWidget* parent, const QString& caption, const QString& text) {
+  TRequest r{TKind::YesNo, caption, text, {}, false, nullptr};
   if (Responder()) return Responder()(r).Yes;
   return RunBox(parent, r, QMessageBox::Yes | QMessageBox::No).Button == QMessageBox::Yes;
 }

@@ -46,6 +46,7 @@ TResponder SetResponder(TResponder responder);
 // The dialogs. `parent` places the dialog relative to that window.
 bool InfoDialog(QWidget* parent, const QString& text, bool showCheck);
 bool YesNoDialog(QWidget* parent, const QString& text);
+bool YesNoDialog(QWidget* parent, const QString& caption, const QString& text);
 bool ShowProcessFinishedDialog(QWidget* parent);
 void ShowMessage(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& caption, const QString& text);

@@ -83,7 +83,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
 
   f.FUseCustomSelectDirectoryDialog = ini.ReadBool(kMisc, "FUseCustomSelectDirectoryDialog", true);
   f.FPreventAppCrashByClosingPlayer = ini.ReadBool(kMisc, "FPreventAppCrashByClosingPlayer", true);
-  f.FTargetFolder = QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*"));
+  f.SetTargetFolder(QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
   f.edtTargetFolder->setText(f.FTargetFolder);
   f.optDisclaimerAgreed = ini.ReadBool(kMisc, "optDisclaimerAgreed", false);
   ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
 
 #include "model/MyTypes.h"
 #include "ui/Dialogs.h"
@@ -53,22 +52,6 @@ bool TForm1::Option(std::string_view controlName) {
   if (auto* box = findChild<QCheckBox*>(name)) return box->isChecked();
   if (auto* action = findChild<QAction*>(name)) return action->isCheckable() && action->isChecked();
   return false;
-}
-
-void TForm1::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
-                              int32_t mbps, bool clear) {
-  StatusBar1Panel2->setText(QString::fromStdString(status));
-  StatusBar1Panel1->setText(QString::fromStdString(fileName));
-  StatusBar1Panel0->setText(QString::number(mbps) + QStringLiteral(" MB/s"));
-  ProgressBar1->setValue(std::clamp(percent, ProgressBar1->minimum(), ProgressBar1->maximum()));
-  if (clear) {
-    ProgressBar1->setValue(0);
-    StatusBar1Panel0->clear();
-    StatusBar1Panel1->clear();
-    StatusBar1Panel2->clear();
-  }
-  ProgressBar1->repaint();
-  QCoreApplication::processEvents();
 }
 
 void TForm1::CollectOptionControls() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/ModelHost.h"
+#include "model/VideoTime.h"
 #include "ui/ColumnConfigurator.h"
 
 class QAction;
@@ -246,6 +247,75 @@ class TForm1 : public QMainWindow, public IModelHost {
   QLabel* lblPreviewTime = nullptr;  // the control bar's time label
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;
+  // ---- processing tab and write run (ProcessingTab.cpp, CopyProgress.cpp) ----
+  TMP4List* FileList() override;
+  bool PrecheckTargetFolder() override;
+  void SetGoButtonState(bool enabled, const std::string& reason) override;
+  void ProcessLogSuccess(const std::string& line) override;
+  void ProcessLogError(const std::string& line) override;
+  void ClearProcessLogs() override;
+  int32_t ProcessLogErrorCount() override;
+  void MarkProcessListSuccess(int32_t fileID) override;
+  void SetMainGridEnabled(bool enabled) override;
+  void SetStatusText(const std::string& text) override;
+  void SetBusyProcessing(bool busy) override;
+  bool StopRequested() override;
+  void ClearStopRequested() override;
+  int32_t CurrentFileID() override;
+  bool InfoDialog(const std::string& text, bool withDontShowAgain) override;
+  void SetOption(std::string_view controlName, bool value) override;
+  QString ChooseTargetFolder();
+  void SetTargetFolder(const QString& folder);
+  void OnSelectTargetFolderClick();
+  void PrepareProcessList();
+  int ApplyDateToFileNames();
+  int ApplyGPExtensionWorkaround();
+  int CountConflictingTargetFiles();
+  int CountTargetFolderFiles();
+  void AddProcessWarning(int count, const QString& text);
+  void FillProcessGrid();
+  void btnGoProcessDeltaTClick();
+  void MarkTargetFolderUsed();
+  void tmrOpenProcessedFilesTimerTimer();
+  void ttCheckDeletedFilesTargetFolderTimer();
+  void Button4aClick();
+  int CountRevertibleFiles();
+  void RevertFiles();
+  void optcbCircumventGPbugChange();
+  void optcbAddDateToFileNameChange();
+  void optcbReplaceExistingDateInFileNameChange();
+  // After a run: the sources leave the list (removeSources) and the written
+  // copies are loaded.
+  void ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources);
+  void ConnectProcessingHandlers();
+  bool FTargetFolderValid = false;
+  int FTargetFileCount = 0;
+  int FProcessLogErrors = 0;
+  bool FDuplicateDestNames = false;
+
+  // ---- location editing and presets (LocationEditing.cpp, LocationPresets.cpp) ----
+  TGeotag FGeotag;  // the editor's location, the one that apply puts into files
+  void OnGeotagCheckBoxHeaderChange();
+  void ApplyGeotagSourceToSelectedRows(int kind);
+  TGeotag ReadGeotagCell(int col, int row);
+  void ShowEditedGeotag();
+  void AddTypedGeotagPreset();
+  void ClearFileGeotag(int32_t id);
+  void OpenMapPlace(const TGeotag& geotag);
+  void btnUseSelectedGeotagPresetClick();
+  void btnUseAutoSelectedGeotagClick();
+  void btnClearSelectedGeotagsClick();
+  void btnAddToGeotagPresetListClick();
+  void miAddGeotagToPresetListClick();
+  void misgGeotagPresetListDeleteRowClick();
+  void sgGeotagPresetListSelectCell(int col, int row);
+  void sgGeotagPresetListEditingDone();
+  void edtGeoTagInputKeyUp();
+  void btnOpenInGoogleMapsClick();
+  // Ids of the rows of sgGeotag whose column-0 cell is selected (-1 for a row without one).
+  std::vector<int32_t> SelectedGeotagRowIDs() const;
+  void PrepareGeotagPresetList();
+  void ConnectLocationHandlers();
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;

@@ -198,16 +198,16 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(edtTargetFolder, QLineEdit, target);
   edtTargetFolder->setReadOnly(true);
   NEW_CONTROL(btnSelectTargetFolder, QToolButton, target);
-  SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select the folder for processed files"));
+  SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select target folder for processed files."));
   btnSelectTargetFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   btnSelectTargetFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   NEW_CONTROL(btnGoProcess, QToolButton, target);
-  SpeedButton(btnGoProcess, QStringLiteral("Go!"), QStringLiteral("Write the corrected copies"));
+  SpeedButton(btnGoProcess, QStringLiteral("Go"), QStringLiteral("Start processing"));
   btnGoProcess->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   btnGoProcess->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnGoProcess->setEnabled(false);
   NEW_CONTROL(btnRevertFiles, QToolButton, target);
-  SpeedButton(btnRevertFiles, QStringLiteral("Revert"), QStringLiteral("Write the loaded copies back in their first state"));
+  SpeedButton(btnRevertFiles, QStringLiteral("R"), QStringLiteral("Revert modified file to original"));
   t->addWidget(edtTargetFolder, 1);
   t->addWidget(btnSelectTargetFolder);
   t->addWidget(btnGoProcess);
@@ -216,8 +216,8 @@ void TForm1::BuildPageProcess() {
 
   auto* opts = Named(new TPanel(right), "pnlProcessOptions");
   auto* o = HBox(opts, 2, 8);
-  NEW_CONTROL(optcbAddDateToFileName, QCheckBox, QStringLiteral("Add date to file name"), opts);
-  NEW_CONTROL(optcbReplaceExistingDateInFileName, QCheckBox, QStringLiteral("Replace existing date"), opts);
+  NEW_CONTROL(optcbAddDateToFileName, QCheckBox, QStringLiteral("Put date-time in filename"), opts);
+  NEW_CONTROL(optcbReplaceExistingDateInFileName, QCheckBox, QStringLiteral("and REPLACE current date in filename"), opts);
   NEW_CONTROL(optcbCircumventGPbug, QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
   NEW_CONTROL(optcbCircumventGPbugRemMP4, QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
   for (QWidget* w : std::initializer_list<QWidget*>{optcbAddDateToFileName, optcbReplaceExistingDateInFileName,
@@ -229,8 +229,9 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlNoValidTargetFolderOrange, TPanel, right);
   pnlNoValidTargetFolderOrange->SetColor(QColor(0xFF, 0xA5, 0x00));
   auto* nv = HBox(pnlNoValidTargetFolderOrange, 4, 0);
-  nv->addWidget(Named(new QLabel(QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange),
-                      "lblNoValidTargetFolder"));
+  NEW_CONTROL(Label3, QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
+  Label3->setWordWrap(true);
+  nv->addWidget(Label3, 1);
   pnlNoValidTargetFolderOrange->hide();
   v->addWidget(pnlNoValidTargetFolderOrange);
 
@@ -238,7 +239,8 @@ void TForm1::BuildPageProcess() {
   auto* di = HBox(pnlShowDisabledGoButtonInfo, 2, 4);
   NEW_CONTROL(Image12, QLabel, pnlShowDisabledGoButtonInfo);
   Image12->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
-  NEW_CONTROL(Label3, QLabel, QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo);
+  auto* whyDisabled = Named(new QLabel(QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo),
+                            "lblDisabledGoButtonInfo");
   NEW_CONTROL(memDisabledGoButtonInfo1, QPlainTextEdit, pnlShowDisabledGoButtonInfo);
   memDisabledGoButtonInfo1->setReadOnly(true);
   memDisabledGoButtonInfo1->setFrameShape(QFrame::NoFrame);
@@ -252,7 +254,7 @@ void TForm1::BuildPageProcess() {
       QStringLiteral("The target folder must exist, be writable and differ from the source folders."));
   memDisabledGoButtonInfo2->setMaximumHeight(48);
   di->addWidget(Image12);
-  di->addWidget(Label3);
+  di->addWidget(whyDisabled);
   di->addWidget(memDisabledGoButtonInfo1, 1);
   di->addWidget(memDisabledGoButtonInfo2, 1);
   v->addWidget(pnlShowDisabledGoButtonInfo);

@@ -85,6 +85,7 @@ void TForm1::FormCreate() {
   FLayoutFileName = FConfigFolder.isEmpty() ? QString() : FConfigFolder + QStringLiteral("WINLAYOUT.INI");
 
   LoadGeotagPresets();
+  PrepareGeotagPresetList();
   LoadNikonTags();
   LoadMetadataKeys();
   LoadDeltaTPresets();
@@ -120,6 +121,7 @@ void TForm1::FormCreate() {
   FGeotagSourceHeader->SetPanel(pnlSGCheckBoxes2);
   FGeotagSourceHeader->SetGrid(sgMain);
   FGeotagSourceHeader->RequiredShiftState = Qt::ControlModifier;
+  connect(FGeotagSourceHeader, &TCheckBoxHeader::Changed, this, &TForm1::OnGeotagCheckBoxHeaderChange);
 
   pnlFilesT1->setFixedHeight(35);
   SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
@@ -151,6 +153,7 @@ void TForm1::FormShow() {
   ShowTab(noted);
   ApplyNeverShowPreview();
   ttCheckDeletedFiles->start();
+  ttCheckDeletedFilesTargetFolder->start();
   BuildMetaKeyCombos();  // a faulty key table ends the program here
   if (!optDisclaimerAgreed && !FTerminateRequested) {
     DoShowDisclaimer();
@@ -243,6 +246,8 @@ void TForm1::SpeedButton7Click() {
 }
 
 void TForm1::ConnectHandlers() {
+  ConnectProcessingHandlers();
+  ConnectLocationHandlers();
   connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
   connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
   connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);

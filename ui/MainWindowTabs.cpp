@@ -34,6 +34,7 @@ void TForm1::ShowTab(int index) {
     ShowAtomTab(FCurrentFile);
     SizeInterpretationGrid();
   }
+  if (index == 3) PrepareProcessList();
   // The page's grids, the general information and the preview controls are
   // refilled by the parts that own them when files are loaded.
   RefreshPreviewForTab(index);  // preview controls and size, general information

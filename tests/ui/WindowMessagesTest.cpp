@@ -136,6 +136,7 @@ TEST_F(WindowTest, CloseIsRefusedWhileProcessing) {
 
 TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
   Open();
+  Form->btnDebugLogClearClick();  // the start-up's own lines (folder checks) go first
   Form->DebugLog("first line");
   Form->DebugLog("second line");
   ASSERT_EQ(Form->DebugLogTreeView->topLevelItemCount(), 2);

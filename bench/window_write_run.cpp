@@ -1,0 +1,146 @@
+// A write run from the window against the model's own write-all run, in one
+// run: 20 small videos and 20 photos, each with a new time and location,
+// written once by ProcessAllFiles under a plain host and once by the window's
+// Go button (offscreen). Prints the time per file of each and the ratio
+// (target: the window adds at most 10 %); never fails on a time.
+//
+// Usage: window_write_run [folder, default /tmp]
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/MP4Writing_Main.h"
+#include "model/ModelHost.h"
+#include "model/MyTypes.h"
+#include "platform/RuntimeText.h"
+#include "ui/Dialogs.h"
+#include "ui/MainWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVideos = 20;
+constexpr int kPhotos = 20;
+
+double Seconds(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The model's run without a window: the files, a usable target, nothing shown.
+class TPlainHost : public IModelHost {
+ public:
+  explicit TPlainHost(TMP4List& files) : files_(files) {}
+  void DebugLog(const std::string&) override {}
+  void MessageBox(const std::string&) override {}
+  std::string NikonTagName(const std::string&, const std::string& n) override { return n; }
+  bool Option(std::string_view name) override { return name == "optcbDontShowProcessFinishedDialog"; }
+  bool EscPressed() override { return false; }
+  void ShowCopyProgress(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+  TMP4List* FileList() override { return &files_; }
+  bool PrecheckTargetFolder() override { return true; }
+
+ private:
+  TMP4List& files_;
+};
+
+void Prepare(TMP4File& f) {
+  f.NewTime.Value = EncodeDateTime({2021, 3, 4, 10, 10, 10, 0});
+  f.NewTime.HasOffset = true;
+  f.NewTime.ZoneOffset = 1.0;
+  f.NewTime.Valid = true;
+  f.TimeChanged = true;
+  f.Geotag = TextToGeotag("+52.37000+004.89000/");
+  f.HasGeotag = true;
+  f.GeotagChanged = true;
+}
+
+void LoadAll(TMP4List& list, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    auto f = std::make_unique<TMP4File>();
+    if (!f->LoadFile(n)) std::fprintf(stderr, "cannot load %s\n", n.c_str());
+    f->FileID = int32_t(list.Count());
+    Prepare(*f);
+    list.Add(std::move(f));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fs::path base = fs::path(argc > 1 ? argv[1] : "/tmp") / ("veltrano-window-run-" + std::to_string(::getpid()));
+  fs::create_directories(base / "src");
+  fs::create_directories(base / "model");
+  fs::create_directories(base / "window");
+  fs::create_directories(base / "config");
+  const std::string first = (base / "src" / "v0.mp4").string();
+  if (std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine -t 2 -c:v mpeg4 "
+                   "-c:a aac '" + first + "'").c_str()) != 0) {
+    std::fprintf(stderr, "ffmpeg failed\n");
+    return 1;
+  }
+  std::vector<std::string> names{first};
+  for (int i = 1; i < kVideos; ++i) {
+    names.push_back((base / "src" / ("v" + std::to_string(i) + ".mp4")).string());
+    fs::copy_file(first, names.back());
+  }
+  const std::string photo = std::string(VELTRANO_BENCH_PHOTO);
+  for (int i = 0; i < kPhotos; ++i) {
+    names.push_back((base / "src" / ("p" + std::to_string(i) + ".jpg")).string());
+    fs::copy_file(photo, names.back());
+  }
+  const double files = double(names.size());
+
+  // Both runs in turns, each into a fresh folder; the best of three counts,
+  // so that a disk flush of another program weighs less.
+  QApplication app(argc, argv);
+  Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
+  TMP4List plainList;
+  LoadAll(plainList, names);
+  TPlainHost plain(plainList);
+  TForm1 form(QString::fromStdString((base / "config").string()));
+  LoadAll(*form.FFileList, names);
+  form.optcbCircumventGPbug->setChecked(false);
+  form.optcbDontShowProcessFinishedDialog->setChecked(true);
+  form.ShowTab(3);
+  double model = 1e9, window = 1e9;
+  for (int turn = 0; turn < 4; ++turn) {  // turn 0 warms the caches
+    const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
+    fs::create_directories(m);
+    fs::create_directories(w);
+    for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
+    IModelHost* previous = SetModelHost(&plain);
+    const double tm = Seconds([] { ProcessAllFiles(); });
+    SetModelHost(previous);
+    form.SetTargetFolder(QString::fromStdString(w.string() + "/"));
+    const double tw = Seconds([&] { form.btnGoProcess->click(); });
+    if (turn == 0) continue;
+    model = std::min(model, tm);
+    window = std::min(window, tw);
+  }
+  int validated = 0, modelValidated = 0;
+  for (const auto& f : *form.FFileList) validated += f->CopyValidated ? 1 : 0;
+  for (const auto& f : plainList) modelValidated += f->CopyValidated ? 1 : 0;
+
+  std::printf("write run of %d videos and %d photos\n", kVideos, kPhotos);
+  std::printf("  model ProcessAllFiles: %8.2f ms per file (%d validated)\n", model / files * 1000.0, modelValidated);
+  std::printf("  window Go:             %8.2f ms per file (%d validated)\n", window / files * 1000.0, validated);
+  std::printf("  window / model:        %8.3f (target <= 1.10)\n", model > 0 ? window / model : 0.0);
+  fs::remove_all(base);
+  return 0;
+}

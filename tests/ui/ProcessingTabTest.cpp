@@ -1,0 +1,459 @@
+// The processing tab in the window: Go on real videos and a photo, the
+// target-folder verdict, the overwrite question, revert and Esc during a copy.
+#include <sys/stat.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <fstream>
+
+#include "WindowFixture.h"
+#include "model/MP4Writing_Main.h"
+#include "model/MyTypes.h"
+#include "model/WriterTestUtil.h"
+#include "platform/RuntimeText.h"
+#include "ui/FolderPicker.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+using writertest::Quote;
+using writertest::Sha256;
+using writertest::Shell;
+namespace fs = std::filesystem;
+
+class ProcessingTabTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    QDir().mkpath(PathOf("src"));
+    QDir().mkpath(PathOf("out"));
+    Open();
+    Form->optcbCircumventGPbug->setChecked(false);  // names as they are, unless a test asks
+  }
+  std::string Src(const std::string& name) const { return PathOf("src/").toStdString() + name; }
+  std::string Out(const std::string& name = "") const { return PathOf("out/").toStdString() + name; }
+
+  // A one-second video made by ffmpeg with a creation time (and a location when given).
+  void MakeVideo(const std::string& name, const std::string& location = "") const {
+    std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i sine=frequency=440 "
+                      "-t 1 -c:v mpeg4 -c:a aac -metadata creation_time=2020-01-01T10:00:00Z ";
+    ASSERT_EQ(Shell(cmd + Quote(Src(name))), "");
+    if (!location.empty()) {  // a UserData \xA9xyz item, as cameras write it
+      ASSERT_EQ(Shell("exiftool -q -overwrite_original -UserData:GPSCoordinates=" + Quote(location) + " " +
+                      Quote(Src(name))), "");
+    }
+  }
+  TMP4File& Load(const std::string& name) {
+    auto f = std::make_unique<TMP4File>();
+    EXPECT_TRUE(f->LoadFile(name)) << name;
+    f->FileID = static_cast<int32_t>(Form->FFileList->Count());
+    return Form->FFileList->Add(std::move(f));
+  }
+  // What the date correction does: the time shifted, in zone +01:00.
+  static void SetNewTime(TMP4File& f, double utc) {
+    f.NewTime = TVideoTime{};
+    f.NewTime.Value = utc;
+    f.NewTime.HasOffset = true;
+    f.NewTime.ZoneOffset = 1.0;
+    f.NewTime.Valid = true;
+    f.TimeChanged = true;
+  }
+  // What applying a typed location does.
+  static void SetLocation(TMP4File& f, const std::string& iso6709) {
+    f.Geotag = TextToGeotag(iso6709);
+    f.Geotag.Origin = 3;
+    f.HasGeotag = true;
+    f.GeotagChanged = true;
+  }
+  void Go(const std::string& target) {
+    Form->SetTargetFolder(QString::fromStdString(target));
+    Form->ShowTab(3);
+    Form->btnGoProcess->click();
+  }
+  QString ProcessCell(int col, int row) const { return Form->sgProcessList->Cells(col, row); }
+  std::string Tag(const std::string& file, const std::string& tag) const {
+    std::string out = Shell("exiftool -s -s -s -n " + tag + " " + Quote(file));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+  std::string FrameMd5(const std::string& file) const {
+    // The media samples only, without the muxer's header lines.
+    std::string out;
+    for (const std::string& line : Lines(Shell("ffmpeg -v error -i " + Quote(file) + " -map 0 -c copy -f framemd5 -")))
+      if (!line.empty() && line[0] != '#') out += line + "\n";
+    return out;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+      if (i == text.size() || text[i] == '\n') {
+        out.push_back(text.substr(start, i - start));
+        start = i + 1;
+      }
+    return out;
+  }
+  std::vector<std::string> OutNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Out())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+const double kShiftedUtc = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});  // 10:00 UTC shifted by two hours
+
+TEST_F(ProcessingTabTest, GoWritesValidatedCopiesWithTheNewTimesAndLocation) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mov");
+  fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src("photo.jpg"));
+  const std::vector<std::string> names{"a.mp4", "b.mov", "photo.jpg"};
+  std::vector<std::string> before;
+  for (const auto& n : names) {
+    before.push_back(Sha256(Src(n)));
+    TMP4File& f = Load(Src(n));
+    SetNewTime(f, kShiftedUtc);
+    SetLocation(f, "+52.37000+004.89000/");
+  }
+  Go(Out());
+  ASSERT_EQ(Form->sgProcessList->RowCount(), 4);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(ProcessCell(5, row), QStringLiteral("Succes!"));
+    EXPECT_EQ(ProcessCell(1, row).toStdString(), names[size_t(row - 1)]);
+  }
+  EXPECT_TRUE(Form->memProcessLogErrors->toPlainText().isEmpty()) << Form->memProcessLogErrors->toPlainText().toStdString();
+  EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Finished processing!\n3 copies written and validated, 0 failed")))
+      << MessageLine().toStdString();
+  for (const std::string video : {"a.mp4", "b.mov"}) {
+    SCOPED_TRACE(video);
+    const std::string copy = Out(video);
+    EXPECT_EQ(Tag(copy, "-QuickTime:CreateDate"), "2020:01:01 12:00:00");
+    EXPECT_EQ(Tag(copy, "-Track1:TrackCreateDate"), "2020:01:01 12:00:00");
+    EXPECT_EQ(Tag(copy, "-Track1:MediaCreateDate"), "2020:01:01 12:00:00");
+    EXPECT_EQ(Tag(copy, "-Track2:MediaCreateDate"), "2020:01:01 12:00:00");
+    EXPECT_EQ(Tag(copy, "-Keys:CreationDate"), "2020:01:01 13:00:00+01:00");
+    EXPECT_EQ(Tag(copy, "-UserData:GPSCoordinates"), "52.37 4.89");
+    EXPECT_EQ(Tag(copy, "-Keys:GPSCoordinates"), "52.37 4.89");
+    EXPECT_EQ(FrameMd5(copy), FrameMd5(Src(video)));
+    EXPECT_FALSE(FrameMd5(copy).empty());
+  }
+  EXPECT_EQ(Tag(Out("photo.jpg"), "-GPSLatitude"), "52.37");
+  EXPECT_EQ(Tag(Out("photo.jpg"), "-DateTimeOriginal"), "2020:01:01 13:00:00");
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Sha256(Src(names[i])), before[i]) << names[i];
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4", "b.mov", "photo.jpg"}));
+}
+
+TEST_F(ProcessingTabTest, ClearedLocationLeavesTheCopyWithoutCoordinates) {
+  MakeVideo("loc.mp4", "48.8584, 2.2945");
+  TMP4File& f = Load(Src("loc.mp4"));
+  ASSERT_TRUE(f.GeotagTub.Chosen.Valid);
+  ASSERT_EQ(Tag(Src("loc.mp4"), "-UserData:GPSCoordinates"), "48.8584 2.2945");
+  // What " Clear " does to a file with a location.
+  f.Geotag = TGeotag{};
+  f.HasGeotag = false;
+  f.GeotagChanged = true;
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("Geotag removed!")));
+  bool warned = false;
+  for (int r = 0; r < Form->sgProcessWarnings->RowCount(); ++r)
+    warned |= Form->sgProcessWarnings->Cells(0, r) == QStringLiteral("1\u00D7") &&
+              Form->sgProcessWarnings->Cells(1, r) == QStringLiteral("Files with cleared geotag");
+  EXPECT_TRUE(warned);
+  Form->btnGoProcess->click();
+  ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_EQ(Tag(Out("loc.mp4"), "-GPSCoordinates"), "");
+  EXPECT_EQ(Shell("exiftool -a -G1 -GPS:all -UserData:GPSCoordinates -Keys:GPSCoordinates " + Quote(Out("loc.mp4"))),
+            "");
+}
+
+TEST_F(ProcessingTabTest, SourceFolderAsTargetIsInvalidAndDisablesGo) {
+  MakeVideo("a.mp4");
+  Load(Src("a.mp4"));
+  fs::create_directory_symlink(Src(""), PathOf("link").toStdString());
+  const std::string cases[] = {Src(""), PathOf("link/").toStdString(), Out("../src/"), Out("..//src//")};
+  for (const std::string& target : cases) {
+    SCOPED_TRACE(target);
+    Form->SetTargetFolder(QString::fromStdString(Out()));
+    Form->ShowTab(3);
+    ASSERT_TRUE(Form->btnGoProcess->isEnabled());
+    Form->SetTargetFolder(QString::fromStdString(target));
+    EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+    EXPECT_EQ(MessageLine(), QStringLiteral("Target same as (one) of source, or other error"));
+    EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+    EXPECT_FALSE(Form->pnlShowDisabledGoButtonInfo->isHidden());
+    EXPECT_EQ(Form->memDisabledGoButtonInfo2->toPlainText(),
+              QStringLiteral("Button disabled, target folder not valid. Probably same as source folder."));
+    Form->btnGoProcessDeltaTClick();  // also when called directly: nothing is written
+    EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
+  }
+  EXPECT_TRUE(OutNames().empty());
+}
+
+TEST_F(ProcessingTabTest, OverwriteQuestionAnsweredNoWritesNothing) {
+  MakeVideo("a.mp4");
+  Load(Src("a.mp4"));
+  WriteFile(QStringLiteral("out/a.mp4"), QByteArray("keep me"));
+  Answer.Yes = false;
+  Go(Out());
+  bool asked = false;
+  for (const auto& r : Requests)
+    asked |= r.Kind == Dialogs::TKind::YesNo && r.Caption == QStringLiteral("Overwriting files in target folder") &&
+             r.Text == QStringLiteral("1 file(s) will be overwritten in the target folder...\r\n Continue?");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadFile(QStringLiteral("out/a.mp4")), QByteArray("keep me"));
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4"}));
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
+}
+
+TEST_F(ProcessingTabTest, DuplicateDestinationNamesKeepGoDisabled) {
+  MakeVideo("a.mp4");
+  QDir().mkpath(PathOf("src2"));
+  fs::copy_file(Src("a.mp4"), PathOf("src2/A.MP4").toStdString());
+  Load(Src("a.mp4"));
+  Load(PathOf("src2/A.MP4").toStdString());
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+  EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("Same name as another file!")));
+  Form->btnGoProcessDeltaTClick();
+  EXPECT_TRUE(OutNames().empty());
+  // With the date in the name the two differ.
+  SetNewTime((*Form->FFileList)[0], kShiftedUtc);
+  Form->optcbAddDateToFileName->setChecked(true);
+  EXPECT_TRUE(Form->btnGoProcess->isEnabled());
+  Form->btnGoProcess->click();
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"20200101_130000_a.mp4", "A.MP4"}));
+}
+
+TEST_F(ProcessingTabTest, RevertWritesTheFirstStateBack) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  // The copy is loaded and reverted into another folder.
+  Form->FCurrentFile = nullptr;
+  Form->FFileList->Clear();
+  TMP4File& copy = Load(Out("a.mp4"));
+  ASSERT_TRUE(copy.HasPRIM && copy.MoovIsLast);
+  QDir().mkpath(PathOf("back"));
+  Form->SetTargetFolder(PathOf("back/"));
+  Answer.Yes = true;
+  Form->btnRevertFiles->click();
+  const std::string back = PathOf("back/a.mp4").toStdString();
+  EXPECT_EQ(Shell("cmp " + Quote(back) + " " + Quote(Src("a.mp4"))), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(back.c_str(), &st), 0);
+  ASSERT_NE(copy.PrimCreationTime, 0.0);
+  EXPECT_NEAR(double(st.st_mtim.tv_sec), DayCountToUnixSeconds(copy.PrimCreationTime), 1.0);
+  EXPECT_EQ(Form->memProcessLogSuccess->toPlainText(),
+            QStringLiteral("Reverting file: ") + QString::fromStdString(Out("a.mp4")) +
+                QStringLiteral("\nFinished reverting files: 1 reverted, 0 failed."));
+}
+
+// A valid video of `payload` bytes of media data, sparse on the disk.
+void MakeLargeSparseVideo(const std::string& name, int64_t payload) {
+  using namespace writertest;
+  Bytes head = Ftyp();
+  BE(head, uint64_t(payload + 8), 4);
+  Chars(head, "mdat");
+  const Bytes moov = StandardMoov();
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  out.seekp(std::streamoff(head.size()) + payload);
+  out.write(reinterpret_cast<const char*>(moov.data()), std::streamsize(moov.size()));
+}
+
+TEST_F(ProcessingTabTest, EscDuringTheFirstOfTwoLargeCopiesStopsCleanly) {
+  const int64_t kGiB = int64_t(1) << 30;
+  MakeLargeSparseVideo(Src("big1.mp4"), kGiB);
+  MakeLargeSparseVideo(Src("big2.mp4"), kGiB);
+  for (const char* n : {"big1.mp4", "big2.mp4"}) SetNewTime(Load(Src(n)), kShiftedUtc);
+  // Watches the display while the copy runs and presses Esc once it shows.
+  bool sawCopying = false, sawSpeed = false, sawFile = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sawCopying || Form->StatusBar1Panel2->text() != QStringLiteral("Copying")) return;
+    sawCopying = true;
+    sawSpeed = Form->StatusBar1Panel0->text().endsWith(QStringLiteral(" MB/s"));
+    sawFile = Form->StatusBar1Panel1->text().endsWith(QStringLiteral("big1.mp4"));
+    QCoreApplication::postEvent(Form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  });
+  watch.start();
+  Go(Out());
+  watch.stop();
+  EXPECT_TRUE(sawCopying);
+  EXPECT_TRUE(sawSpeed);
+  EXPECT_TRUE(sawFile);
+  EXPECT_TRUE(OutNames().empty());  // no copy, no temporary file
+  EXPECT_EQ(Messages(Dialogs::TKind::Info),
+            (std::vector<QString>{QStringLiteral("There was at least one error. Review the Process logs, Errors..")}));
+  EXPECT_NE(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_NE(ProcessCell(5, 2), QStringLiteral("Succes!"));
+  EXPECT_TRUE(Form->StatusBar1Panel0->text().isEmpty());
+  EXPECT_TRUE(Form->StatusBar1Panel2->text().isEmpty());
+  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("0 copies written and validated, 2 failed or not written.")))
+      << MessageLine().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
+  MakeVideo("a.mp4");
+  Load(Src("a.mp4"));
+  Form->ShowTab(3);
+  // The custom picker: its labels, the folder in the title, the chosen folder with a '/'.
+  QString title, okLabel, nameLabel;
+  OnModal = [&](const Dialogs::TRequest& r) {
+    auto* picker = qobject_cast<TTamskSelectDirectory*>(r.Dialog);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return Dialogs::TAnswer{};
+    okLabel = picker->labelText(QFileDialog::Accept);
+    nameLabel = picker->labelText(QFileDialog::FileName);
+    picker->ShowSelectedPath(QString::fromStdString(Out()).chopped(1));
+    picker->ShowSelectedPath(QString());  // ignored: never an empty folder
+    title = picker->windowTitle();
+    return Dialogs::TAnswer{false, false, QDialog::Accepted};
+  };
+  Form->btnSelectTargetFolder->click();
+  EXPECT_EQ(okLabel, QStringLiteral("Select Folder"));
+  EXPECT_EQ(nameLabel, QStringLiteral("Folder:"));
+  EXPECT_EQ(title, QStringLiteral("Selected Folder:       ") + QString::fromStdString(Out()));
+  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
+  EXPECT_TRUE(Form->btnGoProcess->isEnabled());
+  // Cancelled: no folder, Go disabled.
+  OnModal = [](const Dialogs::TRequest&) { return Dialogs::TAnswer{false, false, QDialog::Rejected}; };
+  Form->btnSelectTargetFolder->click();
+  EXPECT_EQ(Form->FTargetFolder, QStringLiteral("*invalid folder*"));
+  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+  EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+  // The standard folder dialog when the custom one is off.
+  Form->FUseCustomSelectDirectoryDialog = false;
+  QString dialogName;
+  OnModal = [&](const Dialogs::TRequest& r) {
+    dialogName = r.Dialog->objectName();
+    auto* d = qobject_cast<QFileDialog*>(r.Dialog);
+    if (d) d->setDirectory(QString::fromStdString(Out()));
+    return Dialogs::TAnswer{false, false, QDialog::Accepted};
+  };
+  Form->btnSelectTargetFolder->click();
+  EXPECT_EQ(dialogName, QStringLiteral("SelectDirectoryDialog1"));
+  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, DeletedTargetFileUpdatesTheWarningsWithin400ms) {
+  MakeVideo("a.mp4");
+  Load(Src("a.mp4"));
+  WriteFile(QStringLiteral("out/a.mp4"), QByteArray("old"));
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  auto warnings = [&] {
+    QStringList rows;
+    for (int r = 0; r < Form->sgProcessWarnings->RowCount(); ++r) rows << Form->sgProcessWarnings->Cells(1, r);
+    return rows;
+  };
+  ASSERT_TRUE(warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed.")));
+  Form->ttCheckDeletedFilesTargetFolder->start();
+  QtTestWait(450);  // the watch has counted the file
+  fs::remove(Out("a.mp4"));
+  EXPECT_TRUE(QtTestWaitFor([&] {
+    return !warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed."));
+  }, 500));
+  EXPECT_FALSE(warnings().contains(QStringLiteral("Target folder is not empty, and some files have same name.")));
+}
+
+TEST_F(ProcessingTabTest, GPWorkaroundNamesVideosWithoutLocation) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  Load(Src("a.mp4"));
+  SetLocation(Load(Src("b.mp4")), "+52.37000+004.89000/");
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  Form->optcbCircumventGPbug->setChecked(true);
+  EXPECT_TRUE(Form->optcbCircumventGPbugRemMP4->isEnabled());
+  Form->optcbCircumventGPbugRemMP4->setChecked(false);
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4.mov"));
+  EXPECT_EQ(ProcessCell(1, 2), QStringLiteral("b.mp4"));  // a location: kept
+  Form->optcbCircumventGPbugRemMP4->setChecked(true);
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mov"));
+  EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("mp4 to mov")));
+  Form->optcbCircumventGPbug->setChecked(false);
+  EXPECT_FALSE(Form->optcbCircumventGPbugRemMP4->isEnabled());
+  EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  fs::remove(Src("b.mp4"));  // gone since loading: its copy fails
+  Form->optcbAutoOpenProcessedFiles->setChecked(true);
+  Form->optcbRemoveSourceFiles->setChecked(true);
+  Go(Out());
+  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
+  EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
+  EXPECT_TRUE(MessageLine().startsWith(QStringLiteral(
+      "Finished and: \n  \u2022source files removed\n  \u2022process files loaded.\n1 copies written and validated, 1 "
+      "failed or not written.")))
+      << MessageLine().toStdString();
+  EXPECT_FALSE(Form->pnlNoValidTargetFolderOrange->isHidden());
+  EXPECT_EQ(Form->Label10->text(), QStringLiteral("40"));
+  EXPECT_TRUE(Form->tmrOpenProcessedFilesTimer->isActive());
+  // The target now holds a loaded file: invalid until another folder is chosen.
+  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+  EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+  for (int i = 0; i < 40; ++i) Form->tmrOpenProcessedFilesTimerTimer();
+  EXPECT_TRUE(Form->pnlNoValidTargetFolderOrange->isHidden());
+  EXPECT_FALSE(Form->tmrOpenProcessedFilesTimer->isActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, RevertGoesOnAfterACopyThatFails) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  Form->FFileList->Clear();
+  Load(Out("b.mp4")).SizeMatches = false;  // as a copy cut short reads
+  Load(Out("a.mp4"));
+  QDir().mkpath(PathOf("back"));
+  Form->SetTargetFolder(PathOf("back/"));
+  Answer.Yes = true;
+  Form->btnRevertFiles->click();
+  std::vector<std::string> back;
+  for (const auto& e : fs::directory_iterator(PathOf("back").toStdString())) back.push_back(e.path().filename().string());
+  EXPECT_EQ(back, (std::vector<std::string>{"a.mp4"}));
+  EXPECT_EQ(Shell("cmp " + Quote(PathOf("back/a.mp4").toStdString()) + " " + Quote(Src("a.mp4"))), "");
+  EXPECT_TRUE(Form->memProcessLogErrors->toPlainText().startsWith(QStringLiteral("b.mp4     ERROR: not reverted: ")));
+  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().endsWith(
+      QStringLiteral("Finished reverting files: 1 reverted, 1 failed.")));
+  // Never into a source folder of the loaded copies.
+  Form->memProcessLogSuccess->clear();
+  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->btnRevertFiles->click();
+  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().isEmpty());
+}
+
+}  // namespace
