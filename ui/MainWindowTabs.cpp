@@ -29,8 +29,7 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
-  // The page's grids, the general information and the preview controls are
-  // refilled by the parts that own them when files are loaded.
+  FillFileGrids();
   QCoreApplication::processEvents();
 }
 
@@ -126,6 +125,4 @@ void TForm1::SetCarrentColumnVisibilities(int view) {
   AutoHideEmptyColumns(sgMain);
 }
 
-void TForm1::AutoHideEmptyColumns(QTableWidget*) {
-  // Hiding the empty time columns belongs to the file grids.
-}
+
