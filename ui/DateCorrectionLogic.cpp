@@ -94,6 +94,7 @@ std::string ReadPresetRow(const std::vector<std::string>& cells, TPresetValues& 
 
 int ResolvePresetRoot(int trak, const std::string& rootCaption, const std::vector<std::string>& captions) {
   if (IsTimeSourceColumn(trak) && trak < static_cast<int>(captions.size())) return trak;
+  if (rootCaption.empty()) return -1;
   for (int c = 0; c < static_cast<int>(captions.size()); ++c)
     if (IsTimeSourceColumn(c) && captions[static_cast<size_t>(c)] == rootCaption) return c;
   return -1;
