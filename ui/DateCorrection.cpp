@@ -76,14 +76,14 @@ void TForm1::OnMainCheckBoxHeaderChange() {
   FRootTimeSource = DateCorrection::PickRootSource(checked, FRootTimeSource);
   if (FTimeSourceHeader && checked != FRootTimeSource) FTimeSourceHeader->SetChecked(FRootTimeSource);
   lblRootTimeSource->setText(QLatin1Char('[') + sgMain->Cells(FRootTimeSource, 0) + QLatin1Char(']'));
+  // The shift is zeroed first, so that the picker never shows the old shift
+  // under a zero label and a zero shift picks the reference afresh.
   const bool zero = cbAutZeroRootTime->isChecked();
+  if (zero) ZeroDeltaT();
   if (FDeltaT.Delta == 0.0 && FDeltaT.ZoneOffset == 0.0)
     ChooseReferenceFile();
   else
     SetReferenceFile(FReferenceFileID);
-  // The shift is zeroed before the picker shows the reference, so that the
-  // picker never shows the old shift under a zero label.
-  if (zero) ZeroDeltaT();
   ShowReferenceInPicker();
   ApplyDeltaTToAllFiles(zero);
   RefreshCurrentTab();
