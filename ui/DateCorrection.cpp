@@ -86,7 +86,7 @@ void TForm1::OnMainCheckBoxHeaderChange() {
     SetReferenceFile(FReferenceFileID);
   ShowReferenceInPicker();
   ApplyDeltaTToAllFiles(zero);
-  RefreshCurrentTab();
+  if (!FHoldRefresh) RefreshCurrentTab();
 }
 
 void TForm1::ChooseReferenceFile() {

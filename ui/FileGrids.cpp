@@ -132,6 +132,10 @@ void TForm1::SetupFileGrids() {
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->verticalHeader()->hide();
   }
+  // The auto-sized columns hold texts of one fixed form (times, locations,
+  // ratios): a sample of rows gives their width as well as every row.
+  sgMain->verticalHeader()->setResizeContentsPrecision(100);
+  sgDates->verticalHeader()->setResizeContentsPrecision(100);
   SetHeaderHints(sgMain, *this);
   SetHeaderHints(sgDates, *this);
   dtPicker->setToolTip(QStringLiteral("Just after loading shows the reference time (red square)\nBy typing or using "

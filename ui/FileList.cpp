@@ -162,7 +162,9 @@ void TForm1::LoadFiles(const QStringList& names) {
   StatusBar1Panel0->clear();
   if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(3);
   FRootTimeSource = 3;
+  FHoldRefresh = true;  // the header change's refresh is the one that follows
   OnMainCheckBoxHeaderChange();
+  FHoldRefresh = false;
   RefreshCurrentTab();
   SetCurrentFile(0);
   QCoreApplication::processEvents();

@@ -200,6 +200,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   int32_t FReferenceFileID = 0;
   bool FLoadingFiles = false;
   bool FCloseAfterLoad = false;  // the window was closed during a load
+  bool FHoldRefresh = false;     // the end of a load refreshes the tab once
 
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
