@@ -308,6 +308,7 @@ void TForm1::AlignDatesToolbar() {
   btnRowxAsReferenceTime->setFixedHeight(pnlDesiredTime->height());
   btnZeroDeltaT->setFixedHeight(pnlDesiredTime->height());
   pnlWarningDateMax->setFixedHeight(pnlDesiredTime->height());
+  pnlWarningDateMax->move(x5 + btnRowxAsReferenceTime->sizeHint().width() + 4, 0);
 }
 
 void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {
