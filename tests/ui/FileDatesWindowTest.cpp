@@ -406,3 +406,34 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
   EXPECT_EQ(Cell(Form->sgDates, 2, "a_ref.mp4"), "2020-06-01     23:00:00+01:00");
   EXPECT_EQ(p->RowCount(), 6);  // rows stay
 }
+
+TEST_F(FileDatesTest, ClosingDuringALoadStopsTheLoadThenCloses) {
+  OpenShown();
+  QStringList names;
+  for (int i = 0; i < 5; ++i) {
+    const QString n = QStringLiteral("copy%1.mp4").arg(i);
+    QFile::copy(FixtureFolder() + "a_ref.mp4", PathOf(n));
+    names << PathOf(n);
+  }
+  QTimer::singleShot(0, Form.get(), [&] { Form->close(); });
+  Form->LoadFiles(names);
+  EXPECT_LT(Form->FFileList->Count(), 5u);
+  EXPECT_GE(Form->FFileList->Count(), 1u);
+  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 1000));
+}
+
+TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* m = Form->sgMain;
+  Form->optcbAutoHideEmptyColumns->setChecked(true);
+  EXPECT_TRUE(m->isColumnHidden(8));   // no name holds a time
+  EXPECT_FALSE(m->isColumnHidden(3));
+  EXPECT_FALSE(m->isColumnHidden(6));
+  Form->optcbAutoHideEmptyColumns->setChecked(false);
+  EXPECT_FALSE(m->isColumnHidden(8));
+  Form->sgDates->setColumnWidth(0, 80);
+  EXPECT_EQ(Form->sgDates->columnWidth(0), 31);
+  Form->sgDates->setColumnWidth(1, 100);
+  EXPECT_EQ(Form->sgDates->columnWidth(1), 250);
+}
