@@ -243,6 +243,7 @@ void TForm1::FillDatesGrid() {
     sgDates->resizeColumnToContents(c);
     sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 40);
   }
+  btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
   SelectCurrentFileRow(sgDates);
   AlignDatesToolbar();
   UpdateDateRangeWarning();

@@ -328,7 +328,10 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
   for (int32_t id : ids)
     for (size_t i = FFileList->Count(); i-- > 0;)
       if ((*FFileList)[i].FileID == id) {
-        if (FFileList->Get(i) == reference) referenceRemoved = true;
+        if (FFileList->Get(i) == reference) {
+          referenceRemoved = true;
+          reference = nullptr;
+        }
         if (FFileList->Get(i) == FCurrentFile) FCurrentFile = nullptr;
         FFileList->Delete(i);
       }
