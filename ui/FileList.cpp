@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStringList>
@@ -44,6 +46,20 @@ class TFileListWatch : public QObject {
       FForm->FormKeyUp(Qt::Key_Escape);  // the load stops before its next file
       event->ignore();
       return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      auto* grid = qobject_cast<TStringGrid*>(watched);
+      if (grid && grid != FForm->stgSearchResults) {
+        // A grid without focus shows no selection.
+        QPalette p = grid->palette();
+        if (event->type() == QEvent::FocusIn) {
+          p.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Highlight));
+        } else {
+          grid->clearSelection();
+          p.setColor(QPalette::Highlight, QColor(0x55, 0x66, 0x77));
+        }
+        grid->setPalette(p);
+      }
     }
     if (event->type() == QEvent::KeyRelease) {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -85,6 +101,11 @@ void TForm1::ConnectFileList() {
     connect(g, &QTableWidget::cellClicked, this,
             [this, g](int, int) { GeneralGridMouseUp(g, QApplication::keyboardModifiers()); });
   }
+  // On the pages past the locations the main grid stays at its first column.
+  connect(sgMain->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const int page = CurrentPage();
+    if (value != 0 && page >= 2 && page <= 5) sgMain->horizontalScrollBar()->setValue(0);
+  });
   for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList}) {
     if (!g) continue;
     g->horizontalHeader()->setSectionsClickable(true);

@@ -2,6 +2,7 @@
 // driven through their controls on ffmpeg-made videos and a sample photo.
 #include <QAction>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -436,4 +437,17 @@ TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
   EXPECT_EQ(Form->sgDates->columnWidth(0), 31);
   Form->sgDates->setColumnWidth(1, 100);
   EXPECT_EQ(Form->sgDates->columnWidth(1), 250);
+}
+
+TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* d = Form->sgDates;
+  d->setFocus();
+  d->selectRow(1);
+  ASSERT_FALSE(d->selectedItems().isEmpty());
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);  // the offscreen window is never active
+  QApplication::sendEvent(d, &out);
+  EXPECT_TRUE(d->selectedItems().isEmpty());
+  EXPECT_EQ(d->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
 }
