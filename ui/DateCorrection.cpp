@@ -20,7 +20,7 @@
 namespace {
 
 // The picker holds a plain wall time: a day count shown as it is, with no
-// zone rules applied (the edit's time spec is UTC).
+// zone rules applied (the edit keeps its date-times in UTC).
 QDateTime DayCountToPicker(double value) {
   const auto ms = static_cast<qint64>(RoundHalfAway(DayCountToUnixSeconds(value) * 1000.0));
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
