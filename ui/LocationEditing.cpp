@@ -28,18 +28,7 @@ QUrl MapPlaceUrl(const TGeotag& geotag) {
   return url;
 }
 
-std::vector<int32_t> TForm1::SelectedGeotagRowIDs() const {
-  std::vector<int32_t> ids;
-  QItemSelectionModel* selection = sgGeotag->selectionModel();
-  for (int row = 1; row < sgGeotag->RowCount(); ++row) {
-    // Grid row r is table row r - 1 (the title row is the header).
-    if (!selection || !selection->isSelected(sgGeotag->model()->index(row - 1, 0))) continue;
-    bool ok = false;
-    const int32_t id = sgGeotag->Cells(0, row).toInt(&ok);
-    ids.push_back(ok ? id : -1);
-  }
-  return ids;
-}
+std::vector<int32_t> TForm1::SelectedGeotagRowIDs() const { return SelectedGridRowIDs(sgGeotag); }
 
 void TForm1::ShowEditedGeotag() {
   edtNewGeotag->setText(QString::fromStdString(GeotagToISO6709(FGeotag, false)));

@@ -19,6 +19,10 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
   SetModelHost(this);
   BuildControls();
   FormCreate();
+  SetupFileGrids();
+  ConnectFileList();
+  ConnectDateCorrection();
+  ConnectShiftPresets();
 }
 
 TForm1::~TForm1() {

@@ -11,10 +11,15 @@
 //   MainWindowTabs.cpp                     tab switching, shared panels, column views, callouts
 //   MainWindowMessages.cpp                 message line, dialogs, stop key, menu hints, debug log
 //   MainWindowTables.cpp                   the five data tables
+//   FileList.cpp                           opening files, the current file, selection, removal
+//   FileGrids.cpp                          filling and drawing sgMain, sgDates, sgGeotag
+//   DateCorrection.cpp                     root source, reference, desired time and offset
+//   ShiftPresets.cpp                       the shift-preset list
 //   MainWindowSideWindows.cpp              splash, About and disclaimer windows
 // Settings and window layout: IniSettings.h. Column table: ColumnConfigurator.h.
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +35,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QDial;
 class QDialog;
+class QColor;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -316,6 +322,98 @@ class TForm1 : public QMainWindow, public IModelHost {
   std::vector<int32_t> SelectedGeotagRowIDs() const;
   void PrepareGeotagPresetList();
   void ConnectLocationHandlers();
+  // ---- file list and current file (FileList.cpp) ----
+  void OpenFilesFromMenu();
+  void CollectExeFolderFiles(QStringList& list);
+  void CollectDialogFiles(QStringList& list);
+  void LoadFiles(const QStringList& names);
+  void SetCurrentFile(int32_t id);
+  TMP4File* FindFileByID(int32_t id) const;
+  static int GetRowFileID(const TStringGrid* grid, int row);
+  static int GetSelectedRowFileID(const TStringGrid* grid);
+  static int FindGridRowByID(const TStringGrid* grid, int32_t id);
+  void SelectCurrentFileRow(TStringGrid* grid);
+  // The ids of a file grid's selected rows (-1 for a row whose id cell is no number).
+  static std::vector<int32_t> SelectedGridRowIDs(const TStringGrid* grid);
+  // After a refill: a selection of several rows is selected again, else the current file's row.
+  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids);
+  static void ClearGridRows(TStringGrid* grid);
+  void SelectFileByGridRow(TStringGrid* grid, int row);
+  void SyncGridSelections(TStringGrid* sender);
+  void HandleFileGridClick(int col, int row, TStringGrid* grid);
+  void SelectAllGridRows(TStringGrid* grid);
+  void RemoveSelectedFiles(TStringGrid* grid);
+  void RemoveAllFiles();
+  void RemoveMissingFiles();
+  void RemoveFilesByID(const std::vector<int32_t>& ids);
+  void StopPreviewForRemovedFile();
+  void ResortFileList(TStringGrid* grid);
+  void GeneralGridMouseUp(TStringGrid* grid, Qt::KeyboardModifiers modifiers);
+  void WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers);
+  void GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column);
+  void ttCheckDeletedFilesTimer();
+  // A load, a removal or a write run is under way: the deleted-file watch
+  // waits, and opening, deleting and sorting are refused.
+  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
+  void ConnectFileList();
+  int32_t FReferenceFileID = 0;
+  bool FLoadingFiles = false;
+  bool FCloseAfterLoad = false;  // the window was closed during a load
+  bool FHoldRefresh = false;     // the end of a load refreshes the tab once
+
+  // ---- file grids (FileGrids.cpp) ----
+  void SetupFileGrids();
+  void FillMainGrid();
+  void FillDatesGrid();
+  void FillGeotagGrid();
+  void FillFileGrids();
+  QColor GreyOutColor() const;
+  void AlignDatesToolbar();
+  void ClampColumnWidth(TStringGrid* grid, int index);
+  void SelectGreyOut(QAction* item);
+  void btnGreyOutLevelClick(int level);
+  QString FileGridHint(const TStringGrid* grid, int column) const;
+  // Background of a cell of sgDates' difference column (invalid: the grid's own).
+  QColor DifferenceCellColor(int row) const;
+
+  // ---- date and time correction (DateCorrection.cpp) ----
+  void ConnectDateCorrection();
+  void OnMainCheckBoxHeaderChange();
+  void ChooseReferenceFile();
+  void SetReferenceFile(int32_t id);
+  void UseSelectedRowAsReference();
+  void ShowReferenceInPicker();
+  void SetPickerAndOffset(const TVideoTime& time, bool detach);
+  void DateOrOffsetChange();
+  void ApplyDeltaTToAllFiles(bool zero);
+  void ZeroDeltaT();
+  void WriteDeltaTLabels();
+  double ReadOffsetHours() const;
+  void SetOffsetEdit(double hours);
+  void edtSpinTimeZoneKeyDown(int key);
+  void btnZeroDeltaTClick();
+  void btnRowxAsReferenceTimeClick();
+  void cbAutZeroRootTimeClick(bool ctrlHeld);
+  int FindRootSourceByCaption(const QString& caption) const;
+  void UpdateDateRangeWarning();
+  TVideoTime RootTimeOf(const TMP4File& file) const;
+  int32_t FRootTimeSource = 3;
+  TVideoTime FReferenceTime;
+  TDeltaTRecord FDeltaT;
+  bool FPickerDetached = false;
+
+  // ---- shift presets (ShiftPresets.cpp) ----
+  void ConnectShiftPresets();
+  void AddDeltaTPreset();
+  void btnUseSelectedPresetClick();
+  void misgPresetListDeleteSelectedRowsClick();
+  void sgDeltaTPresetListEditingDone();
+  void optmiShowDeltaTPresetBoxClick();
+  void ShowPresetList(bool show);
+  void SizePresetPanel();
+  void SchedulePresetListPlacement();
+  void tmrDelayedPresetListPositionTick();
+  void SizePresetListColumns();
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;
@@ -412,7 +510,7 @@ class TForm1 : public QMainWindow, public IModelHost {
          *pnlDeltaTPresets = nullptr, *Panel10 = nullptr, *pnlWarningDateMax = nullptr;
   TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
   QDateTimeEdit* dtPicker = nullptr;
-  QDoubleSpinBox* edtSpinTimeZone = nullptr;
+  QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
   QLineEdit* edtOffset = nullptr;
   QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr,
          *lblRootTimeSource = nullptr, *lblTime = nullptr;

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -429,4 +430,4 @@ void TForm1::pnlRightT2_FillMetaResize() {
   }
 }
 
-void TForm1::lblDeltaTOffsetResize() { edtSpinTimeZone->setFixedWidth(std::max(60, lblDeltaTOffset->width())); }
+void TForm1::lblDeltaTOffsetResize() {}

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,46 +72,57 @@ void TForm1::BuildPageDates() {
   sgDates = NewGrid("sgDates", right);
   v->addWidget(sgDates, 2);
 
-  // Desired time, offset and the difference to the reference.
-  NEW_CONTROL(pnlDesiredTime, TPanel, right);
-  pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
-  auto* dt = HBox(pnlDesiredTime, 4, 6);
-  NEW_CONTROL(lblRefTime, QLabel, QStringLiteral("Reference:"), pnlDesiredTime);
-  NEW_CONTROL(lblRootTimeSource, QLabel, QStringLiteral("-"), pnlDesiredTime);
-  NEW_CONTROL(lblTime, QLabel, QStringLiteral("New time:"), pnlDesiredTime);
-  NEW_CONTROL(dtPicker, QDateTimeEdit, pnlDesiredTime);
-  dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  dtPicker->setCalendarPopup(true);
-  auto* offsetBox = Named(new QWidget(pnlDesiredTime), "pnlDeltaTOffset");
-  auto* ob = VBox(offsetBox, 0, 0);
-  NEW_CONTROL(lblDeltaTOffset, QLabel, QStringLiteral("TZ offset (h)"), offsetBox);
-  NEW_CONTROL(edtSpinTimeZone, QDoubleSpinBox, offsetBox);
-  edtSpinTimeZone->setRange(-14.0, 14.0);
-  edtSpinTimeZone->setDecimals(2);
-  edtSpinTimeZone->setSingleStep(1.0);
-  ob->addWidget(lblDeltaTOffset);
-  ob->addWidget(edtSpinTimeZone);
-  NEW_CONTROL(edtOffset, QLineEdit, pnlDesiredTime);
-  edtOffset->setMaximumWidth(80);
-  NEW_CONTROL(pnl_lblDeltaT, TPanel, pnlDesiredTime);
-  auto* dl = HBox(pnl_lblDeltaT, 2, 2);
-  NEW_CONTROL(lblDeltaT, QLabel, QStringLiteral("DeltaT: 0"), pnl_lblDeltaT);
-  dl->addWidget(lblDeltaT);
-  NEW_CONTROL(btnZeroDeltaT, QToolButton, pnlDesiredTime);
-  SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Set the time difference to zero"));
-  NEW_CONTROL(btnRowxAsReferenceTime, QToolButton, pnlDesiredTime);
-  SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
-              QStringLiteral("Use the selected row as the reference time"));
-  NEW_CONTROL(pnlAutZeroRootTime, TPanel, pnlDesiredTime);
+  // The date toolbar under sgDates: the picker stands over "New Time" and the
+  // reference button over "Source time" (AlignDatesToolbar places them).
+  auto* toolbar = Named(new QWidget(right), "pnlDatesToolbar");
+  toolbar->setFixedHeight(64);
+  auto* leftBox = Named(new QWidget(toolbar), "pnlDatesToolbarLeft");
+  auto* lb = new QGridLayout(leftBox);
+  lb->setContentsMargins(2, 0, 2, 0);
+  lb->setSpacing(2);
+  NEW_CONTROL(lblRootTimeSource, QLabel, QStringLiteral("MVHD"), leftBox);
+  NEW_CONTROL(lblRefTime, QLabel, QStringLiteral("-none-"), leftBox);
+  lblRefTime->hide();
+  NEW_CONTROL(btnZeroDeltaT, QToolButton, leftBox);
+  SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Reset the DeltaT to zero."));
+  NEW_CONTROL(pnlAutZeroRootTime, TPanel, leftBox);
   auto* az = HBox(pnlAutZeroRootTime, 2, 2);
   NEW_CONTROL(cbAutZeroRootTime, QCheckBox, QStringLiteral("Autozero deltaT on new reference"), pnlAutZeroRootTime);
+  cbAutZeroRootTime->setChecked(true);
   az->addWidget(cbAutZeroRootTime);
-  for (QWidget* w : std::initializer_list<QWidget*>{lblRefTime, lblRootTimeSource, lblTime, dtPicker, offsetBox,
-                                                    edtOffset, pnl_lblDeltaT, btnZeroDeltaT,
-                                                    btnRowxAsReferenceTime, pnlAutZeroRootTime})
-    dt->addWidget(w);
-  dt->addStretch(1);
-  v->addWidget(pnlDesiredTime);
+  lb->addWidget(lblRootTimeSource, 0, 0);
+  lb->addWidget(btnZeroDeltaT, 0, 1);
+  lb->addWidget(pnlAutZeroRootTime, 1, 0, 1, 2);
+  leftBox->setGeometry(0, 0, 280, 64);
+
+  NEW_CONTROL(pnlDesiredTime, TPanel, toolbar);
+  pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
+  auto* dt = HBox(pnlDesiredTime, 2, 4);
+  NEW_CONTROL(lblTime, QLabel, QStringLiteral("New time:"), pnlDesiredTime);
+  lblTime->hide();
+  NEW_CONTROL(dtPicker, QDateTimeEdit, pnlDesiredTime);
+  dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  dtPicker->setStyleSheet(QStringLiteral("QDateTimeEdit { background: #FFFFE0; }"));
+  dtPicker->setToolTip(QStringLiteral("Desired local time. Use arrows to set new time here."));
+  NEW_CONTROL(edtSpinTimeZone, QLineEdit, pnlDesiredTime);
+  edtSpinTimeZone->setFixedWidth(60);
+  dt->addWidget(dtPicker);
+  dt->addWidget(edtSpinTimeZone);
+  NEW_CONTROL(edtOffset, QLineEdit, toolbar);
+  edtOffset->hide();
+  NEW_CONTROL(pnl_lblDeltaT, TPanel, toolbar);
+  auto* dl = HBox(pnl_lblDeltaT, 2, 6);
+  NEW_CONTROL(lblDeltaT, QLabel, QStringLiteral("+0d +00:00:00"), pnl_lblDeltaT);
+  NEW_CONTROL(lblDeltaTOffset, QLabel, QStringLiteral("+00:00"), pnl_lblDeltaT);
+  dl->addWidget(lblDeltaT);
+  dl->addWidget(lblDeltaTOffset);
+  dl->addStretch(1);
+  NEW_CONTROL(btnRowxAsReferenceTime, QToolButton, toolbar);
+  SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
+              QStringLiteral("Use selected row for root time. Ctrl-click on row is same action."));
+  NEW_CONTROL(pnlWarningDateMax, TPanel, toolbar);
+  pnlWarningDateMax->setFixedWidth(20);
+  v->addWidget(toolbar);
 
   // Shift presets: the box with its buttons; the list floats in Panel10.
   NEW_CONTROL(pnlDeltaTPresets, TPanel, right);
@@ -120,18 +131,13 @@ void TForm1::BuildPageDates() {
   SpeedButton(btnShowDeltaTPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
   btnShowDeltaTPresetList->setCheckable(true);
   NEW_CONTROL(btnAddToPresetList, QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnAddToPresetList, QStringLiteral("Add"), QStringLiteral("Add the current DeltaT as a preset"));
+  SpeedButton(btnAddToPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the current DeltaT as a preset"));
   NEW_CONTROL(btnUseSelectedPreset, QToolButton, pnlDeltaTPresets);
   SpeedButton(btnUseSelectedPreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
   pr->addWidget(btnShowDeltaTPresetList);
   pr->addWidget(btnAddToPresetList);
   pr->addWidget(btnUseSelectedPreset);
   pr->addStretch(1);
-  NEW_CONTROL(pnlWarningDateMax, TPanel, pnlDeltaTPresets);
-  pnlWarningDateMax->setFixedSize(120, 20);
-  auto* wl = HBox(pnlWarningDateMax, 2, 0);
-  wl->addWidget(Named(new QLabel(QStringLiteral("Date range"), pnlWarningDateMax), "lblWarningDateMax"));
-  pr->addWidget(pnlWarningDateMax);
   v->addWidget(pnlDeltaTPresets);
 
   NEW_CONTROL(Panel10, TPanel, right);

@@ -29,14 +29,13 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
+  FillFileGrids();
   if (index == 2) FillMetadataTab();
   if (index == 4) {
     ShowAtomTab(FCurrentFile);
     SizeInterpretationGrid();
   }
   if (index == 3) PrepareProcessList();
-  // The page's grids, the general information and the preview controls are
-  // refilled by the parts that own them when files are loaded.
   RefreshPreviewForTab(index);  // preview controls and size, general information
   QCoreApplication::processEvents();
 }
@@ -132,6 +131,4 @@ void TForm1::SetCarrentColumnVisibilities(int view) {
   AutoHideEmptyColumns(sgMain);
 }
 
-void TForm1::AutoHideEmptyColumns(QTableWidget*) {
-  // Hiding the empty time columns belongs to the file grids.
-}
+

@@ -1,0 +1,49 @@
+// A test tool, not a benchmark: opens the given files into the main window,
+// sets the offset to +02:00 and the picker two hours after the reference's
+// local time, and keeps the window on screen for `--seconds` so that a
+// screenshot can be taken (e.g. under Xvfb with `import -window root`).
+//
+//   window_screenshot [--seconds N] FILE...
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+
+#include "ui/Dialogs.h"
+#include "ui/DisclaimerWindow.h"
+#include "ui/MainWindow.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
+  int seconds = 5;
+  QStringList files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--seconds" && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else
+      files << QString::fromLocal8Bit(argv[i]);
+  }
+  // The disclaimer is agreed to, as a user would.
+  DisclaimerExecHook = [](TForm2& f) {
+    f.optrbDisclaimerAgreed->click();
+    f.SpeedButton1->click();
+  };
+  TForm1 form(QString::fromLocal8Bit(std::getenv("VELTRANO_SCREENSHOT_CONFIG") ? std::getenv("VELTRANO_SCREENSHOT_CONFIG") : ""));
+  form.SplashMilliseconds = 0;
+  form.optDisclaimerAgreed = true;
+  form.resize(1560, 900);
+  form.show();
+  QTimer::singleShot(500, &form, [&] {
+    form.LoadFiles(files);
+    form.SetOffsetEdit(2.0);
+    form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(4 * 3600));
+  });
+  QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+  return QApplication::exec();
+}

@@ -1,0 +1,453 @@
+// The window's file list, file grids, date correction and shift presets,
+// driven through their controls on ffmpeg-made videos and a sample photo.
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <map>
+
+#include "WindowFixture.h"
+#include "model/MyTypes.h"
+#include "ui/CheckBoxHeader.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+// The videos, made once per test run: two with a movie-header time seven
+// months apart, two whose names hold a date-time, one without any header time.
+const QString& FixtureFolder() {
+  static QTemporaryDir dir;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    struct { const char* name; const char* time; } files[] = {
+        {"a_ref.mp4", "2020-06-01T10:00:00Z"}, {"b_later.mp4", "2021-01-01T10:00:00Z"},
+        {"20200601_110000.mp4", nullptr},      {"20200601_123000.mp4", nullptr},
+        {"nohead.mp4", nullptr}};
+    for (const auto& f : files) {
+      std::string cmd = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 ";
+      if (f.time) cmd += std::string("-metadata creation_time=") + f.time + " ";
+      cmd += "'" + (dir.path() + "/" + f.name).toStdString() + "'";
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+  }
+  static const QString path = dir.path() + QLatin1Char('/');
+  return path;
+}
+
+const char* const kPhoto = "photo_gps_time_59_6.jpg";
+
+class FileDatesTest : public WindowTest {
+ protected:
+  // Copies fixtures into the test's folder and loads them in that order.
+  void Load(const QStringList& names) {
+    QStringList paths;
+    for (const QString& n : names) {
+      const QString from = n.endsWith(".jpg") ? QStringLiteral(VELTRANO_TEST_DATA "/") + n : FixtureFolder() + n;
+      QFile::copy(from, PathOf(n));
+      paths << PathOf(n);
+    }
+    Form->LoadFiles(paths);
+  }
+  void OpenShown() {
+    Open();
+    Form->optmiDatesSeparators->setChecked(true);
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  }
+  int RowOf(TStringGrid* g, const QString& name) {
+    for (int r = 1; r < g->RowCount(); ++r)
+      if (g->Cells(1, r) == name) return r;
+    return -1;
+  }
+  QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
+  QColor PixelIn(TStringGrid* g, int col, int row, QPoint inset) {
+    QTableWidgetItem* it = g->item(row - 1, col);
+    const QRect r = g->visualItemRect(it);
+    const QImage img = g->viewport()->grab().toImage();
+    return img.pixelColor(r.topLeft() + inset);
+  }
+  void SetPicker(double hoursAfterReference) {
+    QDateTime t = Form->dtPicker->dateTime().addSecs(static_cast<qint64>(hoursAfterReference * 3600));
+    Form->dtPicker->setDateTime(t);
+  }
+  void KeyOffset(Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(Form->edtSpinTimeZone, key);
+  }
+  const QStringList kAll = {"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4",
+                            "nohead.mp4", kPhoto};
+};
+
+}  // namespace
+
+TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
+  OpenShown();
+  Load(kAll);
+  TStringGrid* m = Form->sgMain;
+  TStringGrid* d = Form->sgDates;
+  ASSERT_EQ(m->RowCount(), 7);
+  for (int r = 1; r < 7; ++r) EXPECT_EQ(m->Cells(0, r), QString::number(r - 1));
+  EXPECT_EQ(Cell(m, 3, "a_ref.mp4"), "2020-06-01 10:00:00");
+  EXPECT_EQ(Cell(m, 3, "b_later.mp4"), "2021-01-01 10:00:00");
+  EXPECT_EQ(Cell(m, 3, "nohead.mp4"), "1904-01-01 00:00:00");  // a zero header time, as exiftool's 0000:00:00
+  EXPECT_EQ(Cell(m, 8, "20200601_110000.mp4"), "2020-06-01 11:00:00");
+  EXPECT_EQ(Cell(m, 8, "a_ref.mp4"), "N/F");
+  EXPECT_EQ(Cell(m, 3, kPhoto), "2021-03-04 23:59:59");  // exiftool: DateTimeOriginal 2021:03:04 23:59:59
+  EXPECT_EQ(Cell(m, 4, "a_ref.mp4"), "N");
+  EXPECT_FALSE(Cell(m, 6, "nohead.mp4").isEmpty());
+  EXPECT_NE(Cell(m, 6, "nohead.mp4"), "N/F");  // the file system's modification time
+  // After a load every file is untouched and the first file is the reference.
+  EXPECT_EQ(Form->FReferenceFileID, 0);
+  EXPECT_EQ(Form->lblRootTimeSource->text(), "[MVHD/EXIF-creat]");
+  for (int r = 1; r < 7; ++r) {
+    EXPECT_EQ(d->Cells(2, r), "Untouched");
+    EXPECT_EQ(d->Cells(3, r), "Untouched");
+  }
+  EXPECT_EQ(Cell(d, 4, "a_ref.mp4"), "+00:00:00");
+  EXPECT_EQ(Cell(d, 4, "b_later.mp4"), "+214d  +00:00:00");
+  EXPECT_EQ(Cell(d, 5, "b_later.mp4"), "2021-01-01 10:00:00");
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
+  EXPECT_TRUE(Form->pnlWarningDateMax->property("warning").toBool());  // untouched files are at 0
+
+  QtTestWait(50);
+  // The red frame around the reference's "Source time" and not elsewhere.
+  const QColor frame = PixelIn(d, 5, RowOf(d, "a_ref.mp4"), {1, 1});
+  EXPECT_GT(frame.red(), 200);
+  EXPECT_LT(frame.green(), 60);
+  const QColor noFrame = PixelIn(d, 5, RowOf(d, "b_later.mp4"), {1, 1});
+  EXPECT_LT(noFrame.red() - noFrame.green(), 50);
+  // Shading: the largest positive difference (the photo) full light green,
+  // no difference white, the most negative (files without time) full light red.
+  EXPECT_EQ(PixelIn(d, 4, RowOf(d, kPhoto), {2, 2}), QColor(128, 192, 128));
+  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "a_ref.mp4"), {2, 2}), QColor(255, 255, 255));
+  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "nohead.mp4"), {2, 2}), QColor(255, 128, 128));
+  const QColor between = PixelIn(d, 4, RowOf(d, "b_later.mp4"), {2, 2});
+  EXPECT_GT(between.red(), 128);
+  EXPECT_LT(between.red(), 255);
+
+  // Hints of the title row.
+  EXPECT_EQ(Form->FileGridHint(d, 3), "New UTC time preview (=local-offset)");
+  EXPECT_TRUE(Form->FileGridHint(m, 1).startsWith("Files loaded. You can easily remove a file by pressing\n\rdelete."));
+}
+
+TEST_F(FileDatesTest, LoadingTwiceAddsOnceAndBusyWindowRefusesToLoad) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Load({"b_later.mp4", "nohead.mp4"});
+  ASSERT_EQ(Form->FFileList->Count(), 3u);
+  EXPECT_EQ(Form->FFileList->Get(2)->FileID, 2);
+  Form->FBusyProcessing = true;
+  Load({kPhoto});
+  EXPECT_EQ(Form->FFileList->Count(), 3u);
+  Form->FBusyProcessing = false;
+}
+
+TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
+  OpenShown();
+  Load(kAll);
+  KeyOffset(Qt::Key_Up, 2);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+02:00");
+  SetPicker(4.0);  // the reference's local time at +02:00, two hours later
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +02:00:00");
+  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+02:00");
+  TStringGrid* d = Form->sgDates;
+  EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "2020-06-01     14:00:00+02:00");
+  EXPECT_EQ(Cell(d, 3, "a_ref.mp4"), "2020-06-01 12:00:00");
+  EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "2021-01-01     14:00:00+02:00");
+  EXPECT_EQ(Cell(d, 3, "b_later.mp4"), "2021-01-01 12:00:00");
+  EXPECT_EQ(Cell(d, 2, kPhoto), "2021-03-05     03:59:59+02:00");
+  EXPECT_EQ(Cell(d, 3, kPhoto), "2021-03-05 01:59:59");
+  EXPECT_EQ(Cell(d, 2, "nohead.mp4"), "1904-01-01     04:00:00+02:00");
+  for (const auto& f : *Form->FFileList) EXPECT_TRUE(f->TimeChanged) << f->FileName;
+
+  // Zero resets every file and the picker shows the reference's own time.
+  Form->btnZeroDeltaT->click();
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
+  EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "Untouched");
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
+
+  // The offset edit stops at +14:00 and at -12:00.
+  KeyOffset(Qt::Key_Up, 30);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
+  KeyOffset(Qt::Key_Down, 40);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
+}
+
+TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReference) {
+  OpenShown();
+  Load(kAll);
+  SetPicker(3.0);
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +03:00:00");
+  // Tick "Time in Filename": the first file with a name time becomes the reference.
+  Form->sgMain->scrollTo(Form->sgMain->model()->index(0, 8));
+  QtTestWaitFor([&] { QCheckBox* b = Form->FTimeSourceHeader->Box(8); return b && b->isVisible(); }, 1000);
+  QCheckBox* box = Form->FTimeSourceHeader->Box(8);
+  ASSERT_TRUE(box && box->isVisible()) << Form->sgMain->isColumnHidden(8);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(Form->FRootTimeSource, 8);
+  EXPECT_EQ(Form->lblRootTimeSource->text(), "[Time in Filename]");
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
+  EXPECT_EQ(Form->FFileList->Get(static_cast<size_t>(Form->FReferenceFileID))->FileName,
+            PathOf("20200601_110000.mp4").toStdString());
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 11:00:00");
+  SetPicker(0.5);
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:30:00");
+  TStringGrid* d = Form->sgDates;
+  EXPECT_EQ(Cell(d, 2, "20200601_123000.mp4"), "2020-06-01     13:00:00+00:00");
+  EXPECT_EQ(Cell(d, 2, "20200601_110000.mp4"), "2020-06-01     11:30:00+00:00");
+  // Files without a time in their name stay untouched.
+  for (const char* untouched : {"a_ref.mp4", "nohead.mp4", kPhoto}) {
+    EXPECT_EQ(Cell(d, 2, untouched), "Untouched") << untouched;
+    EXPECT_EQ(Cell(d, 3, untouched), "Untouched") << untouched;
+  }
+  for (const auto& f : *Form->FFileList) {
+    const bool hasTime = f->TimeTub.GetTime(8).Value != 0.0;
+    EXPECT_EQ(f->TimeChanged, hasTime) << f->FileName;
+    if (!hasTime) {
+      EXPECT_EQ(f->NewTime.Value, 0.0) << f->FileName;
+    }
+  }
+  EXPECT_EQ(Cell(d, 5, "20200601_123000.mp4"), "2020-06-01 12:30:00");
+  // A click on a column that is no time source keeps the root.
+  QCheckBox* notTime = Form->FTimeSourceHeader->Box(20);
+  if (notTime && notTime->isVisible()) {
+    QTest::mouseClick(notTime, Qt::LeftButton);
+    EXPECT_EQ(Form->FRootTimeSource, 8);
+  }
+}
+
+TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
+  OpenShown();
+  Load(kAll);
+  TStringGrid* m = Form->sgMain;
+  std::map<std::string, int> ids;
+  for (const auto& f : *Form->FFileList) ids[f->FileName] = f->FileID;
+  const int x = m->horizontalHeader()->sectionViewportPosition(1) + 5;
+  QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+  QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));  // descending
+  EXPECT_EQ(m->Cells(1, 1), QString(kPhoto));
+  EXPECT_EQ(m->Cells(1, 2), "nohead.mp4");
+  EXPECT_EQ(m->Cells(1, 6), "20200601_110000.mp4");
+  for (int r = 1; r < m->RowCount(); ++r) {
+    const TMP4File* f = Form->FFileList->Get(static_cast<size_t>(r - 1));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(f->FileName)).fileName(), m->Cells(1, r));
+    EXPECT_EQ(f->FileID, ids[f->FileName]);
+    EXPECT_EQ(m->Cells(0, r), QString::number(f->FileID));
+    EXPECT_EQ(Form->sgDates->Cells(1, r), m->Cells(1, r));
+  }
+  // Sorting by the time column (date-time texts).
+  const int x3 = m->horizontalHeader()->sectionViewportPosition(3) + 5;
+  QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x3, 5));
+  EXPECT_EQ(m->Cells(3, 1), "1904-01-01 00:00:00");
+  EXPECT_EQ(m->Cells(3, 4), "2020-06-01 10:00:00");
+  EXPECT_EQ(m->Cells(1, m->RowCount() - 1), QString(kPhoto));
+}
+
+TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesTheList) {
+  OpenShown();
+  Load({"nohead.mp4", "a_ref.mp4", "b_later.mp4"});
+  EXPECT_EQ(Form->FReferenceFileID, 0);
+  TStringGrid* d = Form->sgDates;
+  d->setCurrentCell(1, 0);
+  Form->btnRowxAsReferenceTime->click();
+  EXPECT_EQ(Form->FReferenceFileID, 1);
+  // Remove the first file: ids 0 and 1, the reference stays on a_ref.mp4.
+  d->setFocus();
+  d->setCurrentCell(0, 0);
+  d->selectRow(0);
+  QTest::keyClick(d, Qt::Key_Delete);
+  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  EXPECT_EQ(Form->FReferenceFileID, 0);
+  EXPECT_EQ(d->Cells(0, 1), "0");
+  EXPECT_EQ(d->Cells(0, 2), "1");
+  // Remove the reference: b_later.mp4 becomes it.
+  d->setCurrentCell(0, 0);
+  d->selectRow(0);
+  QTest::keyClick(d, Qt::Key_Delete);
+  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  EXPECT_EQ(Form->FReferenceFileID, 0);
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
+  Load({"a_ref.mp4", kPhoto});
+  ASSERT_EQ(Form->FFileList->Count(), 3u);
+  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(d, Qt::Key_Delete);
+  EXPECT_EQ(Form->FFileList->Count(), 0u);
+  EXPECT_EQ(d->RowCount(), 1);
+  EXPECT_EQ(Form->sgMain->RowCount(), 1);
+  EXPECT_EQ(Form->FCurrentFile, nullptr);
+  EXPECT_TRUE(Form->windowTitle().endsWith("   --  "));
+}
+
+TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
+  OpenShown();
+  Load(kAll);
+  TStringGrid* d = Form->sgDates;
+  const QRect r = d->visualItemRect(d->item(2, 1));
+  QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, r.center());
+  ASSERT_NE(Form->FCurrentFile, nullptr);
+  EXPECT_EQ(Form->FCurrentFile->FileID, 2);
+  EXPECT_TRUE(Form->windowTitle().endsWith("   --  " + PathOf("20200601_110000.mp4")));
+  EXPECT_EQ(Form->sgMain->currentRow(), 2);
+  EXPECT_EQ(Form->sgGeotag->currentRow(), 2);
+  // Ctrl-click on sgDates makes that row the reference.
+  const QRect r4 = d->visualItemRect(d->item(1, 1));
+  QTest::mouseClick(d->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
+  EXPECT_EQ(Form->FReferenceFileID, 1);
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
+}
+
+TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  ASSERT_TRUE(QFile::remove(PathOf("a_ref.mp4")));
+  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 1000));
+  EXPECT_EQ(Form->sgMain->RowCount(), 3);
+  EXPECT_EQ(Form->sgMain->Cells(1, 1), "b_later.mp4");
+  EXPECT_EQ(Form->sgMain->Cells(0, 1), "0");
+  EXPECT_EQ(Form->FReferenceFileID, 0);  // b_later.mp4 took over
+}
+
+TEST_F(FileDatesTest, PresetFileIsWrittenWithCrlfAndAppliesToAnotherLoad) {
+  OpenShown();
+  Load(kAll);
+  KeyOffset(Qt::Key_Up, 2);
+  SetPicker(4.0);
+  Form->btnAddToPresetList->click();
+  TStringGrid* p = Form->sgDeltaTPresetList;
+  ASSERT_EQ(p->RowCount(), 2);
+  EXPECT_EQ(p->Cells(0, 1), "...give your Preset a name...");
+  if (QWidget* editor = QApplication::focusWidget(); auto* line = qobject_cast<QLineEdit*>(editor)) {
+    line->setText("camera clock");
+    QTest::keyClick(line, Qt::Key_Return);
+  } else {
+    p->SetCells(0, 1, "camera clock");
+  }
+  EXPECT_EQ(p->Cells(0, 1), "camera clock");
+  const QByteArray file = ReadFile("DELTATPRESETS.TAB");
+  // Cells with blanks stand between quotes, as the table format has it.
+  EXPECT_TRUE(file.startsWith("Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n")) << file.toStdString();
+  EXPECT_TRUE(file.contains("\r\n\"camera clock\"\t\"+0d  +02:00:00+02:00\"\tMVHD/EXIF-creat\t3\t0.08333333"))
+      << file.toStdString();
+  EXPECT_TRUE(file.endsWith("\t2\r\n"));
+  EXPECT_NEAR(p->Cells(4, 1).toDouble(), 2.0 / 24, 1e-9);  // two hours in days, to the day count's precision
+  EXPECT_EQ(file.count('\n'), file.count("\r\n"));
+  Close();
+
+  OpenShown();
+  p = Form->sgDeltaTPresetList;
+  ASSERT_EQ(p->RowCount(), 2);
+  EXPECT_EQ(p->Cells(0, 1), "camera clock");
+  Load({"b_later.mp4", kPhoto});
+  p->setCurrentCell(0, 0);
+  Form->btnUseSelectedPreset->click();
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +02:00:00");
+  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+02:00");
+  EXPECT_EQ(Cell(Form->sgDates, 2, "b_later.mp4"), "2021-01-01     14:00:00+02:00");
+  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 14:00:00");
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+02:00");
+
+  // Deleting the preset saves the table without it.
+  p->setCurrentCell(0, 0);
+  Form->misgPresetListDeleteSelectedRows->trigger();
+  EXPECT_EQ(ReadFile("DELTATPRESETS.TAB"), QByteArray("Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n"));
+}
+
+TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
+  // A file with a number that does not read is refused as a whole when loaded.
+  WriteFile("DELTATPRESETS.TAB", "Remark/name\tDelta T\tRoot\tTrak\tdT\tdTZ\r\nbad\tx\tMVHD/EXIF-creat\t3\tabc\t0\r\n");
+  OpenShown();
+  EXPECT_EQ(Form->sgDeltaTPresetList->RowCount(), 1);
+  EXPECT_TRUE(MessageLine().contains("DELTATPRESETS.TAB")) << MessageLine().toStdString();
+  Close();
+  WriteFile("DELTATPRESETS.TAB",
+            "Remark/name\tDelta T\tRoot\tTrak\tdT\tdTZ\r\n"
+            "bad dT\tx\tMVHD/EXIF-creat\t3\t0.5\t0\r\n"
+            "bad trak\tx\tMVHD/EXIF-creat\t3\t0.5\t0\r\n"
+            "no root\tx\tnope\t99\t0.5\t0\r\n"
+            "by caption\tx\tFile modif\t-1\t0.5\t1\r\n"
+            "not a time column\tx\tFile Name\t1\t0.5\t1\r\n");
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* p = Form->sgDeltaTPresetList;
+  ASSERT_EQ(p->RowCount(), 6);
+  // Rows broken after loading (hand-edited cells).
+  p->SetCells(4, 1, "abc");
+  p->SetCells(3, 2, "seven");
+  auto use = [&](int row) {
+    Requests.clear();
+    p->setCurrentCell(row - 1, 0);
+    Form->btnUseSelectedPreset->click();
+    return Messages(Dialogs::TKind::Info);
+  };
+  EXPECT_EQ(use(1), std::vector<QString>{"Error in preset file (not visible in this view): Col 4 not a float"});
+  EXPECT_EQ(use(2), std::vector<QString>{"Error in preset file (not visible in this view): Col 3 not an int"});
+  EXPECT_EQ(use(3), std::vector<QString>{"Cannot find rootsource of preset.."});
+  EXPECT_EQ(use(5), std::vector<QString>{"Cannot find rootsource of preset.."});
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
+  EXPECT_FALSE(Form->FFileList->Get(0)->TimeChanged);
+  // Found by its caption: asked to switch; No applies it to the current root.
+  Answer.Yes = false;
+  use(4);
+  const auto asked = Messages(Dialogs::TKind::YesNo);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "This deltaT was applied to the rootsource File modif in the past. Should I switch to that "
+                      "rootsource?");
+  EXPECT_EQ(Form->FRootTimeSource, 3);
+  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +12:00:00");
+  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+01:00");
+  EXPECT_EQ(Cell(Form->sgDates, 2, "a_ref.mp4"), "2020-06-01     23:00:00+01:00");
+  EXPECT_EQ(p->RowCount(), 6);  // rows stay
+}
+
+TEST_F(FileDatesTest, ClosingDuringALoadStopsTheLoadThenCloses) {
+  OpenShown();
+  QStringList names;
+  for (int i = 0; i < 5; ++i) {
+    const QString n = QStringLiteral("copy%1.mp4").arg(i);
+    QFile::copy(FixtureFolder() + "a_ref.mp4", PathOf(n));
+    names << PathOf(n);
+  }
+  QTimer::singleShot(0, Form.get(), [&] { Form->close(); });
+  Form->LoadFiles(names);
+  EXPECT_LT(Form->FFileList->Count(), 5u);
+  EXPECT_GE(Form->FFileList->Count(), 1u);
+  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 1000));
+}
+
+TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* m = Form->sgMain;
+  Form->optcbAutoHideEmptyColumns->setChecked(true);
+  EXPECT_TRUE(m->isColumnHidden(8));   // no name holds a time
+  EXPECT_FALSE(m->isColumnHidden(3));
+  EXPECT_FALSE(m->isColumnHidden(6));
+  Form->optcbAutoHideEmptyColumns->setChecked(false);
+  EXPECT_FALSE(m->isColumnHidden(8));
+  Form->sgDates->setColumnWidth(0, 80);
+  EXPECT_EQ(Form->sgDates->columnWidth(0), 31);
+  Form->sgDates->setColumnWidth(1, 100);
+  EXPECT_EQ(Form->sgDates->columnWidth(1), 250);
+}
+
+TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* d = Form->sgDates;
+  d->setFocus();
+  d->selectRow(1);
+  ASSERT_FALSE(d->selectedItems().isEmpty());
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);  // the offscreen window is never active
+  QApplication::sendEvent(d, &out);
+  EXPECT_TRUE(d->selectedItems().isEmpty());
+  EXPECT_EQ(d->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
+}

@@ -1,0 +1,457 @@
+// The window's hold on the loaded files: choosing and loading them, the
+// current file, the selection kept in step across the file grids, removal
+// with renumbering, the order that follows a sorted grid, and the watch
+// for files deleted on disk.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cfenv>
+
+#include "model/MyTypes.h"
+#include "platform/RuntimeText.h"
+#include "ui/CheckBoxHeader.h"
+#include "ui/ColumnConfigurator.h"
+#include "ui/Dialogs.h"
+#include "ui/FileListNames.h"
+#include "ui/GridSortCompare.h"
+#include "ui/MainWindow.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+// Key releases of a file grid go to the window's grid key handler; a close
+// of the window during a load stops the load first and closes after it.
+class TFileListWatch : public QObject {
+ public:
+  explicit TFileListWatch(TForm1* form) : QObject(form), FForm(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && watched == FForm && FForm->FLoadingFiles) {
+      FForm->FCloseAfterLoad = true;
+      FForm->FormKeyUp(Qt::Key_Escape);  // the load stops before its next file
+      event->ignore();
+      return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      auto* grid = qobject_cast<TStringGrid*>(watched);
+      if (grid && grid != FForm->stgSearchResults) {
+        // A grid without focus shows no selection.
+        QPalette p = grid->palette();
+        if (event->type() == QEvent::FocusIn) {
+          p.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Highlight));
+        } else {
+          grid->clearSelection();
+          p.setColor(QPalette::Highlight, QColor(0x55, 0x66, 0x77));
+        }
+        grid->setPalette(p);
+      }
+    }
+    if (event->type() == QEvent::KeyRelease) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      auto* grid = qobject_cast<TStringGrid*>(watched);
+      if (grid && !key->isAutoRepeat()) FForm->WorkGridKeyUp(grid, key->key(), key->modifiers());
+    }
+    return false;
+  }
+
+ private:
+  TForm1* FForm;
+};
+
+// Column tags of the file grids other than sgMain (whose tags come from its column table).
+int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
+  static constexpr int kDates[] = {1, 0, 2, 2, 3, 2, 0, 0};
+  static constexpr int kGeotag[] = {1, 0, 0, 1, 1, 0};
+  static constexpr int kProcess[] = {1, 0, 2, 2, 0, 0};
+  auto pick = [column](const auto& tags) {
+    return column >= 0 && column < static_cast<int>(std::size(tags)) ? tags[column] : -1;
+  };
+  if (grid == form.sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
+  if (grid == form.sgDates) return pick(kDates);
+  if (grid == form.sgGeotag) return pick(kGeotag);
+  if (grid == form.sgProcessList) return pick(kProcess);
+  return -1;
+}
+
+}  // namespace
+
+void TForm1::ConnectFileList() {
+  auto* watch = new TFileListWatch(this);
+  installEventFilter(watch);
+  connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
+  connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList, stgSearchResults}) {
+    if (!g) continue;
+    g->installEventFilter(watch);
+    connect(g, &QTableWidget::cellClicked, this,
+            [this, g](int, int) { GeneralGridMouseUp(g, QApplication::keyboardModifiers()); });
+  }
+  // On the pages past the locations the main grid stays at its first column.
+  connect(sgMain->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    const int page = CurrentPage();
+    if (value != 0 && page >= 2 && page <= 5) sgMain->horizontalScrollBar()->setValue(0);
+  });
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList}) {
+    if (!g) continue;
+    g->horizontalHeader()->setSectionsClickable(true);
+    connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this, g](int column) { GeneralSGHeaderClickToResortG_MP4List(g, column); });
+  }
+}
+
+// ---- choosing and loading ----
+
+void TForm1::OpenFilesFromMenu() {
+  if (FileListBusy()) return;
+  QStringList list;
+  if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+    CollectExeFolderFiles(list);
+  else
+    CollectDialogFiles(list);
+  if (!list.isEmpty()) LoadFiles(list);
+}
+
+void TForm1::CollectExeFolderFiles(QStringList& list) {
+  QString folder = QStringLiteral("e:/manual-example/");
+  if (!QFileInfo(folder).isDir()) folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  // Name order, not the order the directory happens to hold its entries in.
+  QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& name : names)
+    if (FileListNames::IsMediaName(name.toStdString())) list << folder + name;
+  if (list.isEmpty())
+    Dialogs::ShowMessage(this, QStringLiteral("You have pressed Shift while pressing the Open Files function.A debug "
+                                              "gimmick to fast open readible files in the exe directory"));
+}
+
+void TForm1::CollectDialogFiles(QStringList& list) {
+  // Floating-point exceptions stay masked while the dialog runs.
+  std::fenv_t env;
+  std::feholdexcept(&env);
+  QFileDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("OpenDialog1"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilter(QString::fromStdString(FileListNames::OpenDialogFilter()));
+  const bool ok = Dialogs::ExecModal(dialog) == QDialog::Accepted;
+  std::fesetenv(&env);
+  if (!ok) return;
+  for (const QString& name : dialog.selectedFiles()) {
+    if (QFileInfo::exists(name))
+      list << name;
+    else
+      DebugLog("file no exist " + name.toStdString());
+  }
+}
+
+void TForm1::LoadFiles(const QStringList& names) {
+  if (!FFileList) return;
+  if (FileListBusy()) return;  // one run at a time
+  FLoadingFiles = true;
+  if (TV) TV->clear();
+  ProgressBar1->setMaximum(static_cast<int>(names.size()));
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    const std::string name = names[i].toStdString();
+    if (FFileList->ContainsFile(name)) continue;
+    if (EscPressed()) break;
+    StatusBar1Panel1->setText(QStringLiteral("Filename: ") + QFileInfo(names[i]).fileName());
+    StatusBar1Panel0->setText(QStringLiteral("Count: ") + QString::number(i));
+    StatusBar1->repaint();
+    QCoreApplication::processEvents();
+    auto file = std::make_unique<TMP4File>();
+    if (!file->LoadFile(name)) continue;  // the loader reports its own errors
+    const auto index = static_cast<int32_t>(FFileList->Count());
+    FFileList->Add(std::move(file)).FileID = index;
+    ProgressBar1->setValue(i);
+  }
+  FLoadingFiles = false;
+  ProgressBar1->setValue(0);
+  StatusBar1Panel1->clear();
+  StatusBar1Panel0->clear();
+  if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(3);
+  FRootTimeSource = 3;
+  FHoldRefresh = true;  // the header change's refresh is the one that follows
+  OnMainCheckBoxHeaderChange();
+  FHoldRefresh = false;
+  RefreshCurrentTab();
+  SetCurrentFile(0);
+  QCoreApplication::processEvents();
+  if (FCloseAfterLoad) {
+    FCloseAfterLoad = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+}
+
+// ---- the current file and the id helpers ----
+
+TMP4File* TForm1::FindFileByID(int32_t id) const {
+  if (!FFileList) return nullptr;
+  for (const auto& f : *FFileList)
+    if (f->FileID == id) return f.get();
+  return nullptr;
+}
+
+void TForm1::SetCurrentFile(int32_t id) {
+  FCurrentFile = FindFileByID(id);
+  if (!FCurrentFile) return;
+  RefreshFileViews();
+  QCoreApplication::processEvents();
+  if (!FCurrentFile) return;  // removed meanwhile
+  // preview: the lead starts tmrVideoDelay here (50 ms, then tmrVideoDelayTriggered)
+  setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
+}
+
+int TForm1::GetRowFileID(const TStringGrid* grid, int row) {
+  int32_t id = -1;
+  if (!grid || !TryStrToInt(grid->CellText(0, row), id)) return -1;
+  return id;
+}
+
+int TForm1::GetSelectedRowFileID(const TStringGrid* grid) {
+  if (!grid || grid->RowCount() <= 1) return -1;
+  const int row = grid->currentRow() + 1;
+  if (row < 1) return -1;
+  return GetRowFileID(grid, row);
+}
+
+int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) {
+  if (!grid) return -1;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    int32_t v = 0;
+    if (TryStrToInt(grid->CellText(0, r), v) && v == id) return r;
+  }
+  return -1;
+}
+
+void TForm1::SelectCurrentFileRow(TStringGrid* grid) {
+  if (!FCurrentFile || !grid) return;
+  const int row = FindGridRowByID(grid, FCurrentFile->FileID);
+  if (row < 1) return;
+  const QAbstractItemView::SelectionMode mode = grid->selectionMode();
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setCurrentCell(row - 1, std::max(0, grid->currentColumn()));
+  grid->selectRow(row - 1);
+  grid->setSelectionMode(mode);
+}
+
+std::vector<int32_t> TForm1::SelectedGridRowIDs(const TStringGrid* grid) {
+  std::vector<int32_t> ids;
+  QItemSelectionModel* selection = grid ? grid->selectionModel() : nullptr;
+  if (!selection) return ids;
+  for (int row = 1; row < grid->RowCount(); ++row) {
+    // Grid row r is table row r - 1 (the title row is the header).
+    if (!selection->isSelected(grid->model()->index(row - 1, 0))) continue;
+    bool ok = false;
+    const int32_t id = grid->Cells(0, row).toInt(&ok);
+    ids.push_back(ok ? id : -1);
+  }
+  return ids;
+}
+
+void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids) {
+  if (ids.size() < 2) {
+    SelectCurrentFileRow(grid);
+    return;
+  }
+  grid->clearSelection();
+  for (int32_t id : ids) {
+    const int row = FindGridRowByID(grid, id);
+    if (row >= 1)
+      grid->selectionModel()->select(grid->model()->index(row - 1, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+}
+
+void TForm1::ClearGridRows(TStringGrid* grid) {
+  if (!grid) return;
+  const bool titled = grid->RowCount() > 0;
+  grid->setRowCount(0);  // the file rows only; the title row stays
+  if (!titled) grid->SetRowCount(0);
+}
+
+// ---- selection ----
+
+void TForm1::GeneralGridMouseUp(TStringGrid* grid, Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ControlModifier) && grid == sgDates) UseSelectedRowAsReference();
+  HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);
+}
+
+void TForm1::WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers) {
+  if (FRemovingFiles) return;
+  QCoreApplication::processEvents();
+  if (key == Qt::Key_Delete) RemoveSelectedFiles(grid);
+  if (key == Qt::Key_A && (modifiers & Qt::ControlModifier)) SelectAllGridRows(grid);
+  HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);
+  QCoreApplication::processEvents();
+}
+
+void TForm1::SelectAllGridRows(TStringGrid* grid) {
+  if (grid->RowCount() < 2 || grid->ColCount() < 1) return;
+  grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, grid->RowCount() - 2, grid->ColCount() - 1), true);
+}
+
+void TForm1::HandleFileGridClick(int col, int row, TStringGrid* grid) {
+  // The location editor takes the clicked location of sgGeotag (its own part).
+  (void)col;
+  SelectFileByGridRow(grid, row);
+}
+
+void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
+  if (!grid || row < 1) return;
+  const int id = GetRowFileID(grid, row);
+  if (id < 0) return;
+  if (FCurrentFile && FCurrentFile->FileID == id) return;
+  SetCurrentFile(id);
+  SyncGridSelections(grid);
+  QCoreApplication::processEvents();
+}
+
+void TForm1::SyncGridSelections(TStringGrid* sender) {
+  if (!FCurrentFile) return;
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList})
+    if (g && g != sender) SelectCurrentFileRow(g);
+}
+
+// ---- removal ----
+
+void TForm1::RemoveSelectedFiles(TStringGrid* grid) {
+  if (FileListBusy()) return;
+  FRemovingFiles = true;
+  std::vector<int32_t> ids;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    QTableWidgetItem* item = grid->item(r - 1, 0);
+    if (item && item->isSelected()) {
+      const int id = GetRowFileID(grid, r);
+      if (id >= 0) ids.push_back(id);
+    }
+  }
+  RemoveFilesByID(ids);
+  FRemovingFiles = false;
+}
+
+void TForm1::RemoveAllFiles() {
+  if (!FFileList) return;
+  std::vector<int32_t> ids;
+  for (const auto& f : *FFileList) ids.push_back(f->FileID);
+  const bool was = FRemovingFiles;
+  FRemovingFiles = true;
+  try {
+    StopPreviewForRemovedFile();
+    RemoveFilesByID(ids);
+  } catch (...) {
+    FRemovingFiles = was;
+    throw;
+  }
+  FRemovingFiles = was;
+}
+
+void TForm1::RemoveMissingFiles() {
+  if (!FFileList) return;
+  std::vector<int32_t> ids;
+  for (const auto& f : *FFileList)
+    if (!QFileInfo::exists(QString::fromStdString(f->FileName))) ids.push_back(f->FileID);
+  RemoveFilesByID(ids);
+}
+
+void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
+  if (ids.empty() || !FFileList) return;
+  if (FCurrentFile && std::find(ids.begin(), ids.end(), FCurrentFile->FileID) != ids.end())
+    StopPreviewForRemovedFile();
+  // The list is changed without pumping the queue in between, so that no
+  // handler sees it half done.
+  const TMP4File* reference = FindFileByID(FReferenceFileID);
+  bool referenceRemoved = !reference;
+  for (int32_t id : ids)
+    for (size_t i = FFileList->Count(); i-- > 0;)
+      if ((*FFileList)[i].FileID == id) {
+        if (FFileList->Get(i) == reference) {
+          referenceRemoved = true;
+          reference = nullptr;
+        }
+        if (FFileList->Get(i) == FCurrentFile) FCurrentFile = nullptr;
+        FFileList->Delete(i);
+      }
+  for (size_t i = 0; i < FFileList->Count(); ++i) {
+    TMP4File& f = (*FFileList)[i];
+    if (&f == reference) FReferenceFileID = static_cast<int32_t>(i);
+    f.FileID = static_cast<int32_t>(i);
+  }
+  if (referenceRemoved) {
+    ChooseReferenceFile();
+    ApplyDeltaTToAllFiles(cbAutZeroRootTime->isChecked());
+  }
+  QCoreApplication::processEvents();
+  RefreshCurrentTab();
+}
+
+void TForm1::StopPreviewForRemovedFile() {
+  if (!FCurrentFile) return;
+  // The player is stopped by the preview's part when it plays this file.
+  QCoreApplication::processEvents();
+  FCurrentFile = nullptr;
+  setWindowTitle(FVersionText + QStringLiteral("   --  "));
+  if (TV) TV->clear();
+  for (TStringGrid* g : {SGAtomInfoListT2, sgMD_Meta1, sgMD_Meta2, sgMD_UDTA, sgMD_Xtra, sgMD_EXIF})
+    if (g) ClearGridRows(g);
+  if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
+}
+
+void TForm1::ttCheckDeletedFilesTimer() {
+  if (FileListBusy()) return;  // waits for the next tick
+  RemoveMissingFiles();
+}
+
+// ---- order ----
+
+void TForm1::GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column) {
+  if (FileListBusy() || !grid || grid->RowCount() < 3) return;
+  QHeaderView* header = grid->horizontalHeader();
+  const bool descending = grid->property("veltranoSortColumn").toInt() == column + 1 &&
+                          !grid->property("veltranoSortDescending").toBool();
+  grid->setProperty("veltranoSortColumn", column + 1);
+  grid->setProperty("veltranoSortDescending", descending);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const int tag = FileGridColumnTag(*this, grid, column);
+  std::vector<QStringList> rows;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid->ColCount(); ++c) cells << grid->Cells(c, r);
+    rows.push_back(cells);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [tag, column, descending](const QStringList& a, const QStringList& b) {
+    return GridCompareCells(tag, a.value(column), b.value(column), descending) < 0;
+  });
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, static_cast<int>(r) + 1, rows[r].value(c));
+  ResortFileList(grid);
+  RefreshCurrentTab();
+}
+
+void TForm1::ResortFileList(TStringGrid* grid) {
+  if (!FFileList || !grid || grid->RowCount() <= 1) return;
+  for (int r = 1; r < grid->RowCount(); ++r) {
+    const int id = GetRowFileID(grid, r);
+    size_t found = FFileList->Count();
+    for (size_t i = 0; i < FFileList->Count(); ++i)
+      if ((*FFileList)[i].FileID == id) found = i;
+    const size_t target = static_cast<size_t>(r - 1);
+    if (found == FFileList->Count() || target >= FFileList->Count()) continue;
+    auto item = std::move(FFileList->Items[found]);
+    FFileList->Items.erase(FFileList->Items.begin() + static_cast<std::ptrdiff_t>(found));
+    FFileList->Items.insert(FFileList->Items.begin() + static_cast<std::ptrdiff_t>(target), std::move(item));
+  }
+}
