@@ -210,7 +210,7 @@ void TForm1::SetCurrentFile(int32_t id) {
   RefreshFileViews();
   QCoreApplication::processEvents();
   if (!FCurrentFile) return;  // removed meanwhile
-  // preview: the lead starts tmrVideoDelay here (50 ms, then tmrVideoDelayTriggered)
+  StartPreviewDelayed();
   setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
 }
 
@@ -399,13 +399,13 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
 
 void TForm1::StopPreviewForRemovedFile() {
   if (!FCurrentFile) return;
-  // The player is stopped by the preview's part when it plays this file.
+  StopPreviewForRemoval();
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
   if (TV) TV->clear();
-  for (TStringGrid* g : {SGAtomInfoListT2, sgMD_Meta1, sgMD_Meta2, sgMD_UDTA, sgMD_Xtra, sgMD_EXIF})
-    if (g) ClearGridRows(g);
+  if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
+  ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
 }
 

@@ -335,19 +335,10 @@ void TForm1::btnGoProcessDeltaTClick() {
 }
 
 void TForm1::ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources) {
-  // reload: the file list's own RemoveAllFiles and LoadFiles(names) take this over once they land.
-  if (removeSources) {
-    FCurrentFile = nullptr;
-    FFileList->Clear();
-    QCoreApplication::processEvents();
-  }
-  for (const std::string& name : names) {
-    if (FFileList->ContainsFile(name)) continue;
-    auto file = std::make_unique<TMP4File>();
-    if (!file->LoadFile(name)) continue;
-    file->FileID = static_cast<int32_t>(FFileList->Count());
-    FFileList->Add(std::move(file));
-  }
+  if (removeSources) RemoveAllFiles();
+  QStringList list;
+  for (const std::string& name : names) list << QString::fromStdString(name);
+  LoadFiles(list);
 }
 
 void TForm1::MarkTargetFolderUsed() {

@@ -258,10 +258,7 @@ void TForm1::ApplyNeverShowPreview() {
   bool ok = false;
   const int id = row >= 1 ? sgMain->Cells(0, row).toInt(&ok) : 0;
   if (!ok) return;
-  if (TMP4File* file = FFileList->FindByID(id)) {
-    FCurrentFile = file;
-    StartPreviewDelayed();
-  }
+  if (FFileList->FindByID(id)) SetCurrentFile(id);
 }
 
 void TForm1::EnablePlayerControls() {
