@@ -167,7 +167,8 @@ void TimeChange(TMP4File& f) {
   f.TimeChanged = true;
 }
 
-const std::vector<std::string> kAllChildren = {"mvhd", "udta", "meta", "trak", "trak", "free"};
+// The source order: the rebuilt udta and meta stand where they stood.
+const std::vector<std::string> kAllChildren = {"mvhd", "trak", "trak", "udta", "meta", "free"};
 
 TEST_P(WriterMoovOptionTest, BuiltBoxesFollowTheOptions) {
   const OptionCase& c = GetParam();
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dontWriteUdta", {"optcbDontWriteUDTABox"}, nullptr,
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "meta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "meta", "free"}));
                    }},
         OptionCase{"dontWriteUdtaMeta", {"optcbDontWriteMETA1BoxInsideUDTA"}, nullptr,
                    [](const TReRead& r, const TMP4File&) {
@@ -307,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dontWriteMeta", {"optcbDontWriteMETABox"}, TimeChange,
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "udta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "udta", "free"}));
                    }},
         OptionCase{"newLocation", {},
                    [](TMP4File& f) { f.Geotag = Location(52.5, -1.25); },
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "meta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "meta", "free"}));
                    }},
         OptionCase{"oneCreationDateKeySizes", {},
                    [](TMP4File& f) {
@@ -416,7 +417,8 @@ TEST_F(WriterMoovTest, TakesTheLastRootMoovOnly) {
   TMemoryStream moov;
   BuildNewMoov(f_, moov);
   TReRead r(dir_, moov);
-  EXPECT_EQ(r.Children("\\\\moov"), (std::vector<std::string>{"mvhd", "meta", "trak", "free"}));
+  // A meta new to the file goes after the tracks.
+  EXPECT_EQ(r.Children("\\\\moov"), (std::vector<std::string>{"mvhd", "trak", "meta", "free"}));
   EXPECT_EQ(BEAt(*r.Find(kMvhd), 8, 1), 1u);  // the version-1 mvhd of the last moov
   EXPECT_EQ(Times(*r.Find(kMvhd)).first, kNewSecs);
   EXPECT_FALSE(r.Find("\\\\moov\\trak[7]"));
