@@ -20,6 +20,7 @@
 // filecompare.cpp: the block compare and the validation of a copy.
 // ProcessAllFiles.cpp: the run that writes every loaded file.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,8 @@ int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count);
 
 // ---- Copies ----
 
+class TTempCopy;
+
 enum class TCopyMethod { RenamePRIM, RenameOOLD, UpToMoov };
 
 // One copy in the making: how it is written and what it must hold.
@@ -76,6 +79,7 @@ struct TMP4CopyJob {
   TCopyMethod Method = TCopyMethod::RenamePRIM;
   std::string Tag;            // "PRIM" or "OOLD" for the rename methods
   std::string TempName;       // the copy until it is proven; empty when none exists
+  std::shared_ptr<TTempCopy> Temp;  // that file, open; removed with the last holder
   int64_t PrefixLength = 0;   // source bytes kept at the start of the copy
   int64_t MoovPosition = -1;  // last root moov (renamed "free"); rename methods only
   int64_t MvhdPosition = -1;  // marked mvhd (renamed to Tag); rename methods only
@@ -101,8 +105,10 @@ bool WriteAndValidateMP4Copy(TMP4File& file);
 bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
 
 // A file beside the destination (same folder, hidden name) that holds a copy
-// until it is proven. The file is removed when the object goes unless it was
-// released (after the rename to the destination name).
+// until it is proven. It is created once (O_CREAT | O_EXCL | O_NOFOLLOW, the
+// permissions a new file gets) and stays open: the copy is written, flushed,
+// compared and renamed through that descriptor and the folder's. The file is
+// removed when the object goes unless it was released or committed.
 class TTempCopy {
  public:
   explicit TTempCopy(const std::string& destName);  // EStreamError when none can be made
@@ -111,11 +117,29 @@ class TTempCopy {
   TTempCopy& operator=(const TTempCopy&) = delete;
 
   const std::string& Name() const { return name_; }
+  int Fd() const { return fd_; }
   std::string Release() { return std::exchange(name_, std::string()); }
+  // Renames the file to the destination's name in the same folder
+  // (renameat), replacing a file of that name, and syncs the folder. False
+  // with *error when the rename fails; the file stays then.
+  bool Commit(std::string* error);
+
+  // Names of this program's temporary files: ".veltrano-" ... ".part".
+  static bool IsTempName(const std::string& baseName);
+  static constexpr const char* kPrefix = ".veltrano-";
+  static constexpr const char* kSuffix = ".part";
 
  private:
   std::string name_;
+  std::string base_;      // the file's name in the folder
+  std::string destBase_;  // the destination's name in the folder
+  int dirFd_ = -1;
+  int fd_ = -1;
 };
+
+// Removes this program's leftover temporary files (regular files named as
+// TTempCopy names them) from a folder; returns their names.
+std::vector<std::string> RemoveLeftoverTempCopies(const std::string& folder);
 
 // Helpers of the copy writer and its validation.
 // The destination names the source: the same path, or the same file by
@@ -124,8 +148,24 @@ bool DestinationIsSource(const std::string& source, const std::string& dest);
 // fdatasync of a written file, then its cached pages dropped; EWriteError
 // when the flush fails.
 void FlushAndDropCache(const std::string& name);
+void FlushAndDropCache(int fd, const std::string& name);
 // Renames a proven copy to its destination name; false with *error.
 bool CommitCopy(const std::string& tempName, const std::string& destName, std::string* error);
+
+// ---- Read-back ----
+
+// Parses a written copy (open at copyFd) with the box reader and checks it as
+// a stranger reads it: root boxes fill the file, the new moov is its last box
+// and its boxes fill it as the source's filled its moov, the tracks and their
+// sample tables (and so the media data they point to) are the source's, and
+// the header times, the creation-date key and the location items are the
+// ones asked for. False with *why (ending in ", ") otherwise.
+bool ReadBackMP4Copy(const TMP4File& source, const TMP4CopyJob& job, int copyFd, std::string& why);
+// The write-back's result read back: whole boxes, a moov with its mvhd, no
+// PRIM box.
+bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why);
+// Box type bytes as shown in log lines: control and high bytes as glyphs.
+std::string BoxTypeGlyphs(const std::string& bytes);
 
 // ---- Write-all run ----
 

@@ -104,6 +104,25 @@ bool TFilecompare::CompareRange(const std::string& first, const std::string& sec
   return Run(a.Fd(), b.Fd(), length, blockSize);
 }
 
+bool TFilecompare::CompareRange(const std::string& first, int secondFd, const std::string& secondName,
+                                int32_t blockSize, uint64_t length) {
+  Reset();
+  TReadFd a(first);
+  struct stat st {};
+  int64_t sa = a.Size();
+  if (sa < 0 || secondFd < 0 || ::fstat(secondFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Message = "At least one file not found";
+    return false;
+  }
+  if (uint64_t(sa) < length || uint64_t(st.st_size) < length) {
+    Message = "File shorter than the part to compare ";
+    return false;
+  }
+  (void)secondName;
+  ShorterName = first;
+  return Run(a.Fd(), secondFd, length, blockSize);
+}
+
 bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   const size_t bs = blockSize > 0 ? size_t(blockSize) : 4096;
   // Logical blocks of bs bytes; the files are read in chunks of many blocks.
@@ -209,18 +228,16 @@ struct TExpectedRun {
 };
 
 // The bytes after the prefix are the new moov, and nothing follows it.
-bool EndsWithMoov(const std::string& copy, uint64_t prefix, const std::vector<uint8_t>& moov,
-                  std::string& why) {
-  TReadFd fd(copy);
-  int64_t size = fd.Size();
-  if (size < 0 || uint64_t(size) != prefix + moov.size()) {
+bool EndsWithMoov(int fd, uint64_t prefix, const std::vector<uint8_t>& moov, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) != prefix + moov.size()) {
     why = "Copy length is not the kept part plus the new moov, ";
     return false;
   }
   std::vector<uint8_t> buf(std::min<size_t>(moov.size(), 1u << 20));
   for (size_t done = 0; done < moov.size();) {
     size_t n = std::min(buf.size(), moov.size() - done);
-    if (ReadAt(fd.Fd(), buf.data(), n, prefix + done) != int64_t(n) ||
+    if (ReadAt(fd, buf.data(), n, prefix + done) != int64_t(n) ||
         std::memcmp(buf.data(), moov.data() + done, n) != 0) {
       why = "Copy does not end with the new moov, ";
       return false;
@@ -237,9 +254,10 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   file.CopyValidated = false;
   TMP4ValidateCopy cmp;
   bool valid = false;
-  if (job.TempName.empty()) {
+  const int fd = job.Temp ? job.Temp->Fd() : -1;
+  if (job.TempName.empty() || fd < 0) {
     cmp.Message = "At least one file not found";
-  } else if (cmp.CompareRange(file.FileName, job.TempName, 4096, uint64_t(job.PrefixLength)) &&
+  } else if (cmp.CompareRange(file.FileName, fd, job.TempName, 4096, uint64_t(job.PrefixLength)) &&
              cmp.Finished) {
     std::vector<TExpectedRun> expected;
     if (job.Method != TCopyMethod::UpToMoov)
@@ -249,18 +267,18 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       runsOk = cmp.Diffs[i].First == expected[i].First && cmp.Diffs[i].Bytes1 == expected[i].Bytes1 &&
                cmp.Diffs[i].Bytes2 == expected[i].Bytes2;
     std::string why;
-    bool tailOk = EndsWithMoov(job.TempName, uint64_t(job.PrefixLength), job.NewMoov, why);
+    valid = runsOk && EndsWithMoov(fd, uint64_t(job.PrefixLength), job.NewMoov, why) &&
+            ReadBackMP4Copy(file, job, fd, why);
     cmp.Message = why;
-    valid = runsOk && tailOk;
   }
   if (valid) {
     std::string why;
-    if (!CommitCopy(job.TempName, file.DestName, &why)) {
+    if (!job.Temp->Commit(&why)) {
       valid = false;
       cmp.Message = why + ", ";
     }
   }
-  if (!valid && !job.TempName.empty()) ::unlink(job.TempName.c_str());
+  job.Temp.reset();  // removes a copy that was not proven
   job.TempName.clear();
 
   if (valid) {
@@ -271,8 +289,8 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   } else {
     std::string line = name + "     ERROR: " + cmp.Message + DecimalText(cmp.DiffCount) + " differences..";
     if (cmp.DiffCount == 2 && cmp.Diffs.size() == 2)
-      line += cmp.Diffs[0].Bytes1 + "-->" + cmp.Diffs[0].Bytes2 + cmp.Diffs[1].Bytes1 + "-->" +
-              cmp.Diffs[1].Bytes2;
+      line += BoxTypeGlyphs(cmp.Diffs[0].Bytes1) + "-->" + BoxTypeGlyphs(cmp.Diffs[0].Bytes2) +
+              BoxTypeGlyphs(cmp.Diffs[1].Bytes1) + "-->" + BoxTypeGlyphs(cmp.Diffs[1].Bytes2);
     ModelHost().ProcessLogError(line);
   }
   return valid;
