@@ -230,9 +230,11 @@ void TMP4File::ReadChildAtoms(size_t index) {
       if (child->Type == "trak") {
         // The track id is in the trak's first child, its track header.
         const int64_t tkhd = child->DataStart;
-        uint64_t version = 0, id = 0;
-        PeekBE(s, tkhd + 8, 1, child->DataEnd, version);
-        PeekBE(s, tkhd + (version == 1 ? 28 : 20), 4, child->DataEnd, id);
+        uint64_t version = 0, id = 0, sizeField = 0;
+        PeekBE(s, tkhd, 4, child->DataEnd, sizeField);
+        const int64_t header = sizeField == 1 ? 16 : 8;  // a 64-bit size before the version
+        PeekBE(s, tkhd + header, 1, child->DataEnd, version);
+        PeekBE(s, tkhd + header + (version == 1 ? 20 : 12), 4, child->DataEnd, id);
         child->TrackID = static_cast<int32_t>(static_cast<uint32_t>(id));
         suffix = "[" + Decimal(child->TrackID) + "]";
       }

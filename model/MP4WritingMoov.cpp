@@ -176,6 +176,8 @@ struct TBuildState {
   int64_t Moov = -1;                      // last root moov
   std::vector<TMoovPart> Parts;           // its content, in file order
   std::vector<uint8_t> UdtaTail;          // bytes of the udta after its readable children
+  std::vector<uint8_t> UdtaMetaHdlr;      // the hdlr of the source's udta/meta, as read
+  std::vector<uint8_t> MetaHdlr;          // the hdlr of the source's meta, as read
   std::vector<TUdtaWork> Udta;
   std::vector<TMetaWork> UdtaMeta;
   std::vector<TMetaWork> Meta;
@@ -218,6 +220,14 @@ void CheckRebuiltBoxes(TBuildState& s) {
     int64_t root = int64_t(i);
     while (root >= 0 && f.Atoms[size_t(root)].ParentIndex >= 0) root = f.Atoms[size_t(root)].ParentIndex;
     if (root != s.Moov) continue;
+    if (a.Type == "hdlr" && a.ParentType == "meta" && a.OriginalBytes.size() == a.BoxSize()) {
+      const TAtom& meta = f.Atoms[size_t(a.ParentIndex)];
+      const TAtom& up = f.Atoms[size_t(meta.ParentIndex)];
+      const bool moovMeta = meta.ParentIndex == s.Moov;
+      const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
+      auto& keep = moovMeta ? s.MetaHdlr : s.UdtaMetaHdlr;
+      if (keep.empty() && (moovMeta || udtaMeta)) keep = a.OriginalBytes.ToVector();
+    }
     const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
     const bool udta = a.Type == "udta" && a.ParentIndex == s.Moov;
     if (!rebuilt && !udta) continue;
@@ -384,13 +394,17 @@ void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) {
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
   h.WriteBE_UInt32(0);
-  // hdlr: size 32, "hdlr", version/flags, pre-defined, "mdir", three zero words.
-  h.WriteBE_UInt32(32);
-  h.WriteRawText("hdlr");
-  h.WriteBE_UInt32(0);
-  h.WriteBE_UInt32(0);
-  h.WriteRawText("mdir");
-  for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+  if (!s.UdtaMetaHdlr.empty()) {
+    Append(meta, s.UdtaMetaHdlr);  // the source's handler (its vendor and name) as read
+  } else {
+    // hdlr: size 32, "hdlr", version/flags, pre-defined, "mdir", three zero words.
+    h.WriteBE_UInt32(32);
+    h.WriteRawText("hdlr");
+    h.WriteBE_UInt32(0);
+    h.WriteBE_UInt32(0);
+    h.WriteRawText("mdir");
+    for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+  }
   TMemoryStream ilst;
   TStreamHelper lh(ilst);
   lh.WriteBE_UInt32(0);
@@ -462,14 +476,18 @@ void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
-  // hdlr: size 34, "hdlr", 0, 0, "mdta", three zero words, two zero bytes.
-  h.WriteBE_UInt32(34);
-  h.WriteRawText("hdlr");
-  h.WriteBE_UInt32(0);
-  h.WriteBE_UInt32(0);
-  h.WriteRawText("mdta");
-  for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
-  h.WriteBE_UInt16(0);
+  if (!s.MetaHdlr.empty()) {
+    Append(meta, s.MetaHdlr);  // the source's handler as read
+  } else {
+    // hdlr: size 34, "hdlr", 0, 0, "mdta", three zero words, two zero bytes.
+    h.WriteBE_UInt32(34);
+    h.WriteRawText("hdlr");
+    h.WriteBE_UInt32(0);
+    h.WriteBE_UInt32(0);
+    h.WriteRawText("mdta");
+    for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+    h.WriteBE_UInt16(0);
+  }
 
   uint64_t keysSize = 16;
   for (const TMetaWork& m : s.Meta) keysSize += 8 + m.Key.size();
@@ -516,8 +534,10 @@ void AssembleMoov(TBuildState& s, TMemoryStream& moov) {
   BuildUdta(s, udta);
   BuildMeta(s, meta);
   bool udtaPlaced = false, metaPlaced = false;
-  size_t insertAt = 0;  // after the last trak, else after the mvhd, else first
-  for (size_t i = 0; i < s.Parts.size(); ++i)
+  // After the last readable trak, else after the mvhd, else first; never
+  // behind a piece that readers cannot walk past.
+  size_t insertAt = 0;
+  for (size_t i = 0; i < s.Parts.size() && s.Parts[i].Atom >= 0; ++i)
     if (s.Parts[i].Type == "trak" || (s.Parts[i].Type == "mvhd" && insertAt == 0)) insertAt = i + 1;
   moov.Clear();
   TStreamHelper h(moov);

@@ -257,10 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                      BE(rec2, 8, 4); BE(rec2, 8, 2); Chars(rec2, "z1"); BE(rec2, 8, 4); BE(rec2, 8, 2); Chars(rec2, "z2");
                      auto xb = x->OriginalBytes.ToVector();
                      EXPECT_EQ(Bytes(xb.begin() + 4, xb.end()), Cat({want, rec1, rec2}));
-                     // moov/meta: hdlr "mdta" of 34 bytes, keys, ilst.
+                     // moov/meta: the source's hdlr "mdta" as read (40 bytes with
+                     // its name), keys, ilst.
                      const TAtom* meta = r.Find("\\\\moov\\meta");
                      ASSERT_TRUE(meta);
-                     EXPECT_EQ(BEAt(*meta, 8, 4), 34u);
+                     EXPECT_EQ(BEAt(*meta, 8, 4), 40u);
                      EXPECT_EQ(Text(*meta, 24).substr(0, 4), "mdta");
                      EXPECT_EQ(r.Keys(), std::vector<std::string>{"com.apple.quicktime.make"});
                      EXPECT_EQ(r.MetaValue("com.apple.quicktime.make"), "Acme");
