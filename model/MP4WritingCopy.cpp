@@ -24,37 +24,6 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Passes writes to a destination file stream and has the kernel start
-// writing each finished stretch of the file to the disk while the copy goes
-// on, so the flush at the end has little left to do.
-class TWriteBehindStream final : public TStream {
- public:
-  TWriteBehindStream(TStream& inner, int fd) : inner_(inner), fd_(fd) {}
-  TWriteBehindStream(const TWriteBehindStream&) = delete;
-  TWriteBehindStream& operator=(const TWriteBehindStream&) = delete;
-
-  size_t Read(void* buffer, size_t count) override { return inner_.Read(buffer, count); }
-  size_t Write(const void* buffer, size_t count) override {
-    size_t n = inner_.Write(buffer, count);
-    const int64_t pos = inner_.Position();
-    if (fd_ >= 0 && pos >= started_ + kStretch) {
-      ::sync_file_range(fd_, started_, pos - started_, SYNC_FILE_RANGE_WRITE);
-      started_ = pos;
-    }
-    return n;
-  }
-  int64_t Size() const override { return inner_.Size(); }
-  int64_t Position() const override { return inner_.Position(); }
-  void Seek(int64_t position) override { inner_.Seek(position); }
-  std::string FileName() const override { return inner_.FileName(); }
-
- private:
-  static constexpr int64_t kStretch = 8 << 20;
-  TStream& inner_;
-  int fd_;
-  int64_t started_ = 0;
-};
-
 }  // namespace
 
 // ---- The temporary copy file ----
@@ -185,25 +154,10 @@ TCopyMethod ChooseCopyMethod(const TMP4File& file) {
 
 namespace {
 
-// Every source byte, then the last root moov's type and the marked mvhd's
-// type overwritten (unless the copy was stopped). Returns the bytes copied.
-int64_t CopyRenamingMoov(const TMP4CopyJob& job, TStream& dest, TStream& source) {
-  dest.Seek(0);
-  int64_t copied = CopyStreamWithProgress(dest, source, 0);
-  if (copied == job.PrefixLength) {
-    WriteTypeAt(job.MoovPosition + 4, dest, "free");
-    WriteTypeAt(job.MvhdPosition + 4, dest, job.Tag);
-  }
-  dest.Seek(dest.Size());
-  return copied;
-}
-
-// The source bytes before the last root moov.
-int64_t CopyUpToMoov(int64_t moovStart, TStream& dest, TStream& source) {
-  dest.Seek(0);
-  int64_t copied = moovStart > 0 ? CopyStreamWithProgress(dest, source, moovStart) : 0;
-  dest.Seek(dest.Size());
-  return copied;
+// The first `count` source bytes (the kept part) into the empty copy; false
+// when Esc stopped it.
+bool CopyKeptPart(int64_t count, TTempCopy& temp, TFileReadStream& source) {
+  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.Name()) == count;
 }
 
 std::string BaseName(const std::string& name) { return fs::path(name).filename().string(); }
@@ -262,19 +216,19 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       job.Error = "not written: the source changed since it was loaded";
       return false;
     }
-    TFileWriteStream file(temp->Fd(), temp->Name());
-    TWriteBehindStream dest(file, temp->Fd());
-    int64_t copied = job.Method == TCopyMethod::UpToMoov
-                         ? CopyUpToMoov(job.PrefixLength, dest, source)
-                         : CopyRenamingMoov(job, dest, source);
-    if (copied != job.PrefixLength) {
+    if (!CopyKeptPart(job.PrefixLength, *temp, source)) {
       job.Error = "copy stopped by Esc, not written";
       return false;
     }
+    TFileWriteStream dest(temp->Fd(), temp->Name());
     if (dest.Size() == 0) ModelHost().MessageBox("Huh?, the base is zero length");
+    if (job.Method != TCopyMethod::UpToMoov) {
+      WriteTypeAt(job.MoovPosition + 4, dest, "free");
+      WriteTypeAt(job.MvhdPosition + 4, dest, job.Tag);
+    }
     dest.Seek(dest.Size());
     dest.WriteBuffer(job.NewMoov.data(), job.NewMoov.size());
-    file.Close();
+    dest.Close();
   }
   FlushAndDropCache(temp->Fd(), temp->Name());
   job.TempName = temp->Name();
@@ -337,8 +291,8 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
     {
       TFileReadStream source(file.FileName);
       if (source.Size() != file.FileSize) return fail("the source changed since it was loaded");
+      if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
       TFileWriteStream dest(temp.Fd(), temp.Name());
-      if (CopyUpToMoov(prefix, dest, source) != prefix) return fail("stopped by Esc");
       // OverWriteFreePrim2MoovMvhd: the kept boxes get back their first types.
       WriteTypeAt(primBox.Position + 4, dest, "mvhd");
       WriteTypeAt(freeBox->Position + 4, dest, "moov");

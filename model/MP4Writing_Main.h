@@ -67,6 +67,17 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov);
 // about 50 times ("Copying"); clears the display at the end, also when a
 // stream error passes. Returns the bytes copied.
 int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count);
+// The block copy of the copy writer between two open files: the first count
+// bytes of the source to the same offsets of the destination, in about 50
+// steps (at least 131072 bytes each) with the host's EscPressed asked before
+// each step and progress ("Copying") after it, as CopyStreamWithProgress.
+// The kernel copies each step (copy_file_range: no pass through this
+// process, reflinks where the file system has them); where it refuses
+// (another file system) the step is read and written. Holes of a sparse
+// source stay holes. Each finished step is started on its way to the disk.
+// Returns the bytes copied (fewer after Esc); EStreamError on a failure.
+int64_t CopyFileWithProgress(int destFd, int sourceFd, int64_t count, const std::string& sourceName,
+                             const std::string& destName);
 
 // ---- Copies ----
 

@@ -92,6 +92,7 @@ class TFileReadStream final : public TStream {
   int64_t Position() const override { return pos_; }
   void Seek(int64_t position) override;
   std::string FileName() const override { return name_; }
+  int Fd() const { return fd_; }
 
  private:
   std::string name_;
