@@ -331,7 +331,8 @@ Bytes CoversAndFreeform(const Bytes& b) {
   Bytes hdlr;
   BE(hdlr, 0, 8);
   Chars(hdlr, "mdirappl");
-  BE(hdlr, 0, 9);
+  BE(hdlr, 0, 8);
+  hdlr.push_back(0);  // an empty name
   Bytes ilst = Box("ilst", Cat({Box("covr", Cat({DataBox(13, jpegA), DataBox(13, jpegB)})),
                                 Box("\xA9nam", DataBox(1, Text("Two covers"))),
                                 Box("----", Cat({FullBox("mean", Text("com.apple.iTunes")),
