@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "model/MP4Writing_Main.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-// Bytes read from each file at a time, and how far ahead the disk is asked
-// to read.
-constexpr size_t kChunkBytes = 1u << 20;
+// Bytes read from each file at a time (the second file on a thread of its
+// own, so the two reads overlap), and how far ahead the disk is asked to
+// read. Two buffers of a chunk: memory stays flat whatever the file size.
+constexpr size_t kChunkBytes = 4u << 20;
 constexpr size_t kReadAhead = 16u << 20;
 
 // Rounds to the nearest integer, halves to even.
@@ -146,8 +148,10 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
     // keeps reading.
     ::posix_fadvise(fd1, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
     ::posix_fadvise(fd2, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
+    auto second = std::async(std::launch::async, [&] { return ReadAt(fd2, buf2.get(), want, pos); });
     int64_t n1 = ReadAt(fd1, buf1.get(), want, pos);
-    int64_t n2 = n1 < 0 ? -1 : ReadAt(fd2, buf2.get(), size_t(n1), pos);
+    int64_t n2 = second.get();
+    if (n1 >= 0 && n2 > n1) n2 = n1;  // the shorter read decides, as one read of n1 bytes would
     if (n1 <= 0 || n2 != n1) {
       // The block of the first byte that did not arrive from both files.
       uint64_t at = blockNo + (n1 > 0 && n2 > 0 ? uint64_t(std::min(n1, n2)) / bs : 0);
