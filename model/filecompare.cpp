@@ -63,6 +63,15 @@ int64_t ReadAt(int fd, uint8_t* buf, size_t n, uint64_t offset) {
   return static_cast<int64_t>(got);
 }
 
+// The offset of the first data at or after `at` (SEEK_DATA); `at` itself
+// where the file system cannot tell, the largest value when only a hole
+// follows.
+uint64_t NextData(int fd, uint64_t at) {
+  const off_t d = ::lseek(fd, off_t(at), SEEK_DATA);
+  if (d >= 0) return uint64_t(d);
+  return errno == ENXIO ? UINT64_MAX : at;
+}
+
 std::string DecimalText(uint64_t v) {
   char buf[24];
   char* p = buf + sizeof buf;
@@ -143,6 +152,18 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   uint64_t pos = 0;
   uint64_t blockNo = 0;
   while (pos < length) {
+    // A stretch that is a hole in both files reads as zeros in both: equal,
+    // so it is passed over in whole blocks.
+    if (const uint64_t data = std::min(NextData(fd1, pos), NextData(fd2, pos)); data > pos) {
+      const uint64_t to = std::min(length, data) / bs * bs;
+      if (to > pos) {
+        pos = to;
+        blockNo = pos / bs;
+        Percent = int32_t(RoundEven(double(blockNo) / double(blocks) * 100.0));
+        Progress();
+        continue;
+      }
+    }
     size_t want = size_t(std::min<uint64_t>(chunk, length - pos));
     // Ask for the next chunks while this one is compared, so that the disk
     // keeps reading.
