@@ -261,7 +261,6 @@ TEST_P(WriterStrangerTest, CopyPlaysAndHoldsAllOrIsRefused) {
     return;
   }
   ASSERT_TRUE(ok) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
-  if (getenv("VELTRANO_KEEP")) Shell("cp " + Quote(src) + " " + Quote(dest) + " /tmp/xt/");
   EXPECT_EQ(FfmpegErrors(dest), "");
   const auto a = FrameHashes(src), b = FrameHashes(dest);
   EXPECT_FALSE(a.empty());
