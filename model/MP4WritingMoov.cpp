@@ -190,17 +190,15 @@ struct TBuildState {
 // cover (the box's data start when it has none).
 int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
   int64_t end = f.Atoms[size_t(index)].DataStart;
-  bool any = false;
   for (size_t i = 0; i < f.Atoms.Count(); ++i)
-    if (f.Atoms[i].ParentIndex == index) {
-      end = std::max(end, f.Atoms[i].DataEnd);
-      any = true;
-    }
-  return any ? end : f.Atoms[size_t(index)].DataEnd;
+    if (f.Atoms[i].ParentIndex == index) end = std::max(end, f.Atoms[i].DataEnd);
+  return end;
 }
 
+// A closing zero word, the zero version word of a meta or the empty head of
+// a keys box: nothing that is lost.
 bool IsPadding(std::span<const uint8_t> bytes) {
-  return bytes.size() < 8 && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+  return bytes.size() <= 8 && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 
 // The source's bytes of [from, to) inside the last root moov.

@@ -305,6 +305,19 @@ Bytes OddChildBeforeTracks(const Bytes& b) {
   return f.Build();
 }
 
+// A udta whose first child has an odd type: the items after it are carried.
+Bytes OddChildInUdta(const Bytes& b) {
+  TFileBoxes f(b);
+  TNode* udta = f.Moov.Find("udta");
+  Bytes cmt;
+  BE(cmt, 5, 2);
+  BE(cmt, 0x55C4, 2);
+  Chars(cmt, "hello");
+  udta->Children.insert(udta->Children.begin(), Leaf("\xA9" "cmt", cmt));
+  udta->Children.insert(udta->Children.begin(), Leaf(std::string("\x01\x02" "cd", 4), Bytes(12, 9)));
+  return f.Build();
+}
+
 Bytes LastTrackSizeZero(const Bytes& b) {
   TFileBoxes f(b);
   auto& ch = f.Moov.Children;
@@ -434,6 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         StrangerCase{"oddChildBeforeTracks", "h264_aac.mp4", OddChildBeforeTracks, false, false, nullptr, nullptr},
         StrangerCase{"oddChildAndNewTime", "h264_aac.mp4", OddChildBeforeTracks, true, false, nullptr, nullptr},
+        StrangerCase{"oddChildInUdta", "h264_aac.mp4", OddChildInUdta, true, false, nullptr,
+                     [](const TMP4File&, const TMP4File&) {}},
         StrangerCase{"trackOfSizeZero", "h264_aac.mp4", LastTrackSizeZero, false, false, nullptr, nullptr},
         StrangerCase{"coversAndFreeform", "h264_aac.mp4", CoversAndFreeform, false, false, nullptr, nullptr},
         StrangerCase{"coversFreeformNewTime", "h264_aac.mp4", CoversAndFreeform, true, true, nullptr, nullptr},
