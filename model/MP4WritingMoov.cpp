@@ -610,9 +610,8 @@ bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
     why = "root boxes not consecutive";
     ok = false;
   }
-  // The destination must not be the source: by name (ignoring letter case),
-  // by the file it names (symlinks, hard links, "..", case-insensitive
-  // folders), and by the same name in the same folder.
+  // The destination must not be the source: by the exact path, or by the
+  // file it names (device and inode: symlinks, hard links, "..").
   const bool same = DestinationIsSource(file.FileName, file.DestName);
   if (same) {
     ModelHost().DebugLog("Destination file is same as source already exists..");

@@ -10,13 +10,21 @@
 //    with `OOLD` in place of `PRIM`;
 //  - a source that already holds a `PRIM` box and ends with its `moov` (a copy
 //    made here): the bytes before that `moov`, then the new one.
+// The new `moov` keeps every byte of the source's last `moov` in its order:
+// the `udta` and `meta` are rebuilt from the edited lists where they stood,
+// every other child (also one the box reader did not accept, and bytes that
+// are no box) is carried as read, header times patched. Fragmented files
+// (`mvex`, `moof`) are refused.
 // A copy is written under a temporary name in the target folder, flushed to
-// the disk, compared with its source, and only then renamed to its
-// destination name. A copy that is stopped, fails or does not prove right is
-// removed. The write-back turns such a copy into its first state.
+// the disk, compared with its source, read back by the box reader, and only
+// then renamed to its destination name. A copy that is stopped, fails or
+// does not prove right is removed. The write-back turns such a copy into its
+// first state.
 //
 // MP4WritingMoov.cpp: the checks before writing and the new `moov` builder.
-// MP4WritingCopy.cpp: the copy methods, the block copy and the write-back.
+// MP4WritingCopy.cpp: the copy methods, the temporary file and the write-back.
+// CopyStreamWithProgress.cpp: the block copies.
+// CopyReadBack.cpp: reading a written copy back.
 // filecompare.cpp: the block compare and the validation of a copy.
 // ProcessAllFiles.cpp: the run that writes every loaded file.
 #include <cstdint>
