@@ -144,7 +144,6 @@ int64_t CopyFileWithProgress(int destFd, int sourceFd, int64_t count, const std:
     if (ModelHost().EscPressed()) break;
     const int64_t end = std::min(count, pos + step);
     ForEachDataStretch(sourceFd, pos, end, [&](int64_t a, int64_t b) { copier.Copy(a, b); });
-    ::sync_file_range(destFd, off_t(pos), off_t(end - pos), SYNC_FILE_RANGE_WRITE);
     pos = end;
     progress.BlockDone();
   }

@@ -82,7 +82,7 @@ int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count);
 // The kernel copies each step (copy_file_range: no pass through this
 // process, reflinks where the file system has them); where it refuses
 // (another file system) the step is read and written. Holes of a sparse
-// source stay holes. Each finished step is started on its way to the disk.
+// source stay holes.
 // Returns the bytes copied (fewer after Esc); EStreamError on a failure.
 int64_t CopyFileWithProgress(int destFd, int sourceFd, int64_t count, const std::string& sourceName,
                              const std::string& destName);
