@@ -1,17 +1,23 @@
-// Copy speed of the video copy writer against peer tools, in one run:
-//   copy only:            the writer's block copy ÷ `cat SRC > DST`
-//   copy with validation: a proven copy with a new date ÷ `exiftool -o` with
-//                         the same date change
-// on a generated file of 1 GiB (real bytes: an mdat of that size plus the moov
-// of a small ffmpeg-made file, whose chunk offsets stay valid). Targets:
-// ≤ 1.3 and ≤ 1.0; printed, never enforced. The writer's copy with validation
-// also flushes the copy to the disk and compares it with its source from the
-// disk, which the peers do not do.
+// Speed of the video copy writer against peers measured in the same run,
+// several rounds each (min and median of the ratios), on generated files
+// (real bytes: an mdat of the asked size plus the moov of a small
+// ffmpeg-made file, whose chunk offsets stay valid):
+//   proven copy ÷ (cp + fdatasync + reading the copy back with its cache
+//                 dropped)                                  target <= 1.15
+//   block copy  ÷ cp                                        target <= 1.05
+//   sparse proven copy ÷ (cp + fdatasync), a file that is
+//                 one hole but for its boxes                target <= 1.2
+// Printed, never enforced. The source stays in the page cache for every
+// contender; each starts with no dirty pages of the one before.
 //
-// Usage: copy_video [size in MiB, default 1024] [folder, default /tmp]
+// Usage: copy_video [size in MiB, default 256] [folder, default /tmp]
+//                   [rounds, default 3] [sparse size in GiB, default 2]
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +54,7 @@ uint32_t BE32(const std::vector<uint8_t>& b, size_t at) {
 
 // ftyp + free + mdat of `mdatBytes` + moov, from a small file laid out
 // ftyp, free, mdat, moov: its mdat payload comes first, then filler bytes.
-bool Generate(const std::string& small, const std::string& out, uint64_t mdatBytes) {
+bool Generate(const std::string& small, const std::string& out, uint64_t mdatBytes, bool sparse = false) {
   std::ifstream in(small, std::ios::binary);
   std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
   size_t pos = 0, mdat = 0, mdatSize = 0, moov = 0, moovSize = 0;
@@ -60,17 +66,31 @@ bool Generate(const std::string& small, const std::string& out, uint64_t mdatByt
     if (type == "moov") moov = pos, moovSize = size;
     pos += size;
   }
-  if (!mdatSize || !moovSize || moov < mdat || mdatBytes > 0xFFFFFFF0u) return false;
+  if (!mdatSize || !moovSize || moov < mdat) return false;
+  // Past 4 GiB the mdat takes a 16-byte header in place of the 8-byte free
+  // box before it, so the chunk offsets stay.
+  const bool large = mdatBytes + 8 > 0xFFFFFFFFu;
+  if (large && (mdat < 8 || BE32(b, mdat - 8) != 8)) return false;
   std::ofstream o(out, std::ios::binary | std::ios::trunc);
-  o.write(reinterpret_cast<const char*>(b.data()), long(mdat));
-  const uint32_t size = uint32_t(mdatBytes + 8);
-  const char hdr[8] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size), 'm', 'd', 'a', 't'};
-  o.write(hdr, 8);
+  o.write(reinterpret_cast<const char*>(b.data()), long(large ? mdat - 8 : mdat));
+  if (large) {
+    const uint64_t size = mdatBytes + 16;
+    char hdr[16] = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
+    for (int i = 0; i < 8; ++i) hdr[8 + i] = char(size >> (56 - 8 * i));
+    o.write(hdr, 16);
+  } else {
+    const uint32_t size = uint32_t(mdatBytes + 8);
+    const char hdr[8] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size), 'm', 'd', 'a', 't'};
+    o.write(hdr, 8);
+  }
   o.write(reinterpret_cast<const char*>(b.data() + mdat + 8), long(mdatSize - 8));
   std::vector<char> filler(1 << 20);
   uint32_t x = 12345;
   for (char& c : filler) c = char((x = x * 1103515245u + 12345u) >> 24);
-  for (uint64_t left = mdatBytes - (mdatSize - 8); left > 0;) {
+  if (sparse) {
+    o.seekp(std::streamoff(mdatBytes - (mdatSize - 8)), std::ios::cur);  // a hole
+  }
+  for (uint64_t left = sparse ? 0 : mdatBytes - (mdatSize - 8); left > 0;) {
     size_t n = size_t(std::min<uint64_t>(left, filler.size()));
     o.write(filler.data(), long(n));
     filler[n % filler.size()] ^= 0x5A;  // not one block repeated
@@ -83,48 +103,34 @@ bool Generate(const std::string& small, const std::string& out, uint64_t mdatByt
 int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const uint64_t mib = argc > 1 ? uint64_t(StrToInt64Def(argv[1], 1024)) : 1024;
-  const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
-  const fs::path small = fs::path(__FILE__).parent_path().parent_path() / "tests/data/h264_aac.mp4";
-  const fs::path work = folder / ("veltrano-bench-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  const std::string src = (work / "source.mp4").string();
-  const std::string dst = (work / "copy.mp4").string();
-  if (!Generate(small.string(), src, mib << 20)) {
-    std::printf("cannot generate the source from %s\n", small.c_str());
-    return 1;
+// fdatasync of a file, optionally followed by reading it whole with its
+// cached pages dropped first.
+void SyncAndReadBack(const std::string& name, bool readBack) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  if (readBack) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    std::vector<char> buf(4u << 20);
+    while (::read(fd, buf.data(), buf.size()) > 0) {
+    }
   }
-  const uint64_t bytes = fs::file_size(src);
-  std::printf("source: %s, %llu bytes\n", src.c_str(), (unsigned long long)bytes);
-  Shell("cat " + Q(src) + " > /dev/null");  // the source in the page cache for every contender
-  const long rssBefore = MaxRssKiB();
+  ::close(fd);
+}
 
-  // Each contender starts with no dirty pages left from the one before.
-  auto removeDst = [&] {
-    fs::remove(dst);
-    ::sync();
-  };
-  ::sync();
+struct TRatios {
+  std::vector<double> Values;
+  void Add(double ours, double peer) { Values.push_back(peer > 0 ? ours / peer : 0.0); }
+  double Min() const { return Values.empty() ? 0.0 : *std::min_element(Values.begin(), Values.end()); }
+  double Median() const {
+    if (Values.empty()) return 0.0;
+    std::vector<double> v = Values;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+};
 
-  // Copy only.
-  double cat = Seconds([&] { Shell("cat " + Q(src) + " > " + Q(dst)); });
-  removeDst();
-  double ours = Seconds([&] {
-    TFileReadStream in(src);
-    TFileWriteStream out(dst);
-    CopyStreamWithProgress(out, in, 0);
-    out.Close();
-  });
-  removeDst();
-
-  // Copy with a new date and validation.
-  double exif = Seconds([&] {
-    Shell("exiftool -q -q -o " + Q(dst) + " -QuickTime:CreateDate='2022:07:08 09:10:11' " + Q(src));
-  });
-  removeDst();
+bool ProvenCopy(const std::string& src, const std::string& dst) {
   TMP4File file;
   file.LoadFile(src);
   file.DestName = dst;
@@ -133,18 +139,78 @@ int main(int argc, char** argv) {
   file.NewTime.HasOffset = true;
   file.NewTime.Valid = true;
   file.TimeChanged = true;
-  bool valid = false;
-  double proven = Seconds([&] { valid = WriteAndValidateMP4Copy(file); });
-  removeDst();
+  return WriteAndValidateMP4Copy(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint64_t mib = argc > 1 ? uint64_t(StrToInt64Def(argv[1], 256)) : 256;
+  const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
+  const int rounds = argc > 3 ? std::max(1, int(StrToInt64Def(argv[3], 3))) : 3;
+  const uint64_t sparseGiB = argc > 4 ? uint64_t(StrToInt64Def(argv[4], 2)) : 2;
+  const fs::path small = fs::path(__FILE__).parent_path().parent_path() / "tests/data/h264_aac.mp4";
+  const fs::path work = folder / ("veltrano-bench-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  const std::string src = (work / "source.mp4").string();
+  const std::string sparse = (work / "sparse.mp4").string();
+  const std::string dst = (work / "copy.mp4").string();
+  if (!Generate(small.string(), src, mib << 20) || !Generate(small.string(), sparse, sparseGiB << 30, true)) {
+    std::printf("cannot generate the sources from %s\n", small.c_str());
+    return 1;
+  }
+  std::printf("source: %s, %llu bytes; sparse: %llu bytes; %d rounds\n", src.c_str(),
+              (unsigned long long)fs::file_size(src), (unsigned long long)fs::file_size(sparse), rounds);
+  Shell("cat " + Q(src) + " > /dev/null");  // the source in the page cache for every contender
+  const long rssBefore = MaxRssKiB();
+  auto removeDst = [&] {
+    fs::remove(dst);
+    ::sync();
+  };
+  ::sync();
+
+  TRatios proven, block, sparseProven;
+  bool allValid = true;
+  for (int r = 0; r < rounds; ++r) {
+    double cpRead = Seconds([&] {
+      Shell("cp " + Q(src) + " " + Q(dst));
+      SyncAndReadBack(dst, true);
+    });
+    removeDst();
+    double ours = Seconds([&] { allValid &= ProvenCopy(src, dst); });
+    removeDst();
+    proven.Add(ours, cpRead);
+
+    double cp = Seconds([&] { Shell("cp " + Q(src) + " " + Q(dst)); });
+    removeDst();
+    double copy = Seconds([&] {
+      TFileReadStream in(src);
+      int fd = ::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      CopyFileWithProgress(fd, in.Fd(), in.Size(), src, dst);
+      ::close(fd);
+    });
+    removeDst();
+    block.Add(copy, cp);
+
+    double cpSync = Seconds([&] {
+      Shell("cp " + Q(sparse) + " " + Q(dst));
+      SyncAndReadBack(dst, false);
+    });
+    removeDst();
+    double oursSparse = Seconds([&] { allValid &= ProvenCopy(sparse, dst); });
+    removeDst();
+    sparseProven.Add(oursSparse, cpSync);
+  }
   const long rssAfter = MaxRssKiB();
   fs::remove_all(work);
 
-  std::printf("cat SRC > DST                 %8.3f s\n", cat);
-  std::printf("writer block copy             %8.3f s   ratio %.2f (target <= 1.3)\n", ours, ours / cat);
-  std::printf("exiftool -o with new date     %8.3f s\n", exif);
-  std::printf("writer copy + validation      %8.3f s   ratio %.2f (target <= 1.0)%s\n", proven,
-              proven / exif, valid ? "" : "  COPY NOT VALID");
-  std::printf("max RSS before / after copies %ld / %ld KiB (file %llu MiB)\n", rssBefore, rssAfter,
-              (unsigned long long)(bytes >> 20));
+  auto line = [](const char* what, const TRatios& r, double target) {
+    std::printf("%-58s min %.2f  median %.2f  (target <= %.2f)\n", what, r.Min(), r.Median(), target);
+  };
+  line("proven copy / (cp + fdatasync + cold read-back)", proven, 1.15);
+  line("block copy / cp", block, 1.05);
+  line("sparse proven copy / (cp + fdatasync)", sparseProven, 1.2);
+  if (!allValid) std::printf("AT LEAST ONE COPY NOT VALID\n");
+  std::printf("max RSS before / after copies %ld / %ld KiB\n", rssBefore, rssAfter);
   return 0;
 }

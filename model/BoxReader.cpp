@@ -91,6 +91,7 @@ void TMP4File::AppendAtom(std::unique_ptr<TAtom> atom) {
 
 void TMP4File::ReadAtomTree() {
   Atoms.Clear();
+  LastMoovBytes = TByteView();
   pathIndex_.clear();
   if (!Source) return;
   ReadRootAtoms();
@@ -229,9 +230,11 @@ void TMP4File::ReadChildAtoms(size_t index) {
       if (child->Type == "trak") {
         // The track id is in the trak's first child, its track header.
         const int64_t tkhd = child->DataStart;
-        uint64_t version = 0, id = 0;
-        PeekBE(s, tkhd + 8, 1, child->DataEnd, version);
-        PeekBE(s, tkhd + (version == 1 ? 28 : 20), 4, child->DataEnd, id);
+        uint64_t version = 0, id = 0, sizeField = 0;
+        PeekBE(s, tkhd, 4, child->DataEnd, sizeField);
+        const int64_t header = sizeField == 1 ? 16 : 8;  // a 64-bit size before the version
+        PeekBE(s, tkhd + header, 1, child->DataEnd, version);
+        PeekBE(s, tkhd + header + (version == 1 ? 20 : 12), 4, child->DataEnd, id);
         child->TrackID = static_cast<int32_t>(static_cast<uint32_t>(id));
         suffix = "[" + Decimal(child->TrackID) + "]";
       }
@@ -325,13 +328,14 @@ void TMP4File::LoadMoovBytes() {
   for (size_t i = 0; i < Atoms.Count(); ++i) {
     const TAtom& a = Atoms[i];
     rootOf[i] = a.ParentIndex < 0 ? static_cast<int64_t>(i) : rootOf[static_cast<size_t>(a.ParentIndex)];
-    if (a.ParentIndex >= 0 || a.Type != "moov" || i + 1 >= Atoms.Count()) continue;
+    if (a.ParentIndex >= 0 || a.Type != "moov") continue;
     // The part of the box that lies inside the file, read straight into the buffer.
     const uint64_t count = std::min<uint64_t>(a.BoxSize(), static_cast<uint64_t>(FileSize - a.Position));
     std::vector<uint8_t> bytes(static_cast<size_t>(count));
     Source->Seek(a.Position);
     Source->ReadBuffer(bytes.data(), bytes.size());
     buffers[i] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    LastMoovBytes = TByteView(buffers[i], 0, buffers[i]->size());  // root boxes come in file order
   }
   for (size_t i = 0; i < Atoms.Count(); ++i) {
     TAtom& a = Atoms[i];

@@ -58,7 +58,7 @@ void DecodeFtyp(TMP4File& file, size_t index) {
 void DecodeMvhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  const auto [version, creation, modification] = ReadBoxTimes(f);
+  const auto [version, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
   const uint32_t timescale = f.U32("timescale");
   const uint64_t duration = version == 1 ? f.U64("duration") : f.U32("duration");
   if (!f.Ok()) return;
@@ -76,7 +76,7 @@ void DecodeMvhd(TMP4File& file, size_t index) {
 void DecodeTkhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  const auto [version, creation, modification] = ReadBoxTimes(f);
+  const auto [version, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
   const auto trackID = static_cast<int32_t>(f.U32("track id"));
   if (!f.Ok()) return;
   atom.TrackID = trackID;
@@ -89,7 +89,7 @@ void DecodeTkhd(TMP4File& file, size_t index) {
   if (!f.Ok()) return;
   // Raw is 32 bits wide: a 64-bit duration keeps its low 32 bits there.
   AddAtomRow(atom, "Duration", UIntToStr(duration), durationOffset, static_cast<uint32_t>(duration));
-  const int64_t widthOffset = version == 1 ? 96 : 84;
+  const int64_t widthOffset = atom.HeaderSize() - 8 + (version == 1 ? 96 : 84);
   if (!f.Seek(widthOffset, "width")) return;
   const uint32_t width = f.U32("width");
   const uint32_t height = f.U32("height");
@@ -101,7 +101,7 @@ void DecodeTkhd(TMP4File& file, size_t index) {
 void DecodeMdhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  const auto [_, creation, modification] = ReadBoxTimes(f);
+  const auto [_, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
   const uint32_t timescale = f.U32("timescale");
   if (!f.Ok()) return;
   if (TTrakInfo* track = TrakOf(file, atom)) track->Timescale = timescale;
@@ -148,7 +148,7 @@ void DecodePRIM(TMP4File& file, size_t index) {
   file.HasPRIM = true;
   auto bytes = ReadSourceBytes(file, atom.Position, atom.Size);
   TBoxFields f(bytes, bytes.Size(), atom.Type, file.FileName);
-  const auto [_, creation, modification] = ReadBoxTimes(f);
+  const auto [_, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
   if (!f.Ok()) return;
   AddAtomSpecificData(atom, "primCreationTime", DateTimeRowText(creation));
   AddAtomSpecificData(atom, "primModificationTime", DateTimeRowText(modification));

@@ -2,6 +2,9 @@
 // (named or key-indexed), the children of udta and the Xtra box; then the
 // time and location sources taken from them and the choice of the file's
 // location.
+#include <cstring>
+#include <utility>
+
 #include "model/AtomDecoders.h"
 #include "model/CustomUtils.h"
 #include "model/DecodeSupport.h"
@@ -66,12 +69,33 @@ void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
   list.HdlrType = type;
 }
 
+// The first `data` child of an ilst item: its offset in the item's bytes and
+// its size; {0, 0} when the item holds none.
+std::pair<size_t, size_t> FirstDataChild(std::span<const uint8_t> item) {
+  size_t pos = 8;
+  while (pos + 8 <= item.size()) {
+    const size_t size = size_t(item[pos]) << 24 | size_t(item[pos + 1]) << 16 | size_t(item[pos + 2]) << 8 |
+                        size_t(item[pos + 3]);
+    if (size < 8 || size > item.size() - pos) break;
+    if (std::memcmp(item.data() + pos + 4, "data", 4) == 0) return {pos, size};
+    pos += size;
+  }
+  return {0, 0};
+}
+
 void DecodeMetaItem(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
   auto item = std::make_unique<TMetaData>();
   const uint32_t itemSize = f.U32("item size");
   const std::string type = f.Bytes(4, "item type");
+  // Children other than the first data box are kept as they are.
+  const auto bytes = atom.OriginalBytes.Span();
+  if (const auto [at, length] = FirstDataChild(bytes); length > 0 && bytes.size() == atom.Size) {
+    item->ItemPrefix.assign(bytes.begin() + 8, bytes.begin() + std::ptrdiff_t(at));
+    item->ItemSuffix.assign(bytes.begin() + std::ptrdiff_t(at + length), bytes.end());
+    f.Seek(int64_t(at), "data size");
+  }
   const uint32_t dataSize = f.U32("data size");
   const std::string dataKind = f.Bytes(4, "data type");
   item->DataType = f.U32("type indicator");

@@ -146,7 +146,7 @@ bool ParseSPS(const std::string& bits, const std::string& fileName) try {
 void DecodeStsd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  ReadFullBoxHead(f);
+  ReadFullBoxHead(f, atom.HeaderSize());
   const uint32_t count = f.U32("entry count");
   if (!f.Ok()) return;
   AddAtomSpecificData(atom, "NumOfEntries", UIntToStr(count));
@@ -379,7 +379,7 @@ void DecodeEsds(TMP4File& file, size_t index) {
 void DecodeSTTS(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  ReadFullBoxHead(f);
+  ReadFullBoxHead(f, atom.HeaderSize());
   const uint32_t count = f.U32("entry count");
   if (!f.Ok()) return;
   TTrakInfo* track = TrakOf(file, atom);

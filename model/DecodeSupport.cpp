@@ -145,16 +145,16 @@ std::string MemoryText(const TMemoryStream& stream) {
 
 bool IsInsideMoov(const TAtom& atom) { return atom.ParentPath.rfind("\\\\moov\\", 0) == 0; }
 
-int ReadFullBoxHead(TBoxFields& fields) {
-  fields.Seek(8, "version");
+int ReadFullBoxHead(TBoxFields& fields, int64_t headerSize) {
+  fields.Seek(headerSize, "version");
   const int version = fields.U8("version");
   fields.Skip(3, "flags");
   return version;
 }
 
-TBoxTimes ReadBoxTimes(TBoxFields& fields) {
+TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize) {
   TBoxTimes t;
-  t.Version = ReadFullBoxHead(fields);
+  t.Version = ReadFullBoxHead(fields, headerSize);
   t.Creation = fields.MP4Time(t.Version, "creation time");
   t.Modification = fields.MP4Time(t.Version, "modification time");
   return t;

@@ -62,9 +62,10 @@ class TBoxFields {
   bool ok_ = true;
 };
 
-// The head of a full box: from offset 8 its version byte and three flag
-// bytes. Gives the version (0 after an overrun).
-int ReadFullBoxHead(TBoxFields& fields);
+// The head of a full box: after the box header (8 bytes, 16 with a 64-bit
+// size) its version byte and three flag bytes. Gives the version (0 after an
+// overrun).
+int ReadFullBoxHead(TBoxFields& fields, int64_t headerSize = 8);
 // A full box head followed by the creation and modification times, as the
 // movie, track and media headers and the PRIM box begin.
 struct TBoxTimes {
@@ -72,7 +73,7 @@ struct TBoxTimes {
   double Creation = 0.0;
   double Modification = 0.0;
 };
-TBoxTimes ReadBoxTimes(TBoxFields& fields);
+TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize = 8);
 
 // The field reader over a box's bytes as read (BoxBytesStream), holding the
 // stream it reads. The overrun line names the box by its type, or by

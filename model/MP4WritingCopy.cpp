@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -23,76 +24,108 @@ namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Passes writes to a destination file stream and has the kernel start
-// writing each finished stretch of the file to the disk while the copy goes
-// on, so the flush at the end has little left to do.
-class TWriteBehindStream final : public TStream {
- public:
-  TWriteBehindStream(TStream& inner, const std::string& name)
-      : inner_(inner), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~TWriteBehindStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TWriteBehindStream(const TWriteBehindStream&) = delete;
-  TWriteBehindStream& operator=(const TWriteBehindStream&) = delete;
-
-  size_t Read(void* buffer, size_t count) override { return inner_.Read(buffer, count); }
-  size_t Write(const void* buffer, size_t count) override {
-    size_t n = inner_.Write(buffer, count);
-    const int64_t pos = inner_.Position();
-    if (fd_ >= 0 && pos >= started_ + kStretch) {
-      ::sync_file_range(fd_, started_, pos - started_, SYNC_FILE_RANGE_WRITE);
-      started_ = pos;
-    }
-    return n;
-  }
-  int64_t Size() const override { return inner_.Size(); }
-  int64_t Position() const override { return inner_.Position(); }
-  void Seek(int64_t position) override { inner_.Seek(position); }
-  std::string FileName() const override { return inner_.FileName(); }
-
- private:
-  static constexpr int64_t kStretch = 8 << 20;
-  TStream& inner_;
-  int fd_;
-  int64_t started_ = 0;
-};
-
 }  // namespace
 
 // ---- The temporary copy file ----
 
+namespace {
+
+std::string FolderOf(const std::string& name) {
+  fs::path dir = fs::path(name).parent_path();
+  return dir.empty() ? std::string(".") : dir.string();
+}
+
+// Six letters and digits that are new each time.
+std::string RandomPart() {
+  static uint64_t counter = 0;
+  uint64_t v = uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^
+               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++counter << 40);
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    v = v * 6364136223846793005ull + 1442695040888963407ull;
+    out.push_back(kChars[(v >> 33) % 62]);
+  }
+  return out;
+}
+
+void SyncFolder(int dirFd) {
+  if (dirFd >= 0) ::fsync(dirFd);
+}
+
+}  // namespace
+
 TTempCopy::TTempCopy(const std::string& destName) {
-  fs::path dir = fs::path(destName).parent_path();
-  if (dir.empty()) dir = ".";
-  std::string templ = (dir / ".veltrano-XXXXXX.part").string();
-  int fd = ::mkstemps(templ.data(), 5);
-  if (fd < 0)
-    throw EStreamError("cannot create a file in " + dir.string() + ": " + ErrnoText(errno));
-  name_ = templ;
-  // The permissions an ordinarily created file gets.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
+  const std::string dir = FolderOf(destName);
+  destBase_ = fs::path(destName).filename().string();
+  dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) throw EStreamError("cannot open the folder " + dir + ": " + ErrnoText(errno));
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    base_ = std::string(kPrefix) + RandomPart() + kSuffix;
+    // The permissions an ordinarily created file gets (the umask applies).
+    fd_ = ::openat(dirFd_, base_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    const int err = errno;
+    ::close(dirFd_);
+    throw EStreamError("cannot create a file in " + dir + ": " + ErrnoText(err));
+  }
+  name_ = (fs::path(dir) / base_).string();
 }
 
 TTempCopy::~TTempCopy() {
-  if (!name_.empty()) ::unlink(name_.c_str());
+  if (!name_.empty()) ::unlinkat(dirFd_, base_.c_str(), 0);
+  if (fd_ >= 0) ::close(fd_);
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool TTempCopy::Commit(std::string* error) {
+  if (name_.empty() || ::renameat(dirFd_, base_.c_str(), dirFd_, destBase_.c_str()) != 0) {
+    if (error) *error = "cannot rename the copy to its destination name: " + ErrnoText(errno);
+    return false;
+  }
+  name_.clear();
+  SyncFolder(dirFd_);
+  return true;
+}
+
+bool TTempCopy::IsTempName(const std::string& baseName) {
+  const std::string prefix = kPrefix, suffix = kSuffix;
+  return baseName.size() > prefix.size() + suffix.size() && baseName.compare(0, prefix.size(), prefix) == 0 &&
+         baseName.compare(baseName.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<std::string> RemoveLeftoverTempCopies(const std::string& folder) {
+  std::vector<std::string> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string base = it->path().filename().string();
+    if (!TTempCopy::IsTempName(base) || it->symlink_status(ec).type() != fs::file_type::regular) continue;
+    if (::unlink(it->path().c_str()) == 0) removed.push_back(base);
+  }
+  return removed;
 }
 
 // ---- Helpers shared with the validation ----
 
 // Brings a written file's data to the disk and drops its cached pages, so
 // that a following compare reads what the disk holds.
+void FlushAndDropCache(int fd, const std::string& name) {
+  if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + ErrnoText(errno));
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 void FlushAndDropCache(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EWriteError("cannot open " + name + " to flush it: " + ErrnoText(errno));
-  int rc = ::fdatasync(fd);
-  int err = errno;
-  if (rc == 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  try {
+    FlushAndDropCache(fd, name);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   ::close(fd);
-  if (rc != 0) throw EWriteError("cannot flush " + name + ": " + ErrnoText(err));
 }
 
 // Renames a proven copy to its destination name (replacing a file of that
@@ -102,13 +135,9 @@ bool CommitCopy(const std::string& tempName, const std::string& destName, std::s
     if (error) *error = "cannot rename the copy to its destination name: " + ErrnoText(errno);
     return false;
   }
-  fs::path dir = fs::path(destName).parent_path();
-  if (dir.empty()) dir = ".";
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  int fd = ::open(FolderOf(destName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  SyncFolder(fd);
+  if (fd >= 0) ::close(fd);
   return true;
 }
 
@@ -125,25 +154,10 @@ TCopyMethod ChooseCopyMethod(const TMP4File& file) {
 
 namespace {
 
-// Every source byte, then the last root moov's type and the marked mvhd's
-// type overwritten (unless the copy was stopped). Returns the bytes copied.
-int64_t CopyRenamingMoov(const TMP4CopyJob& job, TStream& dest, TStream& source) {
-  dest.Seek(0);
-  int64_t copied = CopyStreamWithProgress(dest, source, 0);
-  if (copied == job.PrefixLength) {
-    WriteTypeAt(job.MoovPosition + 4, dest, "free");
-    WriteTypeAt(job.MvhdPosition + 4, dest, job.Tag);
-  }
-  dest.Seek(dest.Size());
-  return copied;
-}
-
-// The source bytes before the last root moov.
-int64_t CopyUpToMoov(int64_t moovStart, TStream& dest, TStream& source) {
-  dest.Seek(0);
-  int64_t copied = moovStart > 0 ? CopyStreamWithProgress(dest, source, moovStart) : 0;
-  dest.Seek(dest.Size());
-  return copied;
+// The first `count` source bytes (the kept part) into the empty copy; false
+// when Esc stopped it.
+bool CopyKeptPart(int64_t count, TTempCopy& temp, TFileReadStream& source) {
+  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.Name()) == count;
 }
 
 std::string BaseName(const std::string& name) { return fs::path(name).filename().string(); }
@@ -195,29 +209,30 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     ModelHost().MessageBox("Huh?, the new moov stream is zero length in file" + file.FileName);
   job.NewMoov = newMoov.Vector();
 
-  TTempCopy temp(file.DestName);
+  auto temp = std::make_shared<TTempCopy>(file.DestName);
   {
     TFileReadStream source(file.FileName);
     if (source.Size() != file.FileSize) {
       job.Error = "not written: the source changed since it was loaded";
       return false;
     }
-    TFileWriteStream file(temp.Name());
-    TWriteBehindStream dest(file, temp.Name());
-    int64_t copied = job.Method == TCopyMethod::UpToMoov
-                         ? CopyUpToMoov(job.PrefixLength, dest, source)
-                         : CopyRenamingMoov(job, dest, source);
-    if (copied != job.PrefixLength) {
+    if (!CopyKeptPart(job.PrefixLength, *temp, source)) {
       job.Error = "copy stopped by Esc, not written";
       return false;
     }
+    TFileWriteStream dest(temp->Fd(), temp->Name());
     if (dest.Size() == 0) ModelHost().MessageBox("Huh?, the base is zero length");
+    if (job.Method != TCopyMethod::UpToMoov) {
+      WriteTypeAt(job.MoovPosition + 4, dest, "free");
+      WriteTypeAt(job.MvhdPosition + 4, dest, job.Tag);
+    }
     dest.Seek(dest.Size());
     dest.WriteBuffer(job.NewMoov.data(), job.NewMoov.size());
-    file.Close();
+    dest.Close();
   }
-  FlushAndDropCache(temp.Name());
-  job.TempName = temp.Release();
+  FlushAndDropCache(temp->Fd(), temp->Name());
+  job.TempName = temp->Name();
+  job.Temp = std::move(temp);
   return true;
 }
 
@@ -231,7 +246,8 @@ bool WriteAndValidateMP4Copy(TMP4File& file) {
   } catch (const std::exception& e) {
     error = std::string("not written: ") + e.what();
   }
-  if (!job.TempName.empty()) ::unlink(job.TempName.c_str());
+  job.Temp.reset();  // removes a copy that was not proven
+  job.TempName.clear();
   ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + error);
   return false;
 }
@@ -275,19 +291,20 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
     {
       TFileReadStream source(file.FileName);
       if (source.Size() != file.FileSize) return fail("the source changed since it was loaded");
-      TFileWriteStream dest(temp.Name());
-      if (CopyUpToMoov(prefix, dest, source) != prefix) return fail("stopped by Esc");
+      if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
+      TFileWriteStream dest(temp.Fd(), temp.Name());
       // OverWriteFreePrim2MoovMvhd: the kept boxes get back their first types.
       WriteTypeAt(primBox.Position + 4, dest, "mvhd");
       WriteTypeAt(freeBox->Position + 4, dest, "moov");
       dest.Close();
     }
-    FlushAndDropCache(temp.Name());
+    FlushAndDropCache(temp.Fd(), temp.Name());
 
     // Proof: the length of the kept part, and exactly the two type changes.
     TMP4ValidateCopy cmp;
-    bool ran = cmp.CompareRange(file.FileName, temp.Name(), 4096, uint64_t(prefix));
-    bool ok = ran && cmp.Finished && fs::file_size(temp.Name()) == uint64_t(prefix) &&
+    bool ran = cmp.CompareRange(file.FileName, temp.Fd(), temp.Name(), 4096, uint64_t(prefix));
+    struct stat st {};
+    bool ok = ran && cmp.Finished && ::fstat(temp.Fd(), &st) == 0 && uint64_t(st.st_size) == uint64_t(prefix) &&
               cmp.DiffCount == 2 && cmp.Diffs.size() == 2 &&
               cmp.Diffs[0].First == freeBox->Position + 4 && cmp.Diffs[0].Bytes1 == "free" &&
               cmp.Diffs[0].Bytes2 == "moov" && cmp.Diffs[1].First == primBox.Position + 4 &&
@@ -296,8 +313,8 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
       return fail(cmp.Message + "the written file is not the source's first state, " +
                   UIntToStr(cmp.DiffCount) + " differences..");
     std::string why;
-    if (!CommitCopy(temp.Name(), file.DestName, &why)) return fail(why);
-    temp.Release();
+    if (!ReadBackRestoredFile(temp.Fd(), temp.Name(), why)) return fail(why + "not written");
+    if (!temp.Commit(&why)) return fail(why);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -31,6 +31,8 @@ struct TMetaWork {
   uint32_t DataType = 0;
   uint32_t Locale = 0;
   std::vector<uint8_t> Value;
+  std::vector<uint8_t> Prefix;  // item children before and after its data box
+  std::vector<uint8_t> Suffix;
 };
 struct TXtraWork {
   std::string Name;
@@ -48,7 +50,8 @@ std::vector<TUdtaWork> CopyUdta(const TUdtaItemList& list) {
 std::vector<TMetaWork> CopyMeta(const TMetaItemList& list) {
   std::vector<TMetaWork> out;
   for (const auto& it : list)
-    out.push_back({it->Key, it->Namespace, it->DataType, it->Locale, it->Value.Vector()});
+    out.push_back({it->Key, it->Namespace, it->DataType, it->Locale, it->Value.Vector(), it->ItemPrefix,
+                   it->ItemSuffix});
   return out;
 }
 std::vector<TXtraWork> CopyXtra(const TXtraItemsList& list) {
@@ -92,47 +95,186 @@ void Finish(TMemoryStream& box, const char* what) {
 
 // ---- The boxes as read ----
 
-// The bytes of a box below the last root moov as read; refused when they were
-// not loaded whole.
-std::span<const uint8_t> AsRead(const TAtom& a) {
-  if (a.OriginalBytes.size() != a.Size || a.Size < 8)
-    throw EBuildRefused("the bytes of box " + SanitizeUtf8(AnsiToUtf8(a.Type)) + " at " +
-                        IntToStr(a.Position) + " were not read whole");
-  return a.OriginalBytes.Span();
+uint64_t ReadBE(std::span<const uint8_t> b, size_t at, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | b[at + size_t(i)];
+  return v;
 }
 
-// Writes creation and modification time of a header whose version byte
-// stands at `at` + 8 within `bytes`; versions other than 0 and 1 and headers
-// too short for their fields are left alone.
-void PatchHeaderTimes(TMemoryStream& bytes, int64_t at, double time) {
-  if (at < 0 || !InBounds(uint64_t(at), 12, uint64_t(bytes.Size()))) return;
-  const uint8_t version = bytes.Data()[at + 8];
-  if (version > 1) return;
-  const uint64_t fields = version == 0 ? 8 : 16;
-  if (!InBounds(uint64_t(at) + 12, fields, uint64_t(bytes.Size()))) return;
-  bytes.Seek(at + 12);
-  WriteMP4Time(bytes, time, version);
-  WriteMP4Time(bytes, time, version);
+// A box found in raw bytes: its start, header size (8, or 16 with a 64-bit
+// size), whole size and type bytes.
+struct TRawBox {
+  size_t At = 0;
+  size_t Header = 0;
+  size_t Size = 0;
+  std::string Type;
+};
+
+// The box starting at `at` when its header fits before `end` and it ends by
+// `end` (a size 0 or a size past `end` is no box here).
+bool RawBoxAt(std::span<const uint8_t> b, size_t at, size_t end, TRawBox& box) {
+  if (end > b.size() || at > end || end - at < 8) return false;
+  uint64_t size = ReadBE(b, at, 4);
+  size_t header = 8;
+  if (size == 1) {
+    if (end - at < 16) return false;
+    size = ReadBE(b, at + 8, 8);
+    header = 16;
+  }
+  if (size < header || size > end - at) return false;
+  box = {at, header, size_t(size), std::string(b.begin() + std::ptrdiff_t(at + 4), b.begin() + std::ptrdiff_t(at + 8))};
+  return true;
 }
+
+// Writes creation and modification time of a full box (header times of
+// mvhd, tkhd and mdhd) whose version byte follows its header; versions other
+// than 0 and 1 and boxes too short for their fields are left alone.
+void PatchHeaderTimes(std::vector<uint8_t>& bytes, const TRawBox& box, double time) {
+  const size_t at = box.At + box.Header;
+  if (box.Size < box.Header + 4) return;
+  const uint8_t version = bytes[at];
+  if (version > 1) return;
+  const size_t fields = version == 0 ? 8 : 16;
+  if (box.Size < box.Header + 4 + fields) return;
+  TMemoryStream times;
+  WriteMP4Time(times, time, version);
+  WriteMP4Time(times, time, version);
+  std::copy(times.Bytes().begin(), times.Bytes().end(), bytes.begin() + std::ptrdiff_t(at + 4));
+}
+
+// Calls visit for every child box inside the box.
+template <class Visit>
+void ForEachChild(std::span<const uint8_t> bytes, const TRawBox& parent, Visit visit) {
+  const size_t end = parent.At + parent.Size;
+  TRawBox child;
+  for (size_t pos = parent.At + parent.Header; RawBoxAt(bytes, pos, end, child); pos += child.Size)
+    visit(child);
+}
+
+// The header times of a trak: its tkhd and the mdhd of its mdia.
+void PatchTrakTimes(std::vector<uint8_t>& bytes, const TRawBox& trak, double time) {
+  ForEachChild(bytes, trak, [&](const TRawBox& c) {
+    if (c.Type == "tkhd") PatchHeaderTimes(bytes, c, time);
+    if (c.Type == "mdia")
+      ForEachChild(bytes, c, [&](const TRawBox& m) {
+        if (m.Type == "mdhd") PatchHeaderTimes(bytes, m, time);
+      });
+  });
+}
+
+// One piece of the source's moov after its header: a child box (Type set),
+// or the bytes that follow where no box can be read (Type empty). Atom: the
+// box-list entry of an accepted child; -1 otherwise.
+struct TMoovPart {
+  std::string Type;
+  std::vector<uint8_t> Bytes;
+  int64_t Atom = -1;
+};
 
 struct TBuildState {
   const TMP4File& File;
   int64_t Moov = -1;                      // last root moov
-  std::vector<int64_t> Children;          // its children, in list order
-  std::map<int64_t, TMemoryStream> Rewritten;  // box index -> rewritten bytes
+  std::vector<TMoovPart> Parts;           // its content, in file order
+  std::vector<uint8_t> UdtaTail;          // bytes of the udta after its readable children
+  std::vector<uint8_t> UdtaMetaHdlr;      // the hdlr of the source's udta/meta, as read
+  std::vector<uint8_t> MetaHdlr;          // the hdlr of the source's meta, as read
   std::vector<TUdtaWork> Udta;
   std::vector<TMetaWork> UdtaMeta;
   std::vector<TMetaWork> Meta;
   std::vector<TXtraWork> Xtra;
 
   explicit TBuildState(const TMP4File& f) : File(f) {}
-
-  std::span<const uint8_t> Current(int64_t index) const {
-    auto it = Rewritten.find(index);
-    if (it != Rewritten.end()) return it->second.Bytes();
-    return AsRead(File.Atoms[size_t(index)]);
-  }
 };
+
+// The file offset where the bytes of a box end that its accepted children
+// cover (the box's data start when it has none).
+int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
+  int64_t end = f.Atoms[size_t(index)].DataStart;
+  for (size_t i = 0; i < f.Atoms.Count(); ++i)
+    if (f.Atoms[i].ParentIndex == index) end = std::max(end, f.Atoms[i].DataEnd);
+  return end;
+}
+
+// A closing zero word, the zero version word of a meta or the empty head of
+// a keys box: nothing that is lost.
+bool IsPadding(std::span<const uint8_t> bytes) {
+  return bytes.size() <= 8 && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+// The source's bytes of [from, to) inside the last root moov.
+std::span<const uint8_t> MoovSpan(const TBuildState& s, int64_t from, int64_t to) {
+  const TAtom& moov = s.File.Atoms[size_t(s.Moov)];
+  return s.File.LastMoovBytes.Span().subspan(size_t(from - moov.Position), size_t(to - from));
+}
+
+// Metadata boxes rebuilt from the edited lists must have been read whole: a
+// meta, keys or ilst box whose children do not fill it is refused, and the
+// bytes of a udta after its last readable child are kept.
+void CheckRebuiltBoxes(TBuildState& s) {
+  const TMP4File& f = s.File;
+  for (size_t i = 0; i < f.Atoms.Count(); ++i) {
+    const TAtom& a = f.Atoms[i];
+    const bool under = a.FullPath.rfind("\\\\moov\\meta", 0) == 0 || a.FullPath.rfind("\\\\moov\\udta\\meta", 0) == 0;
+    int64_t root = int64_t(i);
+    while (root >= 0 && f.Atoms[size_t(root)].ParentIndex >= 0) root = f.Atoms[size_t(root)].ParentIndex;
+    if (root != s.Moov) continue;
+    if (a.Type == "hdlr" && a.ParentType == "meta" && a.OriginalBytes.size() == a.BoxSize()) {
+      const TAtom& meta = f.Atoms[size_t(a.ParentIndex)];
+      const TAtom& up = f.Atoms[size_t(meta.ParentIndex)];
+      const bool moovMeta = meta.ParentIndex == s.Moov;
+      const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
+      auto& keep = moovMeta ? s.MetaHdlr : s.UdtaMetaHdlr;
+      if (keep.empty() && (moovMeta || udtaMeta)) keep = a.OriginalBytes.ToVector();
+    }
+    const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
+    const bool udta = a.Type == "udta" && a.ParentIndex == s.Moov;
+    if (!rebuilt && !udta) continue;
+    const int64_t covered = ChildrenEnd(f, int64_t(i));
+    if (covered >= a.DataEnd) continue;
+    auto tail = MoovSpan(s, covered, a.DataEnd);
+    if (IsPadding(tail)) continue;
+    if (rebuilt)
+      throw EBuildRefused("box " + SanitizeUtf8(AnsiToUtf8(a.Type)) + " at " + IntToStr(a.Position) +
+                          " holds bytes that cannot be read as boxes; it cannot be rebuilt");
+    if (s.UdtaTail.empty()) s.UdtaTail.assign(tail.begin(), tail.end());
+  }
+}
+
+// Splits the source's last root moov into its child boxes (and a rest that
+// is no box), keeping every byte, in file order.
+void SplitMoov(TBuildState& s) {
+  const TMP4File& f = s.File;
+  const TAtom& moov = f.Atoms[size_t(s.Moov)];
+  const auto bytes = f.LastMoovBytes.Span();
+  if (bytes.size() != moov.BoxSize()) throw EBuildRefused("the moov box was not read whole");
+  std::map<int64_t, int64_t> accepted;  // position -> box index
+  for (size_t i = 0; i < f.Atoms.Count(); ++i)
+    if (f.Atoms[i].ParentIndex == s.Moov) accepted.emplace(f.Atoms[i].Position, int64_t(i));
+  size_t pos = size_t(moov.HeaderSize());
+  while (pos < bytes.size()) {
+    TMoovPart part;
+    TRawBox box;
+    size_t size = bytes.size() - pos;
+    if (RawBoxAt(bytes, pos, bytes.size(), box)) {
+      size = box.Size;
+      part.Type = box.Type;
+      auto it = accepted.find(moov.Position + int64_t(pos));
+      if (it != accepted.end() && f.Atoms[size_t(it->second)].BoxSize() == size) part.Atom = it->second;
+    }
+    part.Bytes.assign(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + size));
+    if (part.Type == "mvex")
+      throw EBuildRefused("a fragmented file (mvex box in moov) cannot be copied this way");
+    s.Parts.push_back(std::move(part));
+    pos += size;
+  }
+}
+
+// A source location somewhere (udta, meta, maker notes, a photo's GPS).
+bool AnySourceLocation(const TMP4File& f) {
+  for (int src = TGeotagTub::kFirstSource; src <= TGeotagTub::kLastSource; ++src)
+    if (const TGeotag* g = f.GeotagTub.Source(src); g && g->Valid) return true;
+  return false;
+}
 
 void UpdateUdtaLocation(TBuildState& s) {
   const TMP4File& f = s.File;
@@ -144,6 +286,23 @@ void UpdateUdtaLocation(TBuildState& s) {
   } else if (const TGeotag* xyz = f.GeotagTub.Source(20); xyz && xyz->Valid) {
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
   }
+  // The 3GPP location box goes with the other location items, so a copy
+  // never states two positions.
+  if (f.Geotag.Valid || AnySourceLocation(f) || Opt("optcbUDTARemoveLocationIfPresent"))
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+}
+
+// A changed time also rewrites a udta creation date (©day), in the form of
+// the creation-date key; without any time written it is dropped.
+void UpdateUdtaTime(TBuildState& s) {
+  const TMP4File& f = s.File;
+  if (!f.TimeChanged) return;
+  if (Opt("optcbDontWriteTimeAnyWhere")) {
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+    return;
+  }
+  for (TUdtaWork& u : s.Udta)
+    if (u.Name == "\u00A9day") u.Value = Bytes(VideoTimeToISO8601(f.NewTime));
 }
 
 void UpdateMetaKeys(TBuildState& s) {
@@ -152,12 +311,12 @@ void UpdateMetaKeys(TBuildState& s) {
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate"); });
     if (!Opt("optcbDontWriteTimeAnyWhere"))
       s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0,
-                        Bytes(VideoTimeToISO8601(f.NewTime))});
+                        Bytes(VideoTimeToISO8601(f.NewTime)), {}, {}});
   }
   if (f.Geotag.Valid) {
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
     s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
-                      Bytes(GeotagToISO6709(f.Geotag, false))});
+                      Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
   }
   if (Opt("optcbMETARemoveLocationIfPresent"))
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
@@ -169,53 +328,19 @@ void UpdateMetaKeys(TBuildState& s) {
   }
 }
 
-// Header times of the mvhd and of every trak's tkhd and mdhd below the last
-// root moov. A trak's bytes are taken as read once, before any box inside it
-// is patched.
+// Header times of the mvhd and of every trak's tkhd and mdhd of the last
+// root moov, found in the boxes' bytes (after a 16-byte header where a box
+// has a 64-bit size).
 void WriteHeaderTimes(TBuildState& s) {
   if (Opt("optcbDontChangeMvhdTkhdMdHd")) return;
-  const TMP4File& f = s.File;
-  double time = f.NewTime.Value;
+  double time = s.File.NewTime.Value;
   if (Opt("optcbWriteZeroInMVHDAndOtherHeaders") || Opt("optcbDontWriteTimeAnyWhere")) time = -1.0;
-  const TAtomlist& atoms = f.Atoms;
-
-  auto rewritten = [&](int64_t index) -> TMemoryStream& {
-    auto it = s.Rewritten.find(index);
-    if (it == s.Rewritten.end()) {
-      it = s.Rewritten.emplace(index, TMemoryStream()).first;
-      it->second.Assign(AsRead(atoms[size_t(index)]));
-    }
-    return it->second;
-  };
-  auto isMoovChild = [&](int64_t index) {
-    return index >= 0 && size_t(index) < atoms.Count() && atoms[size_t(index)].ParentIndex == s.Moov;
-  };
-
-  for (size_t i = 0; i < atoms.Count(); ++i) {
-    const TAtom& a = atoms[i];
-    if (a.Type == "mvhd" && isMoovChild(int64_t(i))) {
-      PatchHeaderTimes(rewritten(int64_t(i)), 0, time);
-    } else if (a.Type == "tkhd" || a.Type == "mdhd") {
-      // tkhd: parent trak; mdhd: grandparent trak (trak/mdia/mdhd).
-      int64_t trak = a.ParentIndex;
-      if (a.Type == "mdhd" && trak >= 0) trak = atoms[size_t(trak)].ParentIndex;
-      if (!isMoovChild(trak) || atoms[size_t(trak)].Type != "trak") continue;
-      const TAtom& t = atoms[size_t(trak)];
-      if (a.Position < t.Position || a.Position - t.Position + int64_t(a.Size) > int64_t(t.Size))
-        continue;  // not inside the trak's bytes
-      PatchHeaderTimes(rewritten(trak), a.Position - t.Position, time);
-    }
+  for (TMoovPart& part : s.Parts) {
+    TRawBox box;
+    if (part.Type.empty() || !RawBoxAt(part.Bytes, 0, part.Bytes.size(), box)) continue;
+    if (part.Type == "mvhd") PatchHeaderTimes(part.Bytes, box, time);
+    if (part.Type == "trak") PatchTrakTimes(part.Bytes, box, time);
   }
-}
-
-void WriteMoovHeaderAndMvhd(TBuildState& s, TMemoryStream& moov) {
-  moov.Clear();
-  TStreamHelper h(moov);
-  h.WriteBE_UInt32(0);
-  h.WriteRawText("moov");
-  for (int64_t c : s.Children)
-    if (s.File.Atoms[size_t(c)].Type == "mvhd") Append(moov, s.Current(c));
-  Finish(moov, "moov");
 }
 
 void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
@@ -244,32 +369,47 @@ void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
   Finish(udta, "udta");
 }
 
+// One ilst item: its size, the name or key index written by writeName, the
+// kept children before the data box, the data box with the value, and the
+// kept children after it.
+template <class WriteName>
+void WriteIlstItem(TMemoryStream& ilst, const TMetaWork& m, WriteName writeName) {
+  TStreamHelper h(ilst);
+  const uint64_t l = m.Value.size();
+  h.WriteBE_UInt32(BoxSize32(24 + l + m.Prefix.size() + m.Suffix.size(), "meta item"));
+  writeName();
+  Append(ilst, m.Prefix);
+  h.WriteBE_UInt32(BoxSize32(16 + l, "meta item data"));
+  h.WriteRawText("data");
+  h.WriteBE_UInt32(m.DataType);
+  h.WriteBE_UInt32(m.Locale);
+  Append(ilst, m.Value);
+  Append(ilst, m.Suffix);
+}
+
 void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
   h.WriteBE_UInt32(0);
-  // hdlr: size 32, "hdlr", version/flags, pre-defined, "mdir", three zero words.
-  h.WriteBE_UInt32(32);
-  h.WriteRawText("hdlr");
-  h.WriteBE_UInt32(0);
-  h.WriteBE_UInt32(0);
-  h.WriteRawText("mdir");
-  for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+  if (!s.UdtaMetaHdlr.empty()) {
+    Append(meta, s.UdtaMetaHdlr);  // the source's handler (its vendor and name) as read
+  } else {
+    // hdlr: size 32, "hdlr", version/flags, pre-defined, "mdir", three zero words.
+    h.WriteBE_UInt32(32);
+    h.WriteRawText("hdlr");
+    h.WriteBE_UInt32(0);
+    h.WriteBE_UInt32(0);
+    h.WriteRawText("mdir");
+    for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+  }
   TMemoryStream ilst;
   TStreamHelper lh(ilst);
   lh.WriteBE_UInt32(0);
   lh.WriteRawText("ilst");
   for (const TMetaWork& m : s.UdtaMeta) {
     const std::string key = FourAnsiBytes(m.Key, "udta/meta item key");
-    const uint64_t l = m.Value.size();
-    lh.WriteBE_UInt32(BoxSize32(24 + l, "udta/meta item"));
-    lh.WriteRawText(key);
-    lh.WriteBE_UInt32(uint32_t(16 + l));
-    lh.WriteRawText("data");
-    lh.WriteBE_UInt32(m.DataType);
-    lh.WriteBE_UInt32(m.Locale);
-    ilst.WriteBuffer(m.Value.data(), m.Value.size());
+    WriteIlstItem(ilst, m, [&] { lh.WriteRawText(key); });
   }
   Finish(ilst, "ilst");
   Append(meta, ilst.Bytes());
@@ -306,11 +446,16 @@ void BuildXtraBox(TBuildState& s, TMemoryStream& xtra) {
   Finish(xtra, "Xtra");
 }
 
-void BuildUdta(TBuildState& s, TMemoryStream& moov) {
+// The new udta into `udta` (left empty when none is built).
+void BuildUdta(TBuildState& s, TMemoryStream& udta) {
   if (Opt("optcbDontWriteUDTABox")) return;
-  if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty()) return;
-  TMemoryStream udta;
+  if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty()) return;
   WriteUdtaItems(s, udta);
+  if (!s.UdtaTail.empty()) {
+    // Bytes of the source's udta after its readable children, kept as read.
+    Append(udta, s.UdtaTail);
+    Finish(udta, "udta");
+  }
   if (!Opt("optcbDontWriteMETA1BoxInsideUDTA") && !s.UdtaMeta.empty()) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
@@ -323,21 +468,24 @@ void BuildUdta(TBuildState& s, TMemoryStream& moov) {
     Append(udta, xtra.Bytes());
     Finish(udta, "udta");
   }
-  Append(moov, udta.Bytes());
 }
 
 void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
-  // hdlr: size 34, "hdlr", 0, 0, "mdta", three zero words, two zero bytes.
-  h.WriteBE_UInt32(34);
-  h.WriteRawText("hdlr");
-  h.WriteBE_UInt32(0);
-  h.WriteBE_UInt32(0);
-  h.WriteRawText("mdta");
-  for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
-  h.WriteBE_UInt16(0);
+  if (!s.MetaHdlr.empty()) {
+    Append(meta, s.MetaHdlr);  // the source's handler as read
+  } else {
+    // hdlr: size 34, "hdlr", 0, 0, "mdta", three zero words, two zero bytes.
+    h.WriteBE_UInt32(34);
+    h.WriteRawText("hdlr");
+    h.WriteBE_UInt32(0);
+    h.WriteBE_UInt32(0);
+    h.WriteRawText("mdta");
+    for (int i = 0; i < 3; ++i) h.WriteBE_UInt32(0);
+    h.WriteBE_UInt16(0);
+  }
 
   uint64_t keysSize = 16;
   for (const TMetaWork& m : s.Meta) keysSize += 8 + m.Key.size();
@@ -362,33 +510,56 @@ void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
   lh.WriteRawText("ilst");
   uint32_t index = 1;
   for (const TMetaWork& m : s.Meta) {
-    const uint64_t l = m.Value.size();
-    lh.WriteBE_UInt32(BoxSize32(24 + l, "meta item"));
-    lh.WriteBE_UInt32(index++);
-    lh.WriteBE_UInt32(uint32_t(16 + l));
-    lh.WriteRawText("data");
-    lh.WriteBE_UInt32(m.DataType);
-    lh.WriteBE_UInt32(m.Locale);
-    ilst.WriteBuffer(m.Value.data(), m.Value.size());
+    WriteIlstItem(ilst, m, [&] { lh.WriteBE_UInt32(index); });
+    ++index;
   }
   Finish(ilst, "ilst");
   Append(meta, ilst.Bytes());
   Finish(meta, "meta");
 }
 
-void BuildMeta(TBuildState& s, TMemoryStream& moov) {
-  if (Opt("optcbDontWriteMETABox")) return;
-  TMemoryStream meta;
+// The new meta into `meta` (left empty when none is built).
+void BuildMeta(TBuildState& s, TMemoryStream& meta) {
+  if (Opt("optcbDontWriteMETABox") || s.Meta.empty()) return;
   BuildMetaBox(s, meta);
-  Append(moov, meta.Bytes());
 }
 
-void AppendMoovChildren(TBuildState& s, TMemoryStream& moov) {
-  for (int64_t c : s.Children) {
-    const std::string& type = s.File.Atoms[size_t(c)].Type;
-    if (type == "udta" || type == "meta" || type == "mvhd") continue;
-    Append(moov, s.Current(c));
+// The new moov: the source's children in their order, the udta and meta
+// rebuilt where the first of each stood (after the last trak when the
+// source had none), every other piece as read (header times patched).
+void AssembleMoov(TBuildState& s, TMemoryStream& moov) {
+  TMemoryStream udta, meta;
+  BuildUdta(s, udta);
+  BuildMeta(s, meta);
+  bool udtaPlaced = false, metaPlaced = false;
+  // After the last readable trak, else after the mvhd, else first; never
+  // behind a piece that readers cannot walk past.
+  size_t insertAt = 0;
+  for (size_t i = 0; i < s.Parts.size() && s.Parts[i].Atom >= 0; ++i)
+    if (s.Parts[i].Type == "trak" || (s.Parts[i].Type == "mvhd" && insertAt == 0)) insertAt = i + 1;
+  moov.Clear();
+  TStreamHelper h(moov);
+  h.WriteBE_UInt32(0);
+  h.WriteRawText("moov");
+  auto placeNew = [&] {
+    if (!udtaPlaced) Append(moov, udta.Bytes());
+    if (!metaPlaced) Append(moov, meta.Bytes());
+    udtaPlaced = metaPlaced = true;
+  };
+  for (size_t i = 0; i < s.Parts.size(); ++i) {
+    if (i == insertAt) placeNew();
+    const TMoovPart& part = s.Parts[i];
+    if (part.Atom >= 0 && part.Type == "udta") {
+      if (!udtaPlaced) Append(moov, udta.Bytes());  // the items of every udta are in the list
+      udtaPlaced = true;
+    } else if (part.Atom >= 0 && part.Type == "meta") {
+      if (!metaPlaced) Append(moov, meta.Bytes());
+      metaPlaced = true;
+    } else {
+      Append(moov, part.Bytes);
+    }
   }
+  placeNew();
   Finish(moov, "moov");
 }
 
@@ -439,9 +610,8 @@ bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
     why = "root boxes not consecutive";
     ok = false;
   }
-  // The destination must not be the source: by name (ignoring letter case),
-  // by the file it names (symlinks, hard links, "..", case-insensitive
-  // folders), and by the same name in the same folder.
+  // The destination must not be the source: by the exact path, or by the
+  // file it names (device and inode: symlinks, hard links, "..").
   const bool same = DestinationIsSource(file.FileName, file.DestName);
   if (same) {
     ModelHost().DebugLog("Destination file is same as source already exists..");
@@ -457,19 +627,20 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov) {
   TBuildState s(file);
   s.Moov = LastRootMoovIndex(file);
   if (s.Moov < 0) throw EBuildRefused("no moov box");
-  for (size_t i = 0; i < file.Atoms.Count(); ++i)
-    if (file.Atoms[i].ParentIndex == s.Moov) s.Children.push_back(int64_t(i));
+  for (const auto& a : file.Atoms)
+    if (a->ParentIndex == -1 && a->Type == "moof")
+      throw EBuildRefused("a fragmented file (moof boxes) cannot be copied this way");
+  SplitMoov(s);
+  CheckRebuiltBoxes(s);
   s.Udta = CopyUdta(file.UdtaItemsEdited);
   s.UdtaMeta = CopyMeta(file.UdtaMetaItemsEdited);
   s.Meta = CopyMeta(file.MetaItemsEdited);
   s.Xtra = CopyXtra(file.XtraItemsEdited);
 
   UpdateUdtaLocation(s);
+  UpdateUdtaTime(s);
   UpdateMetaKeys(s);
   if (file.TimeChanged) WriteHeaderTimes(s);
-  WriteMoovHeaderAndMvhd(s, moov);
-  BuildUdta(s, moov);
-  if (!s.Meta.empty()) BuildMeta(s, moov);
-  AppendMoovChildren(s, moov);
-  PatchBoxSize(moov);
+  AssembleMoov(s, moov);
+  moov.Seek(0);
 }

@@ -10,16 +10,25 @@
 //    with `OOLD` in place of `PRIM`;
 //  - a source that already holds a `PRIM` box and ends with its `moov` (a copy
 //    made here): the bytes before that `moov`, then the new one.
+// The new `moov` keeps every byte of the source's last `moov` in its order:
+// the `udta` and `meta` are rebuilt from the edited lists where they stood,
+// every other child (also one the box reader did not accept, and bytes that
+// are no box) is carried as read, header times patched. Fragmented files
+// (`mvex`, `moof`) are refused.
 // A copy is written under a temporary name in the target folder, flushed to
-// the disk, compared with its source, and only then renamed to its
-// destination name. A copy that is stopped, fails or does not prove right is
-// removed. The write-back turns such a copy into its first state.
+// the disk, compared with its source, read back by the box reader, and only
+// then renamed to its destination name. A copy that is stopped, fails or
+// does not prove right is removed. The write-back turns such a copy into its
+// first state.
 //
 // MP4WritingMoov.cpp: the checks before writing and the new `moov` builder.
-// MP4WritingCopy.cpp: the copy methods, the block copy and the write-back.
+// MP4WritingCopy.cpp: the copy methods, the temporary file and the write-back.
+// CopyStreamWithProgress.cpp: the block copies.
+// CopyReadBack.cpp: reading a written copy back.
 // filecompare.cpp: the block compare and the validation of a copy.
 // ProcessAllFiles.cpp: the run that writes every loaded file.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,8 +75,21 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov);
 // about 50 times ("Copying"); clears the display at the end, also when a
 // stream error passes. Returns the bytes copied.
 int64_t CopyStreamWithProgress(TStream& dest, TStream& source, int64_t count);
+// The block copy of the copy writer between two open files: the first count
+// bytes of the source to the same offsets of the destination, in about 50
+// steps (at least 131072 bytes each) with the host's EscPressed asked before
+// each step and progress ("Copying") after it, as CopyStreamWithProgress.
+// The kernel copies each step (copy_file_range: no pass through this
+// process, reflinks where the file system has them); where it refuses
+// (another file system) the step is read and written. Holes of a sparse
+// source stay holes.
+// Returns the bytes copied (fewer after Esc); EStreamError on a failure.
+int64_t CopyFileWithProgress(int destFd, int sourceFd, int64_t count, const std::string& sourceName,
+                             const std::string& destName);
 
 // ---- Copies ----
+
+class TTempCopy;
 
 enum class TCopyMethod { RenamePRIM, RenameOOLD, UpToMoov };
 
@@ -76,6 +98,7 @@ struct TMP4CopyJob {
   TCopyMethod Method = TCopyMethod::RenamePRIM;
   std::string Tag;            // "PRIM" or "OOLD" for the rename methods
   std::string TempName;       // the copy until it is proven; empty when none exists
+  std::shared_ptr<TTempCopy> Temp;  // that file, open; removed with the last holder
   int64_t PrefixLength = 0;   // source bytes kept at the start of the copy
   int64_t MoovPosition = -1;  // last root moov (renamed "free"); rename methods only
   int64_t MvhdPosition = -1;  // marked mvhd (renamed to Tag); rename methods only
@@ -101,8 +124,10 @@ bool WriteAndValidateMP4Copy(TMP4File& file);
 bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
 
 // A file beside the destination (same folder, hidden name) that holds a copy
-// until it is proven. The file is removed when the object goes unless it was
-// released (after the rename to the destination name).
+// until it is proven. It is created once (O_CREAT | O_EXCL | O_NOFOLLOW, the
+// permissions a new file gets) and stays open: the copy is written, flushed,
+// compared and renamed through that descriptor and the folder's. The file is
+// removed when the object goes unless it was released or committed.
 class TTempCopy {
  public:
   explicit TTempCopy(const std::string& destName);  // EStreamError when none can be made
@@ -111,11 +136,29 @@ class TTempCopy {
   TTempCopy& operator=(const TTempCopy&) = delete;
 
   const std::string& Name() const { return name_; }
+  int Fd() const { return fd_; }
   std::string Release() { return std::exchange(name_, std::string()); }
+  // Renames the file to the destination's name in the same folder
+  // (renameat), replacing a file of that name, and syncs the folder. False
+  // with *error when the rename fails; the file stays then.
+  bool Commit(std::string* error);
+
+  // Names of this program's temporary files: ".veltrano-" ... ".part".
+  static bool IsTempName(const std::string& baseName);
+  static constexpr const char* kPrefix = ".veltrano-";
+  static constexpr const char* kSuffix = ".part";
 
  private:
   std::string name_;
+  std::string base_;      // the file's name in the folder
+  std::string destBase_;  // the destination's name in the folder
+  int dirFd_ = -1;
+  int fd_ = -1;
 };
+
+// Removes this program's leftover temporary files (regular files named as
+// TTempCopy names them) from a folder; returns their names.
+std::vector<std::string> RemoveLeftoverTempCopies(const std::string& folder);
 
 // Helpers of the copy writer and its validation.
 // The destination names the source: the same path, or the same file by
@@ -124,8 +167,24 @@ bool DestinationIsSource(const std::string& source, const std::string& dest);
 // fdatasync of a written file, then its cached pages dropped; EWriteError
 // when the flush fails.
 void FlushAndDropCache(const std::string& name);
+void FlushAndDropCache(int fd, const std::string& name);
 // Renames a proven copy to its destination name; false with *error.
 bool CommitCopy(const std::string& tempName, const std::string& destName, std::string* error);
+
+// ---- Read-back ----
+
+// Parses a written copy (open at copyFd) with the box reader and checks it as
+// a stranger reads it: root boxes fill the file, the new moov is its last box
+// and its boxes fill it as the source's filled its moov, the tracks and their
+// sample tables (and so the media data they point to) are the source's, and
+// the header times, the creation-date key and the location items are the
+// ones asked for. False with *why (ending in ", ") otherwise.
+bool ReadBackMP4Copy(const TMP4File& source, const TMP4CopyJob& job, int copyFd, std::string& why);
+// The write-back's result read back: whole boxes, a moov with its mvhd, no
+// PRIM box.
+bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why);
+// Box type bytes as shown in log lines: control and high bytes as glyphs.
+std::string BoxTypeGlyphs(const std::string& bytes);
 
 // ---- Write-all run ----
 

@@ -103,6 +103,11 @@ struct TMetaData {
   bool Unique = true;
   uint32_t Index = 0;
   bool UnderUdta = false;
+  // The item's other child boxes as read, before and after its first `data`
+  // box (the `mean` and `name` of a freeform "----" item, further `data`
+  // boxes such as a second cover image); written back around the value.
+  std::vector<uint8_t> ItemPrefix;
+  std::vector<uint8_t> ItemSuffix;
 };
 class TMetaItemList : public TOwningList<TMetaData> {
  public:
@@ -277,6 +282,8 @@ class TMP4File {
   bool HasGeotag = false;
   std::string ProcessNotes;
   double PrimCreationTime = 0.0;
+  // The whole last root `moov` as read (the part inside the file).
+  TByteView LastMoovBytes;
   bool CopyValidated = false;
 
   // Loads one file; false only when it cannot be opened.

@@ -1,6 +1,7 @@
 // The write-all run: one proven copy per loaded file, reported to the
 // window's process logs.
 #include <filesystem>
+#include <set>
 
 #include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
@@ -35,6 +36,20 @@ bool WriteOneFile(TMP4File& file) {
   return WriteAndValidateJPGCopy(file);
 }
 
+// Removes the temporary files a stopped or crashed earlier run left in the
+// folders this run writes to, with one log line each.
+void RemoveLeftovers(const TMP4List& files) {
+  std::set<std::string> folders;
+  for (const auto& f : files) {
+    if (f->DestName.empty()) continue;
+    std::filesystem::path dir = std::filesystem::path(f->DestName).parent_path();
+    folders.insert(dir.empty() ? std::string(".") : dir.string());
+  }
+  for (const std::string& folder : folders)
+    for (const std::string& name : RemoveLeftoverTempCopies(folder))
+      ModelHost().ProcessLogSuccess("Removed the leftover temporary file " + name + " from " + folder);
+}
+
 }  // namespace
 
 void ProcessAllFiles() {
@@ -48,6 +63,7 @@ void ProcessAllFiles() {
   host.ClearStopRequested();
   {
     TBusyGuard busy;
+    RemoveLeftovers(*files);
     for (size_t i = 0; i < files->Count(); ++i) {
       if (host.StopRequested()) {
         host.SetStatusText("Writing stopped by Esc...");

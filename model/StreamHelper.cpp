@@ -186,6 +186,7 @@ double ReadMP4Time(TStream& stream, int version) {
     seconds = ReadBE_UInt64(stream);
   else
     return 0.0;
+  if (seconds == 0) return 0.0;
   return kMP4Epoch + static_cast<double>(seconds) / 86400.0;
 }
 

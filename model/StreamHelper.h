@@ -118,7 +118,8 @@ void WriteTypeAt(int64_t position, TStream& stream, std::string_view type);
 void PatchBoxSize(TStream& stream);
 
 // Box time of a version 0 (4 bytes) or 1 (8 bytes) box as a day count;
-// other versions read nothing and give 0.0.
+// other versions read nothing and give 0.0, and so does a zero field (no
+// time stated, not 1904-01-01).
 double ReadMP4Time(TStream& stream, int version);
 // Writes a box time field: -1.0, 0.0 and times before 1904 give 0; version 0
 // stops at 4294967295; halves round to even. Other versions write nothing.

@@ -78,6 +78,18 @@ void TStream::CopyFrom(TStream& source, int64_t count) {
 
 // --- TFileReadStream -----------------------------------------------------
 
+TFileReadStream::TFileReadStream(int fd, const std::string& fileName) : name_(fileName) {
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    throw EStreamError(ErrnoText("Cannot open", fileName, err));
+  }
+  size_ = static_cast<int64_t>(st.st_size);
+}
+
 TFileReadStream::TFileReadStream(const std::string& fileName) : name_(fileName) {
   fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw EStreamError(ErrnoText("Cannot open", fileName, errno));
@@ -144,8 +156,15 @@ TFileWriteStream::TFileWriteStream(const std::string& fileName) : name_(fileName
   if (fd_ < 0) throw EStreamError(ErrnoText("Cannot create", fileName, errno));
 }
 
+TFileWriteStream::TFileWriteStream(int fd, const std::string& fileName)
+    : name_(fileName), fd_(fd), ownsFd_(false) {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) throw EStreamError("Cannot write to " + fileName);
+  size_ = st.st_size;
+}
+
 TFileWriteStream::~TFileWriteStream() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
 
 size_t TFileWriteStream::Read(void* buffer, size_t count) {
@@ -185,7 +204,7 @@ void TFileWriteStream::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throw EWriteError(ErrnoText("Cannot close", name_, errno));
+  if (ownsFd_ && ::close(fd) != 0) throw EWriteError(ErrnoText("Cannot close", name_, errno));
 }
 
 // --- TMemoryStream -------------------------------------------------------

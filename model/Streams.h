@@ -80,6 +80,8 @@ class TStream {
 class TFileReadStream final : public TStream {
  public:
   explicit TFileReadStream(const std::string& fileName);  // EStreamError when it cannot be opened
+  // Reads the file open at fd (through a duplicate of the descriptor).
+  TFileReadStream(int fd, const std::string& fileName);
   ~TFileReadStream() override;
   TFileReadStream(const TFileReadStream&) = delete;
   TFileReadStream& operator=(const TFileReadStream&) = delete;
@@ -90,6 +92,7 @@ class TFileReadStream final : public TStream {
   int64_t Position() const override { return pos_; }
   void Seek(int64_t position) override;
   std::string FileName() const override { return name_; }
+  int Fd() const { return fd_; }
 
  private:
   std::string name_;
@@ -107,6 +110,9 @@ class TFileReadStream final : public TStream {
 class TFileWriteStream final : public TStream {
  public:
   explicit TFileWriteStream(const std::string& fileName);  // EStreamError when it cannot be created
+  // Writes through a descriptor opened elsewhere for reading and writing
+  // (position 0, its current size); the descriptor stays open after Close.
+  TFileWriteStream(int fd, const std::string& fileName);
   ~TFileWriteStream() override;
   TFileWriteStream(const TFileWriteStream&) = delete;
   TFileWriteStream& operator=(const TFileWriteStream&) = delete;
@@ -122,6 +128,7 @@ class TFileWriteStream final : public TStream {
  private:
   std::string name_;
   int fd_ = -1;
+  bool ownsFd_ = true;
   int64_t size_ = 0;
   int64_t pos_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "model/MP4Writing_Main.h"
@@ -16,9 +17,10 @@
 
 namespace {
 
-// Bytes read from each file at a time, and how far ahead the disk is asked
-// to read.
-constexpr size_t kChunkBytes = 1u << 20;
+// Bytes read from each file at a time (the second file on a thread of its
+// own, so the two reads overlap), and how far ahead the disk is asked to
+// read. Two buffers of a chunk: memory stays flat whatever the file size.
+constexpr size_t kChunkBytes = 4u << 20;
 constexpr size_t kReadAhead = 16u << 20;
 
 // Rounds to the nearest integer, halves to even.
@@ -59,6 +61,15 @@ int64_t ReadAt(int fd, uint8_t* buf, size_t n, uint64_t offset) {
     got += static_cast<size_t>(r);
   }
   return static_cast<int64_t>(got);
+}
+
+// The offset of the first data at or after `at` (SEEK_DATA); `at` itself
+// where the file system cannot tell, the largest value when only a hole
+// follows.
+uint64_t NextData(int fd, uint64_t at) {
+  const off_t d = ::lseek(fd, off_t(at), SEEK_DATA);
+  if (d >= 0) return uint64_t(d);
+  return errno == ENXIO ? UINT64_MAX : at;
 }
 
 std::string DecimalText(uint64_t v) {
@@ -104,6 +115,25 @@ bool TFilecompare::CompareRange(const std::string& first, const std::string& sec
   return Run(a.Fd(), b.Fd(), length, blockSize);
 }
 
+bool TFilecompare::CompareRange(const std::string& first, int secondFd, const std::string& secondName,
+                                int32_t blockSize, uint64_t length) {
+  Reset();
+  TReadFd a(first);
+  struct stat st {};
+  int64_t sa = a.Size();
+  if (sa < 0 || secondFd < 0 || ::fstat(secondFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Message = "At least one file not found";
+    return false;
+  }
+  if (uint64_t(sa) < length || uint64_t(st.st_size) < length) {
+    Message = "File shorter than the part to compare ";
+    return false;
+  }
+  (void)secondName;
+  ShorterName = first;
+  return Run(a.Fd(), secondFd, length, blockSize);
+}
+
 bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   const size_t bs = blockSize > 0 ? size_t(blockSize) : 4096;
   // Logical blocks of bs bytes; the files are read in chunks of many blocks.
@@ -122,13 +152,27 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   uint64_t pos = 0;
   uint64_t blockNo = 0;
   while (pos < length) {
+    // A stretch that is a hole in both files reads as zeros in both: equal,
+    // so it is passed over in whole blocks.
+    if (const uint64_t data = std::min(NextData(fd1, pos), NextData(fd2, pos)); data > pos) {
+      const uint64_t to = std::min(length, data) / bs * bs;
+      if (to > pos) {
+        pos = to;
+        blockNo = pos / bs;
+        Percent = int32_t(RoundEven(double(blockNo) / double(blocks) * 100.0));
+        Progress();
+        continue;
+      }
+    }
     size_t want = size_t(std::min<uint64_t>(chunk, length - pos));
     // Ask for the next chunks while this one is compared, so that the disk
     // keeps reading.
     ::posix_fadvise(fd1, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
     ::posix_fadvise(fd2, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
+    auto second = std::async(std::launch::async, [&] { return ReadAt(fd2, buf2.get(), want, pos); });
     int64_t n1 = ReadAt(fd1, buf1.get(), want, pos);
-    int64_t n2 = n1 < 0 ? -1 : ReadAt(fd2, buf2.get(), size_t(n1), pos);
+    int64_t n2 = second.get();
+    if (n1 >= 0 && n2 > n1) n2 = n1;  // the shorter read decides, as one read of n1 bytes would
     if (n1 <= 0 || n2 != n1) {
       // The block of the first byte that did not arrive from both files.
       uint64_t at = blockNo + (n1 > 0 && n2 > 0 ? uint64_t(std::min(n1, n2)) / bs : 0);
@@ -209,18 +253,16 @@ struct TExpectedRun {
 };
 
 // The bytes after the prefix are the new moov, and nothing follows it.
-bool EndsWithMoov(const std::string& copy, uint64_t prefix, const std::vector<uint8_t>& moov,
-                  std::string& why) {
-  TReadFd fd(copy);
-  int64_t size = fd.Size();
-  if (size < 0 || uint64_t(size) != prefix + moov.size()) {
+bool EndsWithMoov(int fd, uint64_t prefix, const std::vector<uint8_t>& moov, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) != prefix + moov.size()) {
     why = "Copy length is not the kept part plus the new moov, ";
     return false;
   }
   std::vector<uint8_t> buf(std::min<size_t>(moov.size(), 1u << 20));
   for (size_t done = 0; done < moov.size();) {
     size_t n = std::min(buf.size(), moov.size() - done);
-    if (ReadAt(fd.Fd(), buf.data(), n, prefix + done) != int64_t(n) ||
+    if (ReadAt(fd, buf.data(), n, prefix + done) != int64_t(n) ||
         std::memcmp(buf.data(), moov.data() + done, n) != 0) {
       why = "Copy does not end with the new moov, ";
       return false;
@@ -237,9 +279,10 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   file.CopyValidated = false;
   TMP4ValidateCopy cmp;
   bool valid = false;
-  if (job.TempName.empty()) {
+  const int fd = job.Temp ? job.Temp->Fd() : -1;
+  if (job.TempName.empty() || fd < 0) {
     cmp.Message = "At least one file not found";
-  } else if (cmp.CompareRange(file.FileName, job.TempName, 4096, uint64_t(job.PrefixLength)) &&
+  } else if (cmp.CompareRange(file.FileName, fd, job.TempName, 4096, uint64_t(job.PrefixLength)) &&
              cmp.Finished) {
     std::vector<TExpectedRun> expected;
     if (job.Method != TCopyMethod::UpToMoov)
@@ -249,18 +292,18 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       runsOk = cmp.Diffs[i].First == expected[i].First && cmp.Diffs[i].Bytes1 == expected[i].Bytes1 &&
                cmp.Diffs[i].Bytes2 == expected[i].Bytes2;
     std::string why;
-    bool tailOk = EndsWithMoov(job.TempName, uint64_t(job.PrefixLength), job.NewMoov, why);
+    valid = runsOk && EndsWithMoov(fd, uint64_t(job.PrefixLength), job.NewMoov, why) &&
+            ReadBackMP4Copy(file, job, fd, why);
     cmp.Message = why;
-    valid = runsOk && tailOk;
   }
   if (valid) {
     std::string why;
-    if (!CommitCopy(job.TempName, file.DestName, &why)) {
+    if (!job.Temp->Commit(&why)) {
       valid = false;
       cmp.Message = why + ", ";
     }
   }
-  if (!valid && !job.TempName.empty()) ::unlink(job.TempName.c_str());
+  job.Temp.reset();  // removes a copy that was not proven
   job.TempName.clear();
 
   if (valid) {
@@ -271,8 +314,8 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   } else {
     std::string line = name + "     ERROR: " + cmp.Message + DecimalText(cmp.DiffCount) + " differences..";
     if (cmp.DiffCount == 2 && cmp.Diffs.size() == 2)
-      line += cmp.Diffs[0].Bytes1 + "-->" + cmp.Diffs[0].Bytes2 + cmp.Diffs[1].Bytes1 + "-->" +
-              cmp.Diffs[1].Bytes2;
+      line += BoxTypeGlyphs(cmp.Diffs[0].Bytes1) + "-->" + BoxTypeGlyphs(cmp.Diffs[0].Bytes2) +
+              BoxTypeGlyphs(cmp.Diffs[1].Bytes1) + "-->" + BoxTypeGlyphs(cmp.Diffs[1].Bytes2);
     ModelHost().ProcessLogError(line);
   }
   return valid;

@@ -42,6 +42,9 @@ class TFilecompare {
   // Fails with a message when either file holds fewer bytes.
   bool CompareRange(const std::string& first, const std::string& second, int32_t blockSize,
                     uint64_t length);
+  // The same with the second file open at secondFd (named secondName).
+  bool CompareRange(const std::string& first, int secondFd, const std::string& secondName,
+                    int32_t blockSize, uint64_t length);
 
  protected:
   virtual void Progress() {}

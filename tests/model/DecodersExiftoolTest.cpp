@@ -80,7 +80,7 @@ bool ToolsPresent() {
 // exiftool's date text of a box time; a zero field (1904-01-01 00:00:00) is
 // shown as zeros.
 std::string PeerDateText(double value) {
-  if (value == kMP4Epoch) return "0000:00:00 00:00:00";
+  if (value == 0.0 || value == kMP4Epoch) return "0000:00:00 00:00:00";
   return FormatDateTime("yyyy:mm:dd hh:nn:ss", value);
 }
 

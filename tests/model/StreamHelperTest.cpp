@@ -28,7 +28,7 @@ double Day(int y, int mo, int d, int h, int mi, int s) {
 
 TEST(BoxTime, ReadsVersion0AndVersion1Fields) {
   TMemoryStream zero = Mem({0, 0, 0, 0});
-  EXPECT_DOUBLE_EQ(ReadMP4Time(zero, 0), 1462.0);
+  EXPECT_DOUBLE_EQ(ReadMP4Time(zero, 0), 0.0);  // no time stated, not 1904-01-01
   EXPECT_DOUBLE_EQ(Day(1904, 1, 1, 0, 0, 0), 1462.0);
 
   TMemoryStream last = Mem({0xFF, 0xFF, 0xFF, 0xFF});

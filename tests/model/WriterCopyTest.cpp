@@ -222,6 +222,9 @@ struct Tamper {
   const char* name;
   void (*apply)(Bytes& copy, size_t sourceSize);
   const char* errorEnd;  // the end of the error line
+  // The same change made in the built moov too, as a faulty builder or
+  // stream would: only reading the copy back finds it.
+  bool inBuild = false;
 };
 
 class WriterProofTest : public ::testing::TestWithParam<Tamper> {
@@ -242,6 +245,7 @@ TEST_P(WriterProofTest, ABadCopyIsRemovedAndTheOldDestinationStays) {
   Bytes copy = ReadFile(job.TempName);
   t.apply(copy, size_t(f->FileSize));
   WriteFile(job.TempName, copy);
+  if (t.inBuild) job.NewMoov.assign(copy.begin() + std::ptrdiff_t(f->FileSize), copy.end());
 
   EXPECT_FALSE(ValidateMP4Copy(*f, job));
   EXPECT_FALSE(f->CopyValidated);
@@ -271,7 +275,24 @@ INSTANTIATE_TEST_SUITE_P(
         Tamper{"byteAppended", [](Bytes& c, size_t) { c.push_back(0); },
                "Copy length is not the kept part plus the new moov, 2 differences..moov-->freemvhd-->PRIM"},
         Tamper{"cutShort", [](Bytes& c, size_t n) { c.resize(n - 10); },
-               "File shorter than the part to compare 0 differences.."}),
+               "File shorter than the part to compare 0 differences.."},
+        // The first track's chunk offset (stco at 699 in the moov, its first
+        // entry 16 bytes on) points elsewhere.
+        Tamper{"chunkOffsetMoved", [](Bytes& c, size_t n) { c[n + 699 + 19] ^= 4; },
+               "the tracks or sample tables read back are not the source's, 2 differences..moov-->freemvhd-->PRIM",
+               true},
+        // The first trak (116 bytes into the moov) claims more than the moov holds.
+        Tamper{"trakPastItsMoov", [](Bytes& c, size_t n) { c[n + 116] = 0x7F; },
+               "the boxes of the new moov do not fill it as the source's filled its moov, 2 "
+               "differences..moov-->freemvhd-->PRIM",
+               true},
+        // A control byte in a compared type is shown as its glyph.
+        Tamper{"controlByteInType", [](Bytes& c, size_t) { c[2345 + 4] = 1; },
+               "2 differences..moov-->\u2776reemvhd-->PRIM"},
+        // A root box after the new moov.
+        Tamper{"boxAfterTheMoov",
+               [](Bytes& c, size_t) { c.insert(c.end(), {0, 0, 0, 8, 'f', 'r', 'e', 'e'}); },
+               "the new moov is not the last box of the copy read back, 2 differences..moov-->freemvhd-->PRIM", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A source that already holds a PRIM box is proven too: its kept prefix must

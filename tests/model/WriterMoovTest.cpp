@@ -167,7 +167,8 @@ void TimeChange(TMP4File& f) {
   f.TimeChanged = true;
 }
 
-const std::vector<std::string> kAllChildren = {"mvhd", "udta", "meta", "trak", "trak", "free"};
+// The source order: the rebuilt udta and meta stand where they stood.
+const std::vector<std::string> kAllChildren = {"mvhd", "trak", "trak", "udta", "meta", "free"};
 
 TEST_P(WriterMoovOptionTest, BuiltBoxesFollowTheOptions) {
   const OptionCase& c = GetParam();
@@ -256,10 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                      BE(rec2, 8, 4); BE(rec2, 8, 2); Chars(rec2, "z1"); BE(rec2, 8, 4); BE(rec2, 8, 2); Chars(rec2, "z2");
                      auto xb = x->OriginalBytes.ToVector();
                      EXPECT_EQ(Bytes(xb.begin() + 4, xb.end()), Cat({want, rec1, rec2}));
-                     // moov/meta: hdlr "mdta" of 34 bytes, keys, ilst.
+                     // moov/meta: the source's hdlr "mdta" as read (40 bytes with
+                     // its name), keys, ilst.
                      const TAtom* meta = r.Find("\\\\moov\\meta");
                      ASSERT_TRUE(meta);
-                     EXPECT_EQ(BEAt(*meta, 8, 4), 34u);
+                     EXPECT_EQ(BEAt(*meta, 8, 4), 40u);
                      EXPECT_EQ(Text(*meta, 24).substr(0, 4), "mdta");
                      EXPECT_EQ(r.Keys(), std::vector<std::string>{"com.apple.quicktime.make"});
                      EXPECT_EQ(r.MetaValue("com.apple.quicktime.make"), "Acme");
@@ -292,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dontWriteUdta", {"optcbDontWriteUDTABox"}, nullptr,
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "meta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "meta", "free"}));
                    }},
         OptionCase{"dontWriteUdtaMeta", {"optcbDontWriteMETA1BoxInsideUDTA"}, nullptr,
                    [](const TReRead& r, const TMP4File&) {
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"dontWriteMeta", {"optcbDontWriteMETABox"}, TimeChange,
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "udta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "udta", "free"}));
                    }},
         OptionCase{"newLocation", {},
                    [](TMP4File& f) { f.Geotag = Location(52.5, -1.25); },
@@ -355,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov"),
-                               (std::vector<std::string>{"mvhd", "meta", "trak", "trak", "free"}));
+                               (std::vector<std::string>{"mvhd", "trak", "trak", "meta", "free"}));
                    }},
         OptionCase{"oneCreationDateKeySizes", {},
                    [](TMP4File& f) {
@@ -416,7 +418,8 @@ TEST_F(WriterMoovTest, TakesTheLastRootMoovOnly) {
   TMemoryStream moov;
   BuildNewMoov(f_, moov);
   TReRead r(dir_, moov);
-  EXPECT_EQ(r.Children("\\\\moov"), (std::vector<std::string>{"mvhd", "meta", "trak", "free"}));
+  // A meta new to the file goes after the tracks.
+  EXPECT_EQ(r.Children("\\\\moov"), (std::vector<std::string>{"mvhd", "trak", "meta", "free"}));
   EXPECT_EQ(BEAt(*r.Find(kMvhd), 8, 1), 1u);  // the version-1 mvhd of the last moov
   EXPECT_EQ(Times(*r.Find(kMvhd)).first, kNewSecs);
   EXPECT_FALSE(r.Find("\\\\moov\\trak[7]"));

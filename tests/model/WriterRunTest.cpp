@@ -69,6 +69,23 @@ TEST_F(WriterRunTest, WritesEveryFileAndMarksTheProcessList) {
   ExpectRunEnded();
 }
 
+// A run first removes the temporary files an earlier stopped run left in
+// its target folder, and nothing else.
+TEST_F(WriterRunTest, LeftoverTemporaryFilesOfAnEarlierRunAreRemoved) {
+  AddSource("a.mp4", 1000);
+  WriteFile(Out(".veltrano-AbC123.part"), Bytes{1, 2});
+  WriteFile(Out(".veltrano-notes.txt"), Bytes{3});
+  WriteFile(Src("keep.part"), Bytes{4});
+  ASSERT_EQ(::symlink(Src("keep.part").c_str(), Out(".veltrano-link00.part").c_str()), 0);
+  ProcessAllFiles();
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{".veltrano-link00.part", ".veltrano-notes.txt", "a.mp4"}));
+  ASSERT_EQ(host_.SuccessLog.size(), 3u);
+  EXPECT_EQ(host_.SuccessLog[0], "Removed the leftover temporary file .veltrano-AbC123.part from " +
+                                     (dir_.Path() / "out").string());
+  EXPECT_EQ(ReadFile(Src("keep.part")), Bytes{4});
+}
+
 TEST_F(WriterRunTest, EscDuringTheSecondOfThreeFiles) {
   AddSource("a.mp4");
   AddSource("b.mp4");
