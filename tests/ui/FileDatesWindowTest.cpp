@@ -96,7 +96,7 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   for (int r = 1; r < 7; ++r) EXPECT_EQ(m->Cells(0, r), QString::number(r - 1));
   EXPECT_EQ(Cell(m, 3, "a_ref.mp4"), "2020-06-01 10:00:00");
   EXPECT_EQ(Cell(m, 3, "b_later.mp4"), "2021-01-01 10:00:00");
-  EXPECT_EQ(Cell(m, 3, "nohead.mp4"), "1904-01-01 00:00:00");  // a zero header time, as exiftool's 0000:00:00
+  EXPECT_EQ(Cell(m, 3, "nohead.mp4"), "N/F");  // a zero header time (exiftool: 0000:00:00 00:00:00) is no time
   EXPECT_EQ(Cell(m, 8, "20200601_110000.mp4"), "2020-06-01 11:00:00");
   EXPECT_EQ(Cell(m, 8, "a_ref.mp4"), "N/F");
   EXPECT_EQ(Cell(m, 3, kPhoto), "2021-03-04 23:59:59");  // exiftool: DateTimeOriginal 2021:03:04 23:59:59
@@ -165,8 +165,11 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   EXPECT_EQ(Cell(d, 3, "b_later.mp4"), "2021-01-01 12:00:00");
   EXPECT_EQ(Cell(d, 2, kPhoto), "2021-03-05     03:59:59+02:00");
   EXPECT_EQ(Cell(d, 3, kPhoto), "2021-03-05 01:59:59");
-  EXPECT_EQ(Cell(d, 2, "nohead.mp4"), "1904-01-01     04:00:00+02:00");
-  for (const auto& f : *Form->FFileList) EXPECT_TRUE(f->TimeChanged) << f->FileName;
+  // Files without a header time stay untouched while the reference has one.
+  for (const char* name : {"nohead.mp4", "20200601_110000.mp4", "20200601_123000.mp4"})
+    EXPECT_EQ(Cell(d, 2, name), "Untouched") << name;
+  for (const auto& f : *Form->FFileList)
+    EXPECT_EQ(f->TimeChanged, f->TimeTub.GetTime(3).Value != 0.0) << f->FileName;
 
   // Zero resets every file and the picker shows the reference's own time.
   Form->btnZeroDeltaT->click();
@@ -247,15 +250,18 @@ TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
   // Sorting by the time column (date-time texts).
   const int x3 = m->horizontalHeader()->sectionViewportPosition(3) + 5;
   QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x3, 5));
-  EXPECT_EQ(m->Cells(3, 1), "1904-01-01 00:00:00");
-  EXPECT_EQ(m->Cells(3, 4), "2020-06-01 10:00:00");
-  EXPECT_EQ(m->Cells(1, m->RowCount() - 1), QString(kPhoto));
+  // Digits sort before "N/F": the three files with a header time come first, in time order.
+  EXPECT_EQ(m->Cells(3, 1), "2020-06-01 10:00:00");
+  EXPECT_EQ(m->Cells(3, 2), "2021-01-01 10:00:00");
+  EXPECT_EQ(m->Cells(3, 3), "2021-03-04 23:59:59");
+  EXPECT_EQ(m->Cells(1, 3), QString(kPhoto));
+  for (int r = 4; r < m->RowCount(); ++r) EXPECT_EQ(m->Cells(3, r), "N/F");
 }
 
 TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesTheList) {
   OpenShown();
   Load({"nohead.mp4", "a_ref.mp4", "b_later.mp4"});
-  EXPECT_EQ(Form->FReferenceFileID, 0);
+  EXPECT_EQ(Form->FReferenceFileID, 1);  // the first file with a header time
   TStringGrid* d = Form->sgDates;
   d->setCurrentCell(1, 0);
   Form->btnRowxAsReferenceTime->click();
