@@ -113,9 +113,17 @@ TEST(ExifWriteTest, SingleDateGivesTheDocumentedLayout) {
   TExifData* data = info.CreateExifData(false);
   data->AddTagFromDef(FindExifTagDef(0x87699003))->SetAsString("2020-01-02 03:04:05");
   const Bytes b = WriteSegment(info);
-  Bytes want = {0xFF, 0xE1, 0, 72, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+  // A new EXIF directory gets the tags readers require of it: ExifVersion,
+  // ComponentsConfiguration, FlashpixVersion and ColorSpace.
+  Bytes want = {0xFF, 0xE1, 0, 120, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
                 1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
-                1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0};
+                5, 0,
+                0x00, 0x90, 7, 0, 4, 0, 0, 0, '0', '2', '3', '0',
+                0x03, 0x90, 2, 0, 20, 0, 0, 0, 92, 0, 0, 0,
+                0x01, 0x91, 7, 0, 4, 0, 0, 0, 1, 2, 3, 0,
+                0x00, 0xA0, 7, 0, 4, 0, 0, 0, '0', '1', '0', '0',
+                0x01, 0xA0, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                0, 0, 0, 0};
   const char date[20] = "2020:01:02 03:04:05";
   want.insert(want.end(), date, date + 20);
   EXPECT_EQ(b, want);
