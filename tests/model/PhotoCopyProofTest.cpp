@@ -1,0 +1,249 @@
+// Photo copies proven tag by tag: every sample photo copied with a new time
+// and location keeps every other tag (exiftool reads the same), its maker
+// note, thumbnail, preview and segments; a copy that lost a tag is refused
+// and the error names it; a copy onto its own source is refused.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "WriterTestUtil.h"
+#include "exif/imgExifData.h"
+#include "exif/imgExifReadWrite.h"
+#include "exif/imgJpegCopyCheck.h"
+#include "exif/imgJpegSegments.h"
+#include "exif/imgMetadata.h"
+#include "model/MP4Writing_Main.h"
+#include "model/PhotoWriting.h"
+#include "support/FakeHost.h"
+
+using namespace writertest;
+
+namespace {
+
+const fs::path kSamples = fs::path(VELTRANO_SHARED) / "samples" / "jpeg";
+
+// The sample photos; a failure that says so when the folder is missing.
+std::vector<fs::path> SamplePhotos() {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  if (!fs::is_directory(kSamples, ec)) {
+    ADD_FAILURE() << "the sample photo folder " << kSamples << " is missing";
+    return out;
+  }
+  for (const auto& e : fs::directory_iterator(kSamples, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".jpg" || ext == ".jpeg") out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Tags a copy with a new time and location changes or adds.
+const std::set<std::string> kChangedNames = {
+    "DateTimeOriginal", "CreateDate",   "ModifyDate",      "OffsetTime",      "OffsetTimeOriginal",
+    "OffsetTimeDigitized", "GPSDateStamp", "GPSTimeStamp", "GPSLatitude",     "GPSLatitudeRef",
+    "GPSLongitude",     "GPSLongitudeRef", "GPSAltitude",  "GPSAltitudeRef",  "GPSVersionID"};
+
+// exiftool's view, one section per file: "[Group] Name : value" lines.
+std::map<std::string, std::multiset<std::string>> ToolView(const std::vector<std::string>& files,
+                                                           const std::string& options) {
+  std::string names;
+  for (const std::string& f : files) names += " " + Quote(f);
+  const std::string out = Shell("exiftool " + options + names + " 2>&1");
+  std::map<std::string, std::multiset<std::string>> sections;
+  std::istringstream in(out);
+  std::string line, current = files.size() == 1 ? files[0] : "";
+  while (std::getline(in, line)) {
+    if (line.rfind("======== ", 0) == 0)
+      current = line.substr(9);
+    else if (line.find("image files read") == std::string::npos &&
+             line.find("files read") == std::string::npos)
+      sections[current].insert(line);
+  }
+  return sections;
+}
+
+std::string NameOf(const std::string& line) {
+  const size_t close = line.find(']');
+  std::istringstream in(line.substr(close == std::string::npos ? 0 : close + 1));
+  std::string name;
+  in >> name;
+  return name;
+}
+
+// Lines whose value is a position in the file (it moves with the EXIF segment).
+bool IsPosition(const std::string& name) {
+  auto ends = [&](const char* s) {
+    const std::string t(s);
+    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+  };
+  return ends("Offset") || ends("Start") || ends("Offsets");
+}
+
+class PhotoCopyProofTest : public TRunFolderTest {
+ protected:
+  TMP4File& AddPhoto(const fs::path& from, const std::string& name) {
+    fs::copy_file(from, Src(name));
+    auto f = std::make_unique<TMP4File>();
+    EXPECT_TRUE(f->LoadFile(Src(name)));
+    return AddLoaded(std::move(f), name);
+  }
+  static void Change(TMP4File& f) {
+    f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+    f.NewTime.ZoneOffset = 2.0;
+    f.NewTime.HasOffset = true;
+    f.TimeChanged = true;
+    f.Geotag = TGeotag{};
+    f.Geotag.Valid = true;
+    f.Geotag.Lat = 40.5;
+    f.Geotag.Lon = -3.25;
+    f.Geotag.Alt = 100.0;
+    f.Geotag.HasAlt = true;
+    f.GeotagChanged = true;
+  }
+};
+
+TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
+  const std::vector<fs::path> photos = SamplePhotos();
+  ASSERT_GE(photos.size(), 15u);
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  int refused = 0;
+  for (const fs::path& photo : photos) {
+    const std::string name = photo.filename().string();
+    SCOPED_TRACE(name);
+    TMP4File& f = AddPhoto(photo, name);
+    Change(f);
+    host_.ErrorLog.clear();
+    const bool ok = WriteAndValidateJPGCopy(f);
+    // The two damaged samples: no copy is made without a loss, and the
+    // error says why.
+    if (!ok) {
+      EXPECT_TRUE(name.rfind("image0", 0) == 0) << ::testing::PrintToString(host_.ErrorLog);
+      EXPECT_FALSE(host_.ErrorLog.empty());
+      EXPECT_FALSE(fs::exists(Out(name)));
+      continue;
+    }
+    files.push_back(Src(name));
+    files.push_back(Out(name));
+    pairs.emplace_back(Src(name), Out(name));
+
+    // The same copy with one kept tag taken out on purpose is refused, and
+    // the error names the tag.
+    const TBytes source = ReadFile(Src(name));
+    TBytes copy = ReadFile(Out(name));
+    TImgInfo info;
+    TImgMemoryStream stream(copy);
+    info.LoadFromStream(stream);
+    ASSERT_TRUE(info.HasExif());
+    const std::set<uint32_t> changed = JPGChangedTags(f);
+    TImgInfo sourceInfo;
+    sourceInfo.LoadFromFile(Src(name));
+    std::string removed;
+    for (int i = 0; i < info.ExifData->GetTagCount(); ++i) {
+      const TTag* tag = info.ExifData->GetTagByIndex(i);
+      const uint32_t word = tag->TagID >> 16;
+      // (not one of the tags the writer gives an EXIF directory that lacks them)
+      const std::set<uint32_t> required = {0x87699000, 0x87699101, 0x8769A000, 0x8769A001};
+      if ((word == 0x0001 || word == 0x8769) && !changed.count(tag->TagID) &&
+          !required.count(tag->TagID) && sourceInfo.HasExif() &&
+          sourceInfo.ExifData->FindTagByID(tag->TagID) != nullptr &&
+          dynamic_cast<const TSubIFDTag*>(tag) == nullptr && tag->HasData()) {
+        removed = tag->Name;
+        info.ExifData->TagList.Delete(i);
+        break;
+      }
+    }
+    EXPECT_TRUE(CompareJpegCopy(source, copy, changed).empty());
+    if (removed.empty()) continue;  // nothing but changed and required tags
+    TImgMemoryStream segment;
+    MetadataCodecs().CreateExifWriter(info)->WriteToStream(segment, ifJpeg);
+    TJpegLayout layout;
+    ASSERT_TRUE(WalkJpegSegments(copy, layout));
+    const TBytes damaged = JpegWithExifSegment(copy, layout, segment.Bytes());
+    const std::vector<std::string> errors = CompareJpegCopy(source, damaged, changed);
+    ASSERT_FALSE(errors.empty()) << removed;
+    EXPECT_NE(errors[0].find("tag lost in the copy"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(removed), std::string::npos) << errors[0];
+    ++refused;
+  }
+  EXPECT_GE(refused, 12);
+
+  // exiftool reads every tag that was not asked to change the same in the
+  // copy, and finds no new problem.
+  const auto view = ToolView(files, "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+  const auto validation = ToolView(files, "-validate -warning -a -s");
+  for (const auto& [source, copy] : pairs) {
+    SCOPED_TRACE(source);
+    ASSERT_TRUE(view.count(source) && view.count(copy));
+    std::multiset<std::string> kept;
+    for (const std::string& line : view.at(source))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) kept.insert(line);
+    std::multiset<std::string> inCopy;
+    for (const std::string& line : view.at(copy))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) inCopy.insert(line);
+    for (const std::string& line : kept)
+      EXPECT_TRUE(inCopy.count(line)) << "lost or changed in the copy: " << line;
+    // A photo without EXIF data gets the tags readers require of new ones.
+    const bool hadExif = std::any_of(view.at(source).begin(), view.at(source).end(),
+                                     [](const std::string& l) { return l.rfind("[IFD0]", 0) == 0; });
+    static const std::set<std::string> kRequired = {
+        "XResolution", "YResolution",     "ResolutionUnit", "YCbCrPositioning", "ExifVersion",
+        "ComponentsConfiguration", "FlashpixVersion", "ColorSpace", "ExifImageWidth",
+        "ExifImageHeight"};
+    for (const std::string& line : inCopy)
+      EXPECT_TRUE(kept.count(line) || (!hadExif && kRequired.count(NameOf(line))))
+          << "new in the copy: " << line;
+    for (const std::string& line : validation.count(copy) ? validation.at(copy) : std::multiset<std::string>{})
+      if (line.rfind("Warning", 0) == 0) {
+        EXPECT_TRUE(validation.count(source) && validation.at(source).count(line))
+            << "new exiftool warning: " << line;
+      }
+    // The thumbnail and preview images the source holds are the copy's.
+    EXPECT_EQ(Shell("exiftool -b -ThumbnailImage " + Quote(source) + " | sha256sum"),
+              Shell("exiftool -b -ThumbnailImage " + Quote(copy) + " | sha256sum"));
+    EXPECT_EQ(Shell("exiftool -b -PreviewImage " + Quote(source) + " | sha256sum"),
+              Shell("exiftool -b -PreviewImage " + Quote(copy) + " | sha256sum"));
+  }
+}
+
+// A copy onto its own source, by any name of it, is refused and the source
+// stays as it was.
+TEST_F(PhotoCopyProofTest, CopyOntoItsOwnSourceIsRefused) {
+  const std::string name = "p.jpg";
+  TMP4File& f = AddPhoto(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", name);
+  Change(f);
+  const std::string hash = Sha256(Src(name));
+  fs::create_symlink(Src(name), Out("link.jpg"));
+  fs::create_hard_link(Src(name), Out("hard.jpg"));
+  for (const std::string& dest :
+       {Src(name), Out("link.jpg"), Out("hard.jpg"), Out("../src/" + name)}) {
+    SCOPED_TRACE(dest);
+    f.DestName = dest;
+    host_.ErrorLog.clear();
+    EXPECT_FALSE(WriteAndValidateJPGCopy(f));
+    EXPECT_FALSE(f.CopyValidated);
+    ASSERT_EQ(host_.ErrorLog.size(), 1u);
+    EXPECT_NE(host_.ErrorLog[0].find("the destination is the source file"), std::string::npos);
+    EXPECT_EQ(Sha256(Src(name)), hash);
+  }
+}
+
+// A source that cannot be read is a failed, logged copy; nothing is raised.
+TEST_F(PhotoCopyProofTest, FailuresAreLoggedNeverRaised) {
+  TMP4File& f = AddPhoto(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", "p.jpg");
+  Change(f);
+  fs::remove(Src("p.jpg"));
+  bool ok = true;
+  EXPECT_NO_THROW(ok = WriteAndValidateJPGCopy(f));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(host_.ErrorLog.size(), 1u);
+  EXPECT_TRUE(OutNames().empty());
+}
+
+}  // namespace
