@@ -31,11 +31,18 @@ Bytes WriteSegment(TImgInfo& info) {
 
 std::vector<std::string> PhotosWithExif() {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg")) {
+  // Called while the tests are listed: a missing folder gives no photos
+  // (SampleFolderExists fails) and never an exception.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg", ec)) {
     const std::string ext = e.path().extension().string();
     if (ext != ".jpg" && ext != ".jpeg") continue;
     TImgInfo info;
-    info.LoadFromFile(e.path().string());
+    try {
+      info.LoadFromFile(e.path().string());
+    } catch (const std::exception&) {
+      continue;
+    }
     if (info.HasExif()) out.push_back(e.path().string());
   }
   std::sort(out.begin(), out.end());
@@ -308,6 +315,14 @@ TEST_P(ExifRoundTrip, CopyKeepsTagsBytesAndExiftoolView) {
         << key << " = " << value.substr(0, 80);
   }
   EXPECT_TRUE(!toolMakerNote || !MakerNoteTags(*first.ExifData).empty());
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExifRoundTrip);
+
+TEST(ExifWriteTest, SampleFolderExists) {
+  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg";
+  ASSERT_TRUE(fs::is_directory(folder)) << "the sample photo folder " << folder << " is missing";
+  EXPECT_GE(PhotosWithExif().size(), 13u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWithExif()),

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -209,6 +210,105 @@ TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
               Shell("exiftool -b -ThumbnailImage " + Quote(copy) + " | sha256sum"));
     EXPECT_EQ(Shell("exiftool -b -PreviewImage " + Quote(source) + " | sha256sum"),
               Shell("exiftool -b -PreviewImage " + Quote(copy) + " | sha256sum"));
+  }
+}
+
+// Damaged and unusual photos, made from a camera-like photo with exiftool or
+// by changing its bytes: each copies with a new time and location, and
+// exiftool reads every other tag of the source the same in the copy.
+TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
+  const std::string base = std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg";
+  auto segmentsWith = [](const TBytes& photo, const TBytes& extra, bool fill) {
+    TJpegLayout layout;
+    EXPECT_TRUE(WalkJpegSegments(photo, layout));
+    TBytes out = {0xFF, 0xD8};
+    out.insert(out.end(), extra.begin(), extra.end());
+    for (const TJpegSegment& s : layout.Segments) {
+      if (fill) out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+      out.insert(out.end(), photo.begin() + s.Start, photo.begin() + s.Start + s.WholeLength());
+    }
+    if (fill) out.insert(out.end(), {0xFF, 0xFF});
+    out.insert(out.end(), photo.begin() + layout.ScanStart, photo.end());
+    return out;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    bool Exact = true;
+  };
+  const TCase cases[] = {
+      // Comments, IPTC in APP13, an AVI1 APP0 and an Adobe APP14: kept in their order.
+      {"segments.jpg",
+       [&](const std::string& out) {
+         Shell("exiftool -q -o " + Quote(out + ".tmp.jpg") +
+               " -Comment=first -IPTC:Keywords=one -IPTC:City=Town " + Quote(base));
+         const TBytes avi = {0xFF, 0xE0, 0, 8, 'A', 'V', 'I', '1', 0, 0,
+                             0xFF, 0xFE, 0, 6, 'c', 'o', 'm', '2'};
+         WriteFile(out, segmentsWith(ReadFile(out + ".tmp.jpg"), avi, false));
+         fs::remove(out + ".tmp.jpg");
+       }},
+      // Fill bytes before every marker.
+      {"fill.jpg", [&](const std::string& out) { WriteFile(out, segmentsWith(ReadFile(base), {}, true)); }},
+      // One IFD0 entry of a bad type (Orientation's type set to 20).
+      {"bad_entry.jpg",
+       [&](const std::string& out) {
+         TBytes b = ReadFile(base);
+         for (size_t i = 12; i + 4 < b.size() && i < 4096; ++i)
+           if ((b[i] == 0x12 && b[i + 1] == 0x01 && b[i + 2] == 3 && b[i + 3] == 0) ||
+               (b[i] == 0x01 && b[i + 1] == 0x12 && b[i + 2] == 0 && b[i + 3] == 3)) {
+             b[i + 2] = b[i + 2] == 3 ? 20 : 0;
+             b[i + 3] = b[i + 3] == 3 ? 20 : 0;
+             break;
+           }
+         WriteFile(out, b);
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string made = (dir_.Path() / c.Name).string();
+    c.Make(made);
+    TMP4File& f = AddPhoto(made, c.Name);
+    Change(f);
+    host_.ErrorLog.clear();
+    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    const auto view = ToolView({Src(c.Name), Out(c.Name)},  // both files in one run
+                               "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+    ASSERT_TRUE(view.count(Out(c.Name)));
+    std::multiset<std::string> a, b;
+    // exiftool gives up IFD0 at the bad entry; what it reads of the source
+    // the copy holds, and more (the entries after the bad one).
+    for (const std::string& line : view.count(Src(c.Name)) ? view.at(Src(c.Name)) : std::multiset<std::string>{})
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) a.insert(line);
+    for (const std::string& line : view.at(Out(c.Name)))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) b.insert(line);
+    if (c.Exact) {
+      EXPECT_EQ(a, b);
+    } else {
+      for (const std::string& line : a) EXPECT_TRUE(b.count(line)) << line;
+      TImgInfo copyInfo;
+      copyInfo.LoadFromFile(Out(c.Name));
+      ASSERT_TRUE(copyInfo.HasExif());
+      EXPECT_NE(copyInfo.ExifData->FindTagByID(0x0001011A), nullptr);  // XResolution after it
+    }
+    // The GPS time and position written are read by exiftool.
+    EXPECT_EQ(Shell("exiftool -s3 -n -GPSTimeStamp -GPSLatitude " + Quote(Out(c.Name))),
+              "12:34:56\n40.5\n");
+    const TBytes copy = ReadFile(Out(c.Name));
+    TJpegLayout layout;
+    ASSERT_TRUE(WalkJpegSegments(copy, layout));
+    int jfif = 0;
+    for (const TJpegSegment& s : layout.Segments)
+      jfif += s.Marker == 0xE0 && s.Present >= 5 &&
+              std::equal(copy.begin() + s.PayloadStart, copy.begin() + s.PayloadStart + 5, "JFIF");
+    TJpegLayout sourceLayout;
+    const TBytes source = ReadFile(Src(c.Name));
+    ASSERT_TRUE(WalkJpegSegments(source, sourceLayout));
+    int sourceJfif = 0;
+    for (const TJpegSegment& s : sourceLayout.Segments)
+      sourceJfif += s.Marker == 0xE0 && s.Present >= 5 &&
+                    std::equal(source.begin() + s.PayloadStart, source.begin() + s.PayloadStart + 5, "JFIF");
+    EXPECT_EQ(jfif, sourceJfif);  // never gained, never lost
   }
 }
 
