@@ -221,7 +221,7 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
       out.U32(e.Count);
       uint8_t field[4] = {0, 0, 0, 0};
       if (e.Bytes.size() <= 4) {
-        std::memcpy(field, e.Bytes.data(), e.Bytes.size());
+        if (!e.Bytes.empty()) std::memcpy(field, e.Bytes.data(), e.Bytes.size());
       } else {
         if (values.Size() & 1) {
           const uint8_t zero = 0;
