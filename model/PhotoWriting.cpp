@@ -159,10 +159,10 @@ TBytes ReadWholeFile(const std::string& name) {
   return bytes;
 }
 
-// Writes the bytes to the (existing, empty) file in one write and brings
+// Writes the bytes to the file (made when missing) in one write and brings
 // them to the disk; raises EWriteError when that fails.
 void WriteWholeFile(const std::string& name, const TBytes& bytes) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
   size_t done = 0;
   while (done < bytes.size()) {
