@@ -13,8 +13,6 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "exif/imgExifData.h"
@@ -71,12 +69,6 @@ void SetDateTime(TExifData& exif, uint32_t id, double value) {
 // A day count rounded to the nearest whole second.
 double WholeSeconds(double value) {
   return double(RoundHalfAway(value * kSecondsPerDay)) / kSecondsPerDay;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return {};
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Closes a turbojpeg handle however the decode ends.
@@ -157,6 +149,15 @@ TBytes ReadWholeFile(const std::string& name) {
   ::close(fd);
   bytes.resize(got);
   return bytes;
+}
+
+// The whole file, or nothing when it cannot be read.
+TBytes ReadAll(const std::string& name) {
+  try {
+    return ReadWholeFile(name);
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 // Writes the bytes to the file (made when missing) in one write and brings
