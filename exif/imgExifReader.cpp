@@ -245,6 +245,25 @@ void TExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
       if (next != 0) EnterIFD(stream, TiffBase + int64_t{next}, kIFD1);
     }
   } else if (parentID == kIFD1) {
+    // An uncompressed thumbnail in one strip travels with IFD1.
+    const TTag* offsets = Data().FindTagByID(0x00020111);
+    const TTag* counts = Data().FindTagByID(0x00020117);
+    if (offsets != nullptr && counts != nullptr && offsets->Count == 1 && counts->Count == 1) {
+      int64_t at = -1, length = 0;
+      try {
+        at = offsets->GetAsInteger();
+        length = counts->GetAsInteger();
+      } catch (const std::exception&) {
+        at = -1;
+      }
+      if (at >= 0 && length > 0 && TiffBase + at + length <= stream.Size()) {
+        TPositionKeeper keep(stream);
+        TBytes& strip = Data().ThumbnailStrip;
+        strip.resize(static_cast<size_t>(length));
+        stream.SetPosition(TiffBase + at);
+        stream.Read(strip.data(), length);
+      }
+    }
     if (ThumbnailPos >= 0 && ThumbnailSize > 0) {
       if (ThumbnailPos + ThumbnailSize > stream.Size()) {
         AddWarning(Format(rsThumbnailSkipped, {std::string(rsThumbnailReadError)}));

@@ -215,6 +215,20 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
         e.Bytes.assign(4, 0);
         Put32(e.Bytes.data(), static_cast<uint32_t>(thumbOffset), BigEndian);
       }
+      if (group == kIFD1 && e.Tag == 0x0111 && !data.ThumbnailStrip.empty() &&
+          data.ThumbnailStrip.size() > 4) {
+        // The strip of an uncompressed thumbnail: its bytes in the value
+        // area, the entry pointing at them.
+        if (values.Size() & 1) {
+          const uint8_t zero = 0;
+          values.Write(&zero, 1);
+        }
+        e.Typ = ttUInt32;
+        e.Count = 1;
+        e.Bytes.assign(4, 0);
+        Put32(e.Bytes.data(), static_cast<uint32_t>(valueArea + values.Size()), BigEndian);
+        values.Write(data.ThumbnailStrip.data(), static_cast<int64_t>(data.ThumbnailStrip.size()));
+      }
       if (e.ChildGroup != 0) queue.emplace_back(stream.Position(), e.ChildGroup);
       out.U16(e.Tag);
       out.U16(e.Typ);

@@ -16,7 +16,8 @@ namespace {
 
 constexpr uint32_t kIfd0Word = 0x0001, kIfd1Word = 0x0002, kExifWord = 0x8769, kGpsWord = 0x8825,
                    kInteropWord = 0xA005;
-constexpr uint16_t kMakerNoteTag = 0x927C, kThumbnailOffset = 0x0201, kThumbnailLength = 0x0202;
+constexpr uint16_t kMakerNoteTag = 0x927C, kThumbnailOffset = 0x0201, kThumbnailLength = 0x0202,
+                   kStripOffsets = 0x0111, kStripByteCounts = 0x0117;
 
 struct TRawEntry {
   uint16_t Type = 0;
@@ -92,6 +93,13 @@ struct TRawExif {
     return true;
   }
 
+  // The first value of a SHORT or LONG entry.
+  uint64_t Number(const TRawEntry& e) const {
+    if (e.Type == ttUInt16 && e.Value.size() >= 2)
+      return BigEndian ? uint32_t(e.Value[0]) << 8 | e.Value[1] : uint32_t(e.Value[1]) << 8 | e.Value[0];
+    return e.Field;
+  }
+
   // `length` bytes at `offset` of the block; empty when they lie outside.
   TBytes At(uint64_t offset, uint64_t length) const {
     if (offset + length > Tiff.size()) return {};
@@ -155,9 +163,19 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
         const auto length = dir.find(kThumbnailLength);
         const auto copyLength = copyDir->second.find(kThumbnailLength);
         if (length == dir.end() || copyLength == copyDir->second.end()) continue;
-        const TBytes thumb = a.At(e.Field, length->second.Field);
-        if (!thumb.empty() && thumb != b.At(c->Field, copyLength->second.Field))
+        const TBytes thumb = a.At(a.Number(e), a.Number(length->second));
+        if (!thumb.empty() && thumb != b.At(b.Number(*c), b.Number(copyLength->second)))
           errors.push_back("thumbnail image differs in the copy: " + name);
+        continue;
+      }
+      if (word == kIfd1Word && tag == kStripOffsets && e.Count == 1) {
+        // An uncompressed thumbnail: its strip's bytes, wherever they stand.
+        const auto length = dir.find(kStripByteCounts);
+        const auto copyLength = copyDir->second.find(kStripByteCounts);
+        if (length == dir.end() || copyLength == copyDir->second.end()) continue;
+        const TBytes strip = a.At(a.Number(e), a.Number(length->second));
+        if (!strip.empty() && strip != b.At(b.Number(*c), b.Number(copyLength->second)))
+          errors.push_back("thumbnail strip differs in the copy: " + name);
         continue;
       }
       if (c->Type != e.Type || c->Count != e.Count) {

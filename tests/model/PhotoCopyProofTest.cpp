@@ -263,6 +263,31 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
          WriteFile(out, b);
        },
        false},
+      // IFD1 of an uncompressed thumbnail (one strip of 2 x 1 RGB pixels).
+      {"ifd1_strip.jpg",
+       [&](const std::string& out) {
+         const TBytes photo = ReadFile(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg");
+         TBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                        26, 0, 0, 0, 6, 0};
+         auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+           const uint8_t e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0,
+                                  uint8_t(value), uint8_t(value >> 8), 0, 0};
+           tiff.insert(tiff.end(), e, e + 12);
+         };
+         entry(0x0100, 3, 2);
+         entry(0x0101, 3, 1);
+         entry(0x0103, 3, 1);
+         entry(0x0111, 4, 104);
+         entry(0x0115, 3, 3);
+         entry(0x0117, 4, 6);
+         tiff.insert(tiff.end(), {0, 0, 0, 0, 10, 20, 30, 40, 50, 60});
+         const TBytes head = {0xFF, 0xE1, 0, uint8_t(8 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+         TBytes app1 = Cat({head, tiff});
+         TJpegLayout layout;
+         ASSERT_TRUE(WalkJpegSegments(photo, layout));
+         WriteFile(out, JpegWithExifSegment(photo, layout, app1));
+       },
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -289,7 +314,13 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
       TImgInfo copyInfo;
       copyInfo.LoadFromFile(Out(c.Name));
       ASSERT_TRUE(copyInfo.HasExif());
-      EXPECT_NE(copyInfo.ExifData->FindTagByID(0x0001011A), nullptr);  // XResolution after it
+      TImgInfo sourceInfo;
+      sourceInfo.LoadFromFile(Src(c.Name));
+      ASSERT_TRUE(sourceInfo.HasExif());
+      for (int i = 0; i < sourceInfo.ExifData->GetTagCount(); ++i)
+        EXPECT_NE(copyInfo.ExifData->FindTagByID(sourceInfo.ExifData->GetTagByIndex(i)->TagID),
+                  nullptr);
+      EXPECT_EQ(copyInfo.ExifData->ThumbnailStrip, sourceInfo.ExifData->ThumbnailStrip);
     }
     // The GPS time and position written are read by exiftool.
     EXPECT_EQ(Shell("exiftool -s3 -n -GPSTimeStamp -GPSLatitude " + Quote(Out(c.Name))),
