@@ -263,6 +263,22 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
          WriteFile(out, b);
        },
        false},
+      // The GPS pointer stored as SHORT (big-endian: the offset in the
+      // field's first two bytes); the copy writes it as LONG.
+      {"short_pointer.jpg",
+       [&](const std::string& out) {
+         TBytes b = ReadFile(base);
+         for (size_t i = 12; i + 12 < b.size() && i < 4096; ++i)
+           if (b[i] == 0x88 && b[i + 1] == 0x25 && b[i + 2] == 0 && b[i + 3] == 4) {
+             const uint32_t offset = uint32_t(b[i + 10]) << 8 | b[i + 11];
+             b[i + 3] = 3;
+             b[i + 8] = uint8_t(offset >> 8);
+             b[i + 9] = uint8_t(offset);
+             b[i + 10] = b[i + 11] = 0;
+             break;
+           }
+         WriteFile(out, b);
+       }},
       // IFD1 of an uncompressed thumbnail (one strip of 2 x 1 RGB pixels).
       {"ifd1_strip.jpg",
        [&](const std::string& out) {
@@ -340,6 +356,11 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
       sourceJfif += s.Marker == 0xE0 && s.Present >= 5 &&
                     std::equal(source.begin() + s.PayloadStart, source.begin() + s.PayloadStart + 5, "JFIF");
     EXPECT_EQ(jfif, sourceJfif);  // never gained, never lost
+    // Every pointer of the copy (EXIF, GPS, interoperability) is a LONG.
+    EXPECT_EQ(Shell("exiftool -v3 " + Quote(Out(c.Name)) +
+                    " | grep -A1 -E '(ExifOffset|GPSInfo|InteropOffset) \\(SubDirectory' |"
+                    " grep -E 'Tag 0x' | grep -vc 'int32u'"),
+              "0\n");
   }
 }
 
