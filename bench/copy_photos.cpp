@@ -46,9 +46,11 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 
 // The shared sample photos beside the source tree.
 std::string DefaultSamples() {
-  // __FILE__ may be relative to the build folder.
-  const fs::path root = fs::absolute(fs::path(__FILE__)).lexically_normal().parent_path().parent_path();
-  return (root.parent_path() / "shared" / "samples" / "jpeg").string();
+  // The program stands in <tree>/<build>/bench/; the samples beside <tree>.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path tree = exe.parent_path().parent_path().parent_path();
+  return (tree.parent_path() / "shared" / "samples" / "jpeg").string();
 }
 
 bool IsJpeg(const fs::path& p) {
