@@ -153,6 +153,9 @@ class TExifData {
   TTagList TagList;
   bool BigEndian = false;
   TBytes Thumbnail;
+  // The pixel bytes of an uncompressed thumbnail in one strip (IFD1
+  // StripOffsets and StripByteCounts); written again with IFD1.
+  TBytes ThumbnailStrip;
   int32_t ReadNesting = 0;
   TExifDataOptions Options = DefaultExifDataOptions;
   std::function<void()> OnBeginReading;

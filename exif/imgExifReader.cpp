@@ -102,18 +102,15 @@ void TBasicExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
   uint16_t count = 0;
   if (stream.Read(&count, 2) != 2) return;  // no directory here
   count = FixEndian16(count);
-  if (parentID == kIFD1 && count >= 11) {
-    AddWarning(std::string(rsMoreThumbnailTags));
-    return;
-  }
   int64_t p = stream.Position();
   const int64_t size = stream.Size();
   for (int index = 1; index <= count; ++index) {
     stream.SetPosition(p);
     uint8_t raw[12] = {};
     if (stream.Read(raw, 12) < 12) {
+      // The directory is cut short: what was read of it stands.
+      AddWarning(Format(rsIncompleteIFDRecord, {p}));
       stream.SetPosition(p);
-      Error(Format(rsIncompleteIFDRecord, {p}));
       return;
     }
     static constexpr uint8_t kZero[12] = {};
@@ -128,10 +125,11 @@ void TBasicExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
     entry.Tag = FixEndian16(entry.Tag);
     entry.Typ = FixEndian16(entry.Typ);
     if (entry.Typ < 1 || entry.Typ > 13) {
-      stream.SetPosition(p);
-      Error(Format(rsIncorrectTagType, {int64_t{entry.Typ}, int64_t{index}, int64_t{entry.Tag},
-                                        ImgInfo->FileName}));
-      return;
+      // One bad entry costs that entry alone.
+      AddWarning(Format(rsIncorrectTagType, {int64_t{entry.Typ}, int64_t{index}, int64_t{entry.Tag},
+                                             ImgInfo->FileName}));
+      p += 12;
+      continue;
     }
     std::memcpy(&entry.Count, raw + 4, 4);
     entry.Count = FixEndian32(entry.Count);
@@ -140,7 +138,6 @@ void TBasicExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
     entry.ValueOrOffset = FixEndian32(entry.ValueOrOffset);
     const int64_t byteCount = int64_t{entry.Count} * TagElementSizeOf(entry.Typ);
     p += 12;
-    if (byteCount <= 0) continue;
     TBytes bytes;
     if (byteCount <= 4) {
       bytes.assign(entry.ValueField, entry.ValueField + byteCount);
@@ -170,14 +167,12 @@ int TBasicExifReader::AddTagFromEntry(TImgStream&, const TTagEntry& entry, const
   const TTagDef* def = FindTagDef(id);
   TTagDef temporary;
   if (def == nullptr) {
-    if (entry.Typ < 1 || entry.Typ > 10) {
-      // Types 11 to 13 have no tag class for an unknown tag.
-      AddWarning(Format(rsUnknownTagSkipped, {int64_t{entry.Tag}, int64_t{entry.Typ}}));
-      return -1;
-    }
     temporary.TagID = id;
     temporary.TagType = static_cast<uint8_t>(entry.Typ);
-    temporary.TagClass = DefaultTagClass(entry.Typ);
+    // Floats and doubles of an unknown tag are kept as their bytes.
+    temporary.TagClass = entry.Typ == ttSingle || entry.Typ == ttDouble
+                             ? &TBinaryTag::Class
+                             : DefaultTagClass(entry.Typ);
     temporary.Group = ResolveTagGroup(id, [](uint32_t, uint32_t&) { return false; });
     def = &temporary;
   }
@@ -193,6 +188,7 @@ int TBasicExifReader::AddTagFromEntry(TImgStream&, const TTagEntry& entry, const
   tag->TagType = static_cast<uint8_t>(entry.Typ);
   tag->SetRawData(bytes);
   tag->Count = static_cast<int32_t>(entry.Count);
+  tag->ReadWithoutData = entry.Count == 0;
   return data.AddOrReplaceTag(std::move(tag));
 }
 
@@ -249,6 +245,25 @@ void TExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
       if (next != 0) EnterIFD(stream, TiffBase + int64_t{next}, kIFD1);
     }
   } else if (parentID == kIFD1) {
+    // An uncompressed thumbnail in one strip travels with IFD1.
+    const TTag* offsets = Data().FindTagByID(0x00020111);
+    const TTag* counts = Data().FindTagByID(0x00020117);
+    if (offsets != nullptr && counts != nullptr && offsets->Count == 1 && counts->Count == 1) {
+      int64_t at = -1, length = 0;
+      try {
+        at = offsets->GetAsInteger();
+        length = counts->GetAsInteger();
+      } catch (const std::exception&) {
+        at = -1;
+      }
+      if (at >= 0 && length > 0 && TiffBase + at + length <= stream.Size()) {
+        TPositionKeeper keep(stream);
+        TBytes& strip = Data().ThumbnailStrip;
+        strip.resize(static_cast<size_t>(length));
+        stream.SetPosition(TiffBase + at);
+        stream.Read(strip.data(), length);
+      }
+    }
     if (ThumbnailPos >= 0 && ThumbnailSize > 0) {
       if (ThumbnailPos + ThumbnailSize > stream.Size()) {
         AddWarning(Format(rsThumbnailSkipped, {std::string(rsThumbnailReadError)}));
@@ -326,8 +341,12 @@ int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, con
   if (dynamic_cast<TSubIFDTag*>(tag) != nullptr && tag->TagID != kTagMakerNote) {
     FFollowed = true;
     const uint32_t childID = tag->TagID << 16;
-    if (childID != kMakerNoteDir)
-      EnterIFD(stream, TiffBase + int64_t{entry.ValueOrOffset}, childID);
+    // A pointer stored as SHORT holds its offset in the field's first two bytes.
+    uint16_t shortOffset = 0;
+    std::memcpy(&shortOffset, entry.ValueField, 2);
+    const uint32_t offset =
+        entry.Typ == ttUInt16 ? FixEndian16(shortOffset) : entry.ValueOrOffset;
+    if (childID != kMakerNoteDir) EnterIFD(stream, TiffBase + int64_t{offset}, childID);
   }
   return index;
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr uint32_t kExifDir = 0x87690000;
+
 struct TOut {
   TImgStream& S;
   bool BigEndian;
@@ -101,7 +103,7 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
     for (int i = 0; i < data.GetTagCount(); ++i) {
       const TTag* tag = data.GetTagByIndex(i);
       if (tag == nullptr || (tag->TagID & 0xFFFF0000u) != group || tag->IsVolatile() ||
-          !tag->HasData())
+          (!tag->HasData() && !tag->ReadWithoutData))
         continue;
       const uint32_t size = TagElementSizeOf(tag->TagType);
       if (size == 0) continue;
@@ -109,13 +111,18 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
       e.Tag = static_cast<uint16_t>(tag->TagID & 0xFFFF);
       e.Typ = tag->TagType;
       e.Count = static_cast<uint32_t>(tag->RawData.size() / size);
-      if (e.Count == 0) continue;
+      if (e.Count == 0 && !tag->ReadWithoutData) continue;
       e.Bytes.assign(tag->RawData.begin(), tag->RawData.begin() + e.Count * size);
       e.Source = tag;
       if (dynamic_cast<const TSubIFDTag*>(tag) != nullptr && tag->TagID != kTagMakerNote) {
         const uint32_t child = tag->TagID << 16;
         if (!groupsPlaced.insert(child).second) continue;  // a directory is written once
         e.ChildGroup = child;
+        // Readers look for the directory through a LONG, whatever type the
+        // source stored the pointer with.
+        e.Typ = ttUInt32;
+        e.Count = 1;
+        e.Bytes.assign(4, 0);
       }
       if (group == kIFD1 && tag->TagID == ExifTagIDThumbnailSize && thumbnail) {
         e.Typ = ttUInt32;
@@ -127,17 +134,32 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
     }
     // A GPS directory that was not read from a file (its pointer holds no
     // old offset) gets the version the directory requires.
-    const TTag* gpsPointer = group == kGPS ? data.FindTagByID(0x00018825) : nullptr;
-    bool newGps = gpsPointer != nullptr;
-    if (newGps)
-      for (uint8_t byte : gpsPointer->RawData) newGps = newGps && byte == 0;
-    if (newGps &&
-        std::none_of(entries.begin(), entries.end(), [](const TOutEntry& e) { return e.Tag == 0; })) {
-      TOutEntry version;
-      version.Typ = ttUInt8;
-      version.Count = 4;
-      version.Bytes = {2, 2, 0, 0};
-      entries.push_back(std::move(version));
+    auto isNew = [&](uint32_t pointerID) {
+      const TTag* pointer = data.FindTagByID(pointerID);
+      return pointer != nullptr &&
+             std::all_of(pointer->RawData.begin(), pointer->RawData.end(),
+                         [](uint8_t byte) { return byte == 0; });
+    };
+    auto addMissing = [&](uint16_t tag, uint16_t type, TBytes bytes) {
+      if (std::any_of(entries.begin(), entries.end(),
+                      [&](const TOutEntry& e) { return e.Tag == tag; }))
+        return;
+      TOutEntry e;
+      e.Tag = tag;
+      e.Typ = type;
+      e.Count = static_cast<uint32_t>(bytes.size() / TagElementSizeOf(type));
+      e.Bytes = std::move(bytes);
+      entries.push_back(std::move(e));
+    };
+    if (group == kGPS && isNew(0x00018825)) addMissing(0x0000, ttUInt8, {2, 2, 0, 0});
+    if (group == kExifDir && isNew(0x00018769)) {
+      // What readers require of an EXIF directory: its version, the
+      // Flashpix version, the colour space (sRGB) and the component order
+      // (Y, Cb, Cr).
+      addMissing(0x9000, ttUndefined, {'0', '2', '3', '0'});
+      addMissing(0x9101, ttUndefined, {1, 2, 3, 0});
+      addMissing(0xA000, ttUndefined, {'0', '1', '0', '0'});
+      addMissing(0xA001, ttUInt16, BigEndian ? TBytes{0, 1} : TBytes{1, 0});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TOutEntry& a, const TOutEntry& b) { return a.Tag < b.Tag; });
@@ -147,9 +169,11 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
   std::deque<std::pair<int64_t, uint32_t>> queue;  // entry position, child group
   auto writeIFD = [&](uint32_t group, bool linkIFD1) {
     std::vector<TOutEntry> entries = entriesOf(group);
-    if (group == kIFD1) {
-      // Without thumbnail bytes the thumbnail's offset and size mean nothing.
-      if (!thumbnail) return;
+    if (group == kIFD1 && !thumbnail && data.HasThumbnail()) {
+      // The thumbnail bytes were left out: their offset and size go with them.
+      std::erase_if(entries, [](const TOutEntry& e) { return e.Tag == 0x0201 || e.Tag == 0x0202; });
+    }
+    if (group == kIFD1 && thumbnail) {
       bool hasOffset = false, hasSize = false;
       for (const TOutEntry& e : entries) {
         hasOffset |= e.Tag == 0x0201;
@@ -175,7 +199,7 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
     int64_t valueArea = start + 2 + 12 * n + 4 - TiffStart;  // offset from the TIFF header
     int64_t thumbOffset = 0;
     TImgMemoryStream values;
-    if (group == kIFD1) {
+    if (group == kIFD1 && thumbnail) {
       thumbOffset = valueArea;
       data.SaveThumbnailToStream(values);
       if (values.Size() & 1) {
@@ -185,11 +209,25 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
     }
     out.U16(static_cast<uint32_t>(n));
     for (TOutEntry& e : entries) {
-      if (group == kIFD1 && e.Tag == 0x0201) {
+      if (group == kIFD1 && thumbnail && e.Tag == 0x0201) {
         e.Typ = ttUInt32;
         e.Count = 1;
         e.Bytes.assign(4, 0);
         Put32(e.Bytes.data(), static_cast<uint32_t>(thumbOffset), BigEndian);
+      }
+      if (group == kIFD1 && e.Tag == 0x0111 && !data.ThumbnailStrip.empty() &&
+          data.ThumbnailStrip.size() > 4) {
+        // The strip of an uncompressed thumbnail: its bytes in the value
+        // area, the entry pointing at them.
+        if (values.Size() & 1) {
+          const uint8_t zero = 0;
+          values.Write(&zero, 1);
+        }
+        e.Typ = ttUInt32;
+        e.Count = 1;
+        e.Bytes.assign(4, 0);
+        Put32(e.Bytes.data(), static_cast<uint32_t>(valueArea + values.Size()), BigEndian);
+        values.Write(data.ThumbnailStrip.data(), static_cast<int64_t>(data.ThumbnailStrip.size()));
       }
       if (e.ChildGroup != 0) queue.emplace_back(stream.Position(), e.ChildGroup);
       out.U16(e.Tag);
@@ -197,7 +235,7 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
       out.U32(e.Count);
       uint8_t field[4] = {0, 0, 0, 0};
       if (e.Bytes.size() <= 4) {
-        std::memcpy(field, e.Bytes.data(), e.Bytes.size());
+        if (!e.Bytes.empty()) std::memcpy(field, e.Bytes.data(), e.Bytes.size());
       } else {
         if (values.Size() & 1) {
           const uint8_t zero = 0;
@@ -230,8 +268,18 @@ void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
     stream.Write(values.Bytes().data(), values.Size());
   };
 
-  writeIFD(kIFD0, thumbnail);
-  if (thumbnail) writeIFD(kIFD1, false);
+  // IFD1 stands with its tags also without a JPEG thumbnail (an
+  // uncompressed thumbnail, or a directory of tags alone).
+  bool ifd1 = thumbnail;
+  for (int i = 0; i < data.GetTagCount() && !ifd1; ++i) {
+    const TTag* tag = data.GetTagByIndex(i);
+    ifd1 = tag != nullptr && (tag->TagID & 0xFFFF0000u) == kIFD1 && !tag->IsVolatile() &&
+           (tag->HasData() || tag->ReadWithoutData) &&
+           !(data.HasThumbnail() && !thumbnail &&
+             ((tag->TagID & 0xFFFF) == 0x0201 || (tag->TagID & 0xFFFF) == 0x0202));
+  }
+  writeIFD(kIFD0, ifd1);
+  if (ifd1) writeIFD(kIFD1, false);
   while (!queue.empty()) {
     const auto [entryPos, group] = queue.front();
     queue.pop_front();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "exif/imgJpegSegments.h"
 #include "exif/imgUtils.h"
 #include "exif/imgstrconsts.h"
 #include "platform/AtomicWrite.h"
@@ -195,46 +196,22 @@ void TImgInfo::ReadJpeg(TImgStream& stream) {
 // Walks the segments up to the start of scan. Returns true when the load
 // ended at once (a JFIF APP0 of another major version), false otherwise.
 bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
-  const int64_t size = stream.Size();
-  uint8_t soi[2] = {0, 0};
-  if (stream.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return false;
+  TJpegLayout layout;
+  if (!WalkJpegSegments(stream, layout)) return false;
   bool app0 = false;
-  // Every pass moves the position on by at least one byte: the walk ends.
-  while (stream.Position() < size) {
-    // Bytes before a marker that are not FF (zero padding, garbage) are
-    // skipped up to the next FF; FF fill bytes before the type too.
-    uint8_t type = 0;
-    bool sawFF = false;
-    while (true) {
-      if (stream.Read(&type, 1) != 1) {
-        type = 0xD9;  // the stream ended: nothing more to read
-        break;
-      }
-      if (type == 0xFF)
-        sawFF = true;
-      else if (sawFF && type != 0x00)  // FF 00 is no marker
-        break;
-      else
-        sawFF = false;
+  for (const TJpegSegment& s : layout.Segments) {
+    if (!s.HasLength()) continue;
+    stream.SetPosition(s.PayloadStart);
+    const int64_t present = s.Present;
+    const uint8_t type = s.Marker;
+    if (IsStartOfFrame(type)) {
+      TBytes p = ReadPayload(stream, present);
+      p.resize(std::max<size_t>(p.size(), 5), 0);  // a short frame header reads as zeros
+      ImgHeight = int32_t(p[1]) << 8 | p[2];
+      ImgWidth = int32_t(p[3]) << 8 | p[4];
+      continue;
     }
-    if (type == 0xD9 || type == 0xDA) break;
-    if (IsStandaloneMarker(type)) continue;
-    uint8_t lengthField[2];
-    if (stream.Read(lengthField, 2) != 2) break;
-    const uint32_t length = uint32_t(lengthField[0]) << 8 | lengthField[1];
-    if (length < 2) Error(Format(rsJpegSegmentLengthTooSmall, {int64_t{type}}));
-    const int64_t payloadStart = stream.Position();
-    const int64_t declared = length - 2;
-    // Only the bytes that exist are read; nothing past the segment.
-    const int64_t present = std::min<int64_t>(declared, std::max<int64_t>(0, size - payloadStart));
     switch (type) {
-      case 0xC0: {
-        TBytes p = ReadPayload(stream, std::max<int64_t>(present, 0));
-        p.resize(std::max<size_t>(p.size(), 5), 0);  // a short SOF0 reads as zeros
-        ImgHeight = int32_t(p[1]) << 8 | p[2];
-        ImgWidth = int32_t(p[3]) << 8 | p[4];
-        break;
-      }
       case 0xE0: {
         TBytes p = ReadPayload(stream, present);
         app0 = true;
@@ -286,8 +263,8 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
         break;
       default: break;
     }
-    stream.SetPosition(payloadStart + declared);
   }
+  if (layout.LengthTooSmall) Error(Format(rsJpegSegmentLengthTooSmall, {int64_t{layout.BadMarker}}));
   App0WithExif = app0 && HasExif();
   return false;
 }

@@ -58,16 +58,39 @@ TImgFileReadStream::~TImgFileReadStream() {
   if (FHandle >= 0) ::close(FHandle);
 }
 
-int64_t TImgFileReadStream::Read(void* buffer, int64_t count) {
+int64_t TImgFileReadStream::ReadDirect(uint8_t* out, int64_t count, int64_t at) {
   int64_t total = 0;
-  auto* out = static_cast<uint8_t*>(buffer);
   while (total < count) {
     const ssize_t got = ::pread(FHandle, out + total, static_cast<size_t>(count - total),
-                                static_cast<off_t>(FPosition));
+                                static_cast<off_t>(at + total));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     total += got;
-    FPosition += got;
   }
   return total;
+}
+
+// Small reads are served from one buffered block of the file, so that a
+// segment walk or an IFD walk makes a few system calls, not one per field.
+int64_t TImgFileReadStream::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  const int64_t bufferEnd = FBufferStart + static_cast<int64_t>(FBuffer.size());
+  if (FPosition >= FBufferStart && FPosition + count <= bufferEnd) {
+    std::memcpy(out, FBuffer.data() + (FPosition - FBufferStart), static_cast<size_t>(count));
+    FPosition += count;
+    return count;
+  }
+  if (count >= kBufferSize) {
+    const int64_t got = ReadDirect(out, count, FPosition);
+    FPosition += got;
+    return got;
+  }
+  FBuffer.resize(static_cast<size_t>(kBufferSize));
+  FBufferStart = FPosition;
+  FBuffer.resize(static_cast<size_t>(ReadDirect(FBuffer.data(), kBufferSize, FPosition)));
+  const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(FBuffer.size()));
+  if (n > 0) std::memcpy(out, FBuffer.data(), static_cast<size_t>(n));
+  FPosition += n;
+  return n;
 }

@@ -49,7 +49,8 @@ class TImgMemoryStream : public TImgStream {
   int64_t FPosition = 0;
 };
 
-// A file opened read-only (O_RDONLY | O_CLOEXEC); Write refuses.
+// A file opened read-only (O_RDONLY | O_CLOEXEC), read through a buffer of
+// 4 KiB (the file must not change while it is read); Write refuses.
 class TImgFileReadStream : public TImgStream {
  public:
   // Raises EImgMeta "Cannot open file \"%s\"." when the file cannot be opened.
@@ -64,7 +65,12 @@ class TImgFileReadStream : public TImgStream {
   int64_t Size() const override { return FSize; }
 
  private:
+  static constexpr int64_t kBufferSize = 4096;
+  int64_t ReadDirect(uint8_t* out, int64_t count, int64_t at);
+
   int FHandle = -1;
   int64_t FSize = 0;
   int64_t FPosition = 0;
+  std::vector<uint8_t> FBuffer;  // the file's bytes from FBufferStart on
+  int64_t FBufferStart = 0;
 };

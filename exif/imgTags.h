@@ -268,6 +268,8 @@ class TTag {
   std::string LookupTable;
   char ListSeparator = ExifFormatSettings.ListSeparator;
   TTagOptions Options = 0;
+  // Read from a file with a count of zero: written again as such.
+  bool ReadWithoutData = false;
 
  protected:
   // For tags not made from a definition (maker-note values).

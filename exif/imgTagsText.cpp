@@ -1,4 +1,6 @@
 // Text tags (ASCII) and binary tags (UNDEFINED byte blocks).
+#include <algorithm>
+
 #include "exif/imgTags.h"
 #include "exif/imgUtils.h"
 #include "platform/RuntimeText.h"
@@ -11,9 +13,9 @@ const TTagClassInfo TMakerNoteTag::Class{"TMakerNoteTag", &MakeTagOfClass<TMaker
 // TStringTag
 
 std::string TStringTag::RawText() const {
-  size_t n = RawData.size();
-  while (n > 0 && RawData[n - 1] == 0) --n;
-  return std::string(reinterpret_cast<const char*>(RawData.data()), n);
+  // An ASCII text ends at its first zero byte; what follows is not text.
+  const auto end = std::find(RawData.begin(), RawData.end(), uint8_t{0});
+  return std::string(RawData.begin(), end);
 }
 
 std::string TStringTag::GetAsString() const {

@@ -67,8 +67,9 @@ double GetJPGGPSDateTime(const TImgInfo& info) {
   const double date = ExifDateTextToDateTime(dateTag->GetAsString());
   if (date == 0) return 0;  // a time of day alone names no instant
 
+  // A date stamp without a time stamp names no instant: no midnight is made up.
   auto* timeTag = dynamic_cast<TFloatTag*>(FindExifTag(info, "GPSTimeStamp"));
-  if (!timeTag || timeTag->Count != 3) return date;
+  if (!timeTag || timeTag->Count != 3) return 0;
   TExifRational parts[3];
   for (int i = 0; i < 3; ++i)
     if (!timeTag->GetRational(i, parts[i])) return date;
@@ -134,9 +135,14 @@ void TMP4File::ReadJPG(const std::string& fileName) {
       const double gps = GetJPGGPSDateTime(info);
       TimeTub.Source(11)->Value = gps;
       // Without DateTimeOriginal no zone offset follows from the GPS time.
-      if (gps != 0 && TimeTub.ExifOriginalCopy.Value != 0) {
+      const double offset =
+          gps != 0 && TimeTub.ExifOriginalCopy.Value != 0
+              ? DerivedZoneOffset(TimeTub.ExifOriginalCopy.Value, gps)
+              : 0.0;
+      // Zone offsets run from -12 to +14 hours; a difference beyond is no offset.
+      if (gps != 0 && TimeTub.ExifOriginalCopy.Value != 0 && offset >= -12.0 && offset <= 14.0) {
         TimeTub.GpsWork.HasOffset = true;
-        TimeTub.GpsWork.ZoneOffset = DerivedZoneOffset(TimeTub.ExifOriginalCopy.Value, gps);
+        TimeTub.GpsWork.ZoneOffset = offset;
         TimeTub.GpsWork.Value = gps;
         *TimeTub.Source(5) = TimeTub.GpsWork;
       }

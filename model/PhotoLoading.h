@@ -4,7 +4,8 @@
 //
 // Time source 3 is DateTimeOriginal (the camera clock, local time), source 11
 // the GPS date and time stamps (UTC). When both exist, source 5 holds the GPS
-// time with the zone offset that the two imply, to a tenth of an hour.
+// time with the zone offset that the two imply, to a tenth of an hour, when
+// that offset lies within -12 ... +14 hours.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ class TImgInfo;
 // "DateTimeOriginal" as a day count; 0 when absent or not a valid date-time.
 double GetJPGDateTimeOriginal(const TImgInfo& info);
 // "GPSDateStamp" plus "GPSTimeStamp" (UTC) as a day count; 0 without a date
-// stamp that parses. The time of day is the sum of the three rationals'
+// stamp that parses or without a time stamp of three rationals. The time of day is the sum of the three rationals'
 // seconds rounded to a whole second (59.6 s carries into the next minute,
 // 23:59:59.6 into the next day); a time stamp with a zero denominator adds
 // nothing. Raises EModelError when a part lies outside a time of day

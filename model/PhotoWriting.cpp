@@ -1,23 +1,31 @@
 // Writing and checking photo copies.
 #include "model/PhotoWriting.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <turbojpeg.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "exif/imgExifData.h"
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgJpegCopyCheck.h"
+#include "exif/imgJpegSegments.h"
 #include "exif/imgMetadata.h"
 #include "exif/imgTags.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
 #include "model/PhotoLoading.h"
+#include "model/Streams.h"
 #include "platform/RuntimeText.h"
 
 namespace {
@@ -61,12 +69,6 @@ void SetDateTime(TExifData& exif, uint32_t id, double value) {
 // A day count rounded to the nearest whole second.
 double WholeSeconds(double value) {
   return double(RoundHalfAway(value * kSecondsPerDay)) / kSecondsPerDay;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return {};
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Closes a turbojpeg handle however the decode ends.
@@ -121,45 +123,169 @@ void RemoveJPGGeotag(TImgInfo& info) {
 
 // ---- Writing ----
 
-void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
-  TImgInfo info;
-  info.App0WithExif = true;
-  info.LoadFromFile(file.FileName);
-  if (file.TimeChanged && file.NewTime.Value != 0.0) {
-    // One whole-second instant for every tag, so the UTC and local tags agree.
-    const double utc = WholeSeconds(file.NewTime.Value);
-    WriteJPGGPSDateTime(info, utc);
-    WriteJPGTimes(info, WholeSeconds(file.NewTime.Value + file.NewTime.ZoneOffset / 24.0));
-    WriteJPGZoneOffsets(info, file.NewTime.ZoneOffset);
+namespace {
+
+// The whole file in memory in one read; raises EStreamError when it cannot
+// be read.
+TBytes ReadWholeFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EStreamError("cannot open " + name + ": " + std::strerror(errno));
+  struct stat st {};
+  TBytes bytes;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw EStreamError("cannot read " + name + ": " + std::strerror(err));
+    }
+    if (n == 0) break;
+    got += size_t(n);
   }
-  if (file.Geotag.Valid)
-    WriteJPGGeotag(info, file.Geotag);
-  else if (file.GeotagChanged)
-    RemoveJPGGeotag(info);  // the location was cleared
-  info.SaveToFile(copyName, file.FileName);
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The whole file, or nothing when it cannot be read.
+TBytes ReadAll(const std::string& name) {
+  try {
+    return ReadWholeFile(name);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// Writes the bytes to the file (made when missing) in one write and brings
+// them to the disk; raises EWriteError when that fails.
+void WriteWholeFile(const std::string& name, const TBytes& bytes) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      throw EWriteError("cannot write " + name + ": " + std::strerror(err));
+    }
+    done += size_t(n);
+  }
+  const int rc = ::fdatasync(fd);
+  const int err = errno;
+  if (rc == 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  if (::close(fd) != 0 || rc != 0)
+    throw EWriteError("cannot flush " + name + ": " + std::strerror(rc != 0 ? err : errno));
+}
+
+// The metadata of JPEG bytes held in memory.
+void LoadFromBytes(TImgInfo& info, TBytes& bytes, const std::string& fileName) {
+  TImgMemoryStream stream(std::move(bytes));
+  info.FileName = fileName;
+  try {
+    info.LoadFromStream(stream);
+  } catch (...) {
+    bytes = std::move(stream.Bytes());
+    throw;
+  }
+  bytes = std::move(stream.Bytes());
+}
+
+// EXIF data made for a photo that had none get the tags readers require of
+// IFD0 (resolution 72 dpi, centred chroma) and of the EXIF directory (the
+// pixel size of the frame).
+void AddRequiredJPGTags(TImgInfo& info) {
+  TExifData& exif = *info.ExifData;
+  TagOf(exif, 0x0001011A).SetAsRational({72, 1});
+  TagOf(exif, 0x0001011B).SetAsRational({72, 1});
+  TagOf(exif, 0x00010128).SetAsInteger(2);
+  TagOf(exif, 0x00010213).SetAsInteger(1);
+  if (info.ImgWidth > 0 && info.ImgHeight > 0) {
+    TagOf(exif, 0x8769A002).SetAsInteger(info.ImgWidth);
+    TagOf(exif, 0x8769A003).SetAsInteger(info.ImgHeight);
+  }
+}
+
+bool TimeToWrite(const TMP4File& file) { return file.TimeChanged && file.NewTime.Value != 0.0; }
+
+}  // namespace
+
+std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
+  std::set<uint32_t> ids;
+  if (TimeToWrite(file)) {
+    ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp});
+    ids.insert(std::begin(kOffsetTimes), std::end(kOffsetTimes));
+  }
+  if (file.Geotag.Valid || file.GeotagChanged)
+    ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
+  return ids;
+}
+
+TBytes MakeJPGCopy(TMP4File& file, TBytes& source) {
+  TImgInfo info;
+  LoadFromBytes(info, source, file.FileName);
+  const bool time = TimeToWrite(file);
+  const bool location = file.Geotag.Valid || file.GeotagChanged;
+  TJpegLayout layout;
+  if (!WalkJpegSegments(source, layout)) throw EImgMeta("not a JPEG image");
+  const TJpegSegment* oldExif = nullptr;
+  for (const TJpegSegment& s : layout.Segments)
+    if (IsExifSegment(source, s)) {
+      oldExif = &s;
+      break;
+    }
+  TBytes exifSegment;
+  if (oldExif != nullptr && !info.ExifData) {
+    // EXIF data this reader cannot read stay as they are, unless they must change.
+    if (time || location) throw EImgMeta("the EXIF data cannot be read, so they cannot be changed");
+    exifSegment.assign(source.begin() + oldExif->Start,
+                       source.begin() + oldExif->Start + oldExif->WholeLength());
+  } else {
+    const bool newExif = !info.HasExif();
+    if (time) {
+      // One whole-second instant for every tag, so the UTC and local tags agree.
+      const double utc = WholeSeconds(file.NewTime.Value);
+      WriteJPGGPSDateTime(info, utc);
+      WriteJPGTimes(info, WholeSeconds(file.NewTime.Value + file.NewTime.ZoneOffset / 24.0));
+      WriteJPGZoneOffsets(info, file.NewTime.ZoneOffset);
+    }
+    if (file.Geotag.Valid)
+      WriteJPGGeotag(info, file.Geotag);
+    else if (file.GeotagChanged)
+      RemoveJPGGeotag(info);  // the location was cleared
+    if (newExif && info.HasExif()) AddRequiredJPGTags(info);
+    if (info.HasExif()) {
+      const auto& create = MetadataCodecs().CreateExifWriter;
+      std::unique_ptr<TBasicMetadataWriter> writer = create(info);
+      info.Warnings.clear();
+      TImgMemoryStream segment;
+      writer->WriteToStream(segment, ifJpeg);
+      // A segment written with a loss (a maker note that could not be
+      // moved, a thumbnail left out) makes no copy.
+      if (info.HasWarnings()) throw EImgMetaWriter(info.GetWarnings());
+      exifSegment = std::move(segment.Bytes());
+    }
+  }
+  return JpegWithExifSegment(source, layout, exifSegment);
+}
+
+void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
+  TBytes source = ReadWholeFile(file.FileName);
+  WriteWholeFile(copyName, MakeJPGCopy(file, source));
 }
 
 // ---- Checking ----
 
 bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t& end) {
+  TJpegLayout layout;
+  if (!WalkJpegSegments(bytes, layout) || layout.ScanStart < 0) return false;
+  size_t pos = size_t(layout.ScanStart);
   const size_t n = bytes.size();
-  // Segments up to the first SOS: FF, marker, 16-bit length counting itself.
-  size_t pos = 2;
-  if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-  for (;;) {
-    while (pos < n && bytes[pos] == 0xFF && pos + 1 < n && bytes[pos + 1] == 0xFF) ++pos;  // fill
-    if (pos + 4 > n || bytes[pos] != 0xFF) return false;
-    const uint8_t marker = bytes[pos + 1];
-    if (marker == 0xDA) break;
-    if (marker == 0xD9) return false;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      pos += 2;
-      continue;
-    }
-    const size_t length = size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
-    if (length < 2 || length > n - pos - 2) return false;
-    pos += 2 + length;
-  }
   begin = pos;
   // From SOS on: entropy-coded data (FF 00 and restart markers inside),
   // further marker segments between scans, then EOI.
@@ -186,9 +312,10 @@ bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t
   return true;
 }
 
-bool ShowJPGCopy(const std::string& copyName) {
+namespace {
+
+bool ShowJPGBytes(const TBytes& bytes) {
   try {
-    const std::vector<uint8_t> bytes = ReadAll(copyName);
     if (bytes.empty()) return false;
     TTjHandle tj;
     if (!tj.Handle) return false;
@@ -212,27 +339,25 @@ bool ShowJPGCopy(const std::string& copyName) {
   }
 }
 
-bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
+}  // namespace
+
+bool ShowJPGCopy(const std::string& copyName) { return ShowJPGBytes(ReadAll(copyName)); }
+
+bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
   IModelHost& host = ModelHost();
   const std::string name = BaseName(file.FileName);
   TImgInfo copy;
-  TImgInfo source;
   bool loaded = true;
+  std::string warnings;
   try {
-    copy.LoadFromFile(copyName);
+    LoadFromBytes(copy, copyBytes, file.FileName);
   } catch (const std::exception& e) {
     loaded = false;
-    copy.Warnings.push_back(e.what());
-  }
-  try {
-    source.LoadFromFile(file.FileName);
-  } catch (const std::exception& e) {
-    loaded = false;
-    copy.Warnings.push_back(std::string("source: ") + e.what());
+    warnings += std::string(e.what()) + "\n";
   }
 
-  bool result = ShowJPGCopy(copyName) && loaded;
-  if (file.TimeChanged && file.NewTime.Value != 0.0 && copy.HasExif()) {
+  bool result = ShowJPGBytes(copyBytes) && loaded;
+  if (TimeToWrite(file) && copy.HasExif()) {
     double gps = 0;
     try {
       gps = GetJPGGPSDateTime(copy);
@@ -244,24 +369,10 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
       result = false;
     }
   }
-  // A cleared location takes its position tags out of the copy on purpose.
-  int sourceTags = source.HasExif() ? source.ExifData->GetTagCount() : 0;
-  if (source.HasExif() && !file.Geotag.Valid && file.GeotagChanged)
-    for (uint32_t id : kGPSPositionTags)
-      if (source.ExifData->FindTagByID(id)) --sourceTags;
-  if (copy.HasExif() && source.HasExif() && sourceTags > copy.ExifData->GetTagCount()) {
-    host.ProcessLogError(name + "     ERROR: ..# of sourcetags># of desttags");
+  // Every tag and segment of the source that was not asked to change.
+  for (const std::string& line : CompareJpegCopy(source, copyBytes, JPGChangedTags(file))) {
+    host.ProcessLogError(name + "     ERROR: " + line);
     result = false;
-  }
-  {
-    const std::vector<uint8_t> a = ReadAll(file.FileName);
-    const std::vector<uint8_t> b = ReadAll(copyName);
-    size_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    if (!JpegImageDataRange(a, a0, a1) || !JpegImageDataRange(b, b0, b1) ||
-        a1 - a0 != b1 - b0 || !std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0)) {
-      host.ProcessLogError(name + "     ERROR: image data differ from the source");
-      result = false;
-    }
   }
 
   if (result) {
@@ -269,23 +380,44 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
                            (copy.HasExif() ? "Tagcount: " + IntToStr(copy.ExifData->GetTagCount())
                                            : std::string("Tagcount: NO TAGS IN Destination")));
   } else {
-    host.ProcessLogError(name + "     ERROR: Something wrong..  " + copy.GetWarnings());
+    host.ProcessLogError(name + "     ERROR: Something wrong..  " + warnings + copy.GetWarnings());
   }
   return result;
 }
 
+bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
+  TBytes source = ReadAll(file.FileName);
+  TBytes copy = ReadAll(copyName);
+  return ValidateJPGBytes(file, source, copy);
+}
+
 bool WriteAndValidateJPGCopy(TMP4File& file) {
   file.CopyValidated = false;
-  TTempCopy temp(file.DestName);
-  WriteJPGCopy(file, temp.Name());
-  FlushAndDropCache(temp.Name());
-  if (!ValidateJPGCopy(file, temp.Name())) return false;  // the copy is removed
-  std::string why;
-  if (!CommitCopy(temp.Name(), file.DestName, &why)) {
-    ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + why);
+  const std::string name = BaseName(file.FileName);
+  auto fail = [&](const std::string& why) {
+    ModelHost().ProcessLogError(name + "     ERROR: " + why);
     return false;
+  };
+  try {
+    if (DestinationIsSource(file.FileName, file.DestName))
+      return fail("not written: the destination is the source file");
+    TTempCopy temp(file.DestName);
+    TBytes source = ReadWholeFile(file.FileName);
+    {
+      const TBytes bytes = MakeJPGCopy(file, source);
+      WriteWholeFile(temp.Name(), bytes);
+    }
+    // Read back from the disk as a stranger would.
+    TBytes copy = ReadWholeFile(temp.Name());
+    if (!ValidateJPGBytes(file, source, copy)) return false;  // the copy is removed
+    std::string why;
+    if (!CommitCopy(temp.Name(), file.DestName, &why)) return fail(why);
+    temp.Release();
+    file.CopyValidated = true;
+    return true;
+  } catch (const std::exception& e) {
+    return fail(std::string("not written: ") + e.what());
+  } catch (...) {
+    return fail("not written: unknown failure");
   }
-  temp.Release();
-  file.CopyValidated = true;
-  return true;
 }

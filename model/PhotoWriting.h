@@ -7,10 +7,11 @@
 // time) and the OffsetTime tags that exist; the chosen location into the GPS
 // position tags. The copy is written under a temporary name beside its
 // destination, flushed, checked and only then renamed to its destination
-// name. It counts as valid when its image decodes, its image data (from the
-// first SOS marker to EOI) equal the source's, its GPS time is within a
-// second of the new time and it holds no fewer tags than the source.
+// name. It counts as valid when its image decodes, its GPS time is within a
+// second of the new time and it keeps every tag and segment of the source
+// that was not asked to change, and the image data (CompareJpegCopy).
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,23 @@ class TImgInfo;
 // Raises the photo metadata exceptions (EImgMeta) when loading or saving
 // fails.
 void WriteJPGCopy(TMP4File& file, const std::string& copyName);
+// The bytes of the photo copy of one file from the source's bytes (which
+// stay as they were). Raises EImgMeta when no copy without a loss can be
+// made.
+std::vector<uint8_t> MakeJPGCopy(TMP4File& file, std::vector<uint8_t>& source);
+// The tag IDs the copy of the file is asked to change or remove.
+std::set<uint32_t> JPGChangedTags(const TMP4File& file);
+// The check of ValidateJPGCopy on bytes in memory (the copy as read back).
+bool ValidateJPGBytes(TMP4File& file, const std::vector<uint8_t>& source,
+                      std::vector<uint8_t>& copy);
 // Checks the copy at `copyName` against the file's source and writes the
 // findings to the process logs. True when the copy counts as valid.
 bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
-// The whole photo copy: written under a temporary name, validated and
-// renamed to file.DestName (CopyValidated set). A copy that is not valid is
-// removed. True when the copy stands proven under its destination name.
+// The whole photo copy: written under a temporary name from memory in one
+// write and flushed once, read back, validated and renamed to file.DestName
+// (CopyValidated set). A destination that is the source is refused; a copy
+// that is not valid is removed. Every failure is logged; nothing is raised.
+// True when the copy stands proven under its destination name.
 bool WriteAndValidateJPGCopy(TMP4File& file);
 // Decodes the copy at an eighth of its size and hands it to the window's
 // photo view; false when it does not decode.

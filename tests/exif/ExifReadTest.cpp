@@ -200,20 +200,25 @@ TEST(ExifReadTest, ZeroEntriesAreSkippedAndTagZeroTypeZeroEndsTheDirectory) {
   EXPECT_EQ(second.ExifData->GetTagCount(), 1);
 }
 
-TEST(ExifReadTest, BadTypeRaisesInExifAndUnknownTagsLoadUnnamed) {
+// One entry of a bad type costs that entry alone: the entries before and
+// after it stand, and the warning names it.
+TEST(ExifReadTest, BadTypeSkipsThatEntryAndUnknownTagsLoadUnnamed) {
   TImgInfo info;
   info.FileName = "x.jpg";
   TBlock b = TBlock::Start();
-  b.U16(2);
+  b.U16(3);
   b.Entry(0x0112, 3, 1, 6);
   b.Entry(0x1234, 14, 1, 0u);
+  b.Entry(0x0128, 3, 1, 2);
   b.U32(0);
-  try {
-    LoadBlock(info, b.B);
-    ADD_FAILURE() << "no error";
-  } catch (const EImgMetaReader& e) {
-    EXPECT_STREQ(e.what(), "Incorrect tag type 14: Index=2, TagID=$1234, File:\"x.jpg\"");
-  }
+  ASSERT_NO_THROW(LoadBlock(info, b.B));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_EQ(info.ExifData->FindTagByID(0x00011234), nullptr);
+  ASSERT_NE(info.ExifData->FindTagByID(0x00010112), nullptr);
+  EXPECT_EQ(info.ExifData->FindTagByID(0x00010112)->GetAsInteger(), 6);
+  ASSERT_NE(info.ExifData->FindTagByID(0x00010128), nullptr);
+  EXPECT_EQ(info.ExifData->FindTagByID(0x00010128)->GetAsInteger(), 2);
+  EXPECT_TRUE(HasWarningWith(info, "Incorrect tag type 14: Index=2, TagID=$1234, File:\"x.jpg\""));
 
   TImgInfo unknown;
   TBlock c = TBlock::Start();
@@ -227,7 +232,22 @@ TEST(ExifReadTest, BadTypeRaisesInExifAndUnknownTagsLoadUnnamed) {
   EXPECT_EQ(tag->RawData, (TBytes{1, 2, 3}));
 }
 
-TEST(ExifReadTest, UnknownFloatTagIsSkippedWithWarningAndTheRestKept) {
+// A directory cut short by the end of the block keeps the entries read.
+TEST(ExifReadTest, DirectoryCutShortKeepsItsFirstEntries) {
+  TImgInfo info;
+  TBlock b = TBlock::Start();
+  b.U16(5);  // five announced, two present
+  b.Entry(0x0112, 3, 1, 6);
+  b.Entry(0x0128, 3, 1, 2);
+  ASSERT_NO_THROW(LoadBlock(info, b.B));
+  ASSERT_TRUE(info.ExifData);
+  EXPECT_NE(info.ExifData->FindTagByID(0x00010112), nullptr);
+  EXPECT_NE(info.ExifData->FindTagByID(0x00010128), nullptr);
+  EXPECT_TRUE(HasWarningWith(info, "Read incomplete IFD record"));
+}
+
+// Unknown tags of the types FLOAT, DOUBLE and IFD are kept with their bytes.
+TEST(ExifReadTest, UnknownFloatTagIsKeptWithTheRest) {
   for (uint16_t type : {11, 12, 13}) {
     SCOPED_TRACE(type);
     TImgInfo info;
@@ -240,14 +260,17 @@ TEST(ExifReadTest, UnknownFloatTagIsSkippedWithWarningAndTheRestKept) {
     b.B.resize(b.B.size() + 16, 0);
     LoadBlock(info, b.B);
     ASSERT_TRUE(info.ExifData);
-    EXPECT_EQ(info.ExifData->FindTagByID(0x00014321), nullptr);
+    const TTag* tag = info.ExifData->FindTagByID(0x00014321);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->TagType, type);
+    EXPECT_EQ(tag->RawData.size(), type == 12 ? 8u : 4u);
     EXPECT_NE(info.ExifData->FindTagByID(0x00010128), nullptr);
-    EXPECT_TRUE(HasWarningWith(info, "Unknown tag $4321"));
   }
 }
 
-TEST(ExifReadTest, ThumbnailDirectoryWithElevenEntriesIsSkipped) {
-  for (int entries : {10, 11}) {
+// IFD1 is read whatever its number of entries.
+TEST(ExifReadTest, ThumbnailDirectoryWithManyEntriesIsRead) {
+  for (int entries : {10, 11, 40}) {
     SCOPED_TRACE(entries);
     TImgInfo info;
     TBlock b = TBlock::Start();
@@ -266,9 +289,26 @@ TEST(ExifReadTest, ThumbnailDirectoryWithElevenEntriesIsSkipped) {
                            0xD9, 0});
     LoadBlock(info, b.B);
     ASSERT_TRUE(info.ExifData);
-    EXPECT_EQ(info.ExifData->HasThumbnail(), entries == 10);
-    EXPECT_EQ(HasWarningWith(info, "More thumbnail tags than expected."), entries == 11);
+    EXPECT_TRUE(info.ExifData->HasThumbnail());
+    EXPECT_NE(info.ExifData->FindTagByID(0x00020300 + uint32_t(entries - 1)), nullptr);
+    EXPECT_FALSE(HasWarningWith(info, "More thumbnail tags than expected."));
   }
+}
+
+// A count of zero is a tag that stands with no value.
+TEST(ExifReadTest, CountZeroTagIsKept) {
+  TImgInfo info;
+  TBlock b = TBlock::Start();
+  b.U16(2);
+  b.Entry(0x010E, 2, 0, 0u);  // ImageDescription without text
+  b.Entry(0x0112, 3, 1, 6);
+  b.U32(0);
+  LoadBlock(info, b.B);
+  ASSERT_TRUE(info.ExifData);
+  const TTag* tag = info.ExifData->FindTagByID(0x0001010E);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->Count, 0);
+  EXPECT_EQ(tag->GetAsString(), "");
 }
 
 TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {

@@ -31,11 +31,18 @@ Bytes WriteSegment(TImgInfo& info) {
 
 std::vector<std::string> PhotosWithExif() {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg")) {
+  // Called while the tests are listed: a missing folder gives no photos
+  // (SampleFolderExists fails) and never an exception.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg", ec)) {
     const std::string ext = e.path().extension().string();
     if (ext != ".jpg" && ext != ".jpeg") continue;
     TImgInfo info;
-    info.LoadFromFile(e.path().string());
+    try {
+      info.LoadFromFile(e.path().string());
+    } catch (const std::exception&) {
+      continue;
+    }
     if (info.HasExif()) out.push_back(e.path().string());
   }
   std::sort(out.begin(), out.end());
@@ -113,9 +120,17 @@ TEST(ExifWriteTest, SingleDateGivesTheDocumentedLayout) {
   TExifData* data = info.CreateExifData(false);
   data->AddTagFromDef(FindExifTagDef(0x87699003))->SetAsString("2020-01-02 03:04:05");
   const Bytes b = WriteSegment(info);
-  Bytes want = {0xFF, 0xE1, 0, 72, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+  // A new EXIF directory gets the tags readers require of it: ExifVersion,
+  // ComponentsConfiguration, FlashpixVersion and ColorSpace.
+  Bytes want = {0xFF, 0xE1, 0, 120, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
                 1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
-                1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0};
+                5, 0,
+                0x00, 0x90, 7, 0, 4, 0, 0, 0, '0', '2', '3', '0',
+                0x03, 0x90, 2, 0, 20, 0, 0, 0, 92, 0, 0, 0,
+                0x01, 0x91, 7, 0, 4, 0, 0, 0, 1, 2, 3, 0,
+                0x00, 0xA0, 7, 0, 4, 0, 0, 0, '0', '1', '0', '0',
+                0x01, 0xA0, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                0, 0, 0, 0};
   const char date[20] = "2020:01:02 03:04:05";
   want.insert(want.end(), date, date + 20);
   EXPECT_EQ(b, want);
@@ -300,6 +315,14 @@ TEST_P(ExifRoundTrip, CopyKeepsTagsBytesAndExiftoolView) {
         << key << " = " << value.substr(0, 80);
   }
   EXPECT_TRUE(!toolMakerNote || !MakerNoteTags(*first.ExifData).empty());
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExifRoundTrip);
+
+TEST(ExifWriteTest, SampleFolderExists) {
+  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg";
+  ASSERT_TRUE(fs::is_directory(folder)) << "the sample photo folder " << folder << " is missing";
+  EXPECT_GE(PhotosWithExif().size(), 13u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWithExif()),

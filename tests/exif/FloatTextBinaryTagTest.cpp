@@ -138,7 +138,7 @@ TEST(StringTag, TextRoundTrip) {
   EXPECT_EQ(tag.RawData.back(), 0);
   EXPECT_EQ(tag.GetAsString(), "Camera 123");
   tag.SetRawData(TBytes{'a', 0, 'b', 0, 0});
-  EXPECT_EQ(tag.GetAsString(), std::string("a\0b", 3));
+  EXPECT_EQ(tag.GetAsString(), "a");  // the text ends at its first zero byte
   tag.SetAsString("");
   EXPECT_TRUE(tag.RawData.empty());
   EXPECT_EQ(tag.Count, 0);

@@ -163,7 +163,7 @@ TEST(JpegWalk, WarningsAreTakenOnce) {
   EXPECT_FALSE(info.HasWarnings());
 }
 
-// The sample photos: the pixel size of the baseline frame and the comment
+// The sample photos: the pixel size of the frame and the comment
 // agree with exiftool (one exiftool run for the whole folder).
 TEST(JpegWalk, SamplePhotosAgreeWithExiftool) {
   const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg/";
@@ -188,9 +188,10 @@ TEST(JpegWalk, SamplePhotosAgreeWithExiftool) {
       ADD_FAILURE() << e.what();
       continue;
     }
-    const bool baseline = fields[3] == "0";
-    EXPECT_EQ(info.ImgWidth, baseline ? std::stoi(fields[1]) : 0);
-    EXPECT_EQ(info.ImgHeight, baseline ? std::stoi(fields[2]) : 0);
+    // Any start-of-frame segment gives the size (exiftool's EncodingProcess
+    // names which one the photo has).
+    EXPECT_EQ(info.ImgWidth, std::stoi(fields[1]));
+    EXPECT_EQ(info.ImgHeight, std::stoi(fields[2]));
     EXPECT_EQ(info.Comment, fields[4] == "-" ? "" : fields[4]);
     ++checked;
   }

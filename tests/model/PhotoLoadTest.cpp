@@ -102,7 +102,9 @@ TEST_F(PhotoLoadTest, EachValueStandsAlone) {
       // A time of day without a date names no instant; the rest stays.
       {"no_date_stamp.jpg", "-GPSDateStamp=", false, true},
       {"no_longitude.jpg", "-GPSLongitude= -GPSLongitudeRef=", true, false},
-      {"no_gps_time.jpg", "-GPSTimeStamp=", true, true},
+      // A date stamp without a time stamp names no instant either: no
+      // midnight is made up, and no zone offset follows.
+      {"no_gps_time.jpg", "-GPSTimeStamp=", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,10 +116,15 @@ TEST_F(PhotoLoadTest, EachValueStandsAlone) {
     EXPECT_EQ(f->Width, 3000u);
     EXPECT_EQ(f->Orientation, 6);
   }
-  // A date stamp without a time stamp: midnight of that day, offset 14.5 h.
   auto f = Load(dir_ / "no_gps_time.jpg");
-  EXPECT_EQ(f->TimeTub.GetTime(11).Value, Utc(2021, 3, 4, 0, 0, 0));
-  EXPECT_EQ(f->TimeTub.GetTime(5).ZoneOffset, 14.5);
+  EXPECT_EQ(f->TimeTub.GetTime(11).Value, 0.0);
+  EXPECT_FALSE(f->TimeTub.GetTime(5).HasOffset);
+  // A GPS time three days off the camera clock gives its time but no zone
+  // offset (offsets run from -12 to +14 hours).
+  auto far = Load(Variant("far_gps_date.jpg", "-GPSDateStamp=2021:03:01"));
+  EXPECT_NE(far->TimeTub.GetTime(11).Value, 0.0);
+  EXPECT_EQ(far->TimeTub.GetTime(5).Value, 0.0);
+  EXPECT_FALSE(far->TimeTub.GetTime(5).HasOffset);
 }
 
 TEST_F(PhotoLoadTest, WithoutDateTimeOriginalNoOffsetIsDerived) {

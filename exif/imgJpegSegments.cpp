@@ -1,0 +1,136 @@
+// The JPEG segment walk and the composition of a copy from the source's segments.
+#include "exif/imgJpegSegments.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exif/imgstrconsts.h"
+#include "platform/RuntimeText.h"
+
+namespace {
+
+bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
+
+}  // namespace
+
+bool IsStartOfFrame(uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool WalkJpegSegments(TImgStream& stream, TJpegLayout& layout) {
+  layout = TJpegLayout();
+  const int64_t size = stream.Size();
+  uint8_t soi[2] = {0, 0};
+  if (stream.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return false;
+  // Every pass moves the position on by at least one byte: the walk ends.
+  while (stream.Position() < size) {
+    uint8_t type = 0;
+    bool sawFF = false;
+    int64_t markerAt = -1;
+    while (true) {
+      if (stream.Read(&type, 1) != 1) return true;  // the stream ended
+      if (type == 0xFF) {
+        sawFF = true;
+        markerAt = stream.Position() - 1;
+      } else if (sawFF && type != 0x00) {  // FF 00 is no marker
+        break;
+      } else {
+        sawFF = false;
+      }
+    }
+    if (type == 0xD9) {
+      layout.EndedAtEOI = true;
+      return true;
+    }
+    if (type == 0xDA) {
+      layout.ScanStart = markerAt;
+      return true;
+    }
+    TJpegSegment s;
+    s.Marker = type;
+    s.Start = markerAt;
+    s.PayloadStart = stream.Position();
+    if (IsStandalone(type)) {
+      layout.Segments.push_back(s);
+      continue;
+    }
+    uint8_t lengthField[2];
+    if (stream.Read(lengthField, 2) != 2) {
+      layout.Truncated = true;
+      return true;
+    }
+    const uint32_t length = uint32_t(lengthField[0]) << 8 | lengthField[1];
+    if (length < 2) {
+      layout.LengthTooSmall = true;
+      layout.BadMarker = type;
+      return true;
+    }
+    s.PayloadStart = stream.Position();
+    s.Declared = length - 2;
+    s.Present = std::min<int64_t>(s.Declared, std::max<int64_t>(0, size - s.PayloadStart));
+    layout.Truncated = s.Present < s.Declared;
+    layout.Segments.push_back(s);
+    stream.SetPosition(s.PayloadStart + s.Declared);
+  }
+  return true;
+}
+
+bool WalkJpegSegments(const TBytes& bytes, TJpegLayout& layout) {
+  // A view without a copy: the walk only reads.
+  class TView : public TImgStream {
+   public:
+    explicit TView(const TBytes& b) : B(b) {}
+    int64_t Read(void* buffer, int64_t count) override {
+      const int64_t n = std::clamp<int64_t>(Size() - P, 0, count);
+      if (n > 0) std::memcpy(buffer, B.data() + P, size_t(n));
+      P += n;
+      return n;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Position() const override { return P; }
+    void SetPosition(int64_t position) override { P = std::max<int64_t>(position, 0); }
+    int64_t Size() const override { return int64_t(B.size()); }
+
+   private:
+    const TBytes& B;
+    int64_t P = 0;
+  } view(bytes);
+  return WalkJpegSegments(view, layout);
+}
+
+bool IsExifSegment(const TBytes& bytes, const TJpegSegment& segment) {
+  return segment.Marker == 0xE1 && segment.Present >= 6 &&
+         std::memcmp(bytes.data() + segment.PayloadStart, "Exif\0\0", 6) == 0;
+}
+
+TBytes JpegWithExifSegment(const TBytes& source, const TJpegLayout& layout,
+                           const TBytes& exifSegment) {
+  if (layout.LengthTooSmall)
+    throw EImgMeta(Format(rsJpegSegmentLengthTooSmall, {int64_t{layout.BadMarker}}));
+  if (layout.ScanStart < 0 || layout.Truncated)
+    throw EImgMeta(std::string(rsJpegCompressedDataWriting));
+  TBytes out;
+  out.reserve(source.size() + exifSegment.size());
+  out.push_back(0xFF);
+  out.push_back(0xD8);
+  const bool sourceHasExif =
+      std::any_of(layout.Segments.begin(), layout.Segments.end(),
+                  [&](const TJpegSegment& s) { return IsExifSegment(source, s); });
+  bool placed = false;
+  for (const TJpegSegment& s : layout.Segments) {
+    if (!placed && !sourceHasExif && s.Marker != 0xE0) {
+      out.insert(out.end(), exifSegment.begin(), exifSegment.end());
+      placed = true;
+    }
+    if (!placed && sourceHasExif && IsExifSegment(source, s)) {
+      out.insert(out.end(), exifSegment.begin(), exifSegment.end());
+      placed = true;
+      continue;
+    }
+    if (s.Marker == 0xD8) continue;  // a second start of image is not repeated
+    out.insert(out.end(), source.begin() + s.Start, source.begin() + s.Start + s.WholeLength());
+  }
+  if (!placed) out.insert(out.end(), exifSegment.begin(), exifSegment.end());
+  out.insert(out.end(), source.begin() + layout.ScanStart, source.end());
+  return out;
+}

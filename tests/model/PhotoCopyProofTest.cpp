@@ -1,0 +1,401 @@
+// Photo copies proven tag by tag: every sample photo copied with a new time
+// and location keeps every other tag (exiftool reads the same), its maker
+// note, thumbnail, preview and segments; a copy that lost a tag is refused
+// and the error names it; a copy onto its own source is refused.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "WriterTestUtil.h"
+#include "exif/imgExifData.h"
+#include "exif/imgExifReadWrite.h"
+#include "exif/imgJpegCopyCheck.h"
+#include "exif/imgJpegSegments.h"
+#include "exif/imgMetadata.h"
+#include "model/MP4Writing_Main.h"
+#include "model/PhotoWriting.h"
+#include "support/FakeHost.h"
+
+using namespace writertest;
+
+namespace {
+
+const fs::path kSamples = fs::path(VELTRANO_SHARED) / "samples" / "jpeg";
+
+// The sample photos; a failure that says so when the folder is missing.
+std::vector<fs::path> SamplePhotos() {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  if (!fs::is_directory(kSamples, ec)) {
+    ADD_FAILURE() << "the sample photo folder " << kSamples << " is missing";
+    return out;
+  }
+  for (const auto& e : fs::directory_iterator(kSamples, ec)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".jpg" || ext == ".jpeg") out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Tags a copy with a new time and location changes or adds.
+const std::set<std::string> kChangedNames = {
+    "DateTimeOriginal", "CreateDate",   "ModifyDate",      "OffsetTime",      "OffsetTimeOriginal",
+    "OffsetTimeDigitized", "GPSDateStamp", "GPSTimeStamp", "GPSLatitude",     "GPSLatitudeRef",
+    "GPSLongitude",     "GPSLongitudeRef", "GPSAltitude",  "GPSAltitudeRef",  "GPSVersionID"};
+
+// exiftool's view, one section per file: "[Group] Name : value" lines.
+std::map<std::string, std::multiset<std::string>> ToolView(const std::vector<std::string>& files,
+                                                           const std::string& options) {
+  std::string names;
+  for (const std::string& f : files) names += " " + Quote(f);
+  const std::string out = Shell("exiftool " + options + names + " 2>&1");
+  std::map<std::string, std::multiset<std::string>> sections;
+  std::istringstream in(out);
+  std::string line, current = files.size() == 1 ? files[0] : "";
+  while (std::getline(in, line)) {
+    if (line.rfind("======== ", 0) == 0)
+      current = line.substr(9);
+    else if (line.find("image files read") == std::string::npos &&
+             line.find("files read") == std::string::npos)
+      sections[current].insert(line);
+  }
+  return sections;
+}
+
+std::string NameOf(const std::string& line) {
+  const size_t close = line.find(']');
+  std::istringstream in(line.substr(close == std::string::npos ? 0 : close + 1));
+  std::string name;
+  in >> name;
+  return name;
+}
+
+// Lines whose value is a position in the file (it moves with the EXIF segment).
+bool IsPosition(const std::string& name) {
+  auto ends = [&](const char* s) {
+    const std::string t(s);
+    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+  };
+  return ends("Offset") || ends("Start") || ends("Offsets");
+}
+
+class PhotoCopyProofTest : public TRunFolderTest {
+ protected:
+  TMP4File& AddPhoto(const fs::path& from, const std::string& name) {
+    fs::copy_file(from, Src(name));
+    auto f = std::make_unique<TMP4File>();
+    EXPECT_TRUE(f->LoadFile(Src(name)));
+    return AddLoaded(std::move(f), name);
+  }
+  static void Change(TMP4File& f) {
+    f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+    f.NewTime.ZoneOffset = 2.0;
+    f.NewTime.HasOffset = true;
+    f.TimeChanged = true;
+    f.Geotag = TGeotag{};
+    f.Geotag.Valid = true;
+    f.Geotag.Lat = 40.5;
+    f.Geotag.Lon = -3.25;
+    f.Geotag.Alt = 100.0;
+    f.Geotag.HasAlt = true;
+    f.GeotagChanged = true;
+  }
+};
+
+TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
+  const std::vector<fs::path> photos = SamplePhotos();
+  ASSERT_GE(photos.size(), 15u);
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  int refused = 0;
+  for (const fs::path& photo : photos) {
+    const std::string name = photo.filename().string();
+    SCOPED_TRACE(name);
+    TMP4File& f = AddPhoto(photo, name);
+    Change(f);
+    host_.ErrorLog.clear();
+    const bool ok = WriteAndValidateJPGCopy(f);
+    // The two damaged samples: no copy is made without a loss, and the
+    // error says why.
+    if (!ok) {
+      EXPECT_TRUE(name.rfind("image0", 0) == 0) << ::testing::PrintToString(host_.ErrorLog);
+      EXPECT_FALSE(host_.ErrorLog.empty());
+      EXPECT_FALSE(fs::exists(Out(name)));
+      continue;
+    }
+    files.push_back(Src(name));
+    files.push_back(Out(name));
+    pairs.emplace_back(Src(name), Out(name));
+
+    // The same copy with one kept tag taken out on purpose is refused, and
+    // the error names the tag.
+    const TBytes source = ReadFile(Src(name));
+    TBytes copy = ReadFile(Out(name));
+    TImgInfo info;
+    TImgMemoryStream stream(copy);
+    info.LoadFromStream(stream);
+    ASSERT_TRUE(info.HasExif());
+    const std::set<uint32_t> changed = JPGChangedTags(f);
+    TImgInfo sourceInfo;
+    sourceInfo.LoadFromFile(Src(name));
+    std::string removed;
+    for (int i = 0; i < info.ExifData->GetTagCount(); ++i) {
+      const TTag* tag = info.ExifData->GetTagByIndex(i);
+      const uint32_t word = tag->TagID >> 16;
+      // (not one of the tags the writer gives an EXIF directory that lacks them)
+      const std::set<uint32_t> required = {0x87699000, 0x87699101, 0x8769A000, 0x8769A001};
+      if ((word == 0x0001 || word == 0x8769) && !changed.count(tag->TagID) &&
+          !required.count(tag->TagID) && sourceInfo.HasExif() &&
+          sourceInfo.ExifData->FindTagByID(tag->TagID) != nullptr &&
+          dynamic_cast<const TSubIFDTag*>(tag) == nullptr && tag->HasData()) {
+        removed = tag->Name;
+        info.ExifData->TagList.Delete(i);
+        break;
+      }
+    }
+    EXPECT_TRUE(CompareJpegCopy(source, copy, changed).empty());
+    if (removed.empty()) continue;  // nothing but changed and required tags
+    TImgMemoryStream segment;
+    MetadataCodecs().CreateExifWriter(info)->WriteToStream(segment, ifJpeg);
+    TJpegLayout layout;
+    ASSERT_TRUE(WalkJpegSegments(copy, layout));
+    const TBytes damaged = JpegWithExifSegment(copy, layout, segment.Bytes());
+    const std::vector<std::string> errors = CompareJpegCopy(source, damaged, changed);
+    ASSERT_FALSE(errors.empty()) << removed;
+    EXPECT_NE(errors[0].find("tag lost in the copy"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(removed), std::string::npos) << errors[0];
+    ++refused;
+  }
+  EXPECT_GE(refused, 12);
+
+  // exiftool reads every tag that was not asked to change the same in the
+  // copy, and finds no new problem.
+  const auto view = ToolView(files, "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+  const auto validation = ToolView(files, "-validate -warning -a -s");
+  for (const auto& [source, copy] : pairs) {
+    SCOPED_TRACE(source);
+    ASSERT_TRUE(view.count(source) && view.count(copy));
+    std::multiset<std::string> kept;
+    for (const std::string& line : view.at(source))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) kept.insert(line);
+    std::multiset<std::string> inCopy;
+    for (const std::string& line : view.at(copy))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) inCopy.insert(line);
+    for (const std::string& line : kept)
+      EXPECT_TRUE(inCopy.count(line)) << "lost or changed in the copy: " << line;
+    // A photo without EXIF data gets the tags readers require of new ones.
+    const bool hadExif = std::any_of(view.at(source).begin(), view.at(source).end(),
+                                     [](const std::string& l) { return l.rfind("[IFD0]", 0) == 0; });
+    static const std::set<std::string> kRequired = {
+        "XResolution", "YResolution",     "ResolutionUnit", "YCbCrPositioning", "ExifVersion",
+        "ComponentsConfiguration", "FlashpixVersion", "ColorSpace", "ExifImageWidth",
+        "ExifImageHeight"};
+    for (const std::string& line : inCopy)
+      EXPECT_TRUE(kept.count(line) || (!hadExif && kRequired.count(NameOf(line))))
+          << "new in the copy: " << line;
+    for (const std::string& line : validation.count(copy) ? validation.at(copy) : std::multiset<std::string>{})
+      if (line.rfind("Warning", 0) == 0) {
+        EXPECT_TRUE(validation.count(source) && validation.at(source).count(line))
+            << "new exiftool warning: " << line;
+      }
+    // The thumbnail and preview images the source holds are the copy's.
+    EXPECT_EQ(Shell("exiftool -b -ThumbnailImage " + Quote(source) + " | sha256sum"),
+              Shell("exiftool -b -ThumbnailImage " + Quote(copy) + " | sha256sum"));
+    EXPECT_EQ(Shell("exiftool -b -PreviewImage " + Quote(source) + " | sha256sum"),
+              Shell("exiftool -b -PreviewImage " + Quote(copy) + " | sha256sum"));
+  }
+}
+
+// Damaged and unusual photos, made from a camera-like photo with exiftool or
+// by changing its bytes: each copies with a new time and location, and
+// exiftool reads every other tag of the source the same in the copy.
+TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
+  const std::string base = std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg";
+  auto segmentsWith = [](const TBytes& photo, const TBytes& extra, bool fill) {
+    TJpegLayout layout;
+    EXPECT_TRUE(WalkJpegSegments(photo, layout));
+    TBytes out = {0xFF, 0xD8};
+    out.insert(out.end(), extra.begin(), extra.end());
+    for (const TJpegSegment& s : layout.Segments) {
+      if (fill) out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+      out.insert(out.end(), photo.begin() + s.Start, photo.begin() + s.Start + s.WholeLength());
+    }
+    if (fill) out.insert(out.end(), {0xFF, 0xFF});
+    out.insert(out.end(), photo.begin() + layout.ScanStart, photo.end());
+    return out;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+    bool Exact = true;
+  };
+  const TCase cases[] = {
+      // Comments, IPTC in APP13, an AVI1 APP0 and an Adobe APP14: kept in their order.
+      {"segments.jpg",
+       [&](const std::string& out) {
+         Shell("exiftool -q -o " + Quote(out + ".tmp.jpg") +
+               " -Comment=first -IPTC:Keywords=one -IPTC:City=Town " + Quote(base));
+         const TBytes avi = {0xFF, 0xE0, 0, 8, 'A', 'V', 'I', '1', 0, 0,
+                             0xFF, 0xFE, 0, 6, 'c', 'o', 'm', '2'};
+         WriteFile(out, segmentsWith(ReadFile(out + ".tmp.jpg"), avi, false));
+         fs::remove(out + ".tmp.jpg");
+       }},
+      // Fill bytes before every marker.
+      {"fill.jpg", [&](const std::string& out) { WriteFile(out, segmentsWith(ReadFile(base), {}, true)); }},
+      // One IFD0 entry of a bad type (Orientation's type set to 20).
+      {"bad_entry.jpg",
+       [&](const std::string& out) {
+         TBytes b = ReadFile(base);
+         for (size_t i = 12; i + 4 < b.size() && i < 4096; ++i)
+           if ((b[i] == 0x12 && b[i + 1] == 0x01 && b[i + 2] == 3 && b[i + 3] == 0) ||
+               (b[i] == 0x01 && b[i + 1] == 0x12 && b[i + 2] == 0 && b[i + 3] == 3)) {
+             b[i + 2] = b[i + 2] == 3 ? 20 : 0;
+             b[i + 3] = b[i + 3] == 3 ? 20 : 0;
+             break;
+           }
+         WriteFile(out, b);
+       },
+       false},
+      // The GPS pointer stored as SHORT (big-endian: the offset in the
+      // field's first two bytes); the copy writes it as LONG.
+      {"short_pointer.jpg",
+       [&](const std::string& out) {
+         TBytes b = ReadFile(base);
+         for (size_t i = 12; i + 12 < b.size() && i < 4096; ++i)
+           if (b[i] == 0x88 && b[i + 1] == 0x25 && b[i + 2] == 0 && b[i + 3] == 4) {
+             const uint32_t offset = uint32_t(b[i + 10]) << 8 | b[i + 11];
+             b[i + 3] = 3;
+             b[i + 8] = uint8_t(offset >> 8);
+             b[i + 9] = uint8_t(offset);
+             b[i + 10] = b[i + 11] = 0;
+             break;
+           }
+         WriteFile(out, b);
+       }},
+      // IFD1 of an uncompressed thumbnail (one strip of 2 x 1 RGB pixels).
+      {"ifd1_strip.jpg",
+       [&](const std::string& out) {
+         const TBytes photo = ReadFile(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg");
+         TBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                        26, 0, 0, 0, 6, 0};
+         auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+           const uint8_t e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0,
+                                  uint8_t(value), uint8_t(value >> 8), 0, 0};
+           tiff.insert(tiff.end(), e, e + 12);
+         };
+         entry(0x0100, 3, 2);
+         entry(0x0101, 3, 1);
+         entry(0x0103, 3, 1);
+         entry(0x0111, 4, 104);
+         entry(0x0115, 3, 3);
+         entry(0x0117, 4, 6);
+         tiff.insert(tiff.end(), {0, 0, 0, 0, 10, 20, 30, 40, 50, 60});
+         const TBytes head = {0xFF, 0xE1, 0, uint8_t(8 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+         TBytes app1 = Cat({head, tiff});
+         TJpegLayout layout;
+         ASSERT_TRUE(WalkJpegSegments(photo, layout));
+         WriteFile(out, JpegWithExifSegment(photo, layout, app1));
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string made = (dir_.Path() / c.Name).string();
+    c.Make(made);
+    TMP4File& f = AddPhoto(made, c.Name);
+    Change(f);
+    host_.ErrorLog.clear();
+    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    const auto view = ToolView({Src(c.Name), Out(c.Name)},  // both files in one run
+                               "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+    ASSERT_TRUE(view.count(Out(c.Name)));
+    std::multiset<std::string> a, b;
+    // exiftool gives up IFD0 at the bad entry; what it reads of the source
+    // the copy holds, and more (the entries after the bad one).
+    for (const std::string& line : view.count(Src(c.Name)) ? view.at(Src(c.Name)) : std::multiset<std::string>{})
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) a.insert(line);
+    for (const std::string& line : view.at(Out(c.Name)))
+      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) b.insert(line);
+    if (c.Exact) {
+      EXPECT_EQ(a, b);
+    } else {
+      for (const std::string& line : a) EXPECT_TRUE(b.count(line)) << line;
+      TImgInfo copyInfo;
+      copyInfo.LoadFromFile(Out(c.Name));
+      ASSERT_TRUE(copyInfo.HasExif());
+      TImgInfo sourceInfo;
+      sourceInfo.LoadFromFile(Src(c.Name));
+      ASSERT_TRUE(sourceInfo.HasExif());
+      for (int i = 0; i < sourceInfo.ExifData->GetTagCount(); ++i)
+        EXPECT_NE(copyInfo.ExifData->FindTagByID(sourceInfo.ExifData->GetTagByIndex(i)->TagID),
+                  nullptr);
+      EXPECT_EQ(copyInfo.ExifData->ThumbnailStrip, sourceInfo.ExifData->ThumbnailStrip);
+    }
+    // The GPS time and position written are read by exiftool.
+    EXPECT_EQ(Shell("exiftool -s3 -n -GPSTimeStamp -GPSLatitude " + Quote(Out(c.Name))),
+              "12:34:56\n40.5\n");
+    const TBytes copy = ReadFile(Out(c.Name));
+    TJpegLayout layout;
+    ASSERT_TRUE(WalkJpegSegments(copy, layout));
+    int jfif = 0;
+    for (const TJpegSegment& s : layout.Segments)
+      jfif += s.Marker == 0xE0 && s.Present >= 5 &&
+              std::equal(copy.begin() + s.PayloadStart, copy.begin() + s.PayloadStart + 5, "JFIF");
+    TJpegLayout sourceLayout;
+    const TBytes source = ReadFile(Src(c.Name));
+    ASSERT_TRUE(WalkJpegSegments(source, sourceLayout));
+    int sourceJfif = 0;
+    for (const TJpegSegment& s : sourceLayout.Segments)
+      sourceJfif += s.Marker == 0xE0 && s.Present >= 5 &&
+                    std::equal(source.begin() + s.PayloadStart, source.begin() + s.PayloadStart + 5, "JFIF");
+    EXPECT_EQ(jfif, sourceJfif);  // never gained, never lost
+    // Every pointer of the copy (EXIF, GPS, interoperability) is a LONG.
+    EXPECT_EQ(Shell("exiftool -v3 " + Quote(Out(c.Name)) +
+                    " | grep -A1 -E '(ExifOffset|GPSInfo|InteropOffset) \\(SubDirectory' |"
+                    " grep -E 'Tag 0x' | grep -vc 'int32u'"),
+              "0\n");
+  }
+}
+
+// A copy onto its own source, by any name of it, is refused and the source
+// stays as it was.
+TEST_F(PhotoCopyProofTest, CopyOntoItsOwnSourceIsRefused) {
+  const std::string name = "p.jpg";
+  TMP4File& f = AddPhoto(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", name);
+  Change(f);
+  const std::string hash = Sha256(Src(name));
+  fs::create_symlink(Src(name), Out("link.jpg"));
+  fs::create_hard_link(Src(name), Out("hard.jpg"));
+  for (const std::string& dest :
+       {Src(name), Out("link.jpg"), Out("hard.jpg"), Out("../src/" + name)}) {
+    SCOPED_TRACE(dest);
+    f.DestName = dest;
+    host_.ErrorLog.clear();
+    EXPECT_FALSE(WriteAndValidateJPGCopy(f));
+    EXPECT_FALSE(f.CopyValidated);
+    ASSERT_EQ(host_.ErrorLog.size(), 1u);
+    EXPECT_NE(host_.ErrorLog[0].find("the destination is the source file"), std::string::npos);
+    EXPECT_EQ(Sha256(Src(name)), hash);
+  }
+}
+
+// A source that cannot be read is a failed, logged copy; nothing is raised.
+TEST_F(PhotoCopyProofTest, FailuresAreLoggedNeverRaised) {
+  TMP4File& f = AddPhoto(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", "p.jpg");
+  Change(f);
+  fs::remove(Src("p.jpg"));
+  bool ok = true;
+  EXPECT_NO_THROW(ok = WriteAndValidateJPGCopy(f));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(host_.ErrorLog.size(), 1u);
+  EXPECT_TRUE(OutNames().empty());
+}
+
+}  // namespace
