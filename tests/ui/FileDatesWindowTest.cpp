@@ -191,8 +191,13 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
   SetPicker(3.0);
   EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +03:00:00");
   // Tick "Time in Filename": the first file with a name time becomes the reference.
-  Form->sgMain->scrollTo(Form->sgMain->model()->index(0, 8));
-  QtTestWaitFor([&] { QCheckBox* b = Form->FTimeSourceHeader->Box(8); return b && b->isVisible(); }, 1000);
+  // The first preview after a load moves the grid to the parking page and
+  // back, which can undo a scroll: scroll until the box shows.
+  QtTestWaitFor([&] {
+    Form->sgMain->scrollTo(Form->sgMain->model()->index(0, 8));
+    QCheckBox* b = Form->FTimeSourceHeader->Box(8);
+    return b && b->isVisible();
+  });
   QCheckBox* box = Form->FTimeSourceHeader->Box(8);
   ASSERT_TRUE(box && box->isVisible()) << Form->sgMain->isColumnHidden(8);
   QTest::mouseClick(box, Qt::LeftButton);
