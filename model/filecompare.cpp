@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -63,13 +64,39 @@ int64_t ReadAt(int fd, uint8_t* buf, size_t n, uint64_t offset) {
   return static_cast<int64_t>(got);
 }
 
-// The offset of the first data at or after `at` (SEEK_DATA); `at` itself
-// where the file system cannot tell, the largest value when only a hole
-// follows.
-uint64_t NextData(int fd, uint64_t at) {
+// The stretch of a file that starts at `at`: data up to End, or a hole up to
+// End (SEEK_DATA/SEEK_HOLE). Where the file system cannot tell, or the file
+// ended under us, the rest reads as data, so a read shows what is there.
+struct TStretch {
+  bool Data = true;
+  uint64_t End = UINT64_MAX;
+};
+
+TStretch StretchAt(int fd, uint64_t at) {
   const off_t d = ::lseek(fd, off_t(at), SEEK_DATA);
-  if (d >= 0) return uint64_t(d);
-  return errno == ENXIO ? UINT64_MAX : at;
+  if (d < 0) {
+    struct stat st {};
+    if (errno == ENXIO && ::fstat(fd, &st) == 0 && uint64_t(st.st_size) > at) return {false, UINT64_MAX};
+    return {};
+  }
+  if (uint64_t(d) > at) return {false, uint64_t(d)};
+  const off_t h = ::lseek(fd, off_t(at), SEEK_HOLE);
+  return {true, h > d ? uint64_t(h) : UINT64_MAX};
+}
+
+// Reads the next n bytes of a stretch: from the file where it holds data,
+// zeros where it is a hole.
+int64_t ReadStretch(int fd, const TStretch& s, uint8_t* buf, size_t n, uint64_t offset) {
+  if (s.Data) return ReadAt(fd, buf, n, offset);
+  std::memset(buf, 0, n);
+  return int64_t(n);
+}
+
+// Asks the disk to read ahead what follows this chunk in the same stretch of
+// data (a hole read ahead would only fill the cache with zeros).
+void ReadAhead(int fd, const TStretch& s, uint64_t from) {
+  if (!s.Data || s.End <= from) return;
+  ::posix_fadvise(fd, off_t(from), off_t(std::min<uint64_t>(kReadAhead, s.End - from)), POSIX_FADV_WILLNEED);
 }
 
 std::string DecimalText(uint64_t v) {
@@ -150,41 +177,50 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
   auto lastReport = Clock::now();
 
   uint64_t pos = 0;
-  uint64_t blockNo = 0;
   while (pos < length) {
-    // A stretch that is a hole in both files reads as zeros in both: equal,
-    // so it is passed over in whole blocks.
-    if (const uint64_t data = std::min(NextData(fd1, pos), NextData(fd2, pos)); data > pos) {
-      const uint64_t to = std::min(length, data) / bs * bs;
-      if (to > pos) {
-        pos = to;
-        blockNo = pos / bs;
-        Percent = int32_t(RoundEven(double(blockNo) / double(blocks) * 100.0));
-        Progress();
-        continue;
-      }
+    // Each file is read stretch by stretch: a hole reads as zeros without
+    // touching the disk, and a stretch that is a hole in both is equal as a
+    // whole.
+    const TStretch s1 = StretchAt(fd1, pos), s2 = StretchAt(fd2, pos);
+    const uint64_t end = std::min({length, pos + chunk, s1.End, s2.End});
+    if (!s1.Data && !s2.Data) {
+      pos = end;
+      Percent = int32_t(RoundEven(double(pos / bs) / double(blocks) * 100.0));
+      Progress();
+      continue;
     }
-    size_t want = size_t(std::min<uint64_t>(chunk, length - pos));
-    // Ask for the next chunks while this one is compared, so that the disk
+    const size_t want = size_t(end - pos);
+    // Ask for what follows while this chunk is compared, so that the disk
     // keeps reading.
-    ::posix_fadvise(fd1, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
-    ::posix_fadvise(fd2, off_t(pos + want), off_t(kReadAhead), POSIX_FADV_WILLNEED);
-    auto second = std::async(std::launch::async, [&] { return ReadAt(fd2, buf2.get(), want, pos); });
-    int64_t n1 = ReadAt(fd1, buf1.get(), want, pos);
-    int64_t n2 = second.get();
+    ReadAhead(fd1, s1, end);
+    ReadAhead(fd2, s2, end);
+    int64_t n1, n2;
+    if (s1.Data && s2.Data) {
+      auto second = std::async(std::launch::async, [&] { return ReadAt(fd2, buf2.get(), want, pos); });
+      n1 = ReadAt(fd1, buf1.get(), want, pos);
+      n2 = second.get();
+    } else {
+      n1 = ReadStretch(fd1, s1, buf1.get(), want, pos);
+      n2 = ReadStretch(fd2, s2, buf2.get(), want, pos);
+    }
     if (n1 >= 0 && n2 > n1) n2 = n1;  // the shorter read decides, as one read of n1 bytes would
     if (n1 <= 0 || n2 != n1) {
       // The block of the first byte that did not arrive from both files.
-      uint64_t at = blockNo + (n1 > 0 && n2 > 0 ? uint64_t(std::min(n1, n2)) / bs : 0);
+      uint64_t at = (pos + (n1 > 0 && n2 > 0 ? uint64_t(std::min(n1, n2)) : 0)) / bs;
       ModelHost().MessageBox("early  exit, this should never happen" + DecimalText(at));
       Message = "Read error while comparing ";
       return false;
     }
-    for (size_t off = 0; off < size_t(n1); off += bs, ++blockNo) {
-      size_t n = std::min(bs, size_t(n1) - off);
-      if (std::memcmp(buf1.get() + off, buf2.get() + off, n) != 0)
-        RecordBlock(buf1.get() + off, buf2.get() + off, n, blockNo * bs);
-      if (int64_t(blockNo) % interval == 0) {
+    // Block by block at the file's block borders; a stretch may start or end
+    // inside a block.
+    for (uint64_t at = pos, stop = pos + uint64_t(n1); at < stop;) {
+      const uint64_t blockNo = at / bs;
+      const bool blockStart = at % bs == 0;
+      const size_t n = size_t(std::min<uint64_t>((blockNo + 1) * bs, stop) - at);
+      const uint8_t* p1 = buf1.get() + (at - pos);
+      const uint8_t* p2 = buf2.get() + (at - pos);
+      if (std::memcmp(p1, p2, n) != 0) RecordBlock(p1, p2, n, at);
+      if (blockStart && int64_t(blockNo) % interval == 0) {
         auto now = Clock::now();
         double secs = std::chrono::duration<double>(now - lastReport).count();
         if (secs > 0) Speed = int32_t(RoundEven(double(interval) * double(bs) / (secs * 1e6)));
@@ -192,6 +228,7 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
         Progress();
         lastReport = now;
       }
+      at += n;
     }
     pos += uint64_t(n1);
   }
