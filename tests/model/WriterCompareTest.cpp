@@ -1,5 +1,8 @@
 // Block compare: runs, merges across block borders, block counts and progress.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,68 @@ TEST_F(CompareTest, RunsAreFoundMergedAndSplit) {
       EXPECT_EQ(cmp.Diffs[i].Bytes1, base.substr(size_t(c.runs[i].first), len));
       EXPECT_EQ(cmp.Diffs[i].Bytes2, mod.substr(size_t(c.runs[i].first), len));
     }
+  }
+}
+
+// A file with holes against the same bytes written out, and against the same
+// holes: holes compare as zeros, and a byte that differs inside a hole or
+// inside the data is found at its exact offset, with compare blocks that
+// line up with the file system's blocks and ones that do not.
+TEST_F(CompareTest, HolesCompareAsZeros) {
+  const size_t size = 8u << 20;
+  const size_t data2 = 5u << 20;  // a second stretch of data
+  std::string whole(size, '\0');
+  const std::string head = Pattern(4096);
+  whole.replace(0, head.size(), head);
+  whole.replace(data2, head.size(), head);
+  const auto sparse = (dir_ / "sparse").string();
+  {
+    int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), off_t(data2)), ssize_t(head.size()));
+    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
+  if (uint64_t(st.st_blocks) * 512 > size / 2) GTEST_SKIP() << "the file system keeps no holes";
+  auto sparse2 = (dir_ / "sparse2").string();
+  fs::copy_file(sparse, sparse2);  // may or may not keep the holes: equal either way
+
+  struct Case { const char* name; std::vector<size_t> changed; std::vector<std::pair<int64_t, int64_t>> runs; };
+  const std::vector<Case> cases = {
+      {"equal", {}, {}},
+      {"two bytes in a hole", {3000001, 3000002}, {{3000001, 3000002}}},
+      {"a byte in the data after a hole", {data2 + 10}, {{int64_t(data2 + 10), int64_t(data2 + 10)}}},
+      {"where data ends and a hole starts", {4095, 4096}, {{4095, 4096}}},
+      {"the last byte, in the trailing hole", {size - 1}, {{int64_t(size - 1), int64_t(size - 1)}}},
+  };
+  for (int32_t bs : {4096, 1000}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", blocks of " + std::to_string(bs));
+      auto mod = whole;
+      for (size_t i : c.changed) mod[i] = char(~mod[i]);
+      auto dense = Write("dense", mod);
+      TFilecompare cmp;
+      ASSERT_TRUE(cmp.CompareRange(sparse, dense, bs, size));
+      ASSERT_EQ(cmp.Diffs.size(), c.runs.size());
+      EXPECT_EQ(cmp.DiffCount, c.runs.size());
+      for (size_t i = 0; i < c.runs.size(); ++i) {
+        EXPECT_EQ(cmp.Diffs[i].First, c.runs[i].first);
+        EXPECT_EQ(cmp.Diffs[i].Last, c.runs[i].second);
+        size_t len = size_t(c.runs[i].second - c.runs[i].first + 1);
+        EXPECT_EQ(cmp.Diffs[i].Bytes1, whole.substr(size_t(c.runs[i].first), len));
+        EXPECT_EQ(cmp.Diffs[i].Bytes2, mod.substr(size_t(c.runs[i].first), len));
+      }
+      // The other way round: the dense file is stream 1.
+      ASSERT_TRUE(cmp.CompareRange(dense, sparse, bs, size));
+      EXPECT_EQ(cmp.DiffCount, c.runs.size());
+    }
+    TFilecompare cmp;
+    ASSERT_TRUE(cmp.CompareRange(sparse, sparse2, bs, size));
+    EXPECT_TRUE(cmp.Finished);
+    EXPECT_EQ(cmp.DiffCount, 0u);
   }
 }
 
