@@ -182,13 +182,14 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
     // touching the disk, and a stretch that is a hole in both is equal as a
     // whole.
     const TStretch s1 = StretchAt(fd1, pos), s2 = StretchAt(fd2, pos);
-    const uint64_t end = std::min({length, pos + chunk, s1.End, s2.End});
+    const uint64_t stretchEnd = std::min({length, s1.End, s2.End});
     if (!s1.Data && !s2.Data) {
-      pos = end;
+      pos = stretchEnd;
       Percent = int32_t(RoundEven(double(pos / bs) / double(blocks) * 100.0));
       Progress();
       continue;
     }
+    const uint64_t end = std::min(stretchEnd, pos + chunk);
     const size_t want = size_t(end - pos);
     // Ask for what follows while this chunk is compared, so that the disk
     // keeps reading.
