@@ -11,7 +11,7 @@
 // contender; each starts with no dirty pages of the one before.
 //
 // Usage: copy_video [size in MiB, default 256] [folder, default /tmp]
-//                   [rounds, default 3] [sparse size in GiB, default 2]
+//                   [rounds, default 3] [sparse size in GiB, default 8]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   const uint64_t mib = argc > 1 ? uint64_t(StrToInt64Def(argv[1], 256)) : 256;
   const fs::path folder = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
   const int rounds = argc > 3 ? std::max(1, int(StrToInt64Def(argv[3], 3))) : 3;
-  const uint64_t sparseGiB = argc > 4 ? uint64_t(StrToInt64Def(argv[4], 2)) : 2;
+  const uint64_t sparseGiB = argc > 4 ? uint64_t(StrToInt64Def(argv[4], 8)) : 8;
   const fs::path small = fs::path(__FILE__).parent_path().parent_path() / "tests/data/h264_aac.mp4";
   const fs::path work = folder / ("veltrano-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
