@@ -118,16 +118,21 @@ void SyncAndReadBack(const std::string& name, bool readBack) {
   ::close(fd);
 }
 
+double MedianOf(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 struct TRatios {
-  std::vector<double> Values;
-  void Add(double ours, double peer) { Values.push_back(peer > 0 ? ours / peer : 0.0); }
-  double Min() const { return Values.empty() ? 0.0 : *std::min_element(Values.begin(), Values.end()); }
-  double Median() const {
-    if (Values.empty()) return 0.0;
-    std::vector<double> v = Values;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  std::vector<double> Values, Ours, Peer;  // ratios; seconds of each side
+  void Add(double ours, double peer) {
+    Values.push_back(peer > 0 ? ours / peer : 0.0);
+    Ours.push_back(ours);
+    Peer.push_back(peer);
   }
+  double Min() const { return Values.empty() ? 0.0 : *std::min_element(Values.begin(), Values.end()); }
+  double Median() const { return MedianOf(Values); }
 };
 
 bool ProvenCopy(const std::string& src, const std::string& dst) {
@@ -205,7 +210,8 @@ int main(int argc, char** argv) {
   fs::remove_all(work);
 
   auto line = [](const char* what, const TRatios& r, double target) {
-    std::printf("%-58s min %.2f  median %.2f  (target <= %.2f)\n", what, r.Min(), r.Median(), target);
+    std::printf("%-58s min %.2f  median %.2f  (target <= %.2f)  median ms %.1f / %.1f\n", what, r.Min(),
+                r.Median(), target, MedianOf(r.Ours) * 1e3, MedianOf(r.Peer) * 1e3);
   };
   line("proven copy / (cp + fdatasync + cold read-back)", proven, 1.15);
   line("block copy / cp", block, 1.05);
