@@ -39,6 +39,15 @@ class CompareTest : public ::testing::Test {
     for (auto& c : s) c = char(rng());
     return s;
   }
+  // Bytes this process has had from read calls (all its threads).
+  static uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return 0;
+  }
   fs::path dir_;
 };
 
@@ -93,20 +102,21 @@ TEST_F(CompareTest, HolesCompareAsZeros) {
   const std::string head = Pattern(4096);
   whole.replace(0, head.size(), head);
   whole.replace(data2, head.size(), head);
-  const auto sparse = (dir_ / "sparse").string();
-  {
-    int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), off_t(data2)), ssize_t(head.size()));
-    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+  auto writeSparse = [&](const std::string& name) {
+    const auto path = (dir_ / name).string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    EXPECT_EQ(::pwrite(fd, head.data(), head.size(), off_t(data2)), ssize_t(head.size()));
+    EXPECT_EQ(::ftruncate(fd, off_t(size)), 0);
     ::close(fd);
-  }
+    return path;
+  };
+  const auto sparse = writeSparse("sparse");
   struct stat st {};
   ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
   if (uint64_t(st.st_blocks) * 512 > size / 2) GTEST_SKIP() << "the file system keeps no holes";
-  auto sparse2 = (dir_ / "sparse2").string();
-  fs::copy_file(sparse, sparse2);  // may or may not keep the holes: equal either way
+  const auto sparse2 = writeSparse("sparse2");
 
   struct Case { const char* name; std::vector<size_t> changed; std::vector<std::pair<int64_t, int64_t>> runs; };
   const std::vector<Case> cases = {
@@ -137,10 +147,13 @@ TEST_F(CompareTest, HolesCompareAsZeros) {
       ASSERT_TRUE(cmp.CompareRange(dense, sparse, bs, size));
       EXPECT_EQ(cmp.DiffCount, c.runs.size());
     }
+    // Two files with the same holes: only their data is read.
+    const uint64_t readBefore = BytesReadSoFar();
     TFilecompare cmp;
     ASSERT_TRUE(cmp.CompareRange(sparse, sparse2, bs, size));
     EXPECT_TRUE(cmp.Finished);
     EXPECT_EQ(cmp.DiffCount, 0u);
+    EXPECT_LT(BytesReadSoFar() - readBefore, uint64_t(1) << 20);
   }
 }
 
