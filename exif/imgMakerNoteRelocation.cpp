@@ -51,16 +51,16 @@ struct TNoteLayout {
 struct TNoteWalk {
   std::vector<size_t> Fields;  // positions of offsets that count from the TIFF header
   int64_t Extent = 0;          // end of the last byte the note refers to, from its start
-  bool AllBytes = false;       // the limit is all the bytes there are
-  bool NeedsMore = false;      // something lies past the limit but within the bytes
+  int64_t Available = 0;       // all the bytes there are: the note's and those after it
+  bool NeedsMore = false;      // something lies past the limit but within those bytes
 };
 
 // When the LONG entry at `e` (tag `tag`) of the directory at `ifdStart`
 // starts an embedded image whose length tag stands in the same directory,
 // the image's bytes are taken into the note's extent and, when they count
 // from the TIFF header, the start is shifted with the note. An image beyond
-// all the bytes there are stays as the source has it; one beyond a smaller
-// limit fails the walk, so that the larger limit is tried.
+// all the bytes there are stays as the source has it; one within them but
+// beyond a smaller limit fails the walk, so that the larger limit is tried.
 bool ImageStart(const TNoteView& v, const TNoteLayout& layout, int64_t ifdStart, uint32_t count,
                 uint32_t tag, size_t e, int64_t base, int64_t limit, TNoteWalk& walk) {
   const auto pair = std::find_if(layout.ImageStarts.begin(), layout.ImageStarts.end(),
@@ -77,8 +77,8 @@ bool ImageStart(const TNoteView& v, const TNoteLayout& layout, int64_t ifdStart,
   if (length <= 0) return true;
   const int64_t at = int64_t(v.U32(e + 8)) - base;
   if (at < 0 || length > limit - at) {
-    walk.NeedsMore = !walk.AllBytes;
-    return walk.AllBytes;
+    walk.NeedsMore = at >= 0 && length <= walk.Available - at;
+    return !walk.NeedsMore;
   }
   walk.Extent = std::max(walk.Extent, at + length);
   if (layout.FromTiff) walk.Fields.push_back(e + 8);
@@ -277,15 +277,24 @@ TBytes RelocateMakerNote(const TBytes& note, const TBytes& following, int64_t ol
     for (const int64_t limit : {size, available})
       for (const TNoteLayout& layout : tries) attempts.emplace_back(&layout, limit);
   }
-  for (const auto& [layout, limit] : attempts) {
+  for (auto [layout, limit] : attempts) {
     const TNoteView view{all, layout->BigEndian};
     TNoteWalk walk;
-    walk.AllBytes = limit == available;
+    walk.Available = available;
     std::set<int64_t> visited;
     const int64_t base = layout->FromTiff ? oldOffset : -layout->OwnBase;
-    if (!WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk, visited,
-                       1))
-      continue;
+    bool held = WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk,
+                              visited, 1);
+    if (!held && walk.NeedsMore) {
+      // An embedded image lies in the bytes after the note: this layout
+      // holds with them, before any other is tried within the note alone.
+      walk = TNoteWalk{};
+      walk.Available = limit = available;
+      visited.clear();
+      held = WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk,
+                           visited, 1);
+    }
+    if (!held) continue;
     TBytes moved(all.begin(), all.begin() + std::max(size, walk.Extent));
     const int64_t delta = newOffset - oldOffset;
     for (size_t at : walk.Fields) {
