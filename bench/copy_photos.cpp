@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "exif/imgJpegCopyCheck.h"
+#include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
 #include "model/PhotoWriting.h"
@@ -223,9 +224,12 @@ int main(int argc, char** argv) {
     // Proven copies.
     ClearFolder(out);
     auto t0 = Clock::now();
-    for (auto& f : files) {
-      f->DestName = (out / fs::path(f->FileName).filename()).string();
-      WriteAndValidateJPGCopy(*f);
+    {
+      TFolderSyncBatch run;  // as in a write run: the folder synced once, at its end
+      for (auto& f : files) {
+        f->DestName = (out / fs::path(f->FileName).filename()).string();
+        WriteAndValidateJPGCopy(*f);
+      }
     }
     ours.push_back(Seconds(t0, Clock::now()));
 

@@ -41,14 +41,49 @@ struct TNoteLayout {
   bool FromTiff = true;                // offsets count from the block's TIFF header
   int64_t OwnBase = 0;                 // else: the note position they count from
   bool BigEndian = false;              // byte order of the note's directories
-  std::span<const uint16_t> Pointers;  // LONG tags that point to directories
+  std::span<const uint16_t> Pointers;  // LONG or UNDEFINED tags that hold directories
+  // LONG tags that give where an embedded image starts, each with the tag
+  // of its length; the bytes they name travel with the note.
+  std::span<const std::pair<uint16_t, uint16_t>> ImageStarts;
 };
 
 // What a walk of the note found.
 struct TNoteWalk {
   std::vector<size_t> Fields;  // positions of offsets that count from the TIFF header
   int64_t Extent = 0;          // end of the last byte the note refers to, from its start
+  int64_t Available = 0;       // all the bytes there are: the note's and those after it
+  bool NeedsMore = false;      // something lies past the limit but within those bytes
 };
+
+// When the LONG entry at `e` (tag `tag`) of the directory at `ifdStart`
+// starts an embedded image whose length tag stands in the same directory,
+// the image's bytes are taken into the note's extent and, when they count
+// from the TIFF header, the start is shifted with the note. An image beyond
+// all the bytes there are stays as the source has it; one within them but
+// beyond a smaller limit fails the walk, so that the larger limit is tried.
+bool ImageStart(const TNoteView& v, const TNoteLayout& layout, int64_t ifdStart, uint32_t count,
+                uint32_t tag, size_t e, int64_t base, int64_t limit, TNoteWalk& walk) {
+  const auto pair = std::find_if(layout.ImageStarts.begin(), layout.ImageStarts.end(),
+                                 [&](const auto& p) { return p.first == tag; });
+  if (pair == layout.ImageStarts.end()) return true;
+  int64_t length = -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t l = size_t(ifdStart) + 2 + 12 * size_t(i);
+    const uint32_t type = v.U16(l + 2);
+    if (v.U16(l) != pair->second || v.U32(l + 4) != 1) continue;
+    if (type == ttUInt32) length = v.U32(l + 8);
+    if (type == ttUInt16) length = v.U16(l + 8);
+  }
+  if (length <= 0) return true;
+  const int64_t at = int64_t(v.U32(e + 8)) - base;
+  if (at < 0 || length > limit - at) {
+    walk.NeedsMore = at >= 0 && length <= walk.Available - at;
+    return !walk.NeedsMore;
+  }
+  walk.Extent = std::max(walk.Extent, at + length);
+  if (layout.FromTiff) walk.Fields.push_back(e + 8);
+  return true;
+}
 
 // Walks the directory at `ifdStart` (a position in `v.B`) and its
 // sub-directories. `base` is the offset that position 0 of `v.B` has,
@@ -75,9 +110,29 @@ bool WalkDirectory(const TNoteView& v, const TNoteLayout& layout, int64_t ifdSta
       walk.Extent = std::max(walk.Extent, at + bytes);
       if (layout.FromTiff) walk.Fields.push_back(e + 8);
     }
-    const bool pointer = type == ttIFD || (type == ttUInt32 && bytes == 4 &&
-                                           std::find(layout.Pointers.begin(), layout.Pointers.end(),
-                                                     tag) != layout.Pointers.end());
+    const bool named =
+        std::find(layout.Pointers.begin(), layout.Pointers.end(), tag) != layout.Pointers.end();
+    if (named && type == ttUndefined && bytes >= 2 + 12) {
+      // A directory stored as a blob (older Olympus notes): its offsets
+      // count as the note's do. Followed when it holds as a directory
+      // within the blob, else its bytes are plain bytes.
+      const uint32_t inner = v.U16(size_t(at));
+      if (inner == 0 || 2 + 12 * int64_t(inner) > bytes) continue;
+      TNoteWalk tried = walk;
+      std::set<int64_t> triedVisited = visited;
+      if (WalkDirectory(v, layout, at, base, limit, false, tried, triedVisited, depth + 1)) {
+        walk = std::move(tried);
+        visited = std::move(triedVisited);
+      } else if (tried.NeedsMore) {
+        return false;
+      }
+      continue;
+    }
+    if (type == ttUInt32 && bytes == 4 && !named) {
+      if (!ImageStart(v, layout, ifdStart, count, tag, e, base, limit, walk)) return false;
+      continue;
+    }
+    const bool pointer = type == ttIFD || (type == ttUInt32 && bytes == 4 && named);
     if (!pointer) continue;
     if (type == ttIFD && bytes > 4) return false;  // several directories: not followed
     if (type == ttIFD) {
@@ -94,7 +149,8 @@ bool WalkDirectory(const TNoteView& v, const TNoteLayout& layout, int64_t ifdSta
         visited = std::move(innerVisited);
       }
     } else {
-      return false;  // a LONG pointer counting from the TIFF header is not shifted
+      walk.Fields.push_back(e + 8);
+      if (!WalkDirectory(v, layout, at, base, limit, false, walk, visited, depth + 1)) return false;
     }
   }
   return true;
@@ -119,12 +175,19 @@ bool OwnByteOrder(const TBytes& b, size_t at, bool& bigEndian) {
 constexpr std::array<uint16_t, 2> kNikonPointers = {0x0011, 0x0E10};  // preview, scan
 constexpr std::array<uint16_t, 7> kOlympusPointers = {0x2010, 0x2020, 0x2030, 0x2031,
                                                       0x2040, 0x2050, 0x3000};
+using TImageStart = std::pair<uint16_t, uint16_t>;  // start tag, length tag
+constexpr std::array<TImageStart, 1> kNikonImages = {TImageStart{0x0201, 0x0202}};
+constexpr std::array<TImageStart, 3> kOlympusImages = {
+    TImageStart{0x0088, 0x0089}, TImageStart{0x0101, 0x0102}, TImageStart{0x1036, 0x1037}};
+constexpr std::array<TImageStart, 1> kBareImages = {TImageStart{0x0088, 0x0089}};  // Minolta
 
-TNoteLayout Layout(size_t ifdStart, bool fromTiff, std::span<const uint16_t> pointers = {}) {
+TNoteLayout Layout(size_t ifdStart, bool fromTiff, std::span<const uint16_t> pointers = {},
+                   std::span<const TImageStart> images = {}) {
   TNoteLayout l;
   l.IfdStart = ifdStart;
   l.FromTiff = fromTiff;
   l.Pointers = pointers;
+  l.ImageStarts = images;
   return l;
 }
 
@@ -134,7 +197,7 @@ TNoteLayout Layout(size_t ifdStart, bool fromTiff, std::span<const uint16_t> poi
 bool LayoutOf(const TBytes& note, bool blockBigEndian, std::vector<TNoteLayout>& tries) {
   // Notes with their own header whose offsets count from the note.
   if (StartsWithText(note, std::string_view("Nikon\0\x02", 7))) {
-    TNoteLayout l = Layout(0, false, kNikonPointers);
+    TNoteLayout l = Layout(0, false, kNikonPointers, kNikonImages);
     l.OwnBase = 10;
     if (!OwnByteOrder(note, 10, l.BigEndian) || note.size() < 18) return false;
     l.IfdStart = 10 + TNoteView{note, l.BigEndian}.U32(14);
@@ -144,7 +207,7 @@ bool LayoutOf(const TBytes& note, bool blockBigEndian, std::vector<TNoteLayout>&
   for (auto [prefix, orderAt] : {std::pair{std::string_view("OLYMPUS\0", 8), size_t(8)},
                                  std::pair{std::string_view("OM SYSTEM\0", 10), size_t(12)}}) {
     if (!StartsWithText(note, prefix)) continue;
-    TNoteLayout l = Layout(orderAt + 4, false, kOlympusPointers);
+    TNoteLayout l = Layout(orderAt + 4, false, kOlympusPointers, kOlympusImages);
     if (!OwnByteOrder(note, orderAt, l.BigEndian)) return false;
     tries.push_back(l);
     return true;
@@ -170,8 +233,15 @@ bool LayoutOf(const TBytes& note, bool blockBigEndian, std::vector<TNoteLayout>&
       {std::string_view("SONY DSC ", 9), 12},  {std::string_view("SONY CAM ", 9), 12},
   };
   size_t ifdStart = 0;
+  bool header = false;
   for (const auto& [prefix, start] : kHeaders)
-    if (StartsWithText(note, prefix)) ifdStart = start;
+    if (StartsWithText(note, prefix)) ifdStart = start, header = true;
+  const bool olympus = StartsWithText(note, std::string_view("OLYMP\0", 6));
+  const std::span<const uint16_t> pointers =
+      olympus ? std::span<const uint16_t>(kOlympusPointers) : std::span<const uint16_t>();
+  const std::span<const TImageStart> images =
+      olympus ? std::span<const TImageStart>(kOlympusImages)
+              : header ? std::span<const TImageStart>() : std::span<const TImageStart>(kBareImages);
   // Casio notes are big-endian whatever the photo's byte order; a bare
   // directory of another make may also differ from the photo's order, so
   // the other order is tried after the likely one.
@@ -179,7 +249,7 @@ bool LayoutOf(const TBytes& note, bool blockBigEndian, std::vector<TNoteLayout>&
       StartsWithText(note, std::string_view("QVC\0", 4)) || blockBigEndian;
   for (const bool order : {likely, !likely})
     for (const bool fromTiff : {true, false}) {
-      tries.push_back(Layout(ifdStart, fromTiff));
+      tries.push_back(Layout(ifdStart, fromTiff, pointers, images));
       tries.back().BigEndian = order;
     }
   return true;
@@ -207,14 +277,24 @@ TBytes RelocateMakerNote(const TBytes& note, const TBytes& following, int64_t ol
     for (const int64_t limit : {size, available})
       for (const TNoteLayout& layout : tries) attempts.emplace_back(&layout, limit);
   }
-  for (const auto& [layout, limit] : attempts) {
+  for (auto [layout, limit] : attempts) {
     const TNoteView view{all, layout->BigEndian};
     TNoteWalk walk;
+    walk.Available = available;
     std::set<int64_t> visited;
     const int64_t base = layout->FromTiff ? oldOffset : -layout->OwnBase;
-    if (!WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk, visited,
-                       1))
-      continue;
+    bool held = WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk,
+                              visited, 1);
+    if (!held && walk.NeedsMore) {
+      // An embedded image lies in the bytes after the note: this layout
+      // holds with them, before any other is tried within the note alone.
+      walk = TNoteWalk{};
+      walk.Available = limit = available;
+      visited.clear();
+      held = WalkDirectory(view, *layout, int64_t(layout->IfdStart), base, limit, true, walk,
+                           visited, 1);
+    }
+    if (!held) continue;
     TBytes moved(all.begin(), all.begin() + std::max(size, walk.Extent));
     const int64_t delta = newOffset - oldOffset;
     for (size_t at : walk.Fields) {

@@ -49,11 +49,36 @@ std::string RandomPart() {
   return out;
 }
 
+// The folders whose sync a running TFolderSyncBatch holds back, by device
+// and inode, each with a descriptor of its own.
+std::map<std::pair<dev_t, ino_t>, int>* gHeldFolders = nullptr;
+
 void SyncFolder(int dirFd) {
-  if (dirFd >= 0) ::fsync(dirFd);
+  if (dirFd < 0) return;
+  struct stat st {};
+  if (gHeldFolders != nullptr && ::fstat(dirFd, &st) == 0) {
+    int& held = gHeldFolders->try_emplace({st.st_dev, st.st_ino}, -1).first->second;
+    if (held < 0) held = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (held >= 0) return;
+    gHeldFolders->erase({st.st_dev, st.st_ino});
+  }
+  ::fsync(dirFd);
 }
 
 }  // namespace
+
+TFolderSyncBatch::TFolderSyncBatch() {
+  if (gHeldFolders == nullptr) gHeldFolders = &folders_;
+}
+
+TFolderSyncBatch::~TFolderSyncBatch() {
+  if (gHeldFolders != &folders_) return;
+  gHeldFolders = nullptr;
+  for (const auto& [folder, fd] : folders_) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 TTempCopy::TTempCopy(const std::string& destName) {
   const std::string dir = FolderOf(destName);

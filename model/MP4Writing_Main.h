@@ -27,7 +27,10 @@
 // CopyReadBack.cpp: reading a written copy back.
 // filecompare.cpp: the block compare and the validation of a copy.
 // ProcessAllFiles.cpp: the run that writes every loaded file.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,6 +125,20 @@ bool WriteAndValidateMP4Copy(TMP4File& file);
 // creation time (when not zero). False with *error when refused or failed;
 // nothing is left under the destination name then.
 bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
+
+// While one lives (a write run), the copies committed leave the sync of
+// their folder to it, and it syncs each folder once when it goes. Outside
+// one, each commit syncs its folder. The first of nested ones holds.
+class TFolderSyncBatch {
+ public:
+  TFolderSyncBatch();
+  ~TFolderSyncBatch();
+  TFolderSyncBatch(const TFolderSyncBatch&) = delete;
+  TFolderSyncBatch& operator=(const TFolderSyncBatch&) = delete;
+
+ private:
+  std::map<std::pair<dev_t, ino_t>, int> folders_;  // folder -> its own descriptor
+};
 
 // A file beside the destination (same folder, hidden name) that holds a copy
 // until it is proven. It is created once (O_CREAT | O_EXCL | O_NOFOLLOW, the

@@ -125,30 +125,36 @@ void RemoveJPGGeotag(TImgInfo& info) {
 
 namespace {
 
-// The whole file in memory in one read; raises EStreamError when it cannot
-// be read.
-TBytes ReadWholeFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EStreamError("cannot open " + name + ": " + std::strerror(errno));
+// The whole file open at `fd`, from its start, in memory; raises
+// EStreamError when it cannot be read.
+TBytes ReadWholeFile(int fd, const std::string& name) {
   struct stat st {};
   TBytes bytes;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw EStreamError("cannot read " + name + ": " + std::strerror(err));
-    }
+    if (n < 0) throw EStreamError("cannot read " + name + ": " + std::strerror(errno));
     if (n == 0) break;
     got += size_t(n);
   }
-  ::close(fd);
   bytes.resize(got);
   return bytes;
+}
+
+TBytes ReadWholeFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EStreamError("cannot open " + name + ": " + std::strerror(errno));
+  try {
+    TBytes bytes = ReadWholeFile(fd, name);
+    ::close(fd);
+    return bytes;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -160,27 +166,31 @@ TBytes ReadAll(const std::string& name) {
   }
 }
 
-// Writes the bytes to the file (made when missing) in one write and brings
-// them to the disk; raises EWriteError when that fails.
-void WriteWholeFile(const std::string& name, const TBytes& bytes) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
+// Writes the bytes to the empty file open at `fd` in one write, brings them
+// to the disk and drops their cached pages (a read that follows reads the
+// disk); raises EWriteError when that fails.
+void WriteWholeFile(int fd, const std::string& name, const TBytes& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw EWriteError("cannot write " + name + ": " + std::strerror(err));
-    }
+    if (n <= 0) throw EWriteError("cannot write " + name + ": " + std::strerror(n < 0 ? errno : ENOSPC));
     done += size_t(n);
   }
-  const int rc = ::fdatasync(fd);
-  const int err = errno;
-  if (rc == 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  if (::close(fd) != 0 || rc != 0)
-    throw EWriteError("cannot flush " + name + ": " + std::strerror(rc != 0 ? err : errno));
+  if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+void WriteWholeFile(const std::string& name, const TBytes& bytes) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
+  try {
+    WriteWholeFile(fd, name, bytes);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
 }
 
 // The metadata of JPEG bytes held in memory.
@@ -403,16 +413,12 @@ bool WriteAndValidateJPGCopy(TMP4File& file) {
       return fail("not written: the destination is the source file");
     TTempCopy temp(file.DestName);
     TBytes source = ReadWholeFile(file.FileName);
-    {
-      const TBytes bytes = MakeJPGCopy(file, source);
-      WriteWholeFile(temp.Name(), bytes);
-    }
+    WriteWholeFile(temp.Fd(), temp.Name(), MakeJPGCopy(file, source));
     // Read back from the disk as a stranger would.
-    TBytes copy = ReadWholeFile(temp.Name());
+    TBytes copy = ReadWholeFile(temp.Fd(), temp.Name());
     if (!ValidateJPGBytes(file, source, copy)) return false;  // the copy is removed
     std::string why;
-    if (!CommitCopy(temp.Name(), file.DestName, &why)) return fail(why);
-    temp.Release();
+    if (!temp.Commit(&why)) return fail(why);
     file.CopyValidated = true;
     return true;
   } catch (const std::exception& e) {

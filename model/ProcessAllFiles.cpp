@@ -63,6 +63,7 @@ void ProcessAllFiles() {
   host.ClearStopRequested();
   {
     TBusyGuard busy;
+    TFolderSyncBatch folderSync;  // each target folder synced once, after the run
     RemoveLeftovers(*files);
     for (size_t i = 0; i < files->Count(); ++i) {
       if (host.StopRequested()) {

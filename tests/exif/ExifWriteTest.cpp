@@ -222,6 +222,15 @@ TEST(ExifWriteTest, MakerNoteRelocation) {
   const Bytes nikonHead = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
   const Bytes nikon = Cat({nikonHead, OneEntryDir(0x0E10, 4, 1, 26)});
   const Bytes emptyDir = {0, 0, 0, 0, 0, 0};
+  // A bare directory (Minolta style) whose preview start (0x0088, from the
+  // TIFF header) and length (0x0089) name 4 bytes just past the note.
+  auto bareWithPreview = [&](uint32_t start) {
+    const Bytes one = OneEntryDir(0x0088, 4, 1, start);
+    const Bytes two = OneEntryDir(0x0089, 4, 1, 4);
+    return Cat({{2, 0}, Bytes(one.begin() + 2, one.end() - 4), Bytes(two.begin() + 2, two.end() - 4),
+                Le32(0)});
+  };
+  const Bytes previewBytes = {0xFF, 0xD8, 0xFF, 0xD9};
   const Bytes more = {'X', 'Y', 'Z'};
   struct TCase {
     const char* Name;
@@ -245,6 +254,10 @@ TEST(ExifWriteTest, MakerNoteRelocation) {
        Cat({nikon, emptyDir}), false},
       {"own header, directory past the block's end: unchanged", nikon, {0, 0}, 1000, 1200, nikon,
        false},
+      {"preview past the end carried and its start shifted", bareWithPreview(1030),
+       Cat({previewBytes, more}), 1000, 1200, Cat({bareWithPreview(1230), previewBytes}), false},
+      {"preview beyond every byte: left as it is", bareWithPreview(90000), more, 1000, 1200,
+       bareWithPreview(90000), false},
       {"unknown layout: unchanged, warned", Bytes(40, 0x55), more, 1000, 1200, Bytes(40, 0x55),
        true},
   };

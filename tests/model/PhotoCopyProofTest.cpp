@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -361,6 +362,104 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
                     " | grep -A1 -E '(ExifOffset|GPSInfo|InteropOffset) \\(SubDirectory' |"
                     " grep -E 'Tag 0x' | grep -vc 'int32u'"),
               "0\n");
+  }
+}
+
+// Little-endian TIFF pieces for maker notes built from bytes.
+Bytes Le(uint32_t v, int n) {
+  Bytes b;
+  for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  return b;
+}
+// A directory of (tag, type, count, value field) entries, next offset 0.
+Bytes Dir(std::initializer_list<std::array<uint32_t, 4>> entries) {
+  Bytes b = Le(uint32_t(entries.size()), 2);
+  for (const auto& [tag, type, count, value] : entries)
+    b = Cat({b, Le(tag, 2), Le(type, 2), Le(count, 4), Le(value, 4)});
+  return Cat({b, Le(0, 4)});
+}
+uint32_t Text4(const char* s) { return uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24; }
+
+// A photo whose EXIF block holds IFD0 (Make), the EXIF directory and, at
+// TIFF offset 64, the maker note `note(64)`, followed by `after`.
+Bytes PhotoWithMakerNote(const std::string& make, const Bytes& note, const Bytes& after) {
+  Bytes makeText(make.begin(), make.end());
+  makeText.resize(8, 0);
+  const Bytes tiff = Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 8, 38}, {0x8769, 4, 1, 46}}),
+                          makeText, Dir({{0x927C, 7, uint32_t(note.size()), 64}}), note, after});
+  const Bytes app1 = Cat({{0xFF, 0xE1}, {uint8_t((tiff.size() + 8) >> 8), uint8_t(tiff.size() + 8)},
+                          {'E', 'x', 'i', 'f', 0, 0}, tiff});
+  const Bytes photo = ReadFile(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg");
+  TJpegLayout layout;
+  EXPECT_TRUE(WalkJpegSegments(photo, layout));
+  return JpegWithExifSegment(photo, layout, app1);
+}
+
+// Maker notes whose offsets count from the TIFF header in sub-directories
+// stored as blobs and in preview-image starts, or that point at a preview
+// past their own end: when the note moves in the copy, exiftool reads its
+// tags and its preview image the same.
+TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
+  const Bytes preview = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xD9};
+  const uint32_t n = 64;  // the note's TIFF offset
+  // The older Olympus form: equipment and camera settings as UNDEFINED
+  // blobs holding directories, every offset from the TIFF header; the
+  // preview start in the camera settings.
+  auto olympus = [&](bool previewInside) {
+    const Bytes equipment =
+        Cat({Dir({{0x0000, 7, 4, Text4("0100")}, {0x0101, 2, 6, n + 92}}), {'a', 'b', 'c', 'd', 'e', 0}});
+    const Bytes settings = Dir({{0x0000, 7, 4, Text4("0100")}, {0x0101, 4, 1, n + 140},
+                                {0x0102, 4, 1, uint32_t(preview.size())}});
+    const Bytes note = Cat({{'O', 'L', 'Y', 'M', 'P', 0, 1, 0},
+                            Dir({{0x0200, 4, 3, n + 50}, {0x2010, 7, 36, n + 62}, {0x2020, 7, 42, n + 98}}),
+                            Le(1, 4), Le(2, 4), Le(3, 4), equipment, settings});
+    return previewInside ? PhotoWithMakerNote("OLYMPUS", Cat({note, preview}), {})
+                         : PhotoWithMakerNote("OLYMPUS", note, preview);
+  };
+  // A Nikon note with its own TIFF header: its preview directory's start
+  // counts from that header and points past the note's end.
+  const Bytes nikonNote = Cat({{'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'I', 'I', 42, 0}, Le(8, 4),
+                               Dir({{0x0001, 7, 4, Text4("0210")}, {0x0011, 4, 1, 38}}),
+                               Dir({{0x0201, 4, 1, 68}, {0x0202, 4, 1, uint32_t(preview.size())}})});
+  const std::pair<const char*, Bytes> cases[] = {
+      {"olympus_blobs_preview_inside.jpg", olympus(true)},
+      {"olympus_blobs_preview_past_the_note.jpg", olympus(false)},
+      {"nikon_preview_past_the_note.jpg", PhotoWithMakerNote("NIKON", nikonNote, preview)},
+  };
+  const std::string previewHash = Shell("printf '\\377\\330\\377\\376\\000\\004hi\\377\\331' | sha256sum");
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const std::string made = (dir_.Path() / name).string();
+    WriteFile(made, bytes);
+    TMP4File& f = AddPhoto(made, name);
+    Change(f);
+    host_.ErrorLog.clear();
+    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    const std::string source = Src(name), copy = Out(name);
+    EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(source) + " | sha256sum"), previewHash);
+    EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(copy) + " | sha256sum"), previewHash);
+    // The note did move, and its tags read the same.
+    auto noteAt = [](const std::string& file) {
+      TImgInfo info;
+      info.LoadFromFile(file);
+      const auto* note = info.HasExif() ? dynamic_cast<const TReadMakerNoteTag*>(
+                                              info.ExifData->FindTagByID(0x8769927C))
+                                        : nullptr;
+      return note != nullptr ? note->OriginalOffset : -1;
+    };
+    EXPECT_EQ(noteAt(source), n);
+    EXPECT_GT(noteAt(copy), n);
+    const auto view = ToolView({source, copy}, "-a -G1 -s -n -e -MakerNotes:all");
+    ASSERT_TRUE(view.count(source) && view.count(copy));
+    std::multiset<std::string> a, b;
+    for (const std::string& line : view.at(source))
+      if (!IsPosition(NameOf(line))) a.insert(line);
+    for (const std::string& line : view.at(copy))
+      if (!IsPosition(NameOf(line))) b.insert(line);
+    EXPECT_EQ(a, b);
+    EXPECT_GE(a.size(), 2u) << ::testing::PrintToString(a);
+    // The proof of the copy holds on its own as well.
+    EXPECT_TRUE(CompareJpegCopy(ReadFile(source), ReadFile(copy), JPGChangedTags(f)).empty());
   }
 }
 
