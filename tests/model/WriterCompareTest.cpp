@@ -51,6 +51,20 @@ class CompareTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// The compare found exactly these runs, each with the bytes of both files.
+void ExpectRuns(const TFilecompare& cmp, const std::vector<std::pair<int64_t, int64_t>>& runs,
+                const std::string& one, const std::string& two) {
+  ASSERT_EQ(cmp.Diffs.size(), runs.size());
+  EXPECT_EQ(cmp.DiffCount, runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(cmp.Diffs[i].First, runs[i].first);
+    EXPECT_EQ(cmp.Diffs[i].Last, runs[i].second);
+    size_t len = size_t(runs[i].second - runs[i].first + 1);
+    EXPECT_EQ(cmp.Diffs[i].Bytes1, one.substr(size_t(runs[i].first), len));
+    EXPECT_EQ(cmp.Diffs[i].Bytes2, two.substr(size_t(runs[i].first), len));
+  }
+}
+
 TEST_F(CompareTest, EqualFilesGiveNoRunsAndTrue) {
   auto data = Pattern(10000);
   auto a = Write("a", data), b = Write("b", data);
@@ -79,15 +93,7 @@ TEST_F(CompareTest, RunsAreFoundMergedAndSplit) {
     auto b = Write("b", mod + "tail bytes beyond the shorter file");
     TFilecompare cmp;
     ASSERT_TRUE(cmp.Compare(a, b, 4096));
-    ASSERT_EQ(cmp.Diffs.size(), c.runs.size());
-    EXPECT_EQ(cmp.DiffCount, c.runs.size());
-    for (size_t i = 0; i < c.runs.size(); ++i) {
-      EXPECT_EQ(cmp.Diffs[i].First, c.runs[i].first);
-      EXPECT_EQ(cmp.Diffs[i].Last, c.runs[i].second);
-      size_t len = size_t(c.runs[i].second - c.runs[i].first + 1);
-      EXPECT_EQ(cmp.Diffs[i].Bytes1, base.substr(size_t(c.runs[i].first), len));
-      EXPECT_EQ(cmp.Diffs[i].Bytes2, mod.substr(size_t(c.runs[i].first), len));
-    }
+    ExpectRuns(cmp, c.runs, base, mod);
   }
 }
 
@@ -134,15 +140,7 @@ TEST_F(CompareTest, HolesCompareAsZeros) {
       auto dense = Write("dense", mod);
       TFilecompare cmp;
       ASSERT_TRUE(cmp.CompareRange(sparse, dense, bs, size));
-      ASSERT_EQ(cmp.Diffs.size(), c.runs.size());
-      EXPECT_EQ(cmp.DiffCount, c.runs.size());
-      for (size_t i = 0; i < c.runs.size(); ++i) {
-        EXPECT_EQ(cmp.Diffs[i].First, c.runs[i].first);
-        EXPECT_EQ(cmp.Diffs[i].Last, c.runs[i].second);
-        size_t len = size_t(c.runs[i].second - c.runs[i].first + 1);
-        EXPECT_EQ(cmp.Diffs[i].Bytes1, whole.substr(size_t(c.runs[i].first), len));
-        EXPECT_EQ(cmp.Diffs[i].Bytes2, mod.substr(size_t(c.runs[i].first), len));
-      }
+      ExpectRuns(cmp, c.runs, whole, mod);
       // The other way round: the dense file is stream 1.
       ASSERT_TRUE(cmp.CompareRange(dense, sparse, bs, size));
       EXPECT_EQ(cmp.DiffCount, c.runs.size());
