@@ -2,7 +2,9 @@
 // date-time tags and the GPS date and time) and a new GPS position, written
 // from memory, flushed, read back and checked tag by tag, beside the same
 // change made by `exiv2 -M` on `cp` copies and by `exiftool -o`, on copies
-// of the same files in the same run. Also the share the check costs of the
+// of the same files in the same run. The proven copies go through the write
+// run (ProcessAllFiles: photos made ahead on worker threads) and, for
+// comparison, one at a time. Also the share the check costs of the
 // copy (read, merge, write + flush): the tag-by-tag proof alone, and the
 // whole check with the read back, the parse and the decode of the copy.
 // Several rounds; min and median. Not a test: it reports, it never fails on a time.
@@ -57,7 +59,10 @@ class TBenchHost : public IModelHost {
   void ProcessLogError(const std::string& line) override {
     if (Errors++ == 0) std::fprintf(stderr, "first error: %s\n", line.c_str());
   }
+  TMP4List* FileList() override { return List; }
+  bool PrecheckTargetFolder() override { return true; }
   int Errors = 0;
+  TMP4List* List = nullptr;
 };
 
 
@@ -142,28 +147,33 @@ int main(int argc, char** argv) {
     fs::copy_file(good[i % good.size()], to);
     sources.push_back(to.string());
   }
-  std::vector<std::unique_ptr<TMP4File>> files;
+  TMP4List files;
   for (const std::string& s : sources) {
-    auto f = std::make_unique<TMP4File>();
-    f->LoadFile(s);
-    Change(*f);
-    files.push_back(std::move(f));
+    TMP4File& f = files.Add();
+    f.LoadFile(s);
+    Change(f);
+    f.FileID = int32_t(files.Count() - 1);
   }
+  host.List = &files;
 
   const std::string date = "2021:03:04 14:34:56";
-  std::vector<double> ours, writeOnly, checkOnly, proofOnly, cpExiv2, exiftool;
+  std::vector<double> ours, oneByOne, writeOnly, checkOnly, proofOnly, cpExiv2, exiftool;
   for (int r = 0; r < rounds; ++r) {
-    // Proven copies.
+    // Proven copies: the write run, as the window starts it.
     ClearFolder(out);
+    for (auto& f : files) f->DestName = (out / fs::path(f->FileName).filename()).string();
     auto t0 = Clock::now();
+    ProcessAllFiles();
+    ours.push_back(Seconds(t0, Clock::now()));
+
+    // The same copies one at a time, none made ahead.
+    ClearFolder(out);
+    t0 = Clock::now();
     {
       TFolderSyncBatch run;  // as in a write run: the folder synced once, at its end
-      for (auto& f : files) {
-        f->DestName = (out / fs::path(f->FileName).filename()).string();
-        WriteAndValidateJPGCopy(*f);
-      }
+      for (auto& f : files) WriteAndValidateJPGCopy(*f);
     }
-    ours.push_back(Seconds(t0, Clock::now()));
+    oneByOne.push_back(Seconds(t0, Clock::now()));
 
     // The copy and the check apart.
     ClearFolder(out);
@@ -239,11 +249,14 @@ int main(int argc, char** argv) {
   auto line = [&](const char* what, const std::vector<double>& t) {
     std::printf("  %-34s %8.1f / %8.1f copies/s\n", what, n / Min(t), n / Median(t));
   };
-  line("proven copy (ours)", ours);
+  line("proven copy (ours, write run)", ours);
+  line("proven copy, one at a time", oneByOne);
   line("cp + exiv2 -M", cpExiv2);
   line("exiftool -o", exiftool);
   std::printf("  proven copy / (cp + exiv2 -M)      %8.2fx / %8.2fx   (target <= 1.0x)\n",
               Min(ours) / Min(cpExiv2), Median(ours) / Median(cpExiv2));
+  std::printf("  one at a time / (cp + exiv2 -M)    %8.2fx / %8.2fx\n", Min(oneByOne) / Min(cpExiv2),
+              Median(oneByOne) / Median(cpExiv2));
   std::printf("  proven copy / exiftool -o          %8.2fx / %8.2fx\n", Min(ours) / Min(exiftool),
               Median(ours) / Median(exiftool));
   std::printf("  tag-by-tag proof / copy            %7.0f %% / %7.0f %%   (target <= 30 %%)\n",

@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "exif/ExifTagDefsTexts.h"
@@ -297,7 +298,12 @@ void BuildExifTagDefs() {
 }
 
 const TTagDefList& ExifTagDefs() {
-  if (!ExifTagDefsStorage()) BuildExifTagDefs();
+  // Built once, by whichever thread comes first; readers on other threads
+  // (photo copies are checked on worker threads) find it complete.
+  static std::once_flag built;
+  std::call_once(built, [] {
+    if (!ExifTagDefsStorage()) BuildExifTagDefs();
+  });
   return *ExifTagDefsStorage();
 }
 

@@ -3,6 +3,7 @@
 // count is its maximum length in bytes; the integer definition holds one
 // value.
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "exif/imgIptcData.h"
@@ -93,7 +94,10 @@ void BuildIptcTagDefs() {
 }
 
 const TTagDefList& IptcTagDefs() {
-  if (!IptcTagDefsStorage()) BuildIptcTagDefs();
+  static std::once_flag built;  // as the EXIF table: once, for every thread
+  std::call_once(built, [] {
+    if (!IptcTagDefsStorage()) BuildIptcTagDefs();
+  });
   return *IptcTagDefsStorage();
 }
 

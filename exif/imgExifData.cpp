@@ -13,7 +13,9 @@ bool IsRootDirectory(uint32_t tagID) {
 
 }  // namespace
 
-TExifData::TExifData(bool bigEndian) : BigEndian(bigEndian) { BuildExifTagDefs(); }
+// The definition table is built once (rebuilding it would give the same
+// table, and a rebuild under a reader on another thread would pull it away).
+TExifData::TExifData(bool bigEndian) : BigEndian(bigEndian) { ExifTagDefs(); }
 
 TExifData::~TExifData() = default;
 

@@ -129,7 +129,7 @@ void TIptcTimeTag::SetAsString(const std::string& value) {
 // ---------------------------------------------------------------------------
 // TIptcData
 
-TIptcData::TIptcData() { BuildIptcTagDefs(); }
+TIptcData::TIptcData() { IptcTagDefs(); }  // built once, as the EXIF table
 
 int TIptcData::AddTag(std::unique_ptr<TTag> tag) {
   if (!tag) return -1;

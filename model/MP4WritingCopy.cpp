@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -37,7 +38,7 @@ std::string FolderOf(const std::string& name) {
 
 // Six letters and digits that are new each time.
 std::string RandomPart() {
-  static uint64_t counter = 0;
+  static std::atomic<uint64_t> counter{0};  // copies are also made on worker threads
   uint64_t v = uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^
                uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++counter << 40);
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "exif/imgExifData.h"
 #include "exif/imgExifSpecialTags.h"
@@ -168,8 +169,9 @@ TBytes ReadAll(const std::string& name) {
 
 // Writes the bytes to the empty file open at `fd` in one write, brings them
 // to the disk and drops their cached pages (a read that follows reads the
-// disk); raises EWriteError when that fails.
-void WriteWholeFile(int fd, const std::string& name, const TBytes& bytes) {
+// disk); raises EWriteError when that fails. The bytes are let go before the
+// flush, which is where a copy waits.
+void WriteWholeFile(int fd, const std::string& name, TBytes bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -177,15 +179,16 @@ void WriteWholeFile(int fd, const std::string& name, const TBytes& bytes) {
     if (n <= 0) throw EWriteError("cannot write " + name + ": " + std::strerror(n < 0 ? errno : ENOSPC));
     done += size_t(n);
   }
+  TBytes().swap(bytes);
   if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
-void WriteWholeFile(const std::string& name, const TBytes& bytes) {
+void WriteWholeFile(const std::string& name, TBytes bytes) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
   try {
-    WriteWholeFile(fd, name, bytes);
+    WriteWholeFile(fd, name, std::move(bytes));
   } catch (...) {
     ::close(fd);
     throw;
@@ -236,7 +239,7 @@ std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
   return ids;
 }
 
-TBytes MakeJPGCopy(TMP4File& file, TBytes& source) {
+TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
   TImgInfo info;
   LoadFromBytes(info, source, file.FileName);
   const bool time = TimeToWrite(file);
@@ -322,9 +325,8 @@ bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t
   return true;
 }
 
-namespace {
-
-bool ShowJPGBytes(const TBytes& bytes) {
+bool DecodeJPGView(const TBytes& bytes, TJPGView& view) {
+  view = TJPGView{};
   try {
     if (bytes.empty()) return false;
     TTjHandle tj;
@@ -342,20 +344,32 @@ bool ShowJPGBytes(const TBytes& bytes) {
                       w, 0, h, TJPF_RGB, TJFLAG_FASTDCT) != 0 &&
         tjGetErrorCode(tj.Handle) != TJERR_WARNING)
       return false;
-    ModelHost().ShowPhotoView(w, h, rgb);
+    view.Width = w;
+    view.Height = h;
+    view.Rgb = std::move(rgb);
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
+namespace {
+
+bool ShowJPGBytes(const TBytes& bytes) {
+  TJPGView view;
+  if (!DecodeJPGView(bytes, view)) return false;
+  ModelHost().ShowPhotoView(view.Width, view.Height, view.Rgb);
+  return true;
+}
+
 }  // namespace
 
 bool ShowJPGCopy(const std::string& copyName) { return ShowJPGBytes(ReadAll(copyName)); }
 
-bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
-  IModelHost& host = ModelHost();
+TJPGCheck CheckJPGBytes(const TMP4File& file, const TBytes& source, TBytes& copyBytes) {
+  TJPGCheck check;
   const std::string name = BaseName(file.FileName);
+  auto error = [&](const std::string& line) { check.Lines.push_back({true, name + line}); };
   TImgInfo copy;
   bool loaded = true;
   std::string warnings;
@@ -366,7 +380,8 @@ bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
     warnings += std::string(e.what()) + "\n";
   }
 
-  bool result = ShowJPGBytes(copyBytes) && loaded;
+  check.Decoded = DecodeJPGView(copyBytes, check.View);
+  bool result = check.Decoded && loaded;
   if (TimeToWrite(file) && copy.HasExif()) {
     double gps = 0;
     try {
@@ -375,24 +390,43 @@ bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
       gps = 0;
     }
     if (std::fabs(gps - file.NewTime.Value) > 1.0 / kSecondsPerDay) {
-      host.ProcessLogError(name + "     ERROR: time not written correctly in destination");
+      error("     ERROR: time not written correctly in destination");
       result = false;
     }
   }
   // Every tag and segment of the source that was not asked to change.
   for (const std::string& line : CompareJpegCopy(source, copyBytes, JPGChangedTags(file))) {
-    host.ProcessLogError(name + "     ERROR: " + line);
+    error("     ERROR: " + line);
     result = false;
   }
 
   if (result) {
-    host.ProcessLogSuccess(name + "     OK: Copied/Validated, no error reading its metadata  " +
-                           (copy.HasExif() ? "Tagcount: " + IntToStr(copy.ExifData->GetTagCount())
-                                           : std::string("Tagcount: NO TAGS IN Destination")));
+    check.Lines.push_back(
+        {false, name + "     OK: Copied/Validated, no error reading its metadata  " +
+                    (copy.HasExif() ? "Tagcount: " + IntToStr(copy.ExifData->GetTagCount())
+                                    : std::string("Tagcount: NO TAGS IN Destination"))});
   } else {
-    host.ProcessLogError(name + "     ERROR: Something wrong..  " + warnings + copy.GetWarnings());
+    error("     ERROR: Something wrong..  " + warnings + copy.GetWarnings());
   }
-  return result;
+  check.Valid = result;
+  return check;
+}
+
+void ReportJPGCheck(const TJPGCheck& check) {
+  IModelHost& host = ModelHost();
+  if (check.Decoded) host.ShowPhotoView(check.View.Width, check.View.Height, check.View.Rgb);
+  for (const auto& [isError, line] : check.Lines) {
+    if (isError)
+      host.ProcessLogError(line);
+    else
+      host.ProcessLogSuccess(line);
+  }
+}
+
+bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
+  const TJPGCheck check = CheckJPGBytes(file, source, copyBytes);
+  ReportJPGCheck(check);
+  return check.Valid;
 }
 
 bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
@@ -401,29 +435,46 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
   return ValidateJPGBytes(file, source, copy);
 }
 
-bool WriteAndValidateJPGCopy(TMP4File& file) {
+TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
+  TJPGCopyJob job;
+  try {
+    if (DestinationIsSource(file.FileName, file.DestName)) {
+      job.Error = "not written: the destination is the source file";
+      return job;
+    }
+    auto temp = std::make_shared<TTempCopy>(file.DestName);
+    TBytes source = ReadWholeFile(file.FileName);
+    WriteWholeFile(temp->Fd(), temp->Name(), MakeJPGCopy(file, source));
+    // Read back from the disk as a stranger would.
+    TBytes copy = ReadWholeFile(temp->Fd(), temp->Name());
+    job.Check = CheckJPGBytes(file, source, copy);
+    if (job.Check.Valid) job.Temp = std::move(temp);  // otherwise the copy is removed now
+  } catch (const std::exception& e) {
+    job.Error = std::string("not written: ") + e.what();
+  } catch (...) {
+    job.Error = "not written: unknown failure";
+  }
+  return job;
+}
+
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job) {
   file.CopyValidated = false;
-  const std::string name = BaseName(file.FileName);
   auto fail = [&](const std::string& why) {
-    ModelHost().ProcessLogError(name + "     ERROR: " + why);
+    ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + why);
+    job.Temp.reset();
     return false;
   };
-  try {
-    if (DestinationIsSource(file.FileName, file.DestName))
-      return fail("not written: the destination is the source file");
-    TTempCopy temp(file.DestName);
-    TBytes source = ReadWholeFile(file.FileName);
-    WriteWholeFile(temp.Fd(), temp.Name(), MakeJPGCopy(file, source));
-    // Read back from the disk as a stranger would.
-    TBytes copy = ReadWholeFile(temp.Fd(), temp.Name());
-    if (!ValidateJPGBytes(file, source, copy)) return false;  // the copy is removed
-    std::string why;
-    if (!temp.Commit(&why)) return fail(why);
-    file.CopyValidated = true;
-    return true;
-  } catch (const std::exception& e) {
-    return fail(std::string("not written: ") + e.what());
-  } catch (...) {
-    return fail("not written: unknown failure");
-  }
+  if (!job.Error.empty()) return fail(job.Error);
+  ReportJPGCheck(job.Check);
+  if (!job.Check.Valid || !job.Temp) return false;
+  std::string why;
+  if (!job.Temp->Commit(&why)) return fail(why);
+  job.Temp.reset();
+  file.CopyValidated = true;
+  return true;
+}
+
+bool WriteAndValidateJPGCopy(TMP4File& file) {
+  TJPGCopyJob job = PrepareJPGCopy(file);
+  return FinishJPGCopy(file, job);
 }

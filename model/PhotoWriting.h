@@ -11,14 +11,17 @@
 // second of the new time and it keeps every tag and segment of the source
 // that was not asked to change, and the image data (CompareJpegCopy).
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/VideoTime.h"
 
 class TMP4File;
 class TImgInfo;
+class TTempCopy;
 
 // Writes the photo copy of one file to `copyName` (the source is only read).
 // Raises the photo metadata exceptions (EImgMeta) when loading or saving
@@ -27,7 +30,7 @@ void WriteJPGCopy(TMP4File& file, const std::string& copyName);
 // The bytes of the photo copy of one file from the source's bytes (which
 // stay as they were). Raises EImgMeta when no copy without a loss can be
 // made.
-std::vector<uint8_t> MakeJPGCopy(TMP4File& file, std::vector<uint8_t>& source);
+std::vector<uint8_t> MakeJPGCopy(const TMP4File& file, std::vector<uint8_t>& source);
 // The tag IDs the copy of the file is asked to change or remove.
 std::set<uint32_t> JPGChangedTags(const TMP4File& file);
 // The check of ValidateJPGCopy on bytes in memory (the copy as read back).
@@ -42,6 +45,39 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
 // that is not valid is removed. Every failure is logged; nothing is raised.
 // True when the copy stands proven under its destination name.
 bool WriteAndValidateJPGCopy(TMP4File& file);
+
+// The whole photo copy in two halves, so that copies can be made on worker
+// threads while the run reports the ones before them. PrepareJPGCopy calls
+// nothing of the window: it writes the copy under its temporary name, reads
+// it back and checks it, and keeps what the check found. FinishJPGCopy, on
+// the window's thread, shows the decoded copy, writes the findings to the
+// process logs and renames a valid copy to file.DestName.
+struct TJPGView {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<uint8_t> Rgb;  // rows of RGB bytes, Width * 3 per row
+};
+struct TJPGCheck {
+  bool Valid = false;
+  bool Decoded = false;
+  TJPGView View;  // the copy at an eighth of its size, when it decoded
+  std::vector<std::pair<bool, std::string>> Lines;  // (error log?, line) in log order
+};
+struct TJPGCopyJob {
+  std::string Error;                // why no copy was made; empty when one was
+  TJPGCheck Check;
+  std::shared_ptr<TTempCopy> Temp;  // the valid copy, open under its temporary name
+};
+TJPGCopyJob PrepareJPGCopy(const TMP4File& file);
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job);
+// The check of ValidateJPGBytes without the window: what it would show and log.
+TJPGCheck CheckJPGBytes(const TMP4File& file, const std::vector<uint8_t>& source,
+                        std::vector<uint8_t>& copy);
+// Shows the decoded copy and writes the findings to the process logs.
+void ReportJPGCheck(const TJPGCheck& check);
+// JPEG bytes decoded at an eighth of their size, for speed; false when they
+// do not decode.
+bool DecodeJPGView(const std::vector<uint8_t>& bytes, TJPGView& view);
 // Decodes the copy at an eighth of its size and hands it to the window's
 // photo view; false when it does not decode.
 bool ShowJPGCopy(const std::string& copyName);

@@ -6,6 +6,7 @@
 #include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "model/PhotoCopiesAhead.h"
 #include "model/PhotoWriting.h"
 
 namespace {
@@ -23,8 +24,10 @@ class TBusyGuard {
   TBusyGuard& operator=(const TBusyGuard&) = delete;
 };
 
-// Writes and proves one file's copy; true when the copy stands proven.
-bool WriteOneFile(TMP4File& file) {
+// Writes and proves one file's copy; true when the copy stands proven. A
+// photo's copy comes made (and checked) from the ones made ahead; a copy
+// whose file fails the check before writing is dropped unreported.
+bool WriteOneFile(TMP4File& file, size_t index, TPhotoCopiesAhead& photos) {
   IModelHost& host = ModelHost();
   std::string reason;
   if (!CheckBeforeWrite(file, &reason)) {
@@ -33,7 +36,8 @@ bool WriteOneFile(TMP4File& file) {
   }
   host.ClearPhotoView();
   if (file.IsMP4) return WriteAndValidateMP4Copy(file);
-  return WriteAndValidateJPGCopy(file);
+  TJPGCopyJob job = photos.Take(index);
+  return FinishJPGCopy(file, job);
 }
 
 // Removes the temporary files a stopped or crashed earlier run left in the
@@ -65,6 +69,7 @@ void ProcessAllFiles() {
     TBusyGuard busy;
     TFolderSyncBatch folderSync;  // each target folder synced once, after the run
     RemoveLeftovers(*files);
+    TPhotoCopiesAhead photos(*files);  // copies not taken when the run stops are removed
     for (size_t i = 0; i < files->Count(); ++i) {
       if (host.StopRequested()) {
         host.SetStatusText("Writing stopped by Esc...");
@@ -74,7 +79,7 @@ void ProcessAllFiles() {
       host.SetMainGridEnabled(false);
       TMP4File& file = (*files)[i];
       try {
-        if (WriteOneFile(file)) {
+        if (WriteOneFile(file, i, photos)) {
           host.MarkProcessListSuccess(file.FileID);
           // File times only on a copy written and proven in this run.
           if (!host.Option("optcbDontChangeFileSystemTime") && file.NewTime.Value != 0.0)
