@@ -3,7 +3,9 @@
 // the write-all run beside videos.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "WriterTestUtil.h"
 #include "exif/imgExifData.h"
@@ -195,6 +197,91 @@ TEST_F(PhotoCopyTest, WriteAllRunWritesChecksAndReportsVideosAndPhotos) {
   EXPECT_EQ(Exif(Out("p2.jpeg"), "-GPSLatitude -GPSLongitude"),
             "GPSLatitude                     : 10\nGPSLongitude                    : 20\n");
   for (const auto& f : list_) EXPECT_TRUE(f->CopyValidated) << f->FileName;
+}
+
+// A long run of photos is made ahead on worker threads; what the window
+// sees must still read as one file at a time: each file's photo view, log
+// lines and mark in the list's order, a video in between, a refused
+// destination and a source gone since loading reported at their places.
+TEST_F(PhotoCopyTest, PhotosMadeAheadAreReportedInTheListsOrder) {
+  const char* fixtures[] = {"photo_gps_portrait.jpg", "photo_canon_40d_100x68.jpg",
+                            "photo_no_exif.jpeg", "photo_gps_time_59_6.jpg"};
+  const size_t kFiles = 24, kVideo = 7, kSelf = 3, kGone = 12;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kFiles; ++i) {
+    const std::string name = "p" + std::to_string(10 + i) + (i == kVideo ? ".mp4" : ".jpg");
+    names.push_back(name);
+    if (i == kVideo) {
+      WriteFile(Src(name), SyntheticVideo(300000, StandardMoov()));
+      auto v = LoadVideo(Src(name));
+      ASSERT_TRUE(v);
+      AddLoaded(std::move(v), name);
+      continue;
+    }
+    TMP4File& p = AddPhoto(fixtures[i % 4], name);
+    SetNewTime(p, Utc(2022, 7, 8, 9, 10, int(i)), 2.0);
+    SetLocation(p, 10.0 + double(i), 20.0, 5.0);
+  }
+  list_[kSelf].DestName = list_[kSelf].FileName;
+  fs::remove(Src(names[kGone]));
+  std::vector<std::string> shaBefore;
+  for (const auto& f : list_) shaBefore.push_back(fs::exists(f->FileName) ? Sha256(f->FileName) : "");
+  host_.Options["optcbDontShowProcessFinishedDialog"] = true;
+
+  ProcessAllFiles();
+
+  std::vector<int32_t> marked;
+  std::vector<std::string> written, views;
+  for (size_t i = 0; i < kFiles; ++i) {
+    if (i == kSelf) continue;
+    views.push_back("clear");
+    if (i == kGone) continue;
+    marked.push_back(int32_t(i));
+    written.push_back(names[i]);
+    if (i == kVideo) continue;
+    TJPGView view;
+    ASSERT_TRUE(DecodeJPGView(ReadFile(Out(names[i])), view));
+    views.push_back("show " + std::to_string(view.Width) + "x" + std::to_string(view.Height));
+  }
+  EXPECT_EQ(host_.MarkedSuccess, marked);
+  EXPECT_EQ(host_.PhotoViewEvents, views);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(OutNames(), written);  // no temporary file left
+  ASSERT_EQ(host_.ErrorLog.size(), 2u);
+  EXPECT_EQ(host_.ErrorLog[0], names[kSelf] + "     ERROR: not written: destination is the source file");
+  EXPECT_EQ(host_.ErrorLog[1].rfind(names[kGone] + "     ERROR: not written: cannot open ", 0), 0u)
+      << host_.ErrorLog[1];
+  ASSERT_EQ(host_.SuccessLog.size(), marked.size() + 1);
+  for (size_t k = 0; k < marked.size(); ++k)
+    EXPECT_EQ(host_.SuccessLog[k].rfind(names[size_t(marked[k])], 0), 0u) << host_.SuccessLog[k];
+  for (size_t i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(list_[i].CopyValidated, i != kSelf && i != kGone) << names[i];
+    if (!shaBefore[i].empty()) {
+      EXPECT_EQ(Sha256(list_[i].FileName), shaBefore[i]) << names[i];
+    }
+  }
+  // Each photo copy as exiftool reads it: its own time and place.
+  for (size_t i : {size_t(0), size_t(5), size_t(kGone + 1), kFiles - 1})
+    EXPECT_EQ(Exif(Out(names[i]), "-DateTimeOriginal -GPSLatitude"),
+              std::string("DateTimeOriginal                : 2022:07:08 11:10:") + (i < 10 ? "0" : "") +
+                  std::to_string(i) +
+                  "\nGPSLatitude                     : " + std::to_string(10 + i) + "\n");
+}
+
+// A stop while copies are made ahead: the files after the stop are not
+// written, and the copies made ahead of them leave no file behind.
+TEST_F(PhotoCopyTest, AStopDropsTheCopiesMadeAhead) {
+  for (int i = 0; i < 12; ++i) {
+    TMP4File& p = AddPhoto("photo_gps_portrait.jpg", "s" + std::to_string(10 + i) + ".jpg");
+    SetNewTime(p, Utc(2022, 7, 8, 9, 10, 11), 2.0);
+  }
+  host_.StopAfterMarks = 2;
+  ProcessAllFiles();
+  EXPECT_EQ(host_.MarkedSuccess, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(host_.StatusTexts, std::vector<std::string>{"Writing stopped by Esc..."});
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"s10.jpg", "s11.jpg"}));
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  for (size_t i = 2; i < list_.Count(); ++i) EXPECT_FALSE(list_[i].CopyValidated);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class TFakeHost : public IModelHost {
   std::vector<bool> MainGridStates;
   std::vector<std::string> StatusTexts;
   int PhotoViewClears = 0;
+  std::vector<std::string> PhotoViewEvents;  // "clear" and "show WxH", in order
+  int StopAfterMarks = -1;  // the stop flag goes up once this many files are marked
   std::vector<bool> BusyStates;
   bool Stop = false;
   int32_t CurrentID = -1;
@@ -70,10 +72,20 @@ class TFakeHost : public IModelHost {
   void ProcessLogError(const std::string& line) override { ErrorLog.push_back(line); }
   void ClearProcessLogs() override { ++ClearLogCalls; SuccessLog.clear(); ErrorLog.clear(); }
   int32_t ProcessLogErrorCount() override { return int32_t(ErrorLog.size()); }
-  void MarkProcessListSuccess(int32_t id) override { MarkedSuccess.push_back(id); }
+  void MarkProcessListSuccess(int32_t id) override {
+    MarkedSuccess.push_back(id);
+    if (int(MarkedSuccess.size()) == StopAfterMarks) Stop = true;
+  }
   void SetMainGridEnabled(bool enabled) override { MainGridStates.push_back(enabled); }
   void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
-  void ClearPhotoView() override { ++PhotoViewClears; }
+  void ClearPhotoView() override {
+    ++PhotoViewClears;
+    PhotoViewEvents.push_back("clear");
+  }
+  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) override {
+    PhotoViewEvents.push_back("show " + std::to_string(width) + "x" + std::to_string(height) +
+                              (rgb.size() == size_t(width) * size_t(height) * 3 ? "" : " (short)"));
+  }
   void SetBusyProcessing(bool busy) override { BusyStates.push_back(busy); }
   bool StopRequested() override { return Stop; }
   void ClearStopRequested() override { Stop = false; }
