@@ -2,14 +2,17 @@
 // sets the offset to +02:00 and the picker two hours after the reference's
 // local time, and keeps the window on screen for `--seconds` so that a
 // screenshot can be taken (e.g. under Xvfb with `import -window root`).
+// With --write FOLDER it then shows the processing tab and writes the copies
+// into FOLDER with Go.
 //
-//   window_screenshot [--seconds N] FILE...
+//   window_screenshot [--seconds N] [--write FOLDER] FILE...
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <string>
@@ -23,9 +26,12 @@ int main(int argc, char** argv) {
   const Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
   int seconds = 5;
   QStringList files;
+  QString target;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--seconds" && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
+    else if (std::string(argv[i]) == "--write" && i + 1 < argc)
+      target = QString::fromLocal8Bit(argv[++i]);
     else
       files << QString::fromLocal8Bit(argv[i]);
   }
@@ -43,6 +49,10 @@ int main(int argc, char** argv) {
     form.LoadFiles(files);
     form.SetOffsetEdit(2.0);
     form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(4 * 3600));
+    if (target.isEmpty()) return;
+    form.ShowTab(3);
+    form.SetTargetFolder(target);
+    QTimer::singleShot(800, &form, [&] { form.btnGoProcess->click(); });
   });
   QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
   return QApplication::exec();

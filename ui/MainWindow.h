@@ -264,6 +264,8 @@ class TForm1 : public QMainWindow, public IModelHost {
   void MarkProcessListSuccess(int32_t fileID) override;
   void SetMainGridEnabled(bool enabled) override;
   void SetStatusText(const std::string& text) override;
+  void ClearPhotoView() override;
+  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) override;
   void SetBusyProcessing(bool busy) override;
   bool StopRequested() override;
   void ClearStopRequested() override;
@@ -553,6 +555,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   QPlainTextEdit *memDisabledGoButtonInfo1 = nullptr, *memDisabledGoButtonInfo2 = nullptr,
                  *memProcessLogSuccess = nullptr, *memProcessLogErrors = nullptr;
   QLabel *Image12 = nullptr, *Label3 = nullptr;
+  QLabel* Image2 = nullptr;  // the photo view: each photo copy as it is checked
   TStringGrid *sgProcessList = nullptr, *sgProcessWarnings = nullptr;
   QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
             *optcbCircumventGPbug = nullptr, *optcbCircumventGPbugRemMP4 = nullptr;

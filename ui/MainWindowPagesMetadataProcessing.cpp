@@ -188,6 +188,13 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlVideoControlsHolder3, TPanel, pnlLeftT3);
   NEW_CONTROL(pnlGenerelFineInfoHolder3, TPanel, pnlLeftT3);
   StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3);
+  // Shown from the first photo copy of a write run on.
+  NEW_CONTROL(Image2, QLabel, pnlLeftT3);
+  Image2->setAlignment(Qt::AlignCenter);
+  Image2->setMinimumHeight(120);
+  Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  Image2->hide();
+  lv->addWidget(Image2, 1);
 
   auto* right = Named(new TPanel(TAB3_process), "pnlRightT3");
   auto* v = VBox(right, 0, 2);

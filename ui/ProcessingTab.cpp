@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -61,6 +64,24 @@ void TForm1::MarkProcessListSuccess(int32_t fileID) {
 void TForm1::SetMainGridEnabled(bool enabled) { sgMain->setEnabled(enabled); }
 
 void TForm1::SetStatusText(const std::string& text) { StatusBar1Panel1->setText(Q(text)); }
+
+void TForm1::ClearPhotoView() { Image2->clear(); }
+
+void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
+  const QImage image(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
+  if (Image2->isHidden()) {
+    Image2->show();
+    if (QLayout* column = Image2->parentWidget()->layout()) column->activate();
+  }
+  // Fitted into the view, never enlarged past its own size.
+  QPixmap picture = QPixmap::fromImage(image);  // a copy: the bytes are the caller's
+  const QSize room = Image2->size();
+  if (!room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))
+    picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  Image2->setPixmap(picture);
+  Image2->repaint();
+}
 
 void TForm1::SetBusyProcessing(bool busy) { FBusyProcessing = busy; }
 
@@ -124,6 +145,11 @@ void TForm1::OnSelectTargetFolderClick() {
 
 void TForm1::SetTargetFolder(const QString& folder) {
   FTargetFolder = folder;
+  // The destination names are the folder text and a file name: a folder
+  // given without its closing delimiter (a settings file edited by hand)
+  // would put the copies beside it under longer names.
+  if (!FTargetFolder.endsWith(QLatin1Char('/')) && QFileInfo(FTargetFolder).isDir())
+    FTargetFolder += QLatin1Char('/');
   FTargetFolderValid = PrecheckTargetFolder();
 }
 

@@ -4,9 +4,11 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <fstream>
 
 #include "WindowFixture.h"
@@ -143,8 +145,36 @@ TEST_F(ProcessingTabTest, GoWritesValidatedCopiesWithTheNewTimesAndLocation) {
   }
   EXPECT_EQ(Tag(Out("photo.jpg"), "-GPSLatitude"), "52.37");
   EXPECT_EQ(Tag(Out("photo.jpg"), "-DateTimeOriginal"), "2020:01:01 13:00:00");
+  // The photo view holds the checked photo copy: its pixels at an eighth of
+  // the size ffprobe gives, fitted into the view.
+  auto* view = Form->findChild<QLabel*>(QStringLiteral("Image2"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isHidden());
+  const QPixmap shown = view->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  const std::string size = Shell("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " +
+                                 Quote(Out("photo.jpg")));
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "%d,%d", &w, &h), 2) << size;
+  const QSize eighth((w + 7) / 8, (h + 7) / 8);
+  EXPECT_TRUE(shown.size() == eighth || shown.size() == eighth.scaled(view->size(), Qt::KeepAspectRatio))
+      << shown.width() << "x" << shown.height() << " of " << w << "x" << h;
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Sha256(Src(names[i])), before[i]) << names[i];
   EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4", "b.mov", "photo.jpg"}));
+}
+
+// A target folder named without its closing "/" (as a settings file edited
+// by hand may hold it) still gets the copies inside it.
+TEST_F(ProcessingTabTest, TargetFolderWithoutClosingSlashGetsTheCopies) {
+  fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src("photo.jpg"));
+  SetNewTime(Load(Src("photo.jpg")), kShiftedUtc);
+  std::string folder = Out();
+  folder.pop_back();
+  Go(folder);
+  EXPECT_EQ(Form->edtTargetFolder->text().toStdString(), Out());
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"photo.jpg"});
+  EXPECT_FALSE(fs::exists(folder + "photo.jpg"));
 }
 
 TEST_F(ProcessingTabTest, ClearedLocationLeavesTheCopyWithoutCoordinates) {
