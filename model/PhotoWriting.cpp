@@ -28,6 +28,7 @@
 #include "model/PhotoLoading.h"
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 namespace {
 
@@ -134,12 +135,17 @@ TBytes ReadWholeFile(int fd, const std::string& name) {
   if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
   size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
-    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = ReadFullAt(fd, bytes.data() + got, bytes.size() - got, int64_t(got));
     if (n < 0) throw EStreamError("cannot read " + name + ": " + std::strerror(errno));
-    if (n == 0) break;
     got += size_t(n);
+    if (got < bytes.size()) break;
+    // On past the size fstat gave, should the file have grown.
+    uint8_t next = 0;
+    const int64_t more = ReadFullAt(fd, &next, 1, int64_t(got));
+    if (more < 0) throw EStreamError("cannot read " + name + ": " + std::strerror(errno));
+    if (more == 0) break;
+    bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+    bytes[got++] = next;
   }
   bytes.resize(got);
   return bytes;
@@ -172,13 +178,8 @@ TBytes ReadAll(const std::string& name) {
 // disk); raises EWriteError when that fails. The bytes are let go before the
 // flush, which is where a copy waits.
 void WriteWholeFile(int fd, const std::string& name, TBytes bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError("cannot write " + name + ": " + std::strerror(n < 0 ? errno : ENOSPC));
-    done += size_t(n);
-  }
+  if (!WriteFull(fd, bytes.data(), bytes.size()))
+    throw EWriteError("cannot write " + name + ": " + std::strerror(errno));
   TBytes().swap(bytes);
   if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);

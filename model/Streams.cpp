@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/WholeReadWrite.h"
+
 namespace {
 
 constexpr size_t kReadAhead = 64 * 1024;
@@ -26,17 +28,9 @@ size_t Available(int64_t pos, int64_t size, size_t count) {
 
 // pread until count bytes arrived or the file ends; raises on an I/O error.
 size_t PreadAll(int fd, uint8_t* dst, size_t count, int64_t offset, const std::string& name) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, dst + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw EReadError(ErrnoText("Cannot read", name, errno));
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  const int64_t got = ReadFullAt(fd, dst, count, offset);
+  if (got < 0) throw EReadError(ErrnoText("Cannot read", name, errno));
+  return static_cast<size_t>(got);
 }
 
 }  // namespace

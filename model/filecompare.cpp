@@ -15,6 +15,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "platform/WholeReadWrite.h"
 
 namespace {
 
@@ -51,17 +52,7 @@ class TReadFd {
 // Reads up to n bytes at offset; returns how many arrived (short only at the
 // end of the file), -1 on a read error.
 int64_t ReadAt(int fd, uint8_t* buf, size_t n, uint64_t offset) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(got);
+  return ReadFullAt(fd, buf, n, static_cast<int64_t>(offset));
 }
 
 // The stretch of a file that starts at `at`: data up to End, or a hole up to

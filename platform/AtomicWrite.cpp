@@ -1,4 +1,5 @@
 #include "platform/AtomicWrite.h"
+#include "platform/WholeReadWrite.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,24 +16,6 @@ void SetError(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -76,7 +59,7 @@ bool AtomicWriteFile(const std::string& pathGiven, std::string_view bytes, std::
     SetError(error, what, err);
     return false;
   };
-  if (!WriteAll(fd, bytes)) return fail("cannot write " + tmp);
+  if (!WriteFull(fd, bytes.data(), bytes.size())) return fail("cannot write " + tmp);
   if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + tmp);
   if (::fsync(fd) != 0) return fail("cannot flush " + tmp);
   if (::close(fd) != 0) {

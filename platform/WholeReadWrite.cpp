@@ -1,0 +1,40 @@
+// Reads and writes that go on until every byte is moved.
+#include "platform/WholeReadWrite.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
+  auto* at = static_cast<unsigned char*>(buffer);
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, at + got, count - got, static_cast<off_t>(offset + int64_t(got)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(got);
+}
+
+bool WriteFull(int fd, const void* buffer, size_t count) {
+  const auto* at = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, at + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Reads and writes that go on until every byte is moved: the kernel may
+// move fewer than asked (a signal, a pipe, a large count), and EINTR is
+// tried again.
+#include <cstddef>
+#include <cstdint>
+
+// Reads up to `count` bytes at `offset` (pread); returns how many arrived,
+// fewer only where the file ends, or -1 with errno on a read error.
+int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
+// Writes all `count` bytes at the file position (write); false with errno
+// when that fails (ENOSPC for a write that moves nothing).
+bool WriteFull(int fd, const void* buffer, size_t count);
