@@ -85,7 +85,14 @@ void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint
 
 void TForm1::SetBusyProcessing(bool busy) { FBusyProcessing = busy; }
 
-bool TForm1::StopRequested() { return FStopRequested; }
+// Asked before each file of a run. The message queue is pumped once first,
+// as long loops do before each item, so that an Esc pressed meanwhile is
+// seen: a run of photos pumps nowhere else.
+bool TForm1::StopRequested() {
+  QCoreApplication::processEvents();
+  EscPressed();
+  return FStopRequested;
+}
 
 void TForm1::ClearStopRequested() {
   FStopRequested = false;

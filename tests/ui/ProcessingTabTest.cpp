@@ -298,6 +298,36 @@ void MakeLargeSparseVideo(const std::string& name, int64_t payload) {
   out.write(reinterpret_cast<const char*>(moov.data()), std::streamsize(moov.size()));
 }
 
+// Photo copies pump no message queue of their own: an Esc pressed during a
+// run of photos is seen before the next file all the same.
+TEST_F(ProcessingTabTest, EscDuringARunOfPhotosStopsBeforeTheNextOne) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    names.push_back("p" + std::to_string(i) + ".jpg");
+    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
+    SetNewTime(Load(Src(names.back())), kShiftedUtc);
+  }
+  // Presses Esc once the first copy is marked.
+  bool pressed = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || ProcessCell(5, 1) != QStringLiteral("Succes!")) return;
+    pressed = true;
+    QCoreApplication::postEvent(Form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  });
+  watch.start();
+  Go(Out());
+  watch.stop();
+  ASSERT_TRUE(pressed);
+  const std::vector<std::string> written = OutNames();  // no temporary file among them
+  ASSERT_GE(written.size(), 1u);
+  ASSERT_LT(written.size(), 4u);
+  EXPECT_EQ(written, std::vector<std::string>(names.begin(), names.begin() + long(written.size())));
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ProcessCell(5, int(i) + 1) == QStringLiteral("Succes!"), i < written.size()) << names[i];
+}
+
 TEST_F(ProcessingTabTest, EscDuringTheFirstOfTwoLargeCopiesStopsCleanly) {
   const int64_t kGiB = int64_t(1) << 30;
   MakeLargeSparseVideo(Src("big1.mp4"), kGiB);
