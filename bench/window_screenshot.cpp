@@ -3,9 +3,9 @@
 // local time, and keeps the window on screen for `--seconds` so that a
 // screenshot can be taken (e.g. under Xvfb with `import -window root`).
 // With --write FOLDER it then shows the processing tab and writes the copies
-// into FOLDER with Go.
+// into FOLDER with Go; --tab N shows tab N after that.
 //
-//   window_screenshot [--seconds N] [--write FOLDER] FILE...
+//   window_screenshot [--seconds N] [--write FOLDER] [--tab N] FILE...
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -27,9 +27,12 @@ int main(int argc, char** argv) {
   int seconds = 5;
   QStringList files;
   QString target;
+  int tab = -1;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--seconds" && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
+    else if (std::string(argv[i]) == "--tab" && i + 1 < argc)
+      tab = std::atoi(argv[++i]);
     else if (std::string(argv[i]) == "--write" && i + 1 < argc)
       target = QString::fromLocal8Bit(argv[++i]);
     else
@@ -52,7 +55,10 @@ int main(int argc, char** argv) {
     if (target.isEmpty()) return;
     form.ShowTab(3);
     form.SetTargetFolder(target);
-    QTimer::singleShot(800, &form, [&] { form.btnGoProcess->click(); });
+    QTimer::singleShot(800, &form, [&] {
+      form.btnGoProcess->click();
+      if (tab >= 0) form.ShowTab(tab);
+    });
   });
   QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
   return QApplication::exec();

@@ -284,6 +284,8 @@ class TForm1 : public QMainWindow, public IModelHost {
   void FillProcessGrid();
   void btnGoProcessDeltaTClick();
   void MarkTargetFolderUsed();
+  // The "file was just written" banners of the metadata tab, for its current file.
+  void ShowSavedInfoBanner(const TMP4File& file);
   void tmrOpenProcessedFilesTimerTimer();
   void ttCheckDeletedFilesTargetFolderTimer();
   void Button4aClick();
@@ -536,6 +538,8 @@ class TForm1 : public QMainWindow, public IModelHost {
   // page 2: metadata
   TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr,
          *Panel58 = nullptr, *Panel61 = nullptr, *Panel67 = nullptr, *ParkingpnlRightT2 = nullptr;
+  // The "file was just written" banners over the four video lists.
+  TPanel *Panel104 = nullptr, *Panel105 = nullptr, *Panel106 = nullptr, *Panel107 = nullptr;
   QSplitter *Splitter3 = nullptr, *Splitter4 = nullptr, *Splitter3b = nullptr;
   TStringGrid *sgMD_Meta1 = nullptr, *sgMD_Meta2 = nullptr, *sgMD_UDTA = nullptr, *sgMD_Xtra = nullptr,
               *sgMD_EXIF = nullptr, *sgMD_Meta2_addit = nullptr, *sgMD_udta_addit = nullptr,
@@ -554,7 +558,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TPanel *pnlNoValidTargetFolderOrange = nullptr, *pnlShowDisabledGoButtonInfo = nullptr;
   QPlainTextEdit *memDisabledGoButtonInfo1 = nullptr, *memDisabledGoButtonInfo2 = nullptr,
                  *memProcessLogSuccess = nullptr, *memProcessLogErrors = nullptr;
-  QLabel *Image12 = nullptr, *Label3 = nullptr;
+  QLabel *Image12 = nullptr, *Label3 = nullptr, *Label10 = nullptr;  // Label10: the banner's countdown
   QLabel* Image2 = nullptr;  // the photo view: each photo copy as it is checked
   TStringGrid *sgProcessList = nullptr, *sgProcessWarnings = nullptr;
   QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
@@ -618,11 +622,9 @@ class TForm1 : public QMainWindow, public IModelHost {
   TPanel* pnlPreviewT5 = nullptr;
 
   // page 6: parked controls, data tables, special options
-  TPanel *pnlSpecialOptions = nullptr, *Panel104 = nullptr, *Panel107 = nullptr, *Panel12 = nullptr,
-         *plCheckBox2 = nullptr;
+  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr, *plCheckBox2 = nullptr;
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
-  QLabel* Label10 = nullptr;
   QPushButton* Button1 = nullptr;
   QCheckBox *optcbWriteZeroInMVHDAndOtherHeaders = nullptr, *optcbDontChangeMvhdTkhdMdHd = nullptr,
             *optcbDontWriteUDTABox = nullptr, *optcbDontWriteMETABox = nullptr,

@@ -47,7 +47,7 @@ void ItemGrid(TStringGrid* grid, std::initializer_list<const char*> titles) {
 // One metadata list: a caption, its key list and its grid (and the grid of
 // the planned additions where the list has one).
 QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QComboBox* combo,
-                   QWidget* grid, QWidget* addit = nullptr) {
+                   QWidget* grid, QWidget* addit = nullptr, QWidget* banner = nullptr) {
   auto* block = Named(new QWidget(parent), name);
   auto* v = VBox(block, 0, 2);
   auto* bar = Named(new TPanel(block), (std::string(name) + "Bar").c_str());
@@ -57,6 +57,7 @@ QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QC
   top->addWidget(label);
   if (combo) top->addWidget(combo, 1);
   v->addWidget(bar);
+  if (banner) v->addWidget(banner);
   v->addWidget(grid, 2);
   if (addit) {
     v->addWidget(Named(new QLabel(QStringLiteral("Planned changes/additions:"), block),
@@ -64,6 +65,17 @@ QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QC
     v->addWidget(addit, 1);
   }
   return block;
+}
+
+// A banner of one list, hidden until its file was just written; its text
+// is the panel's only label.
+TPanel* SavedBanner(QWidget* parent, const char* name) {
+  auto* banner = Named(new TPanel(parent), name);
+  banner->SetColor(QColor(0xFF, 0xFF, 0xE1));
+  auto* h = HBox(banner, 3, 0);
+  h->addWidget(Named(new QLabel(banner), (std::string(name) + "Caption").c_str()), 1);
+  banner->hide();
+  return banner;
 }
 
 }  // namespace
@@ -123,13 +135,16 @@ void TForm1::BuildPageMeta() {
   NEW_CONTROL(Panel58, TPanel, Splitter3);
   NEW_CONTROL(cboxMeta1Items, QComboBox, Panel58);
   sgMD_Meta1 = NewGrid("sgMD_Meta1", Panel58);
-  VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("Metadata in \\moov\\udta\\meta"), cboxMeta1Items, sgMD_Meta1));
+  Panel105 = SavedBanner(Panel58, "Panel105");
+  VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("Metadata in \\moov\\udta\\meta"), cboxMeta1Items,
+                                           sgMD_Meta1, nullptr, Panel105));
   auto* meta2 = Named(new TPanel(Splitter3), "Panel59");
   NEW_CONTROL(cboxMeta2Items, QComboBox, meta2);
   sgMD_Meta2 = NewGrid("sgMD_Meta2", meta2);
   sgMD_Meta2_addit = NewGrid("sgMD_Meta2_addit", meta2);
-  VBox(meta2, 0, 0)->addWidget(
-      MetaBlock(meta2, "blkMeta2", QStringLiteral("Metadata in \\moov\\meta"), cboxMeta2Items, sgMD_Meta2, sgMD_Meta2_addit));
+  Panel104 = SavedBanner(meta2, "Panel104");
+  VBox(meta2, 0, 0)->addWidget(MetaBlock(meta2, "blkMeta2", QStringLiteral("Metadata in \\moov\\meta"), cboxMeta2Items,
+                                         sgMD_Meta2, sgMD_Meta2_addit, Panel104));
   Splitter3->addWidget(meta2);
   Splitter3->addWidget(Panel58);
 
@@ -137,12 +152,15 @@ void TForm1::BuildPageMeta() {
   NEW_CONTROL(cboxUdtaItems, QComboBox, Panel61);
   sgMD_UDTA = NewGrid("sgMD_UDTA", Panel61);
   sgMD_udta_addit = NewGrid("sgMD_udta_addit", Panel61);
-  VBox(Panel61, 0, 0)->addWidget(
-      MetaBlock(Panel61, "blkUdta", QStringLiteral("Metadata in \\moov\\udta"), cboxUdtaItems, sgMD_UDTA, sgMD_udta_addit));
+  Panel106 = SavedBanner(Panel61, "Panel106");
+  VBox(Panel61, 0, 0)->addWidget(MetaBlock(Panel61, "blkUdta", QStringLiteral("Metadata in \\moov\\udta"), cboxUdtaItems,
+                                           sgMD_UDTA, sgMD_udta_addit, Panel106));
   auto* xtra = Named(new TPanel(Splitter3b), "Panel62");
   NEW_CONTROL(cboxXtraItems, QComboBox, xtra);
   sgMD_Xtra = NewGrid("sgMD_Xtra", xtra);
-  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Metadata in \\moov\\udta\\Xtra"), cboxXtraItems, sgMD_Xtra));
+  Panel107 = SavedBanner(xtra, "Panel107");
+  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Metadata in \\moov\\udta\\Xtra"), cboxXtraItems,
+                                        sgMD_Xtra, nullptr, Panel107));
   Splitter3b->addWidget(Panel61);
   Splitter3b->addWidget(xtra);
   rv->addWidget(pnlRightT2_FillMeta, 1);
@@ -239,6 +257,8 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(Label3, QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
   Label3->setWordWrap(true);
   nv->addWidget(Label3, 1);
+  NEW_CONTROL(Label10, QLabel, pnlNoValidTargetFolderOrange);  // the countdown of the banner
+  nv->addWidget(Label10);
   pnlNoValidTargetFolderOrange->hide();
   v->addWidget(pnlNoValidTargetFolderOrange);
 

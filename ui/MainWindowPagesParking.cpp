@@ -51,19 +51,18 @@ void TForm1::BuildPageParking() {
   SGTags = NewGrid("SGTags", Panel12);
   p12->addWidget(edtTagCell);
   p12->addWidget(SGTags, 1);
-  NEW_CONTROL(Panel104, TPanel, tables);
-  auto* p104 = VBox(Panel104, 0, 2);
-  sgAvailableMetaItems = NewGrid("sgAvailableMetaItems", Panel104);
-  p104->addWidget(sgAvailableMetaItems);
-  NEW_CONTROL(Panel107, TPanel, tables);
-  auto* p107 = VBox(Panel107, 0, 2);
-  NEW_CONTROL(Label10, QLabel, QStringLiteral("Main grid columns"), Panel107);
-  sgMainGridConfig = NewGrid("sgMainGridConfig", Panel107);
-  p107->addWidget(Label10);
-  p107->addWidget(sgMainGridConfig, 1);
+  auto* available = Named(new TPanel(tables), "pnlAvailableMetaItemsHolder");
+  auto* pa = VBox(available, 0, 2);
+  sgAvailableMetaItems = NewGrid("sgAvailableMetaItems", available);
+  pa->addWidget(sgAvailableMetaItems);
+  auto* columns = Named(new TPanel(tables), "pnlMainGridConfigHolder");
+  auto* pc = VBox(columns, 0, 2);
+  sgMainGridConfig = NewGrid("sgMainGridConfig", columns);
+  pc->addWidget(Named(new QLabel(QStringLiteral("Main grid columns"), columns), "lblMainGridConfig"));
+  pc->addWidget(sgMainGridConfig, 1);
   tables->addWidget(Panel12);
-  tables->addWidget(Panel104);
-  tables->addWidget(Panel107);
+  tables->addWidget(available);
+  tables->addWidget(columns);
   rv->addWidget(tables, 1);
 
   // Parked metadata controls.

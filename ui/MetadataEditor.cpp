@@ -103,6 +103,7 @@ void TForm1::ShowMetaPanel(TPanel* shown, TPanel* parked) {
 
 void TForm1::FillMetadataTab() {
   if (!FCurrentFile) return;
+  ShowSavedInfoBanner(*FCurrentFile);
   if (FCurrentFile->IsMP4) {
     ShowMetaPanel(pnlRightT2_FillMeta, pnlRightT2_FillEXIF);
     FillMeta2Grid();

@@ -390,6 +390,24 @@ void TForm1::tmrOpenProcessedFilesTimerTimer() {
   if (left < 1) {
     pnlNoValidTargetFolderOrange->hide();
     tmrOpenProcessedFilesTimer->stop();
+    Label10->clear();  // the banner shows other notices without a count
+  }
+}
+
+void TForm1::ShowSavedInfoBanner(const TMP4File& file) {
+  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) {
+    if (!file.CopyValidated) {
+      banner->hide();
+      continue;
+    }
+    const QString hint = QStringLiteral(
+        "File was just written This is the original file, but the info reflects the saved file.\r\nNo problem. "
+        "You can easily re-process after setting another time.\r\nFor exact representation better load the "
+        "processed file or original again.");
+    if (auto* caption = banner->findChild<QLabel*>())
+      caption->setText(QStringLiteral("       Source file, but info reflects saved file. Hover for hint..."));
+    banner->setToolTip(hint);
+    banner->show();
   }
 }
 

@@ -177,6 +177,39 @@ TEST_F(ProcessingTabTest, TargetFolderWithoutClosingSlashGetsTheCopies) {
   EXPECT_FALSE(fs::exists(folder + "photo.jpg"));
 }
 
+// After a run the metadata tab of a file whose copy was written says so
+// over each of its four lists; a file not written shows no banner.
+TEST_F(ProcessingTabTest, MetadataTabSaysWhenItsFileWasJustWritten) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  const char* banners[] = {"Panel104", "Panel105", "Panel106", "Panel107"};
+  auto shown = [&](const char* name) {
+    auto* banner = Form->findChild<QWidget*>(QString::fromLatin1(name));
+    EXPECT_NE(banner, nullptr) << name;
+    return banner && !banner->isHidden();
+  };
+  Form->SetCurrentFile(0);
+  Form->ShowTab(2);
+  for (const char* n : banners) EXPECT_FALSE(shown(n)) << n;
+  Go(Out());
+  ASSERT_TRUE((*Form->FFileList)[0].CopyValidated);
+  Form->SetCurrentFile(0);
+  Form->ShowTab(2);
+  for (const char* n : banners) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(shown(n));
+    auto* banner = Form->findChild<QWidget*>(QString::fromLatin1(n));
+    EXPECT_EQ(banner->findChild<QLabel*>()->text(),
+              QStringLiteral("       Source file, but info reflects saved file. Hover for hint..."));
+    EXPECT_TRUE(banner->toolTip().startsWith(QStringLiteral("File was just written This is the original file")));
+  }
+  Load(Src("b.mp4"));  // loaded after the run: not written
+  Form->SetCurrentFile(1);
+  Form->ShowTab(2);
+  for (const char* n : banners) EXPECT_FALSE(shown(n)) << n;
+}
+
 TEST_F(ProcessingTabTest, ClearedLocationLeavesTheCopyWithoutCoordinates) {
   MakeVideo("loc.mp4", "48.8584, 2.2945");
   TMP4File& f = Load(Src("loc.mp4"));
