@@ -334,6 +334,25 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   EXPECT_EQ(r.Cells(3, 2), QStringLiteral("108"));
   // Root boxes come first in the box list: ftyp, moov, free, mdat, then mvhd.
   EXPECT_EQ(r.Cells(4, 2), QStringLiteral("4"));
+  // A click on a result makes its file current and selects its box, also
+  // within the file already current.
+  auto click = [&](int row) {
+    Form->stgSearchResults->setCurrentCell(row - 1, 1);
+    emit Form->stgSearchResults->cellClicked(row - 1, 1);
+  };
+  const int64_t bMvhd = int64_t((*Form->FFileList)[1].FindAtomByName("mvhd"));
+  click(2);
+  ASSERT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
+  EXPECT_EQ(Form->TV->currentItem()->text(0), QStringLiteral("mvhd"));
+  EXPECT_EQ(Form->SGAtomInfoListT2->Cells(0, Form->SGAtomInfoListT2->currentRow() + 1), QString::number(bMvhd));
+  EXPECT_EQ(Hex().BaseOffset(), int64_t((*Form->FFileList)[1].Atoms[size_t(bMvhd)].Position));
+  Form->edtSearchText->setText(QStringLiteral("moov"));
+  Form->btnGoSearch->click();
+  ASSERT_GE(r.RowCount(), 3);
+  Form->TV->setCurrentItem(Top());  // away from mvhd first
+  click(2);  // b.mp4's moov, b being current already
+  EXPECT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
+  EXPECT_EQ(Form->TV->currentItem()->text(0), QStringLiteral("moov"));
   // The copyright button appends the sign.
   Form->edtSearchText->setText(QStringLiteral("x"));
   Form->bntSearchCopyRightSymbol->click();
