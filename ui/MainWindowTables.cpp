@@ -64,6 +64,16 @@ void LoadBuiltIn(TStringGrid* grid, const char* resource) {
     grid->Clear();
 }
 
+// A table file the program refused would be replaced by the next save of
+// its table (a new preset, say), and every row in it lost: it is kept
+// beside as NAME.refused first. Returns the words for the message line.
+QString KeepRefusedTable(const QString& path, const QString& fileName) {
+  const QString kept = path + QStringLiteral(".refused");
+  QFile::remove(kept);
+  if (!QFile::copy(path, kept)) return {};
+  return QStringLiteral(" It was kept as ") + fileName + QStringLiteral(".refused.");
+}
+
 }  // namespace
 
 // Loads one table into its grid. A file in the configuration folder wins;
@@ -83,14 +93,16 @@ bool TForm1::LoadTableFile(TStringGrid* grid, const QString& fileName, const cha
         return true;
       }
       ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" does not hold the table it should. Using the built-in table."),
+                          QStringLiteral(" does not hold the table it should. Using the built-in table.") +
+                          KeepRefusedTable(path, fileName),
                       0, true);
     } else if (endsProgramWhenUnreadable) {
       Dialogs::ShowMessage(this, unreadableMessage);
       RequestTerminate();
     } else {
       ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" could not be read. Using the built-in table."),
+                          QStringLiteral(" could not be read. Using the built-in table.") +
+                          KeepRefusedTable(path, fileName),
                       0, true);
     }
   }

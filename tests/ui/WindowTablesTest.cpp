@@ -161,6 +161,11 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
     Requests.clear();
     Open();
     EXPECT_TRUE(MessageLine().contains(QString::fromLatin1(c.File))) << MessageLine().toStdString();
+    // The refused file is kept before a save of its table could replace it.
+    EXPECT_TRUE(MessageLine().endsWith(QStringLiteral(" It was kept as ") + QString::fromLatin1(c.File) +
+                                       QStringLiteral(".refused.")))
+        << MessageLine().toStdString();
+    EXPECT_EQ(ReadFile(QString::fromLatin1(c.File) + QStringLiteral(".refused")), c.Bytes);
     EXPECT_FALSE(Form->TerminateRequested());
     EXPECT_EQ(Form->sgMain->ColCount(), 31);
     EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
