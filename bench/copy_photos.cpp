@@ -34,6 +34,7 @@
 #include "model/PhotoWriting.h"
 #include "model/VideoTime.h"
 #include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 extern char** environ;
 
@@ -91,7 +92,7 @@ std::vector<uint8_t> ReadBytes(const std::string& name) {
   std::vector<uint8_t> bytes(fs::file_size(name));
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  const ssize_t n = ::read(fd, bytes.data(), bytes.size());
+  const int64_t n = ReadFullAt(fd, bytes.data(), bytes.size(), 0);
   ::close(fd);
   bytes.resize(n < 0 ? 0 : size_t(n));
   return bytes;

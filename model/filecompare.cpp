@@ -49,12 +49,6 @@ class TReadFd {
   int fd_;
 };
 
-// Reads up to n bytes at offset; returns how many arrived (short only at the
-// end of the file), -1 on a read error.
-int64_t ReadAt(int fd, uint8_t* buf, size_t n, uint64_t offset) {
-  return ReadFullAt(fd, buf, n, static_cast<int64_t>(offset));
-}
-
 // The stretch of a file that starts at `at`: data up to End, or a hole up to
 // End (SEEK_DATA/SEEK_HOLE). Where the file system cannot tell, or the file
 // ended under us, the rest reads as data, so a read shows what is there.
@@ -78,7 +72,7 @@ TStretch StretchAt(int fd, uint64_t at) {
 // Reads the next n bytes of a stretch: from the file where it holds data,
 // zeros where it is a hole.
 int64_t ReadStretch(int fd, const TStretch& s, uint8_t* buf, size_t n, uint64_t offset) {
-  if (s.Data) return ReadAt(fd, buf, n, offset);
+  if (s.Data) return ReadFullAt(fd, buf, n, int64_t(offset));
   std::memset(buf, 0, n);
   return int64_t(n);
 }
@@ -188,8 +182,8 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
     ReadAhead(fd2, s2, end);
     int64_t n1, n2;
     if (s1.Data && s2.Data) {
-      auto second = std::async(std::launch::async, [&] { return ReadAt(fd2, buf2.get(), want, pos); });
-      n1 = ReadAt(fd1, buf1.get(), want, pos);
+      auto second = std::async(std::launch::async, [&] { return ReadFullAt(fd2, buf2.get(), want, int64_t(pos)); });
+      n1 = ReadFullAt(fd1, buf1.get(), want, int64_t(pos));
       n2 = second.get();
     } else {
       n1 = ReadStretch(fd1, s1, buf1.get(), want, pos);
@@ -291,7 +285,7 @@ bool EndsWithMoov(int fd, uint64_t prefix, const std::vector<uint8_t>& moov, std
   std::vector<uint8_t> buf(std::min<size_t>(moov.size(), 1u << 20));
   for (size_t done = 0; done < moov.size();) {
     size_t n = std::min(buf.size(), moov.size() - done);
-    if (ReadAt(fd, buf.data(), n, prefix + done) != int64_t(n) ||
+    if (ReadFullAt(fd, buf.data(), n, int64_t(prefix + done)) != int64_t(n) ||
         std::memcmp(buf.data(), moov.data() + done, n) != 0) {
       why = "Copy does not end with the new moov, ";
       return false;

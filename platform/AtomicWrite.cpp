@@ -16,7 +16,6 @@ void SetError(std::string* error, const std::string& what, int err) {
   if (error) *error = what + ": " + std::strerror(err);
 }
 
-
 }  // namespace
 
 bool AtomicWriteFile(const std::string& pathGiven, std::string_view bytes, std::string* error) {

@@ -313,17 +313,20 @@ void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
   if (!grid || row < 1) return;
   const int id = GetRowFileID(grid, row);
   if (id < 0) return;
-  const bool searchResult = grid == stgSearchResults;
   // A search result names a box as well, which is selected also when the
   // result lies in the current file.
-  if (FCurrentFile && FCurrentFile->FileID == id && !searchResult) return;
-  if (!FCurrentFile || FCurrentFile->FileID != id) {
+  const bool searchResult = grid == stgSearchResults;
+  const bool current = FCurrentFile && FCurrentFile->FileID == id;
+  if (current && !searchResult) return;
+  if (!current) {
     SetCurrentFile(id);
     SyncGridSelections(grid);
   }
   bool ok = false;
-  const qlonglong atom = searchResult ? grid->Cells(4, row).toLongLong(&ok) : 0;
-  if (ok) SelectAtom(atom);
+  if (searchResult) {
+    const qlonglong atom = grid->Cells(4, row).toLongLong(&ok);
+    if (ok) SelectAtom(atom);
+  }
   QCoreApplication::processEvents();
 }
 

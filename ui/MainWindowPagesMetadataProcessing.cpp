@@ -67,13 +67,19 @@ QWidget* MetaBlock(QWidget* parent, const char* name, const QString& caption, QC
   return block;
 }
 
-// A banner of one list, hidden until its file was just written; its text
-// is the panel's only label.
+// The banner of one list that says its file was just written; hidden until
+// then (ShowSavedInfoBanner).
 TPanel* SavedBanner(QWidget* parent, const char* name) {
   auto* banner = Named(new TPanel(parent), name);
   banner->SetColor(QColor(0xFF, 0xFF, 0xE1));
-  auto* h = HBox(banner, 3, 0);
-  h->addWidget(Named(new QLabel(banner), (std::string(name) + "Caption").c_str()), 1);
+  banner->setToolTip(QStringLiteral(
+      "File was just written This is the original file, but the info reflects the saved file.\r\nNo problem. "
+      "You can easily re-process after setting another time.\r\nFor exact representation better load the "
+      "processed file or original again."));
+  auto* caption = Named(new QLabel(QStringLiteral("       Source file, but info reflects saved file. Hover for hint..."),
+                                   banner),
+                        (std::string(name) + "Caption").c_str());
+  HBox(banner, 3, 0)->addWidget(caption, 1);
   banner->hide();
   return banner;
 }

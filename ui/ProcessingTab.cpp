@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -395,20 +395,7 @@ void TForm1::tmrOpenProcessedFilesTimerTimer() {
 }
 
 void TForm1::ShowSavedInfoBanner(const TMP4File& file) {
-  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) {
-    if (!file.CopyValidated) {
-      banner->hide();
-      continue;
-    }
-    const QString hint = QStringLiteral(
-        "File was just written This is the original file, but the info reflects the saved file.\r\nNo problem. "
-        "You can easily re-process after setting another time.\r\nFor exact representation better load the "
-        "processed file or original again.");
-    if (auto* caption = banner->findChild<QLabel*>())
-      caption->setText(QStringLiteral("       Source file, but info reflects saved file. Hover for hint..."));
-    banner->setToolTip(hint);
-    banner->show();
-  }
+  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) banner->setVisible(file.CopyValidated);
 }
 
 // ---- naming options ----
