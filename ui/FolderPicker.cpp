@@ -20,6 +20,12 @@ TTamskSelectDirectory::TTamskSelectDirectory(QWidget* owner) : QFileDialog(owner
   setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));
   connect(this, &QFileDialog::directoryEntered, this, &TTamskSelectDirectory::HandleFolderChange);
   connect(this, &QFileDialog::currentChanged, this, &TTamskSelectDirectory::HandleSelectionChange);
+  // A folder typed into the name field and confirmed is the one chosen, not
+  // the folder the dialog was browsing.
+  connect(this, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) ShowSelectedPath(info.absoluteFilePath());
+  });
 }
 
 void TTamskSelectDirectory::SetOKButtonLabel(const QString& label) {

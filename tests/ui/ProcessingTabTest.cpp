@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
@@ -422,6 +423,21 @@ TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
   EXPECT_EQ(title, QStringLiteral("Selected Folder:       ") + QString::fromStdString(Out()));
   EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
   EXPECT_TRUE(Form->btnGoProcess->isEnabled());
+  // A folder typed into the name field and confirmed is the one chosen, not
+  // the folder being browsed.
+  OnModal = [&](const Dialogs::TRequest& r) {
+    auto* picker = qobject_cast<TTamskSelectDirectory*>(r.Dialog);
+    auto* name = picker ? picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    EXPECT_NE(name, nullptr);
+    if (!name) return Dialogs::TAnswer{};
+    picker->setDirectory(QString::fromStdString(Src("")));
+    name->setText(QString::fromStdString(Out()).chopped(1));
+    QMetaObject::invokeMethod(picker, "accept");  // what "Select Folder" does
+    return Dialogs::TAnswer{false, false, picker->result()};
+  };
+  Form->SetTargetFolder(QStringLiteral("*invalid folder*"));
+  Form->btnSelectTargetFolder->click();
+  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
   // Cancelled: no folder, Go disabled.
   OnModal = [](const Dialogs::TRequest&) { return Dialogs::TAnswer{false, false, QDialog::Rejected}; };
   Form->btnSelectTargetFolder->click();
