@@ -26,13 +26,13 @@ inline double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// The shared sample photos beside the source tree.
+// The camera photos kept with the tests.
 inline std::string DefaultSamples() {
-  // The program stands in <tree>/<build>/bench/; the samples beside <tree>.
+  // The program stands in <tree>/<build>/bench/; the photos in <tree>/tests/data.
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   const fs::path tree = exe.parent_path().parent_path().parent_path();
-  return (tree.parent_path() / "shared" / "samples" / "jpeg").string();
+  return (tree / "tests" / "data" / "samples" / "jpeg").string();
 }
 
 inline bool IsJpeg(const fs::path& p) {

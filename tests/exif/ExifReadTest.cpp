@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> SamplePhotos() {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg")) {
+  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_TEST_DATA) + "/samples/jpeg")) {
     const std::string ext = e.path().extension().string();
     if (ext == ".jpg" || ext == ".jpeg") out.push_back(e.path().string());
   }
@@ -39,7 +39,7 @@ std::string MakeExiftoolPhoto(const jpegtest::TTempDir& dir) {
       " -CreateDate='2021:05:06 07:08:09' -ExposureTime=0.004 -FNumber=2.8 -ISO=200"
       " -GPSLatitude=48.8583 -GPSLatitudeRef=N -GPSLongitude=2.2945 -GPSLongitudeRef=E"
       " -GPSAltitude=35.5 -GPSAltitudeRef=0 -Artist='A. Person' -Orientation#=6 " +
-      jpegtest::Quote(std::string(VELTRANO_SHARED) + "/samples/jpeg/image01137.jpg"));
+      jpegtest::Quote(std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/image01137.jpg"));
   return out;
 }
 

@@ -34,7 +34,7 @@ std::vector<std::string> PhotosWithExif() {
   // Called while the tests are listed: a missing folder gives no photos
   // (SampleFolderExists fails) and never an exception.
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_SHARED) + "/samples/jpeg", ec)) {
+  for (const auto& e : fs::directory_iterator(std::string(VELTRANO_TEST_DATA) + "/samples/jpeg", ec)) {
     const std::string ext = e.path().extension().string();
     if (ext != ".jpg" && ext != ".jpeg") continue;
     TImgInfo info;
@@ -170,7 +170,7 @@ TEST(ExifWriteTest, NewGpsDirectoryGetsVersion) {
 }
 
 TEST(ExifWriteTest, OversizeSegmentDropsThumbnailThenRefuses) {
-  const std::string photo = std::string(VELTRANO_SHARED) + "/samples/jpeg/DSCN0010.jpg";
+  const std::string photo = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/DSCN0010.jpg";
   TImgInfo info;
   info.LoadFromFile(photo);
   ASSERT_TRUE(info.ExifData->HasThumbnail());
@@ -333,7 +333,7 @@ TEST_P(ExifRoundTrip, CopyKeepsTagsBytesAndExiftoolView) {
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExifRoundTrip);
 
 TEST(ExifWriteTest, SampleFolderExists) {
-  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg";
+  const std::string folder = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg";
   ASSERT_TRUE(fs::is_directory(folder)) << "the sample photo folder " << folder << " is missing";
   EXPECT_GE(PhotosWithExif().size(), 13u);
 }

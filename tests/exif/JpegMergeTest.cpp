@@ -228,7 +228,7 @@ TEST(MetadataWriter, UpdateSegmentSize) {
 // same XMP from the copy.
 TEST(JpegMerge, SamplePhotosKeepImageDataAndXmp) {
   TTempDir dir;
-  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg/";
+  const std::string folder = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
   std::vector<std::pair<std::string, std::string>> xmpPairs;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string ext = entry.path().extension().string();

@@ -28,7 +28,7 @@ void LoadAndMerge(const Bytes& bytes) {
 
 std::vector<Bytes> Samples() {
   std::vector<Bytes> out;
-  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg/";
+  const std::string folder = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
   for (const char* name : {"Canon_40D.jpg", "DSCN0010.jpg", "Nikon_D70.jpg", "image01137.jpg",
                            "image01551.jpg", "67-0_length_string.jpg"})
     out.push_back(ReadFile(folder + name));

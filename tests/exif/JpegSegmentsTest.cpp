@@ -166,7 +166,7 @@ TEST(JpegWalk, WarningsAreTakenOnce) {
 // The sample photos: the pixel size of the frame and the comment
 // agree with exiftool (one exiftool run for the whole folder).
 TEST(JpegWalk, SamplePhotosAgreeWithExiftool) {
-  const std::string folder = std::string(VELTRANO_SHARED) + "/samples/jpeg/";
+  const std::string folder = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
   const std::string out = RunCommand(
       "exiftool -T -n -FileName -File:ImageWidth -File:ImageHeight -EncodingProcess "
       "-File:Comment -ext jpg -ext jpeg " + Quote(folder));

@@ -30,7 +30,7 @@ using jpegtest::Bytes;
 constexpr uint32_t kNote = 0x927C0000;
 
 inline std::string Sample(const std::string& name) {
-  return std::string(VELTRANO_SHARED) + "/samples/jpeg/" + name;
+  return std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/" + name;
 }
 
 // ---------------------------------------------------------------------------

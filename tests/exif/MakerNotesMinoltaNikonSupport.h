@@ -27,7 +27,7 @@ namespace mnfix {
 using jpegtest::Bytes;
 using namespace std::literals;
 
-inline const std::string kSamples = std::string(VELTRANO_SHARED) + "/samples/jpeg/";
+inline const std::string kSamples = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
 
 // A tag of the maker note: an entry of its directory (ValueName empty) or a
 // value tag split out of the array entry `Tag` (found by its name).

@@ -228,7 +228,7 @@ void CompareWithExiftool(const std::string& file, const std::string& group,
 }
 
 std::string SamplePhoto(const std::string& name) {
-  return std::string(VELTRANO_SHARED) + "/samples/jpeg/" + name;
+  return std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/" + name;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using namespace writertest;
 
 namespace {
 
-const fs::path kSamples = fs::path(VELTRANO_SHARED) / "samples" / "jpeg";
+const fs::path kSamples = fs::path(VELTRANO_TEST_DATA) / "samples" / "jpeg";
 
 // The sample photos; a failure that says so when the folder is missing.
 std::vector<fs::path> SamplePhotos() {

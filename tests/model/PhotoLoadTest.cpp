@@ -149,7 +149,7 @@ TEST_F(PhotoLoadTest, PhotoWithoutExifHasOnlyFileTimes) {
 }
 
 TEST_F(PhotoLoadTest, EverySamplePhotoLoads) {
-  const fs::path folder = fs::path(VELTRANO_SHARED) / "samples" / "jpeg";
+  const fs::path folder = fs::path(VELTRANO_TEST_DATA) / "samples" / "jpeg";
   int count = 0;
   for (const auto& e : fs::directory_iterator(folder)) {
     const std::string ext = e.path().extension().string();
@@ -168,7 +168,7 @@ TEST_F(PhotoLoadTest, EverySamplePhotoLoads) {
 }
 
 TEST_F(PhotoLoadTest, SampleWithGpsMatchesExiftool) {
-  const std::string name = std::string(VELTRANO_SHARED) + "/samples/jpeg/DSCN0010.jpg";
+  const std::string name = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/DSCN0010.jpg";
   auto f = Load(name);
   const TGeotag g = f->GeotagTub.GetGeotag(23);
   ASSERT_TRUE(g.Valid);
