@@ -235,8 +235,7 @@ std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
     ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp});
     ids.insert(std::begin(kOffsetTimes), std::end(kOffsetTimes));
   }
-  if (file.Geotag.Valid || file.GeotagChanged)
-    ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
+  if (file.GeotagChanged) ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
   return ids;
 }
 
@@ -244,7 +243,9 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
   TImgInfo info;
   LoadFromBytes(info, source, file.FileName);
   const bool time = TimeToWrite(file);
-  const bool location = file.Geotag.Valid || file.GeotagChanged;
+  // The place is written only when the user changed or cleared it; a
+  // location loaded from the source stays as the source's tags state it.
+  const bool location = file.GeotagChanged;
   TJpegLayout layout;
   if (!WalkJpegSegments(source, layout)) throw EImgMeta("not a JPEG image");
   const TJpegSegment* oldExif = nullptr;
@@ -268,9 +269,9 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
       WriteJPGTimes(info, WholeSeconds(file.NewTime.Value + file.NewTime.ZoneOffset / 24.0));
       WriteJPGZoneOffsets(info, file.NewTime.ZoneOffset);
     }
-    if (file.Geotag.Valid)
+    if (location && file.Geotag.Valid)
       WriteJPGGeotag(info, file.Geotag);
-    else if (file.GeotagChanged)
+    else if (location)
       RemoveJPGGeotag(info);  // the location was cleared
     if (newExif && info.HasExif()) AddRequiredJPGTags(info);
     if (info.HasExif()) {

@@ -4,8 +4,9 @@
 // A photo copy is the source's compressed image with its metadata written
 // again by the EXIF writer: the corrected time goes into the GPS date and
 // time stamps (UTC), DateTimeOriginal, DateTimeDigitized and DateTime (local
-// time) and the OffsetTime tags that exist; the chosen location into the GPS
-// position tags. The copy is written under a temporary name beside its
+// time) and the OffsetTime tags that exist; a location the user changed
+// into the GPS position tags (a cleared one removes them; otherwise they stay
+// as the source has them). The copy is written under a temporary name beside its
 // destination, flushed, checked and only then renamed to its destination
 // name. It counts as valid when its image decodes, its GPS time is within a
 // second of the new time and it keeps every tag and segment of the source
