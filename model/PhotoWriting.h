@@ -23,6 +23,7 @@
 class TMP4File;
 class TImgInfo;
 class TTempCopy;
+struct TXmpEdit;
 
 // Writes the photo copy of one file to `copyName` (the source is only read).
 // Raises the photo metadata exceptions (EImgMeta) when loading or saving
@@ -34,6 +35,10 @@ void WriteJPGCopy(TMP4File& file, const std::string& copyName);
 std::vector<uint8_t> MakeJPGCopy(const TMP4File& file, std::vector<uint8_t>& source);
 // The tag IDs the copy of the file is asked to change or remove.
 std::set<uint32_t> JPGChangedTags(const TMP4File& file);
+// The properties of the source's XMP packet the copy is asked to rewrite or
+// remove: the date properties with a new time, the GPS properties with a
+// changed or cleared location.
+std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file);
 // The check of ValidateJPGCopy on bytes in memory (the copy as read back).
 bool ValidateJPGBytes(TMP4File& file, const std::vector<uint8_t>& source,
                       std::vector<uint8_t>& copy);

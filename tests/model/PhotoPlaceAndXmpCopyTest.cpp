@@ -132,4 +132,148 @@ TEST_F(PhotoPlaceAndXmpCopyTest, TimeOnlyCopyKeepsEveryGpsPositionTag) {
   ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
   EXPECT_EQ(Joined(Differing(AllTags(Src("t.jpg")), AllTags(Out("t.jpg")))), Joined(kTimeTags));
 }
+
+// The XMP date properties as exiftool names them, and the GPS ones.
+const std::set<std::string> kXmpDateTags = {"[XMP-exif] DateTimeOriginal", "[XMP-xmp] CreateDate",
+                                            "[XMP-xmp] ModifyDate", "[XMP-photoshop] DateCreated"};
+
+std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+// The XMP APP1 segments of JPEG bytes, each whole.
+std::vector<Bytes> XmpSegmentsOf(const Bytes& jpeg) {
+  std::vector<Bytes> out;
+  TJpegLayout layout;
+  if (!WalkJpegSegments(jpeg, layout)) return out;
+  for (const TJpegSegment& s : layout.Segments)
+    if (IsXmpSegment(jpeg, s))
+      out.emplace_back(jpeg.begin() + s.Start, jpeg.begin() + s.Start + s.WholeLength());
+  return out;
+}
+
+// The first place of `what` in the bytes, or npos.
+size_t Find(const Bytes& bytes, const std::string& what) {
+  const auto it = std::search(bytes.begin(), bytes.end(), what.begin(), what.end());
+  return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+}
+
+TEST_F(PhotoPlaceAndXmpCopyTest, TimeOnlyCopyGivesTheXmpDatesTheNewTimeAndKeepsThePlace) {
+  MakeXmpSource("x.jpg");
+  TMP4File& f = AddPhoto("x.jpg");
+  SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
+  host_.Options["optcbDontShowProcessFinishedDialog"] = true;
+  ProcessAllFiles();  // the write run, as the window starts it
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  ASSERT_TRUE(f.CopyValidated);
+  EXPECT_EQ(Joined(Differing(AllTags(Src("x.jpg")), AllTags(Out("x.jpg")))),
+            Joined(Union(kTimeTags, kXmpDateTags)));
+  EXPECT_EQ(Shell("exiftool -a -G1 -s -XMP:all " + Quote(Out("x.jpg"))),
+            "[XMP-x]         XMPToolkit                      : Image::ExifTool 12.57\n"
+            "[XMP-microsoft] RatingPercent                   : 0\n"
+            "[XMP-dc]        Title                           : Tower\n"
+            "[XMP-exif]      DateTimeOriginal                : 2021:03:04 13:34:56+01:00\n"
+            "[XMP-exif]      GPSAltitude                     : 123.4 m\n"
+            "[XMP-exif]      GPSAltitudeRef                  : Above Sea Level\n"
+            "[XMP-exif]      GPSLatitude                     : 43 deg 28' 1.20\" N\n"
+            "[XMP-exif]      GPSLongitude                    : 11 deg 52' 48.00\" W\n"
+            "[XMP-photoshop] DateCreated                     : 2021:03:04 13:34:56+01:00\n"
+            "[XMP-xmp]       CreateDate                      : 2021:03:04 13:34:56+01:00\n"
+            "[XMP-xmp]       ModifyDate                      : 2021:03:04 13:34:56+01:00\n");
+  // The packet keeps its length: the padding took up the longer dates.
+  const auto before = XmpSegmentsOf(ReadFile(Src("x.jpg"))), after = XmpSegmentsOf(ReadFile(Out("x.jpg")));
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].size(), before[0].size());
+}
+
+TEST_F(PhotoPlaceAndXmpCopyTest, PlaceOnlyCopyRewritesTheXmpPlaceAndKeepsTheDates) {
+  MakeXmpSource("p.jpg");
+  TMP4File& f = AddPhoto("p.jpg");
+  SetLocation(f, 40.5, -3.25, 100.0);
+  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  // North stays north and the altitude stays above the sea: those references
+  // read the same.
+  EXPECT_EQ(Joined(Differing(AllTags(Src("p.jpg")), AllTags(Out("p.jpg")))),
+            Joined({"[Composite] GPSAltitude", "[Composite] GPSLatitude", "[Composite] GPSLongitude",
+                    "[Composite] GPSPosition", "[GPS] GPSAltitude", "[GPS] GPSLatitude",
+                    "[GPS] GPSLongitude", "[GPS] GPSLongitudeRef", "[XMP-exif] GPSAltitude",
+                    "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude"}));
+  EXPECT_EQ(Shell("exiftool -s -n -XMP-exif:GPSLatitude -XMP-exif:GPSLongitude -XMP-exif:GPSAltitude " +
+                  Quote(Out("p.jpg"))),
+            "GPSLatitude                     : 40.5\n"
+            "GPSLongitude                    : -3.25\n"
+            "GPSAltitude                     : 100\n");
+}
+
+TEST_F(PhotoPlaceAndXmpCopyTest, ClearedPlaceRemovesTheXmpPlace) {
+  MakeXmpSource("c.jpg");
+  TMP4File& f = AddPhoto("c.jpg");
+  ClearLocation(f);
+  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  const TTagListing copy = AllTags(Out("c.jpg"));
+  const std::set<std::string> gone = {
+      "[Composite] GPSAltitude",  "[Composite] GPSLatitude",  "[Composite] GPSLongitude",
+      "[Composite] GPSPosition",  "[Composite] GPSLatitudeRef", "[Composite] GPSLongitudeRef",
+      "[GPS] GPSAltitudeRef",     "[GPS] GPSLatitude",        "[GPS] GPSLatitudeRef",
+      "[GPS] GPSLongitude",       "[GPS] GPSLongitudeRef",    "[XMP-exif] GPSAltitude",
+      "[XMP-exif] GPSAltitudeRef", "[XMP-exif] GPSLatitude",  "[XMP-exif] GPSLongitude"};
+  EXPECT_EQ(Joined(Differing(AllTags(Src("c.jpg")), copy)), Joined(gone));
+  for (const std::string& tag : gone) EXPECT_EQ(copy.count(tag), 0u) << tag;
+}
+
+TEST_F(PhotoPlaceAndXmpCopyTest, PacketThatDoesNotParseIsKeptAndLogged) {
+  MakeXmpSource("u.jpg");
+  Bytes bytes = ReadFile(Src("u.jpg"));
+  const size_t at = Find(bytes, "</x:xmpmeta>");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 11] = 'X';  // </x:xmpmetX>: the root element is not closed
+  WriteFile(Src("u.jpg"), bytes);
+  TMP4File& f = AddPhoto("u.jpg");
+  SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
+  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_EQ(host_.ErrorLog.size(), 1u);
+  EXPECT_EQ(host_.ErrorLog[0].rfind("u.jpg     XMP dates not updated: its XMP packet does not parse (", 0), 0u)
+      << host_.ErrorLog[0];
+  EXPECT_EQ(XmpSegmentsOf(ReadFile(Out("u.jpg"))), XmpSegmentsOf(bytes));  // byte for byte
+  EXPECT_EQ(Shell("exiftool -s -n -EXIF:DateTimeOriginal " + Quote(Out("u.jpg"))),
+            "DateTimeOriginal                : 2021:03:04 13:34:56\n");
+}
+
+// The proof reads the copy's packet: a date left old and a byte changed
+// elsewhere in the packet are each refused.
+TEST_F(PhotoPlaceAndXmpCopyTest, CopyWithAWrongXmpPacketIsRefused) {
+  MakeXmpSource("d.jpg");
+  TMP4File& f = AddPhoto("d.jpg");
+  SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
+  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  const Bytes good = ReadFile(Out("d.jpg"));
+  struct TDamage {
+    std::string From, To, Error;
+  } damages[] = {
+      {"<xmp:CreateDate>2021-03-04T13:34:56+01:00", "<xmp:CreateDate>2008-10-22T16:29:49+02:00",
+       "d.jpg     ERROR: XMP CreateDate (http://ns.adobe.com/xap/1.0/) not written correctly in the copy: "
+       "\"2008-10-22T16:29:49+02:00\""},
+      {">Tower<", ">Towel<",
+       "d.jpg     ERROR: the XMP packet of the copy differs from the source's beyond the properties asked"},
+  };
+  for (const TDamage& d : damages) {
+    SCOPED_TRACE(d.To);
+    Bytes damaged = good;
+    const size_t at = Find(damaged, d.From);
+    ASSERT_NE(at, std::string::npos);
+    std::copy(d.To.begin(), d.To.end(), damaged.begin() + long(at));
+    WriteFile(Out("damaged.jpg"), damaged);
+    host_.ErrorLog.clear();
+    host_.SuccessLog.clear();
+    EXPECT_FALSE(ValidateJPGCopy(f, Out("damaged.jpg")));
+    EXPECT_EQ(host_.SuccessLog, std::vector<std::string>{});
+    ASSERT_FALSE(host_.ErrorLog.empty());
+    EXPECT_EQ(host_.ErrorLog[0], d.Error);
+  }
+}
+
 }  // namespace
