@@ -243,6 +243,52 @@ TEST_F(PhotoPlaceAndXmpCopyTest, PacketThatDoesNotParseIsKeptAndLogged) {
             "DateTimeOriginal                : 2021:03:04 13:34:56\n");
 }
 
+// A packet written by another program: attributes of rdf:Description, under
+// prefixes of its own for the same namespaces, made from bytes.
+TEST_F(PhotoPlaceAndXmpCopyTest, AttributePropertiesUnderOtherPrefixesAreRewritten) {
+  const std::string packet =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+      "<rdf:Description rdf:about='' xmlns:e='http://ns.adobe.com/exif/1.0/'"
+      " xmlns:xap='http://ns.adobe.com/xap/1.0/' xmlns:exif='http://example.com/not-exif/'\n"
+      " e:DateTimeOriginal='2008-10-22T16:29:49' xap:CreateDate=\"2008-10-22T16:29:49\"\n"
+      " exif:DateTimeOriginal='1999-01-01T00:00:00' e:GPSLatitude='43,28.02N' e:GPSLongitude='11,52.8W'/>\n"
+      "</rdf:RDF></x:xmpmeta>\n" +
+      std::string(200, ' ') + "\n<?xpacket end='w'?>";
+  const std::string signature("http://ns.adobe.com/xap/1.0/\0", 29);
+  const size_t length = 2 + signature.size() + packet.size();
+  Bytes segment = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+  segment.insert(segment.end(), signature.begin(), signature.end());
+  segment.insert(segment.end(), packet.begin(), packet.end());
+  Bytes bytes = ReadFile(kSample);
+  TJpegLayout layout;
+  ASSERT_TRUE(WalkJpegSegments(bytes, layout));
+  const TJpegSegment& first = layout.Segments.front();  // the EXIF APP1
+  ASSERT_TRUE(IsExifSegment(bytes, first));
+  bytes.insert(bytes.begin() + first.Start + first.WholeLength(), segment.begin(), segment.end());
+  WriteFile(Src("a.jpg"), bytes);
+
+  TMP4File& f = AddPhoto("a.jpg");
+  SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), -5.5);
+  SetLocation(f, -33.8567844, 151.2152967, -2.0);
+  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  EXPECT_EQ(Shell("exiftool -a -G1 -s -n -XMP:all " + Quote(Out("a.jpg"))),
+            "[XMP-exif]      DateTimeOriginal                : 2021:03:04 07:04:56-05:30\n"
+            "[XMP-xmp]       CreateDate                      : 2021:03:04 07:04:56-05:30\n"
+            "[XMP-tmp0]      DateTimeOriginal                : 1999:01:01 00:00:00\n"
+            "[XMP-exif]      GPSLatitude                     : -33.8567844\n"
+            "[XMP-exif]      GPSLongitude                    : 151.2152967\n"
+            // (the sample's own packet, which follows, holds neither dates nor a place)
+            "[XMP-x]         XMPToolkit                      : Public XMP Toolkit Core 3.5\n"
+            "[XMP-microsoft] RatingPercent                   : 0\n");
+  // The attribute of the other namespace that shares the prefix text stays.
+  const auto after = XmpSegmentsOf(ReadFile(Out("a.jpg")));
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(Find(after[0], " exif:DateTimeOriginal='1999-01-01T00:00:00'"), std::string::npos);
+  EXPECT_EQ(after[0].size(), segment.size());
+}
+
 // The proof reads the copy's packet: a date left old and a byte changed
 // elsewhere in the packet are each refused.
 TEST_F(PhotoPlaceAndXmpCopyTest, CopyWithAWrongXmpPacketIsRefused) {
