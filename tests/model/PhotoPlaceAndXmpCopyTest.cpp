@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "PhotoCopyTestSupport.h"
 #include "WriterTestUtil.h"
 #include "exif/imgJpegSegments.h"
 #include "exif/imgXmp.h"
@@ -67,27 +68,12 @@ std::string Joined(const std::set<std::string>& s) {
   return out;
 }
 
-class PhotoPlaceAndXmpCopyTest : public TRunFolderTest {
+class PhotoPlaceAndXmpCopyTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const std::string& name) {
     auto f = std::make_unique<TMP4File>();
     EXPECT_TRUE(f->LoadFile(Src(name)));
     return AddLoaded(std::move(f), name);
-  }
-  static void SetNewTime(TMP4File& f, double utc, double offset) {
-    f.NewTime.Value = utc;
-    f.NewTime.ZoneOffset = offset;
-    f.NewTime.HasOffset = true;
-    f.TimeChanged = true;
-  }
-  static void SetLocation(TMP4File& f, double lat, double lon, double alt) {
-    f.Geotag = TGeotag{};
-    f.Geotag.Valid = true;
-    f.Geotag.Lat = lat;
-    f.Geotag.Lon = lon;
-    f.Geotag.Alt = alt;
-    f.Geotag.HasAlt = true;
-    f.GeotagChanged = true;
   }
   static void ClearLocation(TMP4File& f) {
     f.Geotag = TGeotag{};
