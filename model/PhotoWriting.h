@@ -6,11 +6,15 @@
 // time stamps (UTC), DateTimeOriginal, DateTimeDigitized and DateTime (local
 // time) and the OffsetTime tags that exist; a location the user changed
 // into the GPS position tags (a cleared one removes them; otherwise they stay
-// as the source has them). The copy is written under a temporary name beside its
-// destination, flushed, checked and only then renamed to its destination
-// name. It counts as valid when its image decodes, its GPS time is within a
-// second of the new time and it keeps every tag and segment of the source
-// that was not asked to change, and the image data (CompareJpegCopy).
+// as the source has them). The date and GPS properties of an XMP packet
+// follow the same way (exif/imgXmp.h); a packet that cannot take them is
+// kept as it is, and the check logs that it was not updated. The copy is
+// written under a temporary name beside its destination, flushed, checked
+// and only then renamed to its destination name. It counts as valid when its
+// image decodes, its GPS time is within a second of the new time, its XMP
+// packets hold what was asked and nothing else changed (CompareJpegXmp), and
+// it keeps every tag and segment of the source that was not asked to change,
+// and the image data (CompareJpegCopy).
 #include <cstdint>
 #include <memory>
 #include <set>
