@@ -37,7 +37,9 @@ std::array<std::string, 7> AtomListCells(const TAtom& atom);
 extern const std::array<int, 7> kAtomListColumnTags;
 
 // The rows "Parameter", "Value", "Hex", "Offset" of the selected box: its
-// handler, track id and sound version, its decoded rows, then the file's
+// handler, track id and sound version, its decoded rows (with the raw value
+// and offset of the field each stands on, blank for a row of no one field),
+// then the file's
 // item lists as read when the box lies in moov/meta, moov/udta/meta,
 // moov/udta/Xtra or moov/udta, and the video sample entry for a video
 // sample-entry box. nonPrintAsHex: item values that are no text show as hex.
