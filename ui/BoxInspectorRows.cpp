@@ -108,10 +108,10 @@ std::vector<TAtomSearchRow> SearchAtoms(const TMP4List& files, std::string_view 
     const std::string name = FileNameOnly(file.FileName);
     if (!notMatch) {
       for (const TAtom* a : found)
-        rows.push_back({UIntToStr(i), name, AnsiToUtf8(a->FullPath),
+        rows.push_back({IntToStr(file.FileID), name, AnsiToUtf8(a->FullPath),
                         UIntToStr(static_cast<uint64_t>(a->NextDistance)), IntToStr(a->OriginalIndex)});
     } else if (found.empty()) {
-      rows.push_back({UIntToStr(i), name, "", "", ""});
+      rows.push_back({IntToStr(file.FileID), name, "", "", ""});
     }
     found.clear();
   }

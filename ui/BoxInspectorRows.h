@@ -45,7 +45,8 @@ extern const std::array<int, 7> kAtomListColumnTags;
 // sample-entry box. nonPrintAsHex: item values that are no text show as hex.
 std::vector<std::array<std::string, 4>> AtomSpecificRows(const TAtom& atom, TMP4File& file, bool nonPrintAsHex);
 
-// One result row of the box search: "#", "File Name", "Found atom path",
+// One result row of the box search: "#" (the file's id, which stays with the
+// file when a grid sort re-orders the list), "File Name", "Found atom path",
 // "LTNA", "Atom#".
 using TAtomSearchRow = std::array<std::string, 5>;
 // Searches the boxes of every file of the list, in order. matchOnlyEnd: paths
