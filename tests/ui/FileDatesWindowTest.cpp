@@ -82,10 +82,10 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   const QColor noFrame = PixelIn(d, 5, RowOf(d, "b_later.mp4"), {1, 1});
   EXPECT_LT(noFrame.red() - noFrame.green(), 50);
   // Shading: the largest positive difference (the photo) full light green,
-  // no difference white, the most negative (files without time) full light red.
+  // no difference white; a file without a time has no difference and no shade.
   EXPECT_EQ(PixelIn(d, 4, RowOf(d, kPhoto), {2, 2}), QColor(128, 192, 128));
   EXPECT_EQ(PixelIn(d, 4, RowOf(d, "a_ref.mp4"), {2, 2}), QColor(255, 255, 255));
-  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "nohead.mp4"), {2, 2}), QColor(255, 128, 128));
+  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "nohead.mp4"), {2, 2}), QColor(255, 255, 255));
   const QColor between = PixelIn(d, 4, RowOf(d, "b_later.mp4"), {2, 2});
   EXPECT_GT(between.red(), 128);
   EXPECT_LT(between.red(), 255);
