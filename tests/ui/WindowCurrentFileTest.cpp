@@ -1,0 +1,33 @@
+// Clicks, keys and sorts in the window's grids make the right file current.
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "DateFixtures.h"
+#include "model/MyTypes.h"
+
+namespace {
+
+class CurrentFileTest : public FixtureWindowTest {};
+
+}  // namespace
+
+TEST_F(CurrentFileTest, ASearchResultClickedAfterASortMakesItsOwnFileCurrent) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  // File name descending: nohead, b_later, a_ref; their ids stay 2, 1, 0.
+  ClickTitle(Form->sgMain, 1);
+  ClickTitle(Form->sgMain, 1);
+  ASSERT_EQ(Form->sgMain->Cells(1, 1), "nohead.mp4");
+  Form->TabButton4->click();
+  Form->edtSearchText->setText("mvhd");
+  Form->btnGoSearch->click();
+  TStringGrid* results = Form->stgSearchResults;
+  ASSERT_EQ(results->RowCount(), 4);
+  for (int r = 1; r < results->RowCount(); ++r) {
+    SCOPED_TRACE(results->Cells(1, r).toStdString());
+    EXPECT_EQ(results->Cells(0, r), Cell(Form->sgMain, 0, results->Cells(1, r)));
+    ClickCell(results, 1, r);
+    EXPECT_EQ(CurrentName(), results->Cells(1, r));
+  }
+}
