@@ -130,21 +130,35 @@ TMP4File::~TMP4File() {
   Source.reset();
 }
 
-bool TMP4File::LoadFile(const std::string& fileName) {
+bool TMP4File::LoadFile(const std::string& fileName, std::string* failure) {
+  auto fail = [&](const std::string& why) {
+    Source.reset();
+    ModelHost().DebugLog("Not loaded: " + why);
+    if (failure) *failure = why;
+    return false;
+  };
   try {
     Source = std::make_unique<TFileReadStream>(fileName);
-  } catch (const EStreamError&) {
-    Source.reset();
-    return false;
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
   struct TCloseSource {
     std::unique_ptr<TStream>& s;
     ~TCloseSource() { s.reset(); }
   } closeSource{Source};
 
-  const std::string ext = LowerExtension(fileName);
-  if (ext == ".mp4" || ext == ".mv4" || ext == ".mov" || ext == ".3gp") ParseMP4();
-  if (ext == ".jpg" || ext == ".jpeg") ReadJPG(fileName);
+  // A read error past the readers' own guards (a card pulled out, a bad
+  // sector) leaves the file out; the object is not to be used then.
+  try {
+    const std::string ext = LowerExtension(fileName);
+    if (ext == ".mp4" || ext == ".mv4" || ext == ".mov" || ext == ".3gp") ParseMP4();
+    if (ext == ".jpg" || ext == ".jpeg") ReadJPG(fileName);
+  } catch (const std::exception& e) {
+    return fail(std::string(e.what()).find(fileName) == std::string::npos ? fileName + ": " + e.what()
+                                                                           : std::string(e.what()));
+  } catch (...) {
+    return fail(fileName + ": unknown failure");
+  }
   return true;
 }
 

@@ -231,8 +231,10 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     job.Error = std::string("not written: ") + e.what();
     return false;
   }
-  if (newMoov.Empty())
-    ModelHost().MessageBox("Huh?, the new moov stream is zero length in file" + file.FileName);
+  if (newMoov.Empty()) {
+    job.Error = "not written: the new moov box came out empty";
+    return false;
+  }
   job.NewMoov = newMoov.Vector();
 
   auto temp = std::make_shared<TTempCopy>(file.DestName);
@@ -247,7 +249,11 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       return false;
     }
     TFileWriteStream dest(temp->Fd(), temp->Name());
-    if (dest.Size() == 0) ModelHost().MessageBox("Huh?, the base is zero length");
+    if (dest.Size() != job.PrefixLength) {
+      job.Error = "not written: the copied part of the source is " + IntToStr(dest.Size()) +
+                  " bytes, not " + IntToStr(job.PrefixLength);
+      return false;
+    }
     if (job.Method != TCopyMethod::UpToMoov) {
       WriteTypeAt(job.MoovPosition + 4, dest, "free");
       WriteTypeAt(job.MvhdPosition + 4, dest, job.Tag);

@@ -286,8 +286,10 @@ class TMP4File {
   TByteView LastMoovBytes;
   bool CopyValidated = false;
 
-  // Loads one file; false only when it cannot be opened.
-  bool LoadFile(const std::string& fileName);
+  // Loads one file. Never raises: false when it cannot be opened or read
+  // (then *failure, when given, says why and the file is to be left out;
+  // the line also goes to the debug log).
+  bool LoadFile(const std::string& fileName, std::string* failure = nullptr);
 
   // Steps of loading (called by LoadFile).
   void ParseMP4();

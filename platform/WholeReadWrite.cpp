@@ -4,12 +4,27 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+
+namespace {
+
+std::atomic<TReadFaultHook> gReadFault{nullptr};
+
+}  // namespace
+
+void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }
 
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
   auto* at = static_cast<unsigned char*>(buffer);
   size_t got = 0;
   while (got < count) {
+    if (const TReadFaultHook fault = gReadFault.load(std::memory_order_relaxed)) {
+      if (const int err = fault(fd, offset + int64_t(got), count - got)) {
+        errno = err;
+        return -1;
+      }
+    }
     const ssize_t n = ::pread(fd, at + got, count - got, static_cast<off_t>(offset + int64_t(got)));
     if (n < 0) {
       if (errno == EINTR) continue;

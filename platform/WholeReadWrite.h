@@ -11,3 +11,9 @@ int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
 // Writes all `count` bytes at the file position (write); false with errno
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
+
+// A read fault for tests: while a hook is set, ReadFullAt asks it before each
+// read and fails with the errno it returns (0: the read goes on). Null
+// removes it.
+using TReadFaultHook = int (*)(int fd, int64_t offset, size_t count);
+void SetReadFaultHook(TReadFaultHook hook);

@@ -163,6 +163,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   FLoadingFiles = true;
   if (TV) TV->clear();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
+  QStringList leftOut;  // files that could not be read, with the reason
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
     if (FFileList->ContainsFile(name)) continue;
@@ -172,12 +173,18 @@ void TForm1::LoadFiles(const QStringList& names) {
     StatusBar1->repaint();
     QCoreApplication::processEvents();
     auto file = std::make_unique<TMP4File>();
-    if (!file->LoadFile(name)) continue;  // the loader reports its own errors
+    std::string failure;
+    if (!file->LoadFile(name, &failure)) {
+      leftOut << QString::fromStdString(failure);
+      continue;
+    }
     const auto index = static_cast<int32_t>(FFileList->Count());
     FFileList->Add(std::move(file)).FileID = index;
     ProgressBar1->setValue(i);
   }
   FLoadingFiles = false;
+  if (!leftOut.isEmpty())
+    ShowMessageLine(QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: ")), 0, true);
   ProgressBar1->setValue(0);
   StatusBar1Panel1->clear();
   StatusBar1Panel0->clear();

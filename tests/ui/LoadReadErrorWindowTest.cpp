@@ -1,0 +1,54 @@
+// A file that cannot be read while the window loads it (an I/O error in the
+// middle of its boxes) is left out and named in the message line; the window
+// stays up and the other files load.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <atomic>
+#include <cerrno>
+
+#include "WindowFixture.h"
+#include "model/MyTypes.h"
+#include "platform/WholeReadWrite.h"
+
+namespace {
+
+std::atomic<ino_t> gFailInode{0};
+
+int FailPastBoxHeaders(int fd, int64_t offset, size_t count) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_ino != gFailInode.load()) return 0;
+  return offset + int64_t(count) > 64 ? EIO : 0;
+}
+
+class LoadReadErrorWindowTest : public WindowTest {};
+
+TEST_F(LoadReadErrorWindowTest, TheFileIsNamedAndTheOthersLoad) {
+  Open();
+  const QString data = QStringLiteral(VELTRANO_TEST_DATA "/");
+  QStringList names;
+  for (const char* n : {"a.mp4", "pulled.mp4", "c.jpg"}) {
+    const QString from =
+        data + (QString::fromLatin1(n).endsWith(".jpg") ? "photo_gps_portrait.jpg" : "h264_aac.mp4");
+    ASSERT_TRUE(QFile::copy(from, PathOf(QString::fromLatin1(n))));
+    names << PathOf(QString::fromLatin1(n));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(PathOf("pulled.mp4").toLocal8Bit().constData(), &st), 0);
+  gFailInode = st.st_ino;
+  SetReadFaultHook(&FailPastBoxHeaders);
+  Form->LoadFiles(names);
+  SetReadFaultHook(nullptr);
+
+  ASSERT_NE(Form->FileList(), nullptr);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  EXPECT_EQ((*Form->FileList())[0].FileName, PathOf("a.mp4").toStdString());
+  EXPECT_EQ((*Form->FileList())[1].FileName, PathOf("c.jpg").toStdString());
+  EXPECT_TRUE(MessageLine().contains(PathOf("pulled.mp4"))) << MessageLine().toStdString();
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("Input/output error"))) << MessageLine().toStdString();
+}
+
+}  // namespace
