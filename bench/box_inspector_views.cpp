@@ -1,10 +1,12 @@
-// Builds a file of 100,000 boxes from bytes, loads it with TMP4File::LoadFile
+// Builds files of many boxes from bytes, loads each with TMP4File::LoadFile
 // and measures how long the boxes tab takes to build its box list and its
-// tree, beside the load time measured in the same run. Not a test: it
-// reports, it never fails on a time. The views should add at most the load
-// time again and stay under one second.
+// tree, beside the load time measured in the same run, with the cost per box,
+// so that a cost that grows faster than the number of boxes shows. Not a
+// test: it reports, it never fails on a time. Both views should be ready in
+// at most half the load time.
 //
-//   box_inspector_views [GROUPS]   GROUPS containers of 9 boxes each (default 10000)
+//   box_inspector_views [GROUPS...]   GROUPS containers of 9 boxes each (default
+//                                     10000 and 100000: 100,002 and 1,000,002 boxes)
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -48,12 +50,12 @@ std::vector<uint8_t> ManyBoxes(int groups) {
   return out;
 }
 
-}  // namespace
+struct TResult {
+  size_t Boxes = 0;
+  double Load = 0.0, List = 0.0, Tree = 0.0;  // seconds
+};
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int groups = argc > 1 ? std::atoi(argv[1]) : 10000;
+bool Measure(int groups, TResult& r) {
   QTemporaryDir dir;
   const std::string file = QDir(dir.path()).filePath(QStringLiteral("many_boxes.mp4")).toStdString();
   const std::vector<uint8_t> bytes = ManyBoxes(groups);
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   const auto t0 = Clock::now();
   if (!f.LoadFile(file)) {
     std::fprintf(stderr, "cannot load %s\n", file.c_str());
-    return 1;
+    return false;
   }
   const auto t1 = Clock::now();
   form.FCurrentFile = &f;
@@ -74,13 +76,38 @@ int main(int argc, char** argv) {
   form.BuildAtomTree(f);
   const auto t3 = Clock::now();
 
-  const double load = Seconds(t0, t1), list = Seconds(t1, t2), tree = Seconds(t2, t3);
-  std::printf("boxes: %zu (list rows %d, tree nodes %zu)\n", f.Atoms.Count(), form.SGAtomInfoListT2->RowCount() - 1,
+  r.Boxes = f.Atoms.Count();
+  r.Load = Seconds(t0, t1);
+  r.List = Seconds(t1, t2);
+  r.Tree = Seconds(t2, t3);
+  std::printf("boxes: %zu (list rows %d, tree nodes %zu)\n", r.Boxes, form.SGAtomInfoListT2->RowCount() - 1,
               form.FAtomTreeNodes.size());
-  std::printf("model load   %8.3f s\n", load);
-  std::printf("box list     %8.3f s  (%.2f x load)\n", list, list / load);
-  std::printf("box tree     %8.3f s  (%.2f x load)\n", tree, tree / load);
-  std::printf("views        %8.3f s  (%.2f x load; target at most 1.00 x and under 1 s)\n", list + tree,
-              (list + tree) / load);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {10000, 100000};
+  std::vector<TResult> results;
+  for (int groups : sizes) {
+    TResult r;
+    if (!Measure(groups, r)) return 1;
+    results.push_back(r);
+  }
+  for (const TResult& r : results) {
+    const double us = 1e6 / double(r.Boxes);
+    std::printf("%8zu boxes: model load %7.3f s (%.2f us per box)\n", r.Boxes, r.Load, r.Load * us);
+    std::printf("%8zu boxes: box list   %7.3f s (%.2f us per box, %.2f x load)\n", r.Boxes, r.List, r.List * us,
+                r.List / r.Load);
+    std::printf("%8zu boxes: box tree   %7.3f s (%.2f us per box, %.2f x load)\n", r.Boxes, r.Tree, r.Tree * us,
+                r.Tree / r.Load);
+    std::printf("%8zu boxes: views      %7.3f s (%.2f us per box, %.2f x load; target at most 0.50 x)\n", r.Boxes,
+                r.List + r.Tree, (r.List + r.Tree) * us, (r.List + r.Tree) / r.Load);
+  }
   return 0;
 }

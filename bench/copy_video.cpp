@@ -4,15 +4,25 @@
 // ffmpeg-made file, whose chunk offsets stay valid):
 //   proven copy ÷ (cp + fdatasync + reading the copy back with its cache
 //                 dropped)                                  target <= 1.15
+//   the same from a cold source: the source's pages dropped
+//                 before each of the two contenders, the
+//                 copy read back with direct reads          target <= 1.15
+//   and, to show where that time goes, the block copy from a cold source
+//                 with its fdatasync ÷ (cp + fdatasync)
 //   block copy  ÷ cp                                        target <= 1.05
 //   sparse proven copy ÷ (cp + fdatasync), a file that is
 //                 one hole but for its boxes                target <= 1.2
-// Printed, never enforced. The source stays in the page cache for every
-// contender; each starts with no dirty pages of the one before.
+// Printed, never enforced. For the warm lines the source stays in the page
+// cache for every contender; for the cold line its pages are dropped
+// (fdatasync, then posix_fadvise DONTNEED on the source alone, so that the
+// other caches of the machine stay) before each contender, as a clip on a
+// card just inserted is read from the card. Each contender starts with no
+// dirty pages of the one before.
 //
 // Usage: copy_video [size in MiB, default 256] [folder, default /tmp]
 //                   [rounds, default 3] [sparse size in GiB, default 8]
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,19 +113,58 @@ bool Generate(const std::string& small, const std::string& out, uint64_t mdatByt
 int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
-// fdatasync of a file, optionally followed by reading it whole with its
-// cached pages dropped first.
-void SyncAndReadBack(const std::string& name, bool readBack) {
+// How a contender reads its copy back after its fdatasync: not at all, with
+// the copy's cached pages dropped first, or with direct reads (O_DIRECT:
+// from the disk, past the page cache; dropped pages and buffered reads where
+// the file system takes no direct reads).
+enum class TReadBack { None, Dropped, Direct };
+
+void SyncAndReadBack(const std::string& name, TReadBack how) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   ::fdatasync(fd);
-  if (readBack) {
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    std::vector<char> buf(4u << 20);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
+  if (how == TReadBack::Direct) {
+    const int direct = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (direct >= 0) {
+      ::close(fd);
+      fd = direct;
+    } else {
+      how = TReadBack::Dropped;
+    }
+  }
+  if (how != TReadBack::None) {
+    if (how == TReadBack::Dropped) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    constexpr size_t kBytes = 4u << 20;
+    void* buf = std::aligned_alloc(4096, kBytes);
+    while (buf && ::read(fd, buf, kBytes) > 0) {
+    }
+    std::free(buf);
+  }
+  ::close(fd);
+}
+
+// Drops the cached pages of a file (written back first, as dirty pages
+// cannot be dropped). Returns the share of its pages still cached after.
+double DropCache(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1.0;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  double cached = 0.0;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      const long page = ::sysconf(_SC_PAGESIZE);
+      std::vector<unsigned char> in((size_t(st.st_size) + size_t(page) - 1) / size_t(page));
+      if (::mincore(map, size_t(st.st_size), in.data()) == 0)
+        cached = double(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; })) /
+                 double(in.size());
+      ::munmap(map, size_t(st.st_size));
     }
   }
   ::close(fd);
+  return cached;
 }
 
 double MedianOf(std::vector<double> v) {
@@ -174,12 +223,13 @@ int main(int argc, char** argv) {
   };
   ::sync();
 
-  TRatios proven, block, sparseProven;
+  TRatios proven, block, sparseProven, cold, coldBlock;
   bool allValid = true;
+  double stillCached = 0.0;
   for (int r = 0; r < rounds; ++r) {
     double cpRead = Seconds([&] {
       Shell("cp " + Q(src) + " " + Q(dst));
-      SyncAndReadBack(dst, true);
+      SyncAndReadBack(dst, TReadBack::Dropped);
     });
     removeDst();
     double ours = Seconds([&] { allValid &= ProvenCopy(src, dst); });
@@ -199,23 +249,59 @@ int main(int argc, char** argv) {
 
     double cpSync = Seconds([&] {
       Shell("cp " + Q(sparse) + " " + Q(dst));
-      SyncAndReadBack(dst, false);
+      SyncAndReadBack(dst, TReadBack::None);
     });
     removeDst();
     double oursSparse = Seconds([&] { allValid &= ProvenCopy(sparse, dst); });
     removeDst();
     sparseProven.Add(oursSparse, cpSync);
+
+    // From a cold source.
+    stillCached = std::max(stillCached, DropCache(src));
+    double cpCold = Seconds([&] {
+      Shell("cp " + Q(src) + " " + Q(dst));
+      SyncAndReadBack(dst, TReadBack::Direct);
+    });
+    removeDst();
+    stillCached = std::max(stillCached, DropCache(src));
+    double oursCold = Seconds([&] { allValid &= ProvenCopy(src, dst); });
+    removeDst();
+    cold.Add(oursCold, cpCold);
+
+    // Where its time goes: the block copy alone, brought to the disk.
+    stillCached = std::max(stillCached, DropCache(src));
+    double cpColdSync = Seconds([&] {
+      Shell("cp " + Q(src) + " " + Q(dst));
+      SyncAndReadBack(dst, TReadBack::None);
+    });
+    removeDst();
+    stillCached = std::max(stillCached, DropCache(src));
+    double copyCold = Seconds([&] {
+      TFileReadStream in(src);
+      int fd = ::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      CopyFileWithProgress(fd, in.Fd(), in.Size(), src, dst);
+      ::fdatasync(fd);
+      ::close(fd);
+    });
+    removeDst();
+    coldBlock.Add(copyCold, cpColdSync);
+    Shell("cat " + Q(src) + " > /dev/null");  // warm again for the next round
   }
   const long rssAfter = MaxRssKiB();
   fs::remove_all(work);
 
   auto line = [](const char* what, const TRatios& r, double target) {
-    std::printf("%-58s min %.2f  median %.2f  (target <= %.2f)  median ms %.1f / %.1f\n", what, r.Min(),
-                r.Median(), target, MedianOf(r.Ours) * 1e3, MedianOf(r.Peer) * 1e3);
+    char aim[32] = "";
+    if (target > 0) std::snprintf(aim, sizeof aim, "(target <= %.2f)", target);
+    std::printf("%-68s min %.2f  median %.2f  %-16s  median ms %.1f / %.1f\n", what, r.Min(), r.Median(), aim,
+                MedianOf(r.Ours) * 1e3, MedianOf(r.Peer) * 1e3);
   };
   line("proven copy / (cp + fdatasync + cold read-back)", proven, 1.15);
   line("block copy / cp", block, 1.05);
   line("sparse proven copy / (cp + fdatasync)", sparseProven, 1.2);
+  line("proven copy from a cold source / (cp + fdatasync + cold read-back)", cold, 1.15);
+  line("  of which: cold block copy + fdatasync / (cp + fdatasync)", coldBlock, 0);
+  std::printf("source pages still cached after a drop: at most %.1f %%\n", stillCached * 100.0);
   if (!allValid) std::printf("AT LEAST ONE COPY NOT VALID\n");
   std::printf("max RSS before / after copies %ld / %ld KiB\n", rssBefore, rssAfter);
   return 0;

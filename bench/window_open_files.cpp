@@ -1,18 +1,22 @@
 // Opens a folder of small videos into the main window (offscreen) and prints
 // the time per file beside the model's own load of the same files, measured
 // in the same run, then the time of one full refill of the three file grids.
-// Not a test: it reports, it never fails on a time.
+// It does so at each size asked (by default 1,000 and 10,000 files), so that
+// a cost that grows faster than the number of files shows in the per-file
+// times. Not a test: it reports, it never fails on a time.
 //
-//   window_open_files            1000 copies of a small ffmpeg-made video
-//   window_open_files --copies N
+//   window_open_files            1,000 and 10,000 copies of a small ffmpeg-made video
+//   window_open_files --copies N [--copies M ...]
 #include <QApplication>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/MyTypes.h"
 #include "ui/Dialogs.h"
@@ -23,34 +27,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-}  // namespace
 
-int main(int argc, char** argv) {
-  int copies = 1000;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--copies") copies = std::atoi(argv[++i]);
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  const Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
+struct TResult {
+  int Files = 0;
+  double Model = 0.0, Window = 0.0, Refill = 0.0;  // seconds
+};
 
-  const fs::path dir = fs::temp_directory_path() / ("veltrano_bench_window_" + std::to_string(getpid()));
-  fs::create_directories(dir / "config");
-  const fs::path first = dir / "v0000.mp4";
-  const std::string make = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 "
-                           "-metadata creation_time=2020-06-01T10:00:00Z '" + first.string() + "'";
-  if (std::system(make.c_str()) != 0) {
-    std::fprintf(stderr, "ffmpeg failed\n");
-    return 1;
-  }
-  QStringList names;
-  for (int i = 0; i < copies; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "v%04d.mp4", i);
-    if (i > 0) fs::copy_file(first, dir / name, fs::copy_options::overwrite_existing);
-    names << QString::fromStdString((dir / name).string());
-  }
-
-  // The model's own load of the same files.
+// The model's load of the files, then the window's open of them and one
+// refill of its grids.
+TResult Measure(const QStringList& names, const fs::path& config) {
+  TResult r;
+  r.Files = int(names.size());
   const auto m0 = Clock::now();
   {
     TMP4List list;
@@ -59,26 +46,61 @@ int main(int argc, char** argv) {
       if (f->LoadFile(n.toStdString())) list.Add(std::move(f));
     }
   }
-  const double model = Seconds(m0, Clock::now());
+  r.Model = Seconds(m0, Clock::now());
 
-  double window = 0.0, refill = 0.0;
-  {
-    TForm1 form(QString::fromStdString((dir / "config").string()));
-    form.SplashMilliseconds = 0;
-    const auto w0 = Clock::now();
-    form.LoadFiles(names);
-    window = Seconds(w0, Clock::now());
-    const auto r0 = Clock::now();
-    form.FillFileGrids();
-    refill = Seconds(r0, Clock::now());
-    std::printf("files in the window: %zu\n", form.FFileList->Count());
+  TForm1 form(QString::fromStdString(config.string()));
+  form.SplashMilliseconds = 0;
+  const auto w0 = Clock::now();
+  form.LoadFiles(names);
+  r.Window = Seconds(w0, Clock::now());
+  const auto r0 = Clock::now();
+  form.FillFileGrids();
+  r.Refill = Seconds(r0, Clock::now());
+  if (form.FFileList->Count() != size_t(r.Files))
+    std::printf("files in the window: %zu of %d\n", form.FFileList->Count(), r.Files);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--copies") sizes.push_back(std::max(1, std::atoi(argv[++i])));
+  if (sizes.empty()) sizes = {1000, 10000};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  const Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
+
+  const fs::path dir = fs::temp_directory_path() / ("veltrano_bench_window_" + std::to_string(getpid()));
+  fs::create_directories(dir / "config");
+  const fs::path first = dir / "v00000.mp4";
+  const std::string make = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 "
+                           "-metadata creation_time=2020-06-01T10:00:00Z '" + first.string() + "'";
+  if (std::system(make.c_str()) != 0) {
+    std::fprintf(stderr, "ffmpeg failed\n");
+    return 1;
   }
+  QStringList all;
+  const int most = *std::max_element(sizes.begin(), sizes.end());
+  for (int i = 0; i < most; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "v%05d.mp4", i);
+    if (i > 0) fs::copy_file(first, dir / name, fs::copy_options::overwrite_existing);
+    all << QString::fromStdString((dir / name).string());
+  }
+
+  std::vector<TResult> results;
+  for (int n : sizes) results.push_back(Measure(all.mid(0, n), dir / "config"));
   fs::remove_all(dir);
 
-  std::printf("model load:   %8.3f ms per file\n", model * 1000.0 / copies);
-  std::printf("window open:  %8.3f ms per file (%.2f x the model's load; target at most 1.5 x)\n",
-              window * 1000.0 / copies, model > 0 ? window / model : 0.0);
-  std::printf("grid refill:  %8.1f ms for %d rows of sgMain, sgDates and sgGeotag (target under 100 ms)\n",
-              refill * 1000.0, copies);
+  for (const TResult& r : results) {
+    const double n = r.Files;
+    std::printf("%6d files: model load %7.3f ms per file; window open %7.3f ms per file (%.2f x the model's "
+                "load; target at most 1.2 x)\n",
+                r.Files, r.Model * 1000.0 / n, r.Window * 1000.0 / n, r.Model > 0 ? r.Window / r.Model : 0.0);
+    std::printf("%6d files: grid refill %8.1f ms for sgMain, sgDates and sgGeotag, %6.1f us per row%s\n",
+                r.Files, r.Refill * 1000.0, r.Refill * 1e6 / n, r.Files == 1000 ? " (target at most 30 ms)" : "");
+  }
   return 0;
 }
