@@ -399,7 +399,7 @@ Bytes PhotoWithMakerNote(const std::string& make, const Bytes& note, const Bytes
 // stored as blobs and in preview-image starts, or that point at a preview
 // past their own end: when the note moves in the copy, exiftool reads its
 // tags and its preview image the same.
-TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
+TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsStayWithTheNote) {
   const Bytes preview = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xD9};
   const uint32_t n = 64;  // the note's TIFF offset
   // The older Olympus form: equipment and camera settings as UNDEFINED
@@ -438,7 +438,7 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
     const std::string source = Src(name), copy = Out(name);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(source) + " | sha256sum"), previewHash);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(copy) + " | sha256sum"), previewHash);
-    // The note did move, and its tags read the same.
+    // The note keeps its place, and its tags read the same, offsets included.
     auto noteAt = [](const std::string& file) {
       TImgInfo info;
       info.LoadFromFile(file);
@@ -448,14 +448,10 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
       return note != nullptr ? note->OriginalOffset : -1;
     };
     EXPECT_EQ(noteAt(source), n);
-    EXPECT_GT(noteAt(copy), n);
+    EXPECT_EQ(noteAt(copy), n);
     const auto view = ToolView({source, copy}, "-a -G1 -s -n -e -MakerNotes:all");
     ASSERT_TRUE(view.count(source) && view.count(copy));
-    std::multiset<std::string> a, b;
-    for (const std::string& line : view.at(source))
-      if (!IsPosition(NameOf(line))) a.insert(line);
-    for (const std::string& line : view.at(copy))
-      if (!IsPosition(NameOf(line))) b.insert(line);
+    const std::multiset<std::string> a = view.at(source), b = view.at(copy);
     EXPECT_EQ(a, b);
     EXPECT_GE(a.size(), 2u) << ::testing::PrintToString(a);
     // The proof of the copy holds on its own as well.
