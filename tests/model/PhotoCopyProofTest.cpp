@@ -717,3 +717,74 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
     }
   }
 }
+
+// The values asked for are written as readers expect them: the date-time
+// texts as ASCII of 20 bytes whatever type the source used, a new EXIF
+// directory with the frame's size, GPS under version 2.2.0.0, and nothing
+// added to an empty GPS directory when the place is cleared.
+TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
+  const Bytes make = {'M', 'a', 'k', 'e', 'r', 0};
+  // IFD0 (Make, ExifOffset) and the EXIF directory holding DateTimeOriginal as a DOUBLE.
+  const Bytes doubleDate = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 6, 38}, {0x8769, 4, 1, 44}}),
+                                              make, Dir({{0x9003, 12, 1, 62}}), Le(0, 4), Le(0x40E5F000, 4)}));
+  // IFD0 alone.
+  const Bytes noExifDir = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 6, 26}}), make}));
+  // A GPS directory of version 2.0.0.0 with a latitude, and an empty one.
+  const Bytes oldGps = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x8825, 4, 1, 26}}),
+                                          Dir({{0x0000, 1, 4, 2}, {0x0001, 2, 2, 'N'}, {0x0002, 5, 3, 56}}),
+                                          Le(10, 4), Le(1, 4), Le(0, 4), Le(1, 4), Le(0, 4), Le(1, 4)}));
+  const Bytes emptyGps = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x8825, 4, 1, 26}}), Le(0, 2), Le(0, 4)}));
+  struct TCase {
+    const char* Name;
+    const Bytes& Photo;
+    bool Time;  // else the place: set when Lat is not 0, else cleared
+    double Lat;
+    const char* Tags;
+    const char* Want;
+  };
+  const TCase cases[] = {
+      {"double_date.jpg", doubleDate, true, 0, "-DateTimeOriginal -CreateDate -ModifyDate",
+       "2021:03:04 14:34:56\n2021:03:04 14:34:56\n2021:03:04 14:34:56\n"},
+      {"no_exif_dir.jpg", noExifDir, true, 0, "-ExifImageWidth -ExifImageHeight -GPSVersionID", "59\n100\n2 2 0 0\n"},
+      {"old_gps.jpg", oldGps, false, 40.5, "-GPSVersionID -GPSLatitude", "2 2 0 0\n40.5\n"},
+      {"empty_gps.jpg", emptyGps, false, 0, "-GPS:all", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string made = (dir_.Path() / c.Name).string();
+    WriteFile(made, c.Photo);
+    TMP4File& f = AddPhoto(made, c.Name);
+    if (c.Time) {
+      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+      f.NewTime.ZoneOffset = 2.0;
+      f.NewTime.HasOffset = true;
+      f.TimeChanged = true;
+    } else {
+      f.Geotag = TGeotag{};
+      f.Geotag.Valid = c.Lat != 0;
+      f.Geotag.Lat = c.Lat;
+      f.Geotag.Lon = -3.25;
+      f.GeotagChanged = true;
+    }
+    host_.ErrorLog.clear();
+    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    EXPECT_EQ(Shell("exiftool -s3 -n " + std::string(c.Tags) + " " + Quote(Out(c.Name))), c.Want);
+    if (c.Time) {
+      TImgInfo back;
+      back.LoadFromFile(Out(c.Name));
+      ASSERT_TRUE(back.HasExif());
+      for (const uint32_t id : {0x87699003u, 0x87699004u, 0x00010132u}) {
+        const TTag* tag = back.ExifData->FindTagByID(id);
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->TagType, ttString);
+        EXPECT_EQ(tag->RawData.size(), 20u);
+      }
+    }
+    // No defect that the source lacks (a mended one may go).
+    auto defects = [](const std::string& file) {
+      return ToolLines(Shell("exiftool -validate -warning -a -s3 " + Quote(file) + " | grep -v Warnings"));
+    };
+    const std::set<std::string> before = defects(Src(c.Name));
+    for (const std::string& w : defects(Out(c.Name))) EXPECT_TRUE(before.count(w)) << w;
+  }
+}
