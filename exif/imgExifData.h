@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,11 @@ class TExifData {
   // The pixel bytes of an uncompressed thumbnail in one strip (IFD1
   // StripOffsets and StripByteCounts); written again with IFD1.
   TBytes ThumbnailStrip;
+  // The EXIF block read, from its TIFF header to the end of its segment, and
+  // the IDs of the tags read from it: the writer lays the copy's block out
+  // around these bytes (empty for data made in memory).
+  TBytes SourceBlock;
+  std::set<uint32_t> ReadTagIDs;
   int32_t ReadNesting = 0;
   TExifDataOptions Options = DefaultExifDataOptions;
   std::function<void()> OnBeginReading;

@@ -59,10 +59,6 @@ inline constexpr std::string_view rsThumbnailSkipped = "Thumbnail skipped: %s";
 inline constexpr std::string_view rsMakerNoteError = "Maker note: %s";
 inline constexpr std::string_view rsIncorrectStreamPosition = "Incorrect stream position";
 inline constexpr std::string_view rsExifFormatNotSupported = "Image format not supported.";
-inline constexpr std::string_view rsThumbnailDropped =
-    "EXIF segment too large: thumbnail not written.";
-inline constexpr std::string_view rsMakerNoteNotRelocated =
-    "Maker note of unknown layout moved by %d bytes and copied unchanged; its offsets may be wrong.";
 
 // ---------------------------------------------------------------------------
 
@@ -119,16 +115,12 @@ class TExifReader : public TBasicExifReader {
   void ReadIptcTag();
 };
 
-// The maker-note tag as read: remembers where its bytes stood, so that a
-// writer can shift offsets inside it that count from the TIFF header.
+// The maker-note tag as read: remembers where its bytes stood.
 class TReadMakerNoteTag : public TMakerNoteTag {
  public:
   static const TTagClassInfo Class;
   TReadMakerNoteTag(const TTagDef& def, TTagOptions options) : TMakerNoteTag(def, options) {}
   int64_t OriginalOffset = -1;  // from the TIFF header; -1 unknown
-  // The bytes of the source block that followed the note (at most a
-  // segment's worth): some notes point past their own end into them.
-  TBytes Following;
 };
 
 // ---------------------------------------------------------------------------
@@ -143,7 +135,9 @@ class TExifWriter : public TBasicMetadataWriter {
   int64_t App1Start = -1;
 
  private:
-  void WriteSegment(TImgStream& stream, bool withThumbnail);
+  // The copy's TIFF block: the source's block with the changes of the
+  // store patched in or appended.
+  TBytes LayOutBlock();
 };
 
 // Fills the EXIF hooks of the metadata container.

@@ -121,7 +121,6 @@ void TBasicExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
     TTagEntry entry;
     std::memcpy(&entry.Tag, raw, 2);
     std::memcpy(&entry.Typ, raw + 2, 2);
-    if (entry.Tag == 0 && entry.Typ == 0) break;
     entry.Tag = FixEndian16(entry.Tag);
     entry.Typ = FixEndian16(entry.Typ);
     if (entry.Typ < 1 || entry.Typ > 13) {
@@ -189,6 +188,7 @@ int TBasicExifReader::AddTagFromEntry(TImgStream&, const TTagEntry& entry, const
   tag->SetRawData(bytes);
   tag->Count = static_cast<int32_t>(entry.Count);
   tag->ReadWithoutData = entry.Count == 0;
+  data.ReadTagIDs.insert(id);
   return data.AddOrReplaceTag(std::move(tag));
 }
 
@@ -199,7 +199,9 @@ TExifReader::TExifReader(TImgInfo& imgInfo) : TBasicExifReader(imgInfo) { TiffBa
 
 bool TExifReader::ReadExifHeader(TImgStream& stream) {
   uint8_t h[6] = {};
-  return stream.Read(h, 6) == 6 && std::memcmp(h, "Exif\0\0", 6) == 0;
+  // The sixth byte, a second zero, is not looked at: a damaged one still
+  // leaves the segment EXIF.
+  return stream.Read(h, 6) == 6 && std::memcmp(h, "Exif\0", 5) == 0;
 }
 
 const TTagDef* TExifReader::FindTagDef(uint32_t tagID) const { return FindExifTagDef(tagID); }
@@ -319,15 +321,6 @@ int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, con
       const int64_t start = bytes.size() > 4 ? TiffBase + int64_t{entry.ValueOrOffset} : -1;
       if (auto* note = dynamic_cast<TReadMakerNoteTag*>(tag); note != nullptr && start >= 0) {
         note->OriginalOffset = int64_t{entry.ValueOrOffset};
-        const int64_t end = start + static_cast<int64_t>(bytes.size());
-        const int64_t rest = std::min<int64_t>(stream.Size() - end, MaxJpegSegmentLength);
-        if (rest > 0) {
-          TPositionKeeper keep(stream);
-          note->Following.resize(static_cast<size_t>(rest));
-          stream.SetPosition(end);
-          note->Following.resize(static_cast<size_t>(std::max<int64_t>(
-              stream.Read(note->Following.data(), rest), 0)));
-        }
       }
       if ((ImgInfo->MetadataKinds & (mdkExif | mdkExifNoMakerNotes)) == mdkExif && start >= 0) {
         TPositionKeeper keep(stream);

@@ -1,56 +1,105 @@
-// Writing of the EXIF APP1 segment: IFD0, IFD1 with the thumbnail and the
-// sub-directories, breadth-first, each directory followed by its values.
-// Entries stand in ascending tag order and every value starts at an even
-// offset from the TIFF header.
+// Writing of the EXIF APP1 segment, laid out around the block read from the
+// source. Every byte of the source's block keeps its offset from the TIFF
+// header: the maker note whatever its layout (offsets inside it, counted from
+// the note, from the TIFF header or from the file, stay right), the
+// thumbnail, the values and every directory nobody changes. A change is
+// written where it stands when it fits there (a value no longer than the old
+// one, a directory with no more entries than before); what grows (a directory
+// with new entries, a new directory, a longer value) goes after the end of the
+// source's block, and the pointers to it are set. A photo without EXIF data
+// gets a block of new directories alone.
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "exif/imgExifData.h"
 #include "exif/imgExifReadWrite.h"
-#include "exif/imgMakerNotes.h"
 #include "exif/imgstrconsts.h"
 #include "platform/RuntimeText.h"
 
 namespace {
 
-constexpr uint32_t kExifDir = 0x87690000;
+constexpr uint32_t kExifDir = 0x87690000, kInteropDir = 0xA0050000;
 
-struct TOut {
-  TImgStream& S;
-  bool BigEndian;
-  void U16(uint32_t v) {
-    uint8_t b[2];
-    if (BigEndian) {
-      b[0] = uint8_t(v >> 8);
-      b[1] = uint8_t(v);
-    } else {
-      b[0] = uint8_t(v);
-      b[1] = uint8_t(v >> 8);
-    }
-    S.Write(b, 2);
+// The pointer tags of the directories the writer changes, by parent.
+struct TChild {
+  uint32_t Parent;
+  uint16_t Tag;
+  uint32_t Group;
+};
+constexpr TChild kChildren[] = {
+    {kIFD0, 0x8769, kExifDir}, {kIFD0, 0x8825, kGPS}, {kExifDir, 0xA005, kInteropDir}};
+
+std::optional<uint32_t> ChildOf(uint32_t parent, uint16_t tag) {
+  for (const TChild& c : kChildren)
+    if (c.Parent == parent && c.Tag == tag) return c.Group;
+  return std::nullopt;
+}
+
+struct TBlock {
+  TBytes B;
+  bool BigEndian = false;
+  uint32_t U16(size_t at) const {
+    return BigEndian ? uint32_t(B[at]) << 8 | B[at + 1] : uint32_t(B[at + 1]) << 8 | B[at];
   }
-  void U32(uint32_t v) {
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = uint8_t(BigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
-    S.Write(b, 4);
+  uint32_t U32(size_t at) const {
+    return BigEndian ? U16(at) << 16 | U16(at + 2) : U16(at + 2) << 16 | U16(at);
+  }
+  void Put16(uint8_t* at, uint32_t v) const {
+    at[BigEndian ? 0 : 1] = uint8_t(v >> 8);
+    at[BigEndian ? 1 : 0] = uint8_t(v);
+  }
+  void Put32(uint8_t* at, uint32_t v) const {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(BigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
+  }
+  // Room for `size` bytes after everything written, at an even offset.
+  size_t Reserve(size_t size) {
+    if (B.size() & 1) B.push_back(0);
+    const size_t at = B.size();
+    B.resize(at + size, 0);
+    return at;
   }
 };
 
-void Put32(uint8_t* at, uint32_t v, bool bigEndian) {
-  for (int i = 0; i < 4; ++i) at[i] = uint8_t(bigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
-}
-
-// One entry to write.
-struct TOutEntry {
+struct TEntry {
   uint16_t Tag = 0;
   uint16_t Typ = 0;
   uint32_t Count = 0;
-  TBytes Bytes;
-  uint32_t ChildGroup = 0;   // pointer entries: the directory they point to
-  const TTag* Source = nullptr;
+  uint8_t Field[4] = {0, 0, 0, 0};
+  TBytes Pending;      // a value still to be placed after everything
+  uint32_t Child = 0;  // a pointer: the directory it points at
 };
+
+struct TDir {
+  size_t Offset = 0;
+  std::vector<TEntry> Entries;
+  uint8_t Next[4] = {0, 0, 0, 0};
+};
+
+// The directory at `offset` of the block, when it lies whole inside it.
+std::optional<TDir> ReadDir(const TBlock& block, uint64_t offset) {
+  if (offset < 8 || offset + 2 > block.B.size()) return std::nullopt;
+  const uint32_t n = block.U16(offset);
+  if (offset + 2 + 12 * uint64_t(n) + 4 > block.B.size()) return std::nullopt;
+  TDir d;
+  d.Offset = size_t(offset);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t p = size_t(offset) + 2 + 12 * i;
+    TEntry e;
+    e.Tag = uint16_t(block.U16(p));
+    e.Typ = uint16_t(block.U16(p + 2));
+    e.Count = block.U32(p + 4);
+    std::memcpy(e.Field, block.B.data() + p + 8, 4);
+    d.Entries.push_back(e);
+  }
+  std::memcpy(d.Next, block.B.data() + offset + 2 + 12 * n, 4);
+  return d;
+}
+
+bool ValidType(uint16_t type) { return type >= 1 && type <= 13; }
 
 }  // namespace
 
@@ -59,241 +108,248 @@ TExifWriter::TExifWriter(TImgInfo& imgInfo) : TBasicMetadataWriter(imgInfo) { Ap
 void TExifWriter::WriteToStream(TImgStream& stream, TImgFormat format) {
   ImgFormat = format;
   if (format != ifJpeg) Error(std::string(rsExifFormatNotSupported));
-  TExifData* data = ImgInfo->ExifData.get();
-  if (data == nullptr) return;
-  TImgMemoryStream segment;
-  WriteSegment(segment, true);
-  if (segment.Size() - 2 > MaxJpegSegmentLength && data->HasThumbnail()) {
-    AddWarning(std::string(rsThumbnailDropped));
-    segment = TImgMemoryStream();
-    WriteSegment(segment, false);
-  }
-  if (segment.Size() - 2 > MaxJpegSegmentLength)
-    Error(Format(rsSegmentTooLarge, {segment.Size() - 2}));
-  const int64_t length = segment.Size() - 2;
-  segment.Bytes()[2] = uint8_t(length >> 8);
-  segment.Bytes()[3] = uint8_t(length);
+  if (ImgInfo->ExifData == nullptr) return;
+  const TBytes block = LayOutBlock();
+  const int64_t length = 2 + 6 + int64_t(block.size());
+  if (length > MaxJpegSegmentLength) Error(Format(rsSegmentTooLarge, {length}));
+  const uint8_t head[10] = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
   App1Start = stream.Position();
-  TiffStart += App1Start;
-  stream.Write(segment.Bytes().data(), segment.Size());
+  TiffStart = App1Start + 10;
+  stream.Write(head, 10);
+  stream.Write(block.data(), int64_t(block.size()));
 }
 
-void TExifWriter::WriteSegment(TImgStream& stream, bool withThumbnail) {
-  TExifData& data = *ImgInfo->ExifData;
-  TOut out{stream, BigEndian};
-  static constexpr uint8_t kHead[10] = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  stream.Write(kHead, 10);
-  TiffStart = stream.Position();
-  const uint8_t order = BigEndian ? 'M' : 'I';
-  stream.Write(&order, 1);
-  stream.Write(&order, 1);
-  out.U16(42);
-  out.U32(8);
+TBytes TExifWriter::LayOutBlock() {
+  const TExifData& data = *ImgInfo->ExifData;
+  TBlock block;
+  block.BigEndian = BigEndian;
+  const TBytes& source = data.SourceBlock;
+  const bool fromSource = source.size() >= 8 &&
+                          ((source[0] == 'I' && source[1] == 'I' && !BigEndian) ||
+                           (source[0] == 'M' && source[1] == 'M' && BigEndian));
+  if (fromSource) {
+    block.B = source;
+  } else {
+    block.B = {uint8_t(BigEndian ? 'M' : 'I'), uint8_t(BigEndian ? 'M' : 'I'), 0, 0, 0, 0, 0, 0};
+    block.Put16(block.B.data() + 2, 42);
+  }
+  const size_t sourceSize = fromSource ? source.size() : 0;
 
-  const bool thumbnail = withThumbnail && data.HasThumbnail();
-  auto offsetOf = [&](int64_t position) -> uint32_t {
-    if (position <= TiffStart) Error(std::string(rsIncorrectStreamPosition));
-    return static_cast<uint32_t>(position - TiffStart);
+  // The directories of the source the writer may change.
+  std::map<uint32_t, TDir> found;
+  auto pointerOf = [&](const TEntry& e) -> uint64_t {
+    return e.Typ == ttUInt16 ? (BigEndian ? uint32_t(e.Field[0]) << 8 | e.Field[1]
+                                          : uint32_t(e.Field[1]) << 8 | e.Field[0])
+                             : (BigEndian ? uint32_t(e.Field[0]) << 24 | uint32_t(e.Field[1]) << 16 |
+                                                uint32_t(e.Field[2]) << 8 | e.Field[3]
+                                          : uint32_t(e.Field[3]) << 24 | uint32_t(e.Field[2]) << 16 |
+                                                uint32_t(e.Field[1]) << 8 | e.Field[0]);
   };
+  std::function<void(uint32_t, uint64_t)> find = [&](uint32_t group, uint64_t offset) {
+    std::optional<TDir> d = ReadDir(block, offset);
+    if (!d) return;
+    for (const auto& [g, other] : found)
+      if (other.Offset == d->Offset) return;  // reached twice: left as it stands
+    found[group] = *d;
+    for (const TEntry& e : d->Entries)
+      if (const auto child = ChildOf(group, e.Tag); child && !found.count(*child) &&
+                                                    (e.Typ == ttUInt16 || e.Typ == ttUInt32 || e.Typ == ttIFD))
+        find(*child, pointerOf(e));
+    if (group == kIFD0) {
+      TEntry link;
+      link.Typ = ttUInt32;
+      std::memcpy(link.Field, d->Next, 4);
+      const uint64_t at = pointerOf(link);
+      if (at != 0) find(kIFD1, at);
+    }
+  };
+  if (fromSource) find(kIFD0, block.U32(4));
 
-  // Gathers the entries of one directory, in ascending tag order.
-  std::set<uint32_t> groupsPlaced{kIFD0, kIFD1, kMakerNoteDir};
-  auto entriesOf = [&](uint32_t group) {
-    std::vector<TOutEntry> entries;
+  auto storeTag = [&](uint32_t id) -> const TTag* {
+    const TTag* t = data.FindTagByID(id);
+    if (t == nullptr || t->IsVolatile() || TagElementSizeOf(t->TagType) == 0 ||
+        t->RawData.size() < TagElementSizeOf(t->TagType))
+      return nullptr;
+    return t;
+  };
+  auto groupHasTags = [&](uint32_t group) {
     for (int i = 0; i < data.GetTagCount(); ++i) {
-      const TTag* tag = data.GetTagByIndex(i);
-      if (tag == nullptr || (tag->TagID & 0xFFFF0000u) != group || tag->IsVolatile() ||
-          (!tag->HasData() && !tag->ReadWithoutData))
+      const TTag* t = data.GetTagByIndex(i);
+      if (t != nullptr && (t->TagID & 0xFFFF0000u) == group && !ChildOf(group, uint16_t(t->TagID)) &&
+          storeTag(t->TagID) != nullptr)
+        return true;
+    }
+    return false;
+  };
+  // The value bytes of an entry of the block (empty when they lie outside).
+  auto valueOf = [&](const TEntry& e) -> TBytes {
+    const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+    if (size <= 4) return TBytes(e.Field, e.Field + size);
+    const uint64_t at = pointerOf(TEntry{0, ttUInt32, 1, {e.Field[0], e.Field[1], e.Field[2], e.Field[3]}, {}, 0});
+    if (at + size > sourceSize) return {};
+    return TBytes(block.B.begin() + long(at), block.B.begin() + long(at + size));
+  };
+  // An entry holding `tag`'s value: in the field, where the old value stood
+  // when it fits there, or (pending) after everything.
+  auto entryOf = [&](const TTag& tag, const TEntry* old) {
+    const uint32_t size = TagElementSizeOf(tag.TagType);
+    TEntry e;
+    e.Tag = uint16_t(tag.TagID);
+    e.Typ = tag.TagType;
+    e.Count = uint32_t(tag.RawData.size() / size);
+    const size_t bytes = size_t(e.Count) * size;
+    if (bytes <= 4) {
+      std::memcpy(e.Field, tag.RawData.data(), bytes);
+      return e;
+    }
+    const uint64_t oldSize = old != nullptr ? uint64_t(old->Count) * TagElementSizeOf(old->Typ) : 0;
+    const uint64_t oldAt = oldSize > 4 ? pointerOf(TEntry{0, ttUInt32, 1, {old->Field[0], old->Field[1], old->Field[2], old->Field[3]}, {}, 0}) : 0;
+    if (oldSize >= bytes && oldAt + oldSize <= sourceSize) {
+      std::fill(block.B.begin() + long(oldAt), block.B.begin() + long(oldAt + oldSize), uint8_t(0));
+      std::memcpy(block.B.data() + oldAt, tag.RawData.data(), bytes);
+      block.Put32(e.Field, uint32_t(oldAt));
+    } else {
+      e.Pending.assign(tag.RawData.begin(), tag.RawData.begin() + long(bytes));
+    }
+    return e;
+  };
+  auto insertSorted = [](std::vector<TEntry>& entries, const TEntry& e) {
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const TEntry& o) { return o.Tag > e.Tag; });
+    entries.insert(at, e);
+  };
+  auto pointerTo = [](uint16_t tag, uint32_t child) { return TEntry{tag, ttUInt32, 1, {}, {}, child}; };
+
+  // First the entries of every directory written, then their places.
+  struct TPlan {
+    std::vector<TEntry> Entries;
+    const TDir* Source = nullptr;
+    bool InPlace = false;
+    size_t Offset = 0;
+  };
+  std::map<uint32_t, TPlan> plans;
+  std::function<void(uint32_t)> plan = [&](uint32_t group) {
+    for (const TChild& c : kChildren)
+      if (c.Parent == group) plan(c.Group);
+    if (group == kIFD0 && found.count(kIFD1)) plan(kIFD1);
+    const auto src = found.find(group);
+    const bool had = src != found.end();
+    const bool parentOfNew = std::any_of(std::begin(kChildren), std::end(kChildren), [&](const TChild& c) {
+      return c.Parent == group && plans.count(c.Group);
+    });
+    if (!had && (group == kIFD1 || (!groupHasTags(group) && !parentOfNew))) return;
+
+    std::vector<TEntry> entries;
+    std::set<uint16_t> seen;
+    if (had) {
+      for (const TEntry& e : src->second.Entries) {
+        if (!ValidType(e.Typ)) continue;  // of no type: no reader can read it, readers stop at it
+        if (seen.count(e.Tag)) {
+          entries.push_back(e);  // a second one: kept as it stands
+          continue;
+        }
+        const uint32_t id = group | e.Tag;
+        seen.insert(e.Tag);
+        if (const auto child = ChildOf(group, e.Tag)) {
+          // Pointers are written as LONG, as every reader looks for them.
+          entries.push_back(plans.count(*child) ? pointerTo(e.Tag, *child) : e);
+          continue;
+        }
+        const TTag* t = storeTag(id);
+        if (t == nullptr) {
+          if (!data.ReadTagIDs.count(id)) entries.push_back(e);  // not read: kept
+          continue;                                               // removed
+        }
+        const size_t bytes = t->RawData.size() / TagElementSizeOf(t->TagType) * TagElementSizeOf(t->TagType);
+        if (t->TagType == e.Typ && TBytes(t->RawData.begin(), t->RawData.begin() + long(bytes)) == valueOf(e))
+          entries.push_back(e);
+        else
+          entries.push_back(entryOf(*t, &e));
+      }
+    }
+    for (int i = 0; i < data.GetTagCount(); ++i) {
+      const TTag* t = data.GetTagByIndex(i);
+      if (t == nullptr || (t->TagID & 0xFFFF0000u) != group || seen.count(uint16_t(t->TagID)) ||
+          ChildOf(group, uint16_t(t->TagID)) || storeTag(t->TagID) == nullptr)
         continue;
-      const uint32_t size = TagElementSizeOf(tag->TagType);
-      if (size == 0) continue;
-      TOutEntry e;
-      e.Tag = static_cast<uint16_t>(tag->TagID & 0xFFFF);
-      e.Typ = tag->TagType;
-      e.Count = static_cast<uint32_t>(tag->RawData.size() / size);
-      if (e.Count == 0 && !tag->ReadWithoutData) continue;
-      e.Bytes.assign(tag->RawData.begin(), tag->RawData.begin() + e.Count * size);
-      e.Source = tag;
-      if (dynamic_cast<const TSubIFDTag*>(tag) != nullptr && tag->TagID != kTagMakerNote) {
-        const uint32_t child = tag->TagID << 16;
-        if (!groupsPlaced.insert(child).second) continue;  // a directory is written once
-        e.ChildGroup = child;
-        // Readers look for the directory through a LONG, whatever type the
-        // source stored the pointer with.
-        e.Typ = ttUInt32;
-        e.Count = 1;
-        e.Bytes.assign(4, 0);
-      }
-      if (group == kIFD1 && tag->TagID == ExifTagIDThumbnailSize && thumbnail) {
-        e.Typ = ttUInt32;
-        e.Count = 1;
-        e.Bytes.assign(4, 0);
-        Put32(e.Bytes.data(), static_cast<uint32_t>(data.ThumbnailSize()), BigEndian);
-      }
-      entries.push_back(std::move(e));
+      seen.insert(uint16_t(t->TagID));
+      insertSorted(entries, entryOf(*t, nullptr));
     }
-    // A GPS directory that was not read from a file (its pointer holds no
-    // old offset) gets the version the directory requires.
-    auto isNew = [&](uint32_t pointerID) {
-      const TTag* pointer = data.FindTagByID(pointerID);
-      return pointer != nullptr &&
-             std::all_of(pointer->RawData.begin(), pointer->RawData.end(),
-                         [](uint8_t byte) { return byte == 0; });
+    for (const TChild& c : kChildren)
+      if (c.Parent == group && plans.count(c.Group) && !seen.count(c.Tag))
+        insertSorted(entries, pointerTo(c.Tag, c.Group));
+    auto addMissing = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value, const char* text) {
+      if (seen.count(tag)) return;
+      TEntry e{tag, type, count, {}, {}, 0};
+      if (text != nullptr)
+        std::memcpy(e.Field, text, count);
+      else if (type == ttUInt16)
+        block.Put16(e.Field, value);
+      else
+        block.Put32(e.Field, value);
+      insertSorted(entries, e);
     };
-    auto addMissing = [&](uint16_t tag, uint16_t type, TBytes bytes) {
-      if (std::any_of(entries.begin(), entries.end(),
-                      [&](const TOutEntry& e) { return e.Tag == tag; }))
-        return;
-      TOutEntry e;
-      e.Tag = tag;
-      e.Typ = type;
-      e.Count = static_cast<uint32_t>(bytes.size() / TagElementSizeOf(type));
-      e.Bytes = std::move(bytes);
-      entries.push_back(std::move(e));
-    };
-    if (group == kGPS && isNew(0x00018825)) addMissing(0x0000, ttUInt8, {2, 2, 0, 0});
-    if (group == kExifDir && isNew(0x00018769)) {
+    if (group == kExifDir && !had) {
       // What readers require of an EXIF directory: its version, the
-      // Flashpix version, the colour space (sRGB) and the component order
-      // (Y, Cb, Cr).
-      addMissing(0x9000, ttUndefined, {'0', '2', '3', '0'});
-      addMissing(0x9101, ttUndefined, {1, 2, 3, 0});
-      addMissing(0xA000, ttUndefined, {'0', '1', '0', '0'});
-      addMissing(0xA001, ttUInt16, BigEndian ? TBytes{0, 1} : TBytes{1, 0});
+      // component order (Y, Cb, Cr), the Flashpix version, the colour space
+      // (sRGB) and the pixel size of the frame.
+      addMissing(0x9000, ttUndefined, 4, 0, "0230");
+      addMissing(0x9101, ttUndefined, 4, 0, "\1\2\3\0");
+      addMissing(0xA000, ttUndefined, 4, 0, "0100");
+      addMissing(0xA001, ttUInt16, 1, 1, nullptr);
+      if (ImgInfo->ImgWidth > 0 && ImgInfo->ImgHeight > 0) {
+        addMissing(0xA002, ttUInt32, 1, uint32_t(ImgInfo->ImgWidth), nullptr);
+        addMissing(0xA003, ttUInt32, 1, uint32_t(ImgInfo->ImgHeight), nullptr);
+      }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const TOutEntry& a, const TOutEntry& b) { return a.Tag < b.Tag; });
-    return entries;
+    if (group == kGPS && !had) addMissing(0x0000, ttUInt8, 4, 0, "\2\2\0\0");
+    TPlan& p = plans[group];
+    p.Source = had ? &src->second : nullptr;
+    p.InPlace = had && entries.size() <= src->second.Entries.size();
+    p.Offset = had ? src->second.Offset : 0;
+    p.Entries = std::move(entries);
   };
+  plan(kIFD0);
+  if (!plans.count(kIFD0)) return std::move(block.B);
 
-  std::deque<std::pair<int64_t, uint32_t>> queue;  // entry position, child group
-  auto writeIFD = [&](uint32_t group, bool linkIFD1) {
-    std::vector<TOutEntry> entries = entriesOf(group);
-    if (group == kIFD1 && !thumbnail && data.HasThumbnail()) {
-      // The thumbnail bytes were left out: their offset and size go with them.
-      std::erase_if(entries, [](const TOutEntry& e) { return e.Tag == 0x0201 || e.Tag == 0x0202; });
-    }
-    if (group == kIFD1 && thumbnail) {
-      bool hasOffset = false, hasSize = false;
-      for (const TOutEntry& e : entries) {
-        hasOffset |= e.Tag == 0x0201;
-        hasSize |= e.Tag == 0x0202;
+  // Places, breadth-first from IFD0 (then IFD1), each new directory
+  // followed by its new values.
+  std::vector<uint32_t> order = {kIFD0};
+  if (plans.count(kIFD1)) order.push_back(kIFD1);
+  for (size_t i = 0; i < order.size(); ++i) {
+    TPlan& p = plans[order[i]];
+    if (!p.InPlace) p.Offset = block.Reserve(2 + 12 * p.Entries.size() + 4);
+    for (TEntry& e : p.Entries) {
+      if (!e.Pending.empty()) {
+        const size_t at = block.Reserve(e.Pending.size());
+        std::memcpy(block.B.data() + at, e.Pending.data(), e.Pending.size());
+        block.Put32(e.Field, uint32_t(at));
       }
-      if (!hasOffset || !hasSize) {
-        if (!hasOffset) entries.push_back(TOutEntry{0x0201, ttUInt32, 1, TBytes(4, 0), 0, nullptr});
-        if (!hasSize) {
-          TOutEntry e{0x0202, ttUInt32, 1, TBytes(4, 0), 0, nullptr};
-          Put32(e.Bytes.data(), static_cast<uint32_t>(data.ThumbnailSize()), BigEndian);
-          entries.push_back(std::move(e));
-        }
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const TOutEntry& a, const TOutEntry& b) { return a.Tag < b.Tag; });
-      }
+      if (e.Child != 0) order.push_back(e.Child);
     }
-    if ((stream.Position() - TiffStart) & 1) {
-      const uint8_t zero = 0;
-      stream.Write(&zero, 1);
-    }
-    const int64_t start = stream.Position();
-    const int64_t n = static_cast<int64_t>(entries.size());
-    int64_t valueArea = start + 2 + 12 * n + 4 - TiffStart;  // offset from the TIFF header
-    int64_t thumbOffset = 0;
-    TImgMemoryStream values;
-    if (group == kIFD1 && thumbnail) {
-      thumbOffset = valueArea;
-      data.SaveThumbnailToStream(values);
-      if (values.Size() & 1) {
-        const uint8_t zero = 0;
-        values.Write(&zero, 1);
-      }
-    }
-    out.U16(static_cast<uint32_t>(n));
-    for (TOutEntry& e : entries) {
-      if (group == kIFD1 && thumbnail && e.Tag == 0x0201) {
-        e.Typ = ttUInt32;
-        e.Count = 1;
-        e.Bytes.assign(4, 0);
-        Put32(e.Bytes.data(), static_cast<uint32_t>(thumbOffset), BigEndian);
-      }
-      if (group == kIFD1 && e.Tag == 0x0111 && !data.ThumbnailStrip.empty() &&
-          data.ThumbnailStrip.size() > 4) {
-        // The strip of an uncompressed thumbnail: its bytes in the value
-        // area, the entry pointing at them.
-        if (values.Size() & 1) {
-          const uint8_t zero = 0;
-          values.Write(&zero, 1);
-        }
-        e.Typ = ttUInt32;
-        e.Count = 1;
-        e.Bytes.assign(4, 0);
-        Put32(e.Bytes.data(), static_cast<uint32_t>(valueArea + values.Size()), BigEndian);
-        values.Write(data.ThumbnailStrip.data(), static_cast<int64_t>(data.ThumbnailStrip.size()));
-      }
-      if (e.ChildGroup != 0) queue.emplace_back(stream.Position(), e.ChildGroup);
-      out.U16(e.Tag);
-      out.U16(e.Typ);
-      out.U32(e.Count);
-      uint8_t field[4] = {0, 0, 0, 0};
-      if (e.Bytes.size() <= 4) {
-        if (!e.Bytes.empty()) std::memcpy(field, e.Bytes.data(), e.Bytes.size());
-      } else {
-        if (values.Size() & 1) {
-          const uint8_t zero = 0;
-          values.Write(&zero, 1);
-        }
-        const int64_t at = valueArea + values.Size();
-        const TBytes* bytes = &e.Bytes;
-        TBytes moved;
-        if (e.Source != nullptr && e.Source->TagID == kTagMakerNote) {
-          const auto* note = dynamic_cast<const TReadMakerNoteTag*>(e.Source);
-          const int64_t old = note != nullptr ? note->OriginalOffset : -1;
-          std::string warning;
-          moved = RelocateMakerNote(e.Bytes, note != nullptr ? note->Following : TBytes(), old,
-                                    at, BigEndian, warning);
-          if (!warning.empty()) AddWarning(warning);
-          bytes = &moved;
-        }
-        Put32(field, static_cast<uint32_t>(at), BigEndian);
-        values.Write(bytes->data(), static_cast<int64_t>(bytes->size()));
-      }
-      stream.Write(field, 4);
-    }
-    uint32_t next = 0;
-    if (linkIFD1) {
-      int64_t end = stream.Position() + 4 + values.Size();
-      if ((end - TiffStart) & 1) ++end;
-      next = offsetOf(end);
-    }
-    out.U32(next);
-    stream.Write(values.Bytes().data(), values.Size());
-  };
-
-  // IFD1 stands with its tags also without a JPEG thumbnail (an
-  // uncompressed thumbnail, or a directory of tags alone).
-  bool ifd1 = thumbnail;
-  for (int i = 0; i < data.GetTagCount() && !ifd1; ++i) {
-    const TTag* tag = data.GetTagByIndex(i);
-    ifd1 = tag != nullptr && (tag->TagID & 0xFFFF0000u) == kIFD1 && !tag->IsVolatile() &&
-           (tag->HasData() || tag->ReadWithoutData) &&
-           !(data.HasThumbnail() && !thumbnail &&
-             ((tag->TagID & 0xFFFF) == 0x0201 || (tag->TagID & 0xFFFF) == 0x0202));
   }
-  writeIFD(kIFD0, ifd1);
-  if (ifd1) writeIFD(kIFD1, false);
-  while (!queue.empty()) {
-    const auto [entryPos, group] = queue.front();
-    queue.pop_front();
-    int64_t end = stream.Position();
-    if ((end - TiffStart) & 1) {
-      const uint8_t zero = 0;
-      stream.Write(&zero, 1);
-      ++end;
+  for (auto& [group, p] : plans) {
+    if (p.InPlace) {
+      const size_t old = 2 + 12 * p.Source->Entries.size() + 4;
+      std::fill(block.B.begin() + long(p.Offset), block.B.begin() + long(p.Offset + old), uint8_t(0));
     }
-    uint8_t field[4];
-    Put32(field, offsetOf(end), BigEndian);
-    stream.SetPosition(entryPos + 8);
-    stream.Write(field, 4);
-    stream.SetPosition(end);
-    writeIFD(group, false);
+    uint8_t* at = block.B.data() + p.Offset;
+    block.Put16(at, uint32_t(p.Entries.size()));
+    at += 2;
+    for (const TEntry& e : p.Entries) {
+      block.Put16(at, e.Tag);
+      block.Put16(at + 2, e.Typ);
+      block.Put32(at + 4, e.Count);
+      if (e.Child != 0)
+        block.Put32(at + 8, uint32_t(plans[e.Child].Offset));
+      else
+        std::memcpy(at + 8, e.Field, 4);
+      at += 12;
+    }
+    if (group == kIFD0 && plans.count(kIFD1))
+      block.Put32(at, uint32_t(plans[kIFD1].Offset));
+    else if (p.Source != nullptr)
+      std::memcpy(at, p.Source->Next, 4);
   }
+  block.Put32(block.B.data() + 4, uint32_t(plans[kIFD0].Offset));
+  return std::move(block.B);
 }

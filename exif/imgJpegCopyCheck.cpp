@@ -8,7 +8,6 @@
 #include "exif/ExifTagDefs.h"
 #include "exif/imgExifReadWrite.h"
 #include "exif/imgJpegSegments.h"
-#include "exif/imgMakerNotes.h"
 #include "exif/imgTags.h"
 #include "platform/RuntimeText.h"
 
@@ -16,21 +15,36 @@ namespace {
 
 constexpr uint32_t kIfd0Word = 0x0001, kIfd1Word = 0x0002, kExifWord = 0x8769, kGpsWord = 0x8825,
                    kInteropWord = 0xA005;
-constexpr uint16_t kMakerNoteTag = 0x927C, kThumbnailOffset = 0x0201, kThumbnailLength = 0x0202,
-                   kStripOffsets = 0x0111, kStripByteCounts = 0x0117;
+constexpr uint16_t kMakerNoteTag = 0x927C, kSubIFDs = 0x014A;
+// Entries that give where data stand, with the entry that gives their
+// lengths: JPEG thumbnails (IFD1, and IFD0's JPEG pair), strips and tiles.
+constexpr std::pair<uint16_t, uint16_t> kOffsetPairs[] = {
+    {0x0201, 0x0202}, {0x0111, 0x0117}, {0x0144, 0x0145}};
 
 struct TRawEntry {
+  uint16_t Tag = 0;
   uint16_t Type = 0;
   uint32_t Count = 0;
   uint32_t Field = 0;  // the value field as a number (the offset of a value stored apart)
-  TBytes Value;        // count * element size bytes
+  TBytes Value;        // count * element size bytes; empty when they lie outside the block
+  bool Apart = false;  // the value stands apart from the entry
 };
 
-// The directories of one EXIF block, by directory word.
+struct TRawDir {
+  uint32_t Word = 0;  // the directory word of the tags it holds (0: none asked to change)
+  std::vector<TRawEntry> Entries;
+};
+
+// The directories of one EXIF block, by name (IFD0, IFD1, IFD2, ..., EXIF,
+// GPS, INTEROP, sub-IFDs), each reached from the TIFF header as a reader
+// reaches it.
 struct TRawExif {
   bool BigEndian = false;
   TBytes Tiff;  // from the TIFF header to the end of the segment
-  std::map<uint32_t, std::map<uint16_t, TRawEntry>> Dirs;
+  std::map<std::string, TRawDir> Dirs;
+  std::set<std::string> Unreadable;  // pointed at, but not inside the block
+  std::vector<std::string> Twice;    // reached a second time
+  std::map<size_t, std::string> Visited;
 
   uint32_t U16(size_t at) const {
     return BigEndian ? uint32_t(Tiff[at]) << 8 | Tiff[at + 1] : uint32_t(Tiff[at + 1]) << 8 | Tiff[at];
@@ -39,41 +53,58 @@ struct TRawExif {
     return BigEndian ? U16(at) << 16 | U16(at + 2) : U16(at + 2) << 16 | U16(at);
   }
 
-  // Reads the directory at `offset` as the EXIF reader does: entries of a
-  // bad type and values outside the block are skipped (they cannot be kept).
-  void ReadDir(uint32_t word, size_t offset, std::set<size_t>& visited, int depth) {
-    if (depth > MaxIFDDepth || offset + 2 > Tiff.size() || !visited.insert(offset).second) return;
-    const uint32_t count = U16(offset);
-    auto& dir = Dirs[word];
-    size_t p = offset + 2;
+  // Reads the directory at `offset`: an entry of a bad type (tag 0 and type
+  // 0 among them) costs that entry alone; every pointer is followed.
+  void ReadDir(const std::string& name, uint32_t word, uint64_t offset, int depth) {
+    if (depth > MaxIFDDepth) return;
+    if (offset < 8 || offset + 2 > Tiff.size()) {
+      Unreadable.insert(name);
+      return;
+    }
+    if (const auto [it, fresh] = Visited.emplace(size_t(offset), name); !fresh) {
+      Twice.push_back(name + " (also " + it->second + ")");
+      return;
+    }
+    const uint32_t count = U16(size_t(offset));
+    TRawDir& dir = Dirs[name];
+    dir.Word = word;
+    size_t p = size_t(offset) + 2;
     for (uint32_t i = 0; i < count && p + 12 <= Tiff.size(); ++i, p += 12) {
-      static constexpr uint8_t kZero[12] = {};
-      if (std::memcmp(Tiff.data() + p, kZero, 12) == 0) continue;
-      const uint16_t tag = uint16_t(U16(p));
       TRawEntry e;
+      e.Tag = uint16_t(U16(p));
       e.Type = uint16_t(U16(p + 2));
-      if (tag == 0 && e.Type == 0) break;
       if (e.Type < 1 || e.Type > 13) continue;
       e.Count = U32(p + 4);
       e.Field = U32(p + 8);
       const uint64_t bytes = uint64_t(e.Count) * TagElementSizeOf(e.Type);
-      if (bytes <= 4) {
+      e.Apart = bytes > 4;
+      if (!e.Apart)
         e.Value.assign(Tiff.begin() + long(p + 8), Tiff.begin() + long(p + 8 + bytes));
-      } else {
-        if (e.Field + bytes > Tiff.size()) continue;
+      else if (e.Field + bytes <= Tiff.size())
         e.Value.assign(Tiff.begin() + long(e.Field), Tiff.begin() + long(e.Field + bytes));
+      const uint32_t at = e.Type == ttUInt16 ? U16(p + 8) : e.Field;
+      const std::string tagHex = IntToHex(int64_t(e.Tag), 4);
+      if (word == kIfd0Word && e.Tag == kExifWord)
+        ReadDir("EXIF", kExifWord, at, depth + 1);
+      else if (word == kIfd0Word && e.Tag == kGpsWord)
+        ReadDir("GPS", kGpsWord, at, depth + 1);
+      else if (word == kExifWord && e.Tag == kInteropWord)
+        ReadDir("INTEROP", kInteropWord, at, depth + 1);
+      else if (e.Tag == kSubIFDs && (e.Type == ttUInt32 || e.Type == ttIFD) && e.Tag != kMakerNoteTag) {
+        for (uint32_t k = 0; k < e.Count && (!e.Apart || (k + 1) * 4 <= e.Value.size()); ++k)
+          ReadDir(name + ".SubIFD" + std::to_string(k + 1), 0,
+                  e.Apart ? U32(e.Field + 4 * k) : e.Field, depth + 1);
+      } else if (e.Type == ttIFD && e.Count == 1) {
+        ReadDir(name + "." + tagHex, 0, e.Field, depth + 1);
       }
-      const bool pointer = (word == kIfd0Word && (tag == kExifWord || tag == kGpsWord)) ||
-                           (word == kExifWord && tag == kInteropWord);
-      if (pointer) {
-        const uint32_t at = e.Type == ttUInt16 ? U16(p + 8) : e.Field;
-        ReadDir(tag, at, visited, depth + 1);
-      }
-      dir[tag] = std::move(e);
+      dir.Entries.push_back(std::move(e));
     }
-    if (word == kIfd0Word && p + 4 <= Tiff.size()) {
+    if (name.rfind("IFD", 0) == 0 && name.find('.') == std::string::npos && p + 4 <= Tiff.size()) {
+      // The chain of images: IFD0, IFD1 (the thumbnail), IFD2, ...
       const uint32_t next = U32(p);
-      if (next != 0) ReadDir(kIfd1Word, next, visited, depth + 1);
+      const int index = std::stoi(name.substr(3)) + 1;
+      if (next != 0 && index < 16)
+        ReadDir("IFD" + std::to_string(index), index == 1 ? kIfd1Word : 0, next, depth + 1);
     }
   }
 
@@ -88,16 +119,22 @@ struct TRawExif {
     else
       return false;
     if (U16(2) != 42) return false;
-    std::set<size_t> visited;
-    ReadDir(kIfd0Word, U32(4), visited, 1);
+    ReadDir("IFD0", kIfd0Word, U32(4), 1);
     return true;
   }
 
-  // The first value of a SHORT or LONG entry.
-  uint64_t Number(const TRawEntry& e) const {
-    if (e.Type == ttUInt16 && e.Value.size() >= 2)
-      return BigEndian ? uint32_t(e.Value[0]) << 8 | e.Value[1] : uint32_t(e.Value[1]) << 8 | e.Value[0];
-    return e.Field;
+  // The values of a SHORT or LONG entry.
+  std::vector<uint64_t> Numbers(const TRawEntry& e) const {
+    std::vector<uint64_t> out;
+    const size_t size = e.Type == ttUInt16 ? 2 : 4;
+    if (e.Type != ttUInt16 && e.Type != ttUInt32) return out;
+    for (size_t i = 0; i + size <= e.Value.size(); i += size) {
+      const uint8_t* b = e.Value.data() + i;
+      out.push_back(size == 2 ? (BigEndian ? uint32_t(b[0]) << 8 | b[1] : uint32_t(b[1]) << 8 | b[0])
+                              : (BigEndian ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                                           : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]));
+    }
+    return out;
   }
 
   // `length` bytes at `offset` of the block; empty when they lie outside.
@@ -136,65 +173,93 @@ std::vector<TBytes> KeptSegments(const TBytes& bytes, const TJpegLayout& layout)
   std::vector<TBytes> out;
   const TJpegSegment* exif = FirstExif(bytes, layout);
   for (const TJpegSegment& s : layout.Segments) {
-    if (&s == exif || s.Marker == 0xD8) continue;
+    if (&s == exif) continue;
     out.emplace_back(bytes.begin() + s.Start, bytes.begin() + s.Start + s.WholeLength());
   }
   return out;
 }
 
+std::string EntryName(const std::string& dir, uint32_t word, uint16_t tag) {
+  if (word != 0) return TagName(word, tag);
+  return dir + " ($" + IntToHex(int64_t(tag), 4) + ")";
+}
+
+bool IsPointer(uint32_t word, const TRawEntry& e) {
+  return (word == kIfd0Word && (e.Tag == kExifWord || e.Tag == kGpsWord)) ||
+         (word == kExifWord && e.Tag == kInteropWord) || e.Tag == kSubIFDs || e.Type == ttIFD;
+}
+
 void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>& changed,
                  std::vector<std::string>& errors) {
-  for (const auto& [word, dir] : a.Dirs) {
-    const auto copyDir = b.Dirs.find(word);
-    for (const auto& [tag, e] : dir) {
-      if (changed.count(word << 16 | tag)) continue;
-      const std::string name = TagName(word, tag);
-      const TRawEntry* c = nullptr;
-      if (copyDir != b.Dirs.end())
-        if (auto it = copyDir->second.find(tag); it != copyDir->second.end()) c = &it->second;
-      if (c == nullptr) {
-        errors.push_back("tag lost in the copy: " + name);
+  for (const std::string& name : b.Twice) errors.push_back("directory reached twice in the copy: " + name);
+  for (const std::string& name : a.Unreadable)
+    if (b.Dirs.count(name)) errors.push_back("a pointer of the source lands on new data in the copy: " + name);
+  for (const auto& [name, dir] : a.Dirs) {
+    const auto copyDir = b.Dirs.find(name);
+    if (copyDir == b.Dirs.end()) {
+      if (!dir.Entries.empty()) errors.push_back("directory lost in the copy: " + name);
+      continue;
+    }
+    const uint32_t word = dir.Word;
+    // The n-th entry of a tag in the source is compared with the n-th of the copy.
+    std::map<uint16_t, std::vector<const TRawEntry*>> copyEntries;
+    for (const TRawEntry& c : copyDir->second.Entries) copyEntries[c.Tag].push_back(&c);
+    std::map<uint16_t, size_t> seen;
+    auto find = [&](const std::vector<TRawEntry>& entries, uint16_t tag) -> const TRawEntry* {
+      for (const TRawEntry& e : entries)
+        if (e.Tag == tag) return &e;
+      return nullptr;
+    };
+    for (const TRawEntry& e : dir.Entries) {
+      const size_t n = seen[e.Tag]++;
+      if (word != 0 && changed.count(word << 16 | e.Tag)) continue;
+      const std::string entry = EntryName(name, word, e.Tag);
+      const auto it = copyEntries.find(e.Tag);
+      if (it == copyEntries.end() || it->second.size() <= n) {
+        errors.push_back("tag lost in the copy: " + entry);
         continue;
       }
-      const bool pointer = b.Dirs.count(tag) && ((word == kIfd0Word && (tag == kExifWord || tag == kGpsWord)) ||
-                                                 (word == kExifWord && tag == kInteropWord));
-      if (pointer) continue;  // its directory is compared in turn
-      if (word == kIfd1Word && tag == kThumbnailOffset) {
-        const auto length = dir.find(kThumbnailLength);
-        const auto copyLength = copyDir->second.find(kThumbnailLength);
-        if (length == dir.end() || copyLength == copyDir->second.end()) continue;
-        const TBytes thumb = a.At(a.Number(e), a.Number(length->second));
-        if (!thumb.empty() && thumb != b.At(b.Number(*c), b.Number(copyLength->second)))
-          errors.push_back("thumbnail image differs in the copy: " + name);
+      const TRawEntry& c = *it->second[n];
+      if (IsPointer(word, e) && (e.Tag != kSubIFDs || e.Count == 1)) continue;  // compared as a directory
+      if (c.Type != e.Type || c.Count != e.Count) {
+        errors.push_back("tag changed in the copy (type or count): " + entry);
         continue;
       }
-      if (word == kIfd1Word && tag == kStripOffsets && e.Count == 1) {
-        // An uncompressed thumbnail: its strip's bytes, wherever they stand.
-        const auto length = dir.find(kStripByteCounts);
-        const auto copyLength = copyDir->second.find(kStripByteCounts);
-        if (length == dir.end() || copyLength == copyDir->second.end()) continue;
-        const TBytes strip = a.At(a.Number(e), a.Number(length->second));
-        if (!strip.empty() && strip != b.At(b.Number(*c), b.Number(copyLength->second)))
-          errors.push_back("thumbnail strip differs in the copy: " + name);
+      if (e.Tag == kMakerNoteTag && word == kExifWord) {
+        // Whatever its make, the note keeps its bytes and its place.
+        if (c.Field != e.Field || c.Value != e.Value)
+          errors.push_back("maker note differs in the copy: " + entry);
         continue;
       }
-      if (c->Type != e.Type || c->Count != e.Count) {
-        errors.push_back("tag changed in the copy (type or count): " + name);
-        continue;
+      if (c.Value != e.Value || (e.Apart && c.Field != e.Field))
+        errors.push_back("tag value changed in the copy: " + entry);
+    }
+    for (const auto& [offsetTag, lengthTag] : kOffsetPairs) {
+      const TRawEntry *o = find(dir.Entries, offsetTag), *l = find(dir.Entries, lengthTag);
+      const TRawEntry *co = find(copyDir->second.Entries, offsetTag),
+                      *cl = find(copyDir->second.Entries, lengthTag);
+      if (o == nullptr || l == nullptr || co == nullptr || cl == nullptr) continue;
+      const std::vector<uint64_t> at = a.Numbers(*o), length = a.Numbers(*l), copyAt = b.Numbers(*co),
+                                  copyLength = b.Numbers(*cl);
+      for (size_t i = 0; i < at.size() && i < length.size(); ++i) {
+        const TBytes data = a.At(at[i], length[i]);
+        if (data.empty()) continue;  // outside the block: its offsets are compared above
+        if (i >= copyAt.size() || i >= copyLength.size() || data != b.At(copyAt[i], copyLength[i])) {
+          errors.push_back((offsetTag == 0x0201 ? "thumbnail image differs in the copy: "
+                                                : "image data of a directory differ in the copy: ") +
+                           EntryName(name, word, offsetTag));
+          break;
+        }
       }
-      if (word == kExifWord && tag == kMakerNoteTag && e.Value.size() > 4) {
-        const uint64_t end = uint64_t(e.Field) + e.Value.size();
-        const TBytes following =
-            a.At(end, std::min<uint64_t>(a.Tiff.size() - end, uint64_t(MaxJpegSegmentLength)));
-        std::string warning;
-        const TBytes moved = RelocateMakerNote(e.Value, following, e.Field, c->Field, a.BigEndian, warning);
-        if (!warning.empty() || moved != b.At(c->Field, moved.size()))
-          errors.push_back("maker note differs in the copy: " + name);
-        continue;
-      }
-      if (c->Value != e.Value) errors.push_back("tag value changed in the copy: " + name);
     }
   }
+}
+
+bool HasMakerNote(const TRawExif& exif) {
+  const auto dir = exif.Dirs.find("EXIF");
+  return dir != exif.Dirs.end() &&
+         std::any_of(dir->second.Entries.begin(), dir->second.Entries.end(),
+                     [](const TRawEntry& e) { return e.Tag == kMakerNoteTag; });
 }
 
 }  // namespace
@@ -230,6 +295,9 @@ std::vector<std::string> CompareJpegCopy(const TBytes& source, const TBytes& cop
   if (source.size() - size_t(a.ScanStart) != copy.size() - size_t(b.ScanStart) ||
       !std::equal(source.begin() + a.ScanStart, source.end(), copy.begin() + b.ScanStart))
     errors.push_back("image data differ from the source");
+  if (a.ScanStart != b.ScanStart && JpegHasTrailer(source, a))
+    errors.push_back("the data after the image moved in the copy by " +
+                     std::to_string(b.ScanStart - a.ScanStart) + " bytes");
 
   const TJpegSegment* exifA = FirstExif(source, a);
   if (exifA == nullptr) return errors;
@@ -242,5 +310,9 @@ std::vector<std::string> CompareJpegCopy(const TBytes& source, const TBytes& cop
     return errors;
   }
   CompareExif(rawA, rawB, changed, errors);
+  // Offsets inside a maker note may count from the start of the file.
+  if (HasMakerNote(rawA) && exifA->PayloadStart != exifB->PayloadStart)
+    errors.push_back("the EXIF block moved in the file by " +
+                     std::to_string(exifB->PayloadStart - exifA->PayloadStart) + " bytes");
   return errors;
 }

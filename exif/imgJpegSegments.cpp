@@ -34,6 +34,13 @@ bool WalkJpegSegments(TImgStream& stream, TJpegLayout& layout) {
         markerAt = stream.Position() - 1;
       } else if (sawFF && type != 0x00) {  // FF 00 is no marker
         break;
+      } else if (type != 0x00) {
+        // Neither a marker nor padding where a segment must start: the
+        // segment before it is damaged. Its payload is not searched for
+        // markers (a thumbnail's would be taken for the photo's).
+        layout.Damaged = true;
+        layout.DamagedAt = stream.Position() - 1;
+        return true;
       } else {
         sawFF = false;
       }
@@ -99,38 +106,71 @@ bool WalkJpegSegments(const TBytes& bytes, TJpegLayout& layout) {
 }
 
 bool IsExifSegment(const TBytes& bytes, const TJpegSegment& segment) {
+  // The sixth byte is not looked at: a damaged one leaves the segment EXIF.
   return segment.Marker == 0xE1 && segment.Present >= 6 &&
-         std::memcmp(bytes.data() + segment.PayloadStart, "Exif\0\0", 6) == 0;
+         std::memcmp(bytes.data() + segment.PayloadStart, "Exif\0", 5) == 0;
 }
 
 TBytes JpegWithExifSegment(const TBytes& source, const TJpegLayout& layout,
                            const TBytes& exifSegment) {
   if (layout.LengthTooSmall)
     throw EImgMeta(Format(rsJpegSegmentLengthTooSmall, {int64_t{layout.BadMarker}}));
+  if (layout.Damaged) throw EImgMeta(Format(rsJpegSegmentDamaged, {layout.DamagedAt}));
   if (layout.ScanStart < 0 || layout.Truncated)
     throw EImgMeta(std::string(rsJpegCompressedDataWriting));
+  // The source's bytes as they stand around the EXIF segment, gaps, fill
+  // bytes and every other segment included.
+  int64_t cut = layout.ScanStart, rest = layout.ScanStart;
+  const TJpegSegment* old = nullptr;
+  for (const TJpegSegment& s : layout.Segments)
+    if (IsExifSegment(source, s)) {
+      old = &s;
+      break;
+    }
+  if (old != nullptr) {
+    cut = old->Start;
+    rest = old->Start + old->WholeLength();
+  } else {
+    for (const TJpegSegment& s : layout.Segments)
+      if (s.Marker != 0xE0) {
+        cut = rest = s.Start;
+        break;
+      }
+  }
   TBytes out;
   out.reserve(source.size() + exifSegment.size());
-  out.push_back(0xFF);
-  out.push_back(0xD8);
-  const bool sourceHasExif =
-      std::any_of(layout.Segments.begin(), layout.Segments.end(),
-                  [&](const TJpegSegment& s) { return IsExifSegment(source, s); });
-  bool placed = false;
-  for (const TJpegSegment& s : layout.Segments) {
-    if (!placed && !sourceHasExif && s.Marker != 0xE0) {
-      out.insert(out.end(), exifSegment.begin(), exifSegment.end());
-      placed = true;
-    }
-    if (!placed && sourceHasExif && IsExifSegment(source, s)) {
-      out.insert(out.end(), exifSegment.begin(), exifSegment.end());
-      placed = true;
+  out.insert(out.end(), source.begin(), source.begin() + cut);
+  out.insert(out.end(), exifSegment.begin(), exifSegment.end());
+  out.insert(out.end(), source.begin() + rest, source.end());
+  return out;
+}
+
+int64_t JpegImageEnd(const TBytes& bytes, const TJpegLayout& layout) {
+  const size_t n = bytes.size();
+  if (layout.ScanStart < 0) return int64_t(n);
+  size_t pos = size_t(layout.ScanStart);
+  // From SOS on: entropy-coded data (FF 00 and restart markers inside),
+  // further marker segments between scans, then EOI.
+  while (pos + 1 < n) {
+    if (bytes[pos] != 0xFF) {
+      ++pos;
       continue;
     }
-    if (s.Marker == 0xD8) continue;  // a second start of image is not repeated
-    out.insert(out.end(), source.begin() + s.Start, source.begin() + s.Start + s.WholeLength());
+    const uint8_t marker = bytes[pos + 1];
+    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) return int64_t(pos + 2);
+    if (pos + 4 > n) break;
+    const size_t length = size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
+    if (length < 2 || length > n - pos - 2) break;
+    pos += 2 + length;
   }
-  if (!placed) out.insert(out.end(), exifSegment.begin(), exifSegment.end());
-  out.insert(out.end(), source.begin() + layout.ScanStart, source.end());
-  return out;
+  return int64_t(n);
+}
+
+bool JpegHasTrailer(const TBytes& bytes, const TJpegLayout& layout) {
+  const int64_t end = JpegImageEnd(bytes, layout);
+  return std::any_of(bytes.begin() + end, bytes.end(), [](uint8_t b) { return b != 0x00 && b != 0xFF; });
 }

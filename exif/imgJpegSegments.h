@@ -3,10 +3,11 @@
 // marker to the start of scan. The loader, the merge of a copy and the
 // check of a copy all see the segments through it.
 //
-// Bytes between segments that are not a marker (FF fill bytes, zero padding,
-// garbage) are passed over up to the next FF that starts a marker; markers
-// without a length field (RSTn, TEM, a second SOI) stand as segments of their
-// own.
+// FF fill bytes and zero padding between segments are passed over; any
+// other byte where a segment must start ends the walk as damaged (the
+// segment before it holds a wrong length, and its payload is not searched
+// for markers). Markers without a length field (RSTn, TEM, a second SOI)
+// stand as segments of their own.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct TJpegLayout {
   bool LengthTooSmall = false;         // a length field below 2 ended the walk
   uint8_t BadMarker = 0;               // the marker of that segment
   bool Truncated = false;              // a segment runs past the end of the file
+  bool Damaged = false;                // neither marker nor padding after a segment ended the walk
+  int64_t DamagedAt = -1;              // the position of that byte
 };
 
 // False when the stream does not start with FF D8. The stream's position is
@@ -46,12 +49,18 @@ bool IsStartOfFrame(uint8_t marker);
 // An APP1 segment whose payload starts with "Exif\0\0".
 bool IsExifSegment(const TBytes& bytes, const TJpegSegment& segment);
 
-// The bytes of a copy of the JPEG `source`: SOI, every segment of the source
-// in its order and byte for byte, except that the first EXIF APP1 segment is
-// replaced by `exifSegment` (a whole segment with marker and length; nothing
-// when empty), and then everything from the first SOS to the end of the
-// source. Without an EXIF segment in the source, the new one stands after the
-// leading APP0 segments. Raises EImgMeta when the source has no scan or a
-// segment is cut short.
+// The bytes of a copy of the JPEG `source`: the source byte for byte, except
+// that its first EXIF APP1 segment is replaced by `exifSegment` (a whole
+// segment with marker and length; nothing when empty). Without an EXIF
+// segment in the source, the new one stands after the leading APP0
+// segments. Raises EImgMeta when the source has no scan or a segment is
+// damaged or cut short.
 TBytes JpegWithExifSegment(const TBytes& source, const TJpegLayout& layout,
                            const TBytes& exifSegment);
+
+// The position after the EOI that ends the image data (the file's size when
+// there is none).
+int64_t JpegImageEnd(const TBytes& bytes, const TJpegLayout& layout);
+// True when data other than padding (zero or FF bytes) follow the image's
+// EOI: previews and AFCP blocks found through offsets from the file's start.
+bool JpegHasTrailer(const TBytes& bytes, const TJpegLayout& layout);

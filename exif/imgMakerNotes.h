@@ -73,15 +73,3 @@ void ReadMakerNote(TImgInfo& imgInfo, TImgStream& stream, TImgFormat format, int
                    int64_t startPos, int64_t size, std::string_view make, std::string_view model,
                    std::string_view exifVersion, bool bigEndian);
 
-// The bytes to write for a maker note that moves from `oldOffset` to
-// `newOffset` (both counted from the TIFF header), byte order of the EXIF
-// block given; `following` holds the bytes that followed the note in its
-// source block. Notes whose offsets count from the TIFF header get every
-// such offset shifted by the distance moved (their directory and
-// sub-directories walked); notes whose offsets count from the note itself
-// keep their bytes. Where the note points past its own end into
-// `following`, the bytes up to the farthest point it refers to are
-// returned after the note. A note of unknown layout is returned unchanged
-// with `warning` set when it moves.
-TBytes RelocateMakerNote(const TBytes& note, const TBytes& following, int64_t oldOffset,
-                         int64_t newOffset, bool bigEndian, std::string& warning);

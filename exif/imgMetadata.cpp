@@ -199,6 +199,7 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
   TJpegLayout layout;
   if (!WalkJpegSegments(stream, layout)) return false;
   bool app0 = false;
+  bool exifRead = false;  // the first EXIF APP1 is the photo's; later ones are carried
   for (const TJpegSegment& s : layout.Segments) {
     if (!s.HasLength()) continue;
     stream.SetPosition(s.PayloadStart);
@@ -224,13 +225,14 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
         break;
       }
       case 0xE1: {
-        if (!(MetadataKinds & (mdkExif | mdkExifNoMakerNotes))) break;
+        if (!(MetadataKinds & (mdkExif | mdkExifNoMakerNotes)) || exifRead) break;
         const auto& open = MetadataCodecs().OpenExifReader;
         if (!open) break;
         TImgMemoryStream segment(ReadPayload(stream, present));
         bool bigEndian = false;
         std::unique_ptr<TBasicMetadataReader> reader = open(*this, segment, true, bigEndian);
         if (!reader) break;  // not EXIF (XMP and others)
+        exifRead = true;
         CreateExifData(bigEndian);
         try {
           reader->ReadFromStream(segment, ifJpeg);
@@ -238,6 +240,7 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
           ExifData.reset();
           throw;
         }
+        if (ExifData) ExifData->SourceBlock.assign(segment.Bytes().begin() + 6, segment.Bytes().end());
         break;
       }
       case 0xED: {
@@ -357,6 +360,7 @@ void TImgInfo::MergeToJpegStream(TImgStream& source, TImgStream& destination) {
   WriteJpegHeader(destination);
   source.SetPosition(0);
   const int64_t size = source.Size();
+  bool exifReplaced = false;
   // Every pass moves the source position on by at least one byte.
   while (source.Position() < size) {
     int64_t headerStart = source.Position();
@@ -404,12 +408,13 @@ void TImgInfo::MergeToJpegStream(TImgStream& source, TImgStream& destination) {
       case 0xED:
       case 0xFE: keep = false; break;
       case 0xE1: {
-        // The EXIF segment is replaced by the new one; every other APP1
-        // (XMP, extended XMP, ...) is kept.
-        uint8_t signature[6] = {};
+        // The photo's EXIF segment, the first, is replaced by the new one;
+        // every other APP1 (later EXIF ones, XMP, extended XMP, ...) is kept.
+        uint8_t signature[5] = {};
         source.SetPosition(lengthPos + 2);
-        const int64_t got = source.Read(signature, std::min<int64_t>(6, length - 2));
-        keep = !(got == 6 && std::memcmp(signature, "Exif\0\0", 6) == 0);
+        const int64_t got = source.Read(signature, std::min<int64_t>(5, length - 2));
+        keep = exifReplaced || !(got == 5 && std::memcmp(signature, "Exif\0", 5) == 0);
+        exifReplaced = exifReplaced || !keep;
         break;
       }
       default: break;

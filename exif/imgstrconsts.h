@@ -23,6 +23,10 @@ inline constexpr std::string_view rsJpegSegmentMarkerExpected =
     "Defective JPEG structure: Segment marker ($FF) expected.";
 inline constexpr std::string_view rsJpegSegmentLengthTooSmall =
     "Defective JPEG structure: Segment length below 2 in segment $FF%.2x.";
+inline constexpr std::string_view rsJpegSegmentDamaged =
+    "A JPEG segment is damaged: no marker at position %d.";
+inline constexpr std::string_view rsTrailerWouldMove =
+    "The photo holds data after its image that offsets point at; its EXIF segment would have to grow and move them.";
 inline constexpr std::string_view rsJpegCompressedDataWriting = "Writing error of compressed data.";
 inline constexpr std::string_view rsJpegReadWriteErrorInSegment = "Read/write error in segment $FF%.2x";
 inline constexpr std::string_view rsSegmentTooLarge =

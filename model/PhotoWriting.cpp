@@ -23,6 +23,7 @@
 #include "exif/imgMetadata.h"
 #include "exif/imgTags.h"
 #include "exif/imgXmp.h"
+#include "exif/imgstrconsts.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
@@ -40,6 +41,7 @@ constexpr uint32_t kDateTime = 0x00010132;
 constexpr uint32_t kDateTimeOriginal = 0x87699003;
 constexpr uint32_t kDateTimeDigitized = 0x87699004;
 constexpr uint32_t kOffsetTimes[] = {0x87699010, 0x87699011, 0x87699012};
+constexpr uint32_t kGPSVersionID = 0x88250000;
 constexpr uint32_t kGPSTimeStamp = 0x88250007;
 constexpr uint32_t kGPSDateStamp = 0x8825001D;
 // GPSLatitudeRef, GPSLatitude, GPSLongitudeRef, GPSLongitude, GPSAltitudeRef, GPSAltitude.
@@ -62,11 +64,23 @@ TTag& TagOf(TExifData& exif, uint32_t id) {
 }
 
 void SetDateTime(TExifData& exif, uint32_t id, double value) {
+  // Written as the text of 20 bytes readers expect, whatever type the
+  // source stored the tag with.
+  if (const TTag* old = exif.FindTagByID(id); old != nullptr && old->TagType != ttString)
+    exif.TagList.Delete(exif.IndexOfTagID(id));
   TTag& tag = TagOf(exif, id);
   if (auto* dt = dynamic_cast<TDateTimeTag*>(&tag))
     dt->SetAsDateTime(value);
   else
     tag.SetAsString(FormatDateTime("yyyy:mm:dd hh:nn:ss", value));
+}
+
+// GPS tags are written under the version that defines them all (2.2.0.0).
+void SetGPSVersion(TExifData& exif) {
+  TTag& tag = TagOf(exif, kGPSVersionID);
+  tag.TagType = ttUInt8;
+  tag.SetRawData(TBytes{2, 2, 0, 0});
+  tag.Count = 4;
 }
 
 // A day count rounded to the nearest whole second.
@@ -91,6 +105,7 @@ struct TTjHandle {
 
 void WriteJPGGPSDateTime(TImgInfo& info, double utc) {
   TExifData& exif = ExifOf(info);
+  SetGPSVersion(exif);
   const TDateParts p = DecodeDateTime(utc);
   TagOf(exif, kGPSDateStamp)
       .SetAsString(Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)}));
@@ -112,6 +127,7 @@ void WriteJPGZoneOffsets(TImgInfo& info, double zoneOffsetHours) {
 
 void WriteJPGGeotag(TImgInfo& info, const TGeotag& geotag) {
   TExifData& exif = ExifOf(info);
+  SetGPSVersion(exif);
   if (geotag.HasAlt) exif.SetGPSPosition(gcAltitude, geotag.Alt);
   exif.SetGPSPosition(gcLatitude, geotag.Lat);
   exif.SetGPSPosition(gcLongitude, geotag.Lon);
@@ -212,18 +228,14 @@ void LoadFromBytes(TImgInfo& info, TBytes& bytes, const std::string& fileName) {
 }
 
 // EXIF data made for a photo that had none get the tags readers require of
-// IFD0 (resolution 72 dpi, centred chroma) and of the EXIF directory (the
-// pixel size of the frame).
+// IFD0 (resolution 72 dpi, centred chroma); the writer gives a new EXIF
+// directory what it requires.
 void AddRequiredJPGTags(TImgInfo& info) {
   TExifData& exif = *info.ExifData;
   TagOf(exif, 0x0001011A).SetAsRational({72, 1});
   TagOf(exif, 0x0001011B).SetAsRational({72, 1});
   TagOf(exif, 0x00010128).SetAsInteger(2);
   TagOf(exif, 0x00010213).SetAsInteger(1);
-  if (info.ImgWidth > 0 && info.ImgHeight > 0) {
-    TagOf(exif, 0x8769A002).SetAsInteger(info.ImgWidth);
-    TagOf(exif, 0x8769A003).SetAsInteger(info.ImgHeight);
-  }
 }
 
 bool TimeToWrite(const TMP4File& file) { return file.TimeChanged && file.NewTime.Value != 0.0; }
@@ -239,10 +251,14 @@ std::string XmpNotUpdated(const TMP4File& file) {
 std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
   std::set<uint32_t> ids;
   if (TimeToWrite(file)) {
-    ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp});
+    ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp,
+                kGPSVersionID});
     ids.insert(std::begin(kOffsetTimes), std::end(kOffsetTimes));
   }
-  if (file.GeotagChanged) ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
+  if (file.GeotagChanged) {
+    ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
+    if (file.Geotag.Valid) ids.insert(kGPSVersionID);
+  }
   return ids;
 }
 
@@ -316,13 +332,17 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
       info.Warnings.clear();
       TImgMemoryStream segment;
       writer->WriteToStream(segment, ifJpeg);
-      // A segment written with a loss (a maker note that could not be
-      // moved, a thumbnail left out) makes no copy.
       if (info.HasWarnings()) throw EImgMetaWriter(info.GetWarnings());
       exifSegment = std::move(segment.Bytes());
     }
   }
-  return JpegWithXmpEdits(JpegWithExifSegment(source, layout, exifSegment), JPGXmpEdits(file));
+  TBytes copy = JpegWithXmpEdits(JpegWithExifSegment(source, layout, exifSegment), JPGXmpEdits(file));
+  // Data after the image (previews, AFCP) are found by offsets that count
+  // from the start of the file: they must not move. The trailer ends both
+  // files, so it stays where it was when the lengths agree.
+  if (copy.size() != source.size() && JpegHasTrailer(source, layout))
+    throw EImgMeta(std::string(rsTrailerWouldMove));
+  return copy;
 }
 
 void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
@@ -335,31 +355,8 @@ void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
 bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t& end) {
   TJpegLayout layout;
   if (!WalkJpegSegments(bytes, layout) || layout.ScanStart < 0) return false;
-  size_t pos = size_t(layout.ScanStart);
-  const size_t n = bytes.size();
-  begin = pos;
-  // From SOS on: entropy-coded data (FF 00 and restart markers inside),
-  // further marker segments between scans, then EOI.
-  while (pos + 1 < n) {
-    if (bytes[pos] != 0xFF) {
-      ++pos;
-      continue;
-    }
-    const uint8_t marker = bytes[pos + 1];
-    if (marker == 0x00 || marker == 0xFF || (marker >= 0xD0 && marker <= 0xD7)) {
-      pos += marker == 0xFF ? 1 : 2;
-      continue;
-    }
-    if (marker == 0xD9) {
-      end = pos + 2;
-      return true;
-    }
-    if (pos + 4 > n) break;
-    const size_t length = size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
-    if (length < 2 || length > n - pos - 2) break;
-    pos += 2 + length;
-  }
-  end = n;
+  begin = size_t(layout.ScanStart);
+  end = size_t(JpegImageEnd(bytes, layout));
   return true;
 }
 

@@ -12,6 +12,7 @@ PKGS=(
   xvfb xauth
   python3
   libexpat1-dev
+  libjpeg-turbo-progs
 )
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi

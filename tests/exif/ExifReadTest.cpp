@@ -158,7 +158,18 @@ TEST(ExifReadTest, HeaderChecks) {
   {
     TImgInfo info;
     TBlock b = TBlock::Start();
-    b.B[5] = 1;  // "Exif\0\1"
+    b.B[5] = 1;  // "Exif\0\1": a damaged sixth byte still gives EXIF
+    b.U16(1);
+    b.Entry(0x0112, 3, 1, 6);
+    b.U32(0);
+    LoadBlock(info, b.B);
+    ASSERT_TRUE(info.ExifData);
+    EXPECT_EQ(info.ExifData->GetOrientation(), 6);
+  }
+  {
+    TImgInfo info;
+    TBlock b = TBlock::Start();
+    b.B[4] = 1;  // "Exif\1\0"
     b.U16(0);
     b.U32(0);
     LoadBlock(info, b.B);
@@ -174,14 +185,14 @@ TEST(ExifReadTest, HeaderChecks) {
   }
 }
 
-TEST(ExifReadTest, ZeroEntriesAreSkippedAndTagZeroTypeZeroEndsTheDirectory) {
+TEST(ExifReadTest, ZeroEntriesAndTagZeroTypeZeroAreSkipped) {
   TImgInfo info;
   TBlock b = TBlock::Start();
   b.U16(4);
   b.Entry(0x0112, 3, 1, 6);        // Orientation
   b.Entry(0, 0, 0, 0u);            // all zeros: skipped
   b.Entry(0x0128, 3, 1, 2);        // ResolutionUnit
-  b.Entry(0, 0, 1, 0u);            // ends the directory
+  b.Entry(0, 0, 1, 0u);            // tag 0, type 0: skipped
   b.U32(0);
   LoadBlock(info, b.B);
   ASSERT_TRUE(info.ExifData);
@@ -193,11 +204,12 @@ TEST(ExifReadTest, ZeroEntriesAreSkippedAndTagZeroTypeZeroEndsTheDirectory) {
   TBlock c = TBlock::Start();
   c.U16(3);
   c.Entry(0x0112, 3, 1, 6);
-  c.Entry(0, 0, 1, 0u);
+  c.Entry(0, 0, 1, 0u);  // costs this entry alone
   c.Entry(0x0128, 3, 1, 2);
   c.U32(0);
   LoadBlock(second, c.B);
-  EXPECT_EQ(second.ExifData->GetTagCount(), 1);
+  EXPECT_EQ(second.ExifData->GetTagCount(), 2);
+  EXPECT_NE(second.ExifData->FindTagByID(0x00010128), nullptr);
 }
 
 // One entry of a bad type costs that entry alone: the entries before and

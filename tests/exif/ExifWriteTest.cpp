@@ -169,105 +169,35 @@ TEST(ExifWriteTest, NewGpsDirectoryGetsVersion) {
   EXPECT_NEAR(back.ExifData->GetGPSPosition(gcLatitude), 48.5, 1e-9);
 }
 
-TEST(ExifWriteTest, OversizeSegmentDropsThumbnailThenRefuses) {
+TEST(ExifWriteTest, OversizeSegmentIsRefusedAndTheThumbnailStaysWhole) {
   const std::string photo = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/DSCN0010.jpg";
   TImgInfo info;
   info.LoadFromFile(photo);
   ASSERT_TRUE(info.ExifData->HasThumbnail());
-  const int64_t thumb = info.ExifData->ThumbnailSize();
   TTag* comment = info.ExifData->GetTagByName("ImageDescription");
   comment->SetAsString("x");
   const int64_t base = int64_t(WriteSegment(info).size());
-  // Too large with the thumbnail, small enough without it.
-  comment->SetAsString(std::string(size_t(65535 - base + thumb / 2), 'x'));
-  const Bytes b = WriteSegment(info);
+  // Small enough with the thumbnail, then too large: refused, never cut.
+  comment->SetAsString(std::string(size_t(65537 - base - 2), 'x'));
+  Bytes b;
+  info.Warnings.clear();
+  ASSERT_NO_THROW(b = WriteSegment(info));
   EXPECT_LE(b.size(), size_t(65537));
-  EXPECT_FALSE(info.Warnings.empty());
+  EXPECT_TRUE(info.Warnings.empty());
+  TImgInfo back;
+  TImgMemoryStream s(b);
+  s.SetPosition(4);
+  bool bigEndian = false;
+  auto reader = MetadataCodecs().OpenExifReader(back, s, true, bigEndian);
+  ASSERT_TRUE(reader);
+  back.CreateExifData(bigEndian);
+  reader->ReadFromStream(s, ifJpeg);
+  EXPECT_EQ(back.ExifData->Thumbnail, info.ExifData->Thumbnail);
   comment->SetAsString(std::string(70000, 'x'));
   EXPECT_THROW(WriteSegment(info), EImgMetaWriter);
 }
 
-namespace {
 
-// Little-endian bytes of a 32-bit number.
-Bytes Le32(uint32_t v) {
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-// A one-entry directory (little-endian) and its next-directory offset 0.
-Bytes OneEntryDir(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-  Bytes b = {1, 0, uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), uint8_t(type >> 8)};
-  for (const Bytes& part : {Le32(count), Le32(value), Le32(0)})
-    b.insert(b.end(), part.begin(), part.end());
-  return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-}  // namespace
-
-TEST(ExifWriteTest, MakerNoteRelocation) {
-  const Bytes text = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 0};
-  // A bare directory (Canon style) whose 8-byte text counts from the TIFF
-  // header: right after the directory, inside the note or past its end.
-  auto bare = [&](uint32_t at, bool withText) {
-    return Cat({OneEntryDir(0x0006, 2, 8, at + 18), withText ? text : Bytes{}});
-  };
-  // A Nikon type-3 note (own TIFF header, offsets from it) whose scan
-  // directory pointer (a LONG) leads just past the note's end.
-  const Bytes nikonHead = {'N', 'i', 'k', 'o', 'n', 0, 2, 0x10, 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
-  const Bytes nikon = Cat({nikonHead, OneEntryDir(0x0E10, 4, 1, 26)});
-  const Bytes emptyDir = {0, 0, 0, 0, 0, 0};
-  // A bare directory (Minolta style) whose preview start (0x0088, from the
-  // TIFF header) and length (0x0089) name 4 bytes just past the note.
-  auto bareWithPreview = [&](uint32_t start) {
-    const Bytes one = OneEntryDir(0x0088, 4, 1, start);
-    const Bytes two = OneEntryDir(0x0089, 4, 1, 4);
-    return Cat({{2, 0}, Bytes(one.begin() + 2, one.end() - 4), Bytes(two.begin() + 2, two.end() - 4),
-                Le32(0)});
-  };
-  const Bytes previewBytes = {0xFF, 0xD8, 0xFF, 0xD9};
-  const Bytes more = {'X', 'Y', 'Z'};
-  struct TCase {
-    const char* Name;
-    Bytes Note, Following;
-    int64_t From, To;
-    Bytes Want;
-    bool Warns;
-  };
-  const TCase cases[] = {
-      {"offsets from the TIFF header shifted", bare(1000, true), more, 1000, 1200,
-       bare(1200, true), false},
-      {"value past the end carried and shifted", bare(1000, false), Cat({text, more}), 1000, 1200,
-       Cat({bare(1200, false), text}), false},
-      {"value past the end carried when not moved", bare(1000, false), Cat({text, more}), 1000,
-       1000, Cat({bare(1000, false), text}), false},
-      {"value past the block's end: unchanged, warned", bare(1000, false), {'A', 'B'}, 1000, 1200,
-       bare(1000, false), true},
-      {"own header: unchanged", Cat({nikonHead, OneEntryDir(0x0001, 7, 4, 0x30323130)}), more,
-       1000, 1200, Cat({nikonHead, OneEntryDir(0x0001, 7, 4, 0x30323130)}), false},
-      {"own header, directory past the end carried", nikon, Cat({emptyDir, more}), 1000, 1200,
-       Cat({nikon, emptyDir}), false},
-      {"own header, directory past the block's end: unchanged", nikon, {0, 0}, 1000, 1200, nikon,
-       false},
-      {"preview past the end carried and its start shifted", bareWithPreview(1030),
-       Cat({previewBytes, more}), 1000, 1200, Cat({bareWithPreview(1230), previewBytes}), false},
-      {"preview beyond every byte: left as it is", bareWithPreview(90000), more, 1000, 1200,
-       bareWithPreview(90000), false},
-      {"unknown layout: unchanged, warned", Bytes(40, 0x55), more, 1000, 1200, Bytes(40, 0x55),
-       true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    std::string warning;
-    EXPECT_EQ(RelocateMakerNote(c.Note, c.Following, c.From, c.To, false, warning), c.Want);
-    EXPECT_EQ(!warning.empty(), c.Warns) << warning;
-  }
-}
 
 class ExifRoundTrip : public testing::TestWithParam<std::string> {};
 
@@ -346,31 +276,3 @@ INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWi
                            return "p" + name;
                          });
 
-TEST(ExifWriteTest, MutatedMakerNotesRelocateWithinTheirBytes) {
-  // The maker notes of the sample photos, each byte of their first
-  // directories changed in turn: the result is the note, perhaps followed by
-  // bytes of what followed it, never more.
-  int notes = 0;
-  for (const std::string& photo : PhotosWithExif()) {
-    TImgInfo info;
-    info.LoadFromFile(photo);
-    const auto* note =
-        dynamic_cast<const TReadMakerNoteTag*>(info.ExifData->FindTagByID(0x8769927C));
-    if (note == nullptr || note->OriginalOffset < 0) continue;
-    SCOPED_TRACE(photo);
-    ++notes;
-    for (size_t at = 0; at < std::min<size_t>(note->RawData.size(), 200); ++at) {
-      for (const uint8_t value :
-           {uint8_t(0x00), uint8_t(0xFF), uint8_t(note->RawData[at] ^ 0x08)}) {
-        TBytes mutated = note->RawData;
-        mutated[at] = value;
-        std::string warning;
-        const TBytes out =
-            RelocateMakerNote(mutated, note->Following, note->OriginalOffset, 4000, false, warning);
-        ASSERT_GE(out.size(), mutated.size());
-        ASSERT_LE(out.size(), mutated.size() + note->Following.size());
-      }
-    }
-  }
-  EXPECT_GE(notes, 8);
-}

@@ -83,7 +83,7 @@ class JpegExifSeam : public ::testing::Test {
   TMetadataCodecs FSaved;
 };
 
-TEST_F(JpegExifSeam, ReadsEveryExifApp1AndSkipsOthers) {
+TEST_F(JpegExifSeam, ReadsTheFirstExifApp1AndSkipsOthers) {
   const Bytes jpeg = TJpegBuilder()
                          .Segment(0xE1, ExifPayload("First"))
                          .Segment(0xE1, kXmp)
@@ -95,10 +95,10 @@ TEST_F(JpegExifSeam, ReadsEveryExifApp1AndSkipsOthers) {
   TImgMemoryStream stream(jpeg);
   info.LoadFromStream(stream);
   ASSERT_TRUE(info.HasExif());
-  EXPECT_EQ(info.ExifData->FindTagByName("Make")->GetAsString(), "Second");
-  EXPECT_EQ(TTestExifReader::SegmentSize, int64_t(ExifPayload("Second").size()));
-  // The warnings of the first segment stay beside those of the second.
-  EXPECT_EQ(info.GetWarnings(), "read First\nread Second\n");
+  // The first EXIF APP1 is the photo's; a later one is carried unread.
+  EXPECT_EQ(info.ExifData->FindTagByName("Make")->GetAsString(), "First");
+  EXPECT_EQ(TTestExifReader::SegmentSize, int64_t(ExifPayload("First").size()));
+  EXPECT_EQ(info.GetWarnings(), "read First\n");
   EXPECT_FALSE(info.App0WithExif);
   EXPECT_EQ(info.ImgWidth, 4);
 }

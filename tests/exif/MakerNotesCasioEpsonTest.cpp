@@ -165,7 +165,7 @@ TEST(MakerNoteCopies, BuiltNotesReadTheSameFromACopy) {
       return dynamic_cast<const TReadMakerNoteTag&>(*info.ExifData->FindTagByID(0x8769927C))
           .OriginalOffset;
     };
-    EXPECT_NE(noteOffset(first), noteOffset(second));
+    EXPECT_EQ(noteOffset(first), noteOffset(second));  // the note keeps its place
     EXPECT_EQ(NoteTagTexts(first), NoteTagTexts(second));
     const std::vector<exiftest::TToolTag> before = exiftest::ExiftoolGroupTags(source, group, false);
     const std::vector<exiftest::TToolTag> after = exiftest::ExiftoolGroupTags(copy, group, false);

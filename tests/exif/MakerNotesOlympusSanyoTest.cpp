@@ -658,7 +658,7 @@ TEST(MakerNotesOlympusSanyoTest, CopiesKeepTheNotesForExiftool) {
       const auto* note = dynamic_cast<const TReadMakerNoteTag*>(i.ExifData->FindTagByID(0x8769927C));
       return note ? note->OriginalOffset : -1;
     };
-    EXPECT_NE(noteOffset(copied), noteOffset(info));
+    EXPECT_EQ(noteOffset(copied), noteOffset(info));  // the note keeps its place
     auto values = [&](const std::string& file) {
       std::vector<std::string> out;
       for (const exiftest::TToolTag& t : exiftest::ExiftoolGroupTags(file, group, true))

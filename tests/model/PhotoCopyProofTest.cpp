@@ -403,7 +403,7 @@ Bytes PhotoWithMakerNote(const std::string& make, const Bytes& note, const Bytes
 // stored as blobs and in preview-image starts, or that point at a preview
 // past their own end: when the note moves in the copy, exiftool reads its
 // tags and its preview image the same.
-TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
+TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsStayWithTheNote) {
   const Bytes preview = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xD9};
   const uint32_t n = 64;  // the note's TIFF offset
   // The older Olympus form: equipment and camera settings as UNDEFINED
@@ -442,7 +442,7 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
     const std::string source = Src(name), copy = Out(name);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(source) + " | sha256sum"), previewHash);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(copy) + " | sha256sum"), previewHash);
-    // The note did move, and its tags read the same.
+    // The note keeps its place, and its tags read the same, offsets included.
     auto noteAt = [](const std::string& file) {
       TImgInfo info;
       info.LoadFromFile(file);
@@ -452,14 +452,10 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsMoveWithTheNote) {
       return note != nullptr ? note->OriginalOffset : -1;
     };
     EXPECT_EQ(noteAt(source), n);
-    EXPECT_GT(noteAt(copy), n);
+    EXPECT_EQ(noteAt(copy), n);
     const auto view = ToolView({source, copy}, "-a -G1 -s -n -e -MakerNotes:all");
     ASSERT_TRUE(view.count(source) && view.count(copy));
-    std::multiset<std::string> a, b;
-    for (const std::string& line : view.at(source))
-      if (!IsPosition(NameOf(line))) a.insert(line);
-    for (const std::string& line : view.at(copy))
-      if (!IsPosition(NameOf(line))) b.insert(line);
+    const std::multiset<std::string> a = view.at(source), b = view.at(copy);
     EXPECT_EQ(a, b);
     EXPECT_GE(a.size(), 2u) << ::testing::PrintToString(a);
     // The proof of the copy holds on its own as well.
@@ -502,3 +498,297 @@ TEST_F(PhotoCopyProofTest, FailuresAreLoggedNeverRaised) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory like Dir() whose next-directory offset is `next`.
+Bytes DirNext(std::initializer_list<std::array<uint32_t, 4>> entries, uint32_t next) {
+  Bytes b = Dir(entries);
+  const Bytes n = Le(next, 4);
+  std::copy(n.begin(), n.end(), b.end() - 4);
+  return b;
+}
+
+// The photo without EXIF data with `tiff` as its EXIF block.
+Bytes PhotoWithTiff(const Bytes& tiff, uint8_t sixth = 0) {
+  const Bytes app1 = Cat({{0xFF, 0xE1}, {uint8_t((tiff.size() + 8) >> 8), uint8_t(tiff.size() + 8)},
+                          {'E', 'x', 'i', 'f', 0, sixth}, tiff});
+  const Bytes photo = ReadFile(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg");
+  TJpegLayout layout;
+  EXPECT_TRUE(WalkJpegSegments(photo, layout));
+  return JpegWithExifSegment(photo, layout, app1);
+}
+
+// The position of the TIFF header of the first EXIF segment.
+size_t TiffPosition(const Bytes& photo) {
+  TJpegLayout layout;
+  EXPECT_TRUE(WalkJpegSegments(photo, layout));
+  for (const TJpegSegment& s : layout.Segments)
+    if (IsExifSegment(photo, s)) return size_t(s.PayloadStart + 6);
+  return 0;
+}
+
+std::set<std::string> ToolLines(const std::string& out) {
+  std::set<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+}  // namespace
+
+// Photos of many makes and shapes, each copied with a new time, a new place
+// and a cleared place: exiftool reads the copy as the source but for the
+// tags asked, finds no new defect, reads the same maker-note tags, preview
+// and thumbnail bytes; the pixels decode the same; or the copy is refused
+// with its reason.
+TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
+  const uint32_t n = 64;  // the note's TIFF offset in PhotoWithMakerNote
+  const Bytes preview = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xD9};
+  // Canon: a bare directory, camera settings inside the note, the image
+  // type past its end, OriginalDecisionData found by a file offset, and
+  // the footer naming the note's own TIFF offset.
+  auto canon = [&]() {
+    auto build = [&](uint32_t fileOffset) {
+      const Bytes note = Cat({Dir({{0x0001, 3, 4, n + 42}, {0x0006, 2, 8, n + 58}, {0x0083, 4, 1, fileOffset}}),
+                              Le(0x0102, 2), Le(0x0304, 2), Le(0x0506, 2), Le(0x0708, 2),
+                              {'I', 'I', 42, 0}, Le(n, 4)});
+      return PhotoWithMakerNote("Canon", note, Cat({{'I', 'M', 'G', ':', 'T', 'Y', 'P', 0},
+                                                     {'d', 'e', 'c', 'i', 's', 'i', 'o', 'n'}}));
+    };
+    const Bytes first = build(0);
+    return build(uint32_t(TiffPosition(first) + n + 58 + 8 + 8 - 8));
+  };
+  // Casio "QVC": the preview's start (0x0004) counts from the TIFF header.
+  const Bytes casioNote = Cat({{'Q', 'V', 'C', 0, 0, 0},
+                               Dir({{0x0003, 4, 1, uint32_t(preview.size())}, {0x0004, 4, 1, n + 36}}),
+                               preview});
+  // Olympus: the preview in the camera settings lies after the image, in
+  // the file's trailer.
+  auto olympusTrailer = [&]() {
+    auto build = [&](uint32_t start) {
+      const Bytes settings = Dir({{0x0000, 7, 4, Text4("0100")}, {0x0101, 4, 1, start},
+                                  {0x0102, 4, 1, uint32_t(preview.size())}});
+      const Bytes note = Cat({{'O', 'L', 'Y', 'M', 'P', 0, 1, 0}, Dir({{0x2020, 7, uint32_t(settings.size()), n + 26}}),
+                              settings});
+      return Cat({PhotoWithMakerNote("OLYMPUS", note, {}), preview});
+    };
+    const Bytes first = build(0);
+    return build(uint32_t(first.size() - preview.size() - TiffPosition(first)));
+  };
+  // A make nobody knows: made-up tags whose values count from the TIFF header.
+  const Bytes madeUpNote = Cat({Dir({{0x0001, 2, 12, n + 30}, {0x0002, 4, 2, n + 42}}),
+                                {'m', 'a', 'd', 'e', ' ', 'u', 'p', ' ', 't', 'a', 'g', 0}, Le(7, 4), Le(9, 4)});
+  // IFD0 (Make, maybe an entry of tag 0 and type 0, ExifOffset, SubIFDs),
+  // the EXIF directory, a sub-IFD, IFD1 with a thumbnail that is no JPEG,
+  // and IFD2.
+  auto directories = [&](bool badEntry, uint8_t sixth) {
+    const uint32_t ifd0 = 8, ifd0Size = 2 + 12 * (badEntry ? 4 : 3) + 4, make = ifd0 + ifd0Size,
+                   exif = make + 6, date = exif + 18, sub = date + 20, ifd1 = sub + 18, thumb = ifd1 + 42,
+                   ifd2 = thumb + 16;
+    std::vector<std::array<uint32_t, 4>> e0 = {{0x010F, 2, 6, make}, {0x014A, 4, 1, sub}, {0x8769, 4, 1, exif}};
+    if (badEntry) e0.insert(e0.begin() + 1, {0, 0, 1, 0});
+    Bytes d0 = Le(uint32_t(e0.size()), 2);
+    for (const auto& [tag, type, count, value] : e0) d0 = Cat({d0, Le(tag, 2), Le(type, 2), Le(count, 4), Le(value, 4)});
+    d0 = Cat({d0, Le(ifd1, 4)});
+    const Bytes tiff = Cat({{'I', 'I', 42, 0}, Le(ifd0, 4), d0, {'M', 'a', 'k', 'e', 'r', 0},
+                            Dir({{0x9003, 2, 20, date}}), {'2', '0', '1', '9', ':', '0', '1', ':', '0', '2', ' ',
+                                                           '0', '3', ':', '0', '4', ':', '0', '5', 0},
+                            Dir({{0x0100, 3, 1, 8}}),
+                            DirNext({{0x0103, 3, 1, 1}, {0x0201, 4, 1, thumb}, {0x0202, 4, 1, 16}}, ifd2),
+                            {'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G', ' ', 'i', 'm', 'a', 'g', 'e'},
+                            Dir({{0x0100, 3, 1, 4}})});
+    return PhotoWithTiff(tiff, sixth);
+  };
+  const std::string samples = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
+  // A second EXIF APP1 after the photo's.
+  auto twoExif = [&]() {
+    const Bytes photo = ReadFile(samples + "Canon_40D.jpg");
+    const Bytes second = Cat({{0xFF, 0xE1, 0, 8 + 26, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}, Le(8, 4),
+                              Dir({{0x010F, 2, 4, Text4("Two")}})});
+    TJpegLayout layout;
+    EXPECT_TRUE(WalkJpegSegments(photo, layout));
+    for (const TJpegSegment& s : layout.Segments)
+      if (IsExifSegment(photo, s)) {
+        const auto end = photo.begin() + s.Start + s.WholeLength();
+        return Cat({Bytes(photo.begin(), end), second, Bytes(end, photo.end())});
+      }
+    return photo;
+  };
+  // The EXIF segment's length cut so that the walk lands inside it, before
+  // the thumbnail's own SOI.
+  auto damagedLength = [&]() {
+    Bytes photo = ReadFile(samples + "DSCN0010.jpg");
+    TJpegLayout layout;
+    EXPECT_TRUE(WalkJpegSegments(photo, layout));
+    for (const TJpegSegment& s : layout.Segments)
+      if (IsExifSegment(photo, s)) {
+        size_t cut = 200;
+        while (photo[size_t(s.PayloadStart) + cut] == 0 || photo[size_t(s.PayloadStart) + cut] == 0xFF) ++cut;
+        photo[size_t(s.Start) + 2] = uint8_t((cut + 2) >> 8);
+        photo[size_t(s.Start) + 3] = uint8_t(cut + 2);
+      }
+    return photo;
+  };
+  auto damagedSixth = [&]() {
+    Bytes photo = ReadFile(samples + "Nikon_D70.jpg");
+    TJpegLayout layout;
+    EXPECT_TRUE(WalkJpegSegments(photo, layout));
+    for (const TJpegSegment& s : layout.Segments)
+      if (IsExifSegment(photo, s)) photo[size_t(s.PayloadStart) + 5] = 1;
+    return photo;
+  };
+
+  enum : int { kTime = 1, kPlace = 2, kCleared = 4 };
+  struct TCase {
+    const char* Name;
+    Bytes Photo;
+    int Refused = 0;  // the changes whose copy is refused
+    const char* Reason = "";
+    bool SourceHidesTags = false;  // exiftool stops early in the source: the copy shows more
+  };
+  const TCase cases[] = {
+      {"canon_footer.jpg", canon()},
+      {"casio_qvc.jpg", PhotoWithMakerNote("CASIO", casioNote, {})},
+      {"olympus_trailer.jpg", olympusTrailer(), kTime | kPlace, "data after its image"},
+      {"made_up_note.jpg", PhotoWithMakerNote("ACME", madeUpNote, {})},
+      {"directories.jpg", directories(false, 0)},
+      {"tag0_before_exif.jpg", directories(true, 0), 0, "", true},
+      {"damaged_sixth.jpg", damagedSixth(), 0, "", true},
+      {"two_exif.jpg", twoExif()},
+      {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "damaged"},
+  };
+  const std::set<std::string>& changedNames = kChangedNames;
+  for (const TCase& c : cases) {
+    for (const int change : {kTime, kPlace, kCleared}) {
+      const std::string name = std::to_string(change) + "_" + c.Name;
+      SCOPED_TRACE(name);
+      const std::string made = (dir_.Path() / name).string();
+      WriteFile(made, c.Photo);
+      TMP4File& f = AddPhoto(made, name);
+      if (change == kTime) {
+        f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+        f.NewTime.ZoneOffset = 2.0;
+        f.NewTime.HasOffset = true;
+        f.TimeChanged = true;
+      } else {
+        f.Geotag = TGeotag{};
+        f.Geotag.Valid = change == kPlace;
+        f.Geotag.Lat = 40.5;
+        f.Geotag.Lon = -3.25;
+        f.GeotagChanged = true;
+      }
+      host_.ErrorLog.clear();
+      const bool copied = WriteAndValidateJPGCopy(f);
+      const std::string source = Src(name), copy = Out(name);
+      if (c.Refused & change) {
+        EXPECT_FALSE(copied);
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_NE(::testing::PrintToString(host_.ErrorLog).find(c.Reason), std::string::npos)
+            << ::testing::PrintToString(host_.ErrorLog);
+        continue;
+      }
+      ASSERT_TRUE(copied) << ::testing::PrintToString(host_.ErrorLog);
+      const auto view = ToolView({source, copy}, "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+      ASSERT_TRUE(view.count(copy));
+      std::multiset<std::string> a, b;
+      for (const std::string& line : view.count(source) ? view.at(source) : std::multiset<std::string>{})
+        if (!changedNames.count(NameOf(line))) a.insert(line);
+      for (const std::string& line : view.at(copy))
+        if (!changedNames.count(NameOf(line))) b.insert(line);
+      if (c.SourceHidesTags) {
+        for (const std::string& line : a) EXPECT_TRUE(b.count(line)) << line;
+      } else {
+        EXPECT_EQ(a, b);
+      }
+      // No defect exiftool finds in the copy that the source lacks.
+      const std::set<std::string> warningsA = ToolLines(Shell("exiftool -validate -warning -a -s3 " + Quote(source))),
+                                  warningsB = ToolLines(Shell("exiftool -validate -warning -a -s3 " + Quote(copy)));
+      for (const std::string& w : warningsB) {
+        const bool countLine = w == "OK" || (!w.empty() && std::isdigit(static_cast<unsigned char>(w[0])) &&
+                                             w.find("Warning") != std::string::npos);
+        if (!countLine) {
+          EXPECT_TRUE(warningsA.count(w)) << w;
+        }
+      }
+      for (const char* tag : {"-MakerNotes:all", "-PreviewImage", "-ThumbnailImage"})
+        EXPECT_EQ(Shell(std::string("exiftool -a -b ") + tag + " " + Quote(source) + " 2>/dev/null | sha256sum"),
+                  Shell(std::string("exiftool -a -b ") + tag + " " + Quote(copy) + " 2>/dev/null | sha256sum"))
+            << tag;
+      EXPECT_EQ(Shell("djpeg -pnm " + Quote(source) + " 2>/dev/null | sha256sum"),
+                Shell("djpeg -pnm " + Quote(copy) + " 2>/dev/null | sha256sum"));
+      EXPECT_TRUE(CompareJpegCopy(ReadFile(source), ReadFile(copy), JPGChangedTags(f)).empty());
+    }
+  }
+}
+
+// The values asked for are written as readers expect them: the date-time
+// texts as ASCII of 20 bytes whatever type the source used, a new EXIF
+// directory with the frame's size, GPS under version 2.2.0.0, and nothing
+// added to an empty GPS directory when the place is cleared.
+TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
+  const Bytes make = {'M', 'a', 'k', 'e', 'r', 0};
+  // IFD0 (Make, ExifOffset) and the EXIF directory holding DateTimeOriginal as a DOUBLE.
+  const Bytes doubleDate = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 6, 38}, {0x8769, 4, 1, 44}}),
+                                              make, Dir({{0x9003, 12, 1, 62}}), Le(0, 4), Le(0x40E5F000, 4)}));
+  // IFD0 alone.
+  const Bytes noExifDir = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 6, 26}}), make}));
+  // A GPS directory of version 2.0.0.0 with a latitude, and an empty one.
+  const Bytes oldGps = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x8825, 4, 1, 26}}),
+                                          Dir({{0x0000, 1, 4, 2}, {0x0001, 2, 2, 'N'}, {0x0002, 5, 3, 56}}),
+                                          Le(10, 4), Le(1, 4), Le(0, 4), Le(1, 4), Le(0, 4), Le(1, 4)}));
+  const Bytes emptyGps = PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x8825, 4, 1, 26}}), Le(0, 2), Le(0, 4)}));
+  struct TCase {
+    const char* Name;
+    const Bytes& Photo;
+    bool Time;  // else the place: set when Lat is not 0, else cleared
+    double Lat;
+    const char* Tags;
+    const char* Want;
+  };
+  const TCase cases[] = {
+      {"double_date.jpg", doubleDate, true, 0, "-DateTimeOriginal -CreateDate -ModifyDate",
+       "2021:03:04 14:34:56\n2021:03:04 14:34:56\n2021:03:04 14:34:56\n"},
+      {"no_exif_dir.jpg", noExifDir, true, 0, "-ExifImageWidth -ExifImageHeight -GPSVersionID", "59\n100\n2 2 0 0\n"},
+      {"old_gps.jpg", oldGps, false, 40.5, "-GPSVersionID -GPSLatitude", "2 2 0 0\n40.5\n"},
+      {"empty_gps.jpg", emptyGps, false, 0, "-GPS:all", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string made = (dir_.Path() / c.Name).string();
+    WriteFile(made, c.Photo);
+    TMP4File& f = AddPhoto(made, c.Name);
+    if (c.Time) {
+      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+      f.NewTime.ZoneOffset = 2.0;
+      f.NewTime.HasOffset = true;
+      f.TimeChanged = true;
+    } else {
+      f.Geotag = TGeotag{};
+      f.Geotag.Valid = c.Lat != 0;
+      f.Geotag.Lat = c.Lat;
+      f.Geotag.Lon = -3.25;
+      f.GeotagChanged = true;
+    }
+    host_.ErrorLog.clear();
+    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    EXPECT_EQ(Shell("exiftool -s3 -n " + std::string(c.Tags) + " " + Quote(Out(c.Name))), c.Want);
+    if (c.Time) {
+      TImgInfo back;
+      back.LoadFromFile(Out(c.Name));
+      ASSERT_TRUE(back.HasExif());
+      for (const uint32_t id : {0x87699003u, 0x87699004u, 0x00010132u}) {
+        const TTag* tag = back.ExifData->FindTagByID(id);
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->TagType, ttString);
+        EXPECT_EQ(tag->RawData.size(), 20u);
+      }
+    }
+    // No defect that the source lacks (a mended one may go).
+    auto defects = [](const std::string& file) {
+      return ToolLines(Shell("exiftool -validate -warning -a -s3 " + Quote(file) + " | grep -v Warnings"));
+    };
+    const std::set<std::string> before = defects(Src(c.Name));
+    for (const std::string& w : defects(Out(c.Name))) EXPECT_TRUE(before.count(w)) << w;
+  }
+}
