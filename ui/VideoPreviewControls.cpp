@@ -262,8 +262,7 @@ void TForm1::ApplyNeverShowPreview() {
 }
 
 void TForm1::EnablePlayerControls() {
-  if (!FCurrentFile) return;
-  const bool on = FCurrentFile->IsMP4;
+  const bool on = FCurrentFile && FCurrentFile->IsMP4;
   for (QWidget* w : std::initializer_list<QWidget*>{btnRepeat, btnPlayPause, btnStop, bntFastBackward, btnFastForward,
                                                     btnSkipToStart, rpbVolume, lblPreviewTime, trkPosition2})
     w->setEnabled(on);
