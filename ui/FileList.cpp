@@ -304,8 +304,12 @@ void TForm1::SelectAllGridRows(TStringGrid* grid) {
 }
 
 void TForm1::HandleFileGridClick(int col, int row, TStringGrid* grid) {
-  // The location editor takes the clicked location of sgGeotag (its own part).
-  (void)col;
+  // The location editor takes the clicked location of sgGeotag (a click left
+  // of the location columns takes the file's own location).
+  if (grid == sgGeotag && row >= 1 && row < sgGeotag->RowCount()) {
+    FGeotag = ReadGeotagCell(std::max(col, 2), row);
+    ShowEditedGeotag();
+  }
   SelectFileByGridRow(grid, row);
 }
 
