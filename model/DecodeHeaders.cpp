@@ -58,7 +58,8 @@ void DecodeFtyp(TMP4File& file, size_t index) {
 void DecodeMvhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
-  const auto [version, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
+  TBoxTimeFields where;
+  const auto [version, creation, modification] = ReadBoxTimes(f, atom.HeaderSize(), &where);
   const uint32_t timescale = f.U32("timescale");
   const uint64_t duration = version == 1 ? f.U64("duration") : f.U32("duration");
   if (!f.Ok()) return;
@@ -66,8 +67,9 @@ void DecodeMvhd(TMP4File& file, size_t index) {
   file.Duration = duration;
   file.TimeTub.Source(3)->Value = creation;
   AddExtraTime(file, modification, "mvhd-modi", 0);
-  AddAtomSpecificData(atom, "CreationTime", DateTimeRowText(creation));
-  AddAtomSpecificData(atom, "ModificationTime", DateTimeRowText(modification));
+  AddAtomRow(atom, "CreationTime", DateTimeRowText(creation), where.CreationOffset, where.CreationRaw);
+  AddAtomRow(atom, "ModificationTime", DateTimeRowText(modification), where.ModificationOffset,
+             where.ModificationRaw);
   if (timescale != 0)
     AddAtomSpecificData(atom, "DurationMS",
                         FloatRowText(static_cast<double>(duration) / static_cast<double>(timescale)));
@@ -77,12 +79,13 @@ void DecodeTkhd(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
   const auto [version, creation, modification] = ReadBoxTimes(f, atom.HeaderSize());
+  const auto trackIDOffset = static_cast<uint32_t>(f.Pos());
   const auto trackID = static_cast<int32_t>(f.U32("track id"));
   if (!f.Ok()) return;
   atom.TrackID = trackID;
   AddExtraTime(file, creation, "tkhd-crea", trackID);
   AddExtraTime(file, modification, "tkhd-modi", trackID);
-  AddAtomSpecificData(atom, "TrakID", IntToStr(trackID));
+  AddAtomRow(atom, "TrakID", IntToStr(trackID), trackIDOffset, static_cast<uint32_t>(trackID));
   f.Skip(4, "reserved");
   const auto durationOffset = static_cast<uint32_t>(f.Pos());
   const uint64_t duration = version == 1 ? f.U64("duration") : f.U32("duration");

@@ -152,11 +152,23 @@ int ReadFullBoxHead(TBoxFields& fields, int64_t headerSize) {
   return version;
 }
 
-TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize) {
+TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize, TBoxTimeFields* where) {
   TBoxTimes t;
   t.Version = ReadFullBoxHead(fields, headerSize);
-  t.Creation = fields.MP4Time(t.Version, "creation time");
-  t.Modification = fields.MP4Time(t.Version, "modification time");
+  TBoxTimeFields w;
+  auto time = [&](double& value, uint32_t& offset, uint32_t& raw, std::string_view name) {
+    const int64_t at = fields.Pos();
+    value = fields.MP4Time(t.Version, name);
+    if (!fields.Ok() || fields.Pos() < at + 4) return;
+    // The low word of the seconds ends the field in both widths.
+    const int64_t end = fields.Pos();
+    fields.Seek(end - 4, name);
+    raw = fields.U32(name);
+    offset = static_cast<uint32_t>(at);
+  };
+  time(t.Creation, w.CreationOffset, w.CreationRaw, "creation time");
+  time(t.Modification, w.ModificationOffset, w.ModificationRaw, "modification time");
+  if (where) *where = w;
   return t;
 }
 

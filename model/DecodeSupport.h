@@ -73,7 +73,16 @@ struct TBoxTimes {
   double Creation = 0.0;
   double Modification = 0.0;
 };
-TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize = 8);
+// Where the two times stand in the box (offset of the field's first byte) and
+// their stored seconds (the low 32 bits of a 64-bit time), for the rows that
+// show them.
+struct TBoxTimeFields {
+  uint32_t CreationOffset = 0;
+  uint32_t CreationRaw = 0;
+  uint32_t ModificationOffset = 0;
+  uint32_t ModificationRaw = 0;
+};
+TBoxTimes ReadBoxTimes(TBoxFields& fields, int64_t headerSize = 8, TBoxTimeFields* where = nullptr);
 
 // The field reader over a box's bytes as read (BoxBytesStream), holding the
 // stream it reads. The overrun line names the box by its type, or by

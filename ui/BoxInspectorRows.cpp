@@ -69,7 +69,10 @@ std::vector<std::array<std::string, 4>> AtomSpecificRows(const TAtom& atom, TMP4
   rows.push_back({"hdlrtype", atom.Handler, "", ""});
   rows.push_back({"trakid", IntToStr(atom.TrackID), "", ""});
   rows.push_back({"TempDescrEncVersion", IntToStr(atom.SoundVersion), "", ""});
-  for (const auto& d : atom.SpecificData) rows.push_back({d->Name, d->Text, IntToHex(d->Raw, 8), UIntToStr(d->Offset)});
+  // Offset 0 is the box's size field, which no row decodes: a row there is a
+  // text of its own (several fields, or a value worked out) and points at no bytes.
+  for (const auto& d : atom.SpecificData)
+    rows.push_back({d->Name, d->Text, d->Offset ? IntToHex(d->Raw, 8) : "", d->Offset ? UIntToStr(d->Offset) : ""});
 
   const std::string& path = atom.FullPath;
   auto metaRows = [&](TMetaItemList& items) {
@@ -105,10 +108,10 @@ std::vector<TAtomSearchRow> SearchAtoms(const TMP4List& files, std::string_view 
     const std::string name = FileNameOnly(file.FileName);
     if (!notMatch) {
       for (const TAtom* a : found)
-        rows.push_back({UIntToStr(i), name, AnsiToUtf8(a->FullPath),
+        rows.push_back({IntToStr(file.FileID), name, AnsiToUtf8(a->FullPath),
                         UIntToStr(static_cast<uint64_t>(a->NextDistance)), IntToStr(a->OriginalIndex)});
     } else if (found.empty()) {
-      rows.push_back({UIntToStr(i), name, "", "", ""});
+      rows.push_back({IntToStr(file.FileID), name, "", "", ""});
     }
     found.clear();
   }

@@ -37,13 +37,16 @@ std::array<std::string, 7> AtomListCells(const TAtom& atom);
 extern const std::array<int, 7> kAtomListColumnTags;
 
 // The rows "Parameter", "Value", "Hex", "Offset" of the selected box: its
-// handler, track id and sound version, its decoded rows, then the file's
+// handler, track id and sound version, its decoded rows (with the raw value
+// and offset of the field each stands on, blank for a row of no one field),
+// then the file's
 // item lists as read when the box lies in moov/meta, moov/udta/meta,
 // moov/udta/Xtra or moov/udta, and the video sample entry for a video
 // sample-entry box. nonPrintAsHex: item values that are no text show as hex.
 std::vector<std::array<std::string, 4>> AtomSpecificRows(const TAtom& atom, TMP4File& file, bool nonPrintAsHex);
 
-// One result row of the box search: "#", "File Name", "Found atom path",
+// One result row of the box search: "#" (the file's id, which stays with the
+// file when a grid sort re-orders the list), "File Name", "Found atom path",
 // "LTNA", "Atom#".
 using TAtomSearchRow = std::array<std::string, 5>;
 // Searches the boxes of every file of the list, in order. matchOnlyEnd: paths

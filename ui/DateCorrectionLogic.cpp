@@ -100,4 +100,9 @@ int ResolvePresetRoot(int trak, const std::string& rootCaption, const std::vecto
   return -1;
 }
 
+std::string MutualOffsetText(double fileTime, double referenceTime) {
+  if (fileTime == 0.0 || referenceTime == 0.0) return "N/F";
+  return TimeDifferenceToText(fileTime, referenceTime);
+}
+
 }  // namespace DateCorrection

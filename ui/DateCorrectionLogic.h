@@ -60,6 +60,12 @@ double FirstBoxDate();
 double LastBoxDate();
 bool OutsideBoxRange(double value);
 
+// ---- the "Mut. Offset" column ----
+// A file's root-source time minus the reference's as a time-difference text;
+// "N/F" when either time is not found (Value 0), as every text of a missing
+// time reads.
+std::string MutualOffsetText(double fileTime, double referenceTime);
+
 // ---- shading of the time differences ----
 // The percentage by which the base colour is lightened for a difference of
 // `value` days, given the smallest (<= 0) and the largest (>= 0) difference

@@ -238,7 +238,7 @@ void TForm1::FillDatesGrid() {
     sgDates->SetCells(1, r, BaseName(f.FileName));
     sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
     sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);
-    sgDates->SetCells(4, r, Text(TimeDifferenceToText(root.Value, FReferenceTime.Value)));
+    sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
     sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
   }
   for (int c = 3; c < 6; ++c) {
@@ -273,22 +273,26 @@ void TForm1::FillGeotagGrid() {
 
 QColor TForm1::DifferenceCellColor(int row) const {
   if (row < 1 || row >= sgDates->RowCount()) return {};
-  auto days = [this](int r) {
+  // A cell that holds no difference ("N/F") is not shaded and does not scale the others.
+  auto days = [this](int r, double& v) {
     try {
-      return TextToDeltaT(sgDates->CellText(4, r));
+      v = TextToDeltaT(sgDates->CellText(4, r));
+      return true;
     } catch (const EConvertError&) {
-      return 0.0;
+      return false;
     }
   };
+  double v = 0.0;
+  if (!days(row, v)) return {};
   double smallest = 0.0, largest = 0.0;
   for (int r = 1; r < sgDates->RowCount(); ++r) {
-    const double v = days(r);
-    smallest = std::min(smallest, v);
-    largest = std::max(largest, v);
+    double other = 0.0;
+    if (!days(r, other)) continue;
+    smallest = std::min(smallest, other);
+    largest = std::max(largest, other);
   }
   const TColor green = LightenColor(ToTColor(0x00, 0x80, 0x00), 50);
   const TColor red = LightenColor(ToTColor(0xFF, 0x00, 0x00), 50);
-  const double v = days(row);
   const int32_t percent = DateCorrection::ShadePercent(v, smallest, largest);
   return FromTColor(LightenColor(v >= 0.0 ? green : red, percent));
 }

@@ -186,3 +186,22 @@ TEST(FileListNames, MediaNamesAndDialogFilter) {
   EXPECT_EQ(FileListNames::OpenDialogFilter(),
             "MP4 and MOV (*.mp4 *.MP4 *.mv4 *.MV4 *.mov *.MOV *.3gp *.3GP *.jpg *.JPG *.jpeg *.JPEG)");
 }
+
+TEST(MutualOffsetText, TheDifferenceOfTwoFoundTimesElseNotFound) {
+  struct TCase {
+    double File, Reference;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {Day(2021, 1, 1, 10), Day(2020, 6, 1, 10), "+214d  +00:00:00"},
+      {Day(2020, 6, 1, 9, 30), Day(2020, 6, 1, 10), "-00:30:00"},
+      {Day(2020, 6, 1, 10), Day(2020, 6, 1, 10), "+00:00:00"},
+      {0.0, Day(2020, 6, 1, 10), "N/F"},  // the file has no time
+      {Day(2020, 6, 1, 10), 0.0, "N/F"},  // the reference has none
+      {0.0, 0.0, "N/F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(MutualOffsetText(c.File, c.Reference), c.Text);
+  }
+}

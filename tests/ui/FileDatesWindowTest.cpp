@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "DateFixtures.h"
 #include "WindowFixture.h"
 #include "model/MyTypes.h"
 #include "ui/CheckBoxHeader.h"
@@ -20,54 +21,10 @@
 
 namespace {
 
-// The videos, made once per test run: two with a movie-header time seven
-// months apart, two whose names hold a date-time, one without any header time.
-const QString& FixtureFolder() {
-  static QTemporaryDir dir;
-  static bool made = false;
-  if (!made) {
-    made = true;
-    struct { const char* name; const char* time; } files[] = {
-        {"a_ref.mp4", "2020-06-01T10:00:00Z"}, {"b_later.mp4", "2021-01-01T10:00:00Z"},
-        {"20200601_110000.mp4", nullptr},      {"20200601_123000.mp4", nullptr},
-        {"nohead.mp4", nullptr}};
-    for (const auto& f : files) {
-      std::string cmd = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 ";
-      if (f.time) cmd += std::string("-metadata creation_time=") + f.time + " ";
-      cmd += "'" + (dir.path() + "/" + f.name).toStdString() + "'";
-      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-  }
-  static const QString path = dir.path() + QLatin1Char('/');
-  return path;
-}
-
 const char* const kPhoto = "photo_gps_time_59_6.jpg";
 
-class FileDatesTest : public WindowTest {
+class FileDatesTest : public FixtureWindowTest {
  protected:
-  // Copies fixtures into the test's folder and loads them in that order.
-  void Load(const QStringList& names) {
-    QStringList paths;
-    for (const QString& n : names) {
-      const QString from = n.endsWith(".jpg") ? QStringLiteral(VELTRANO_TEST_DATA "/") + n : FixtureFolder() + n;
-      QFile::copy(from, PathOf(n));
-      paths << PathOf(n);
-    }
-    Form->LoadFiles(paths);
-  }
-  void OpenShown() {
-    Open();
-    Form->optmiDatesSeparators->setChecked(true);
-    Form->show();
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  }
-  int RowOf(TStringGrid* g, const QString& name) {
-    for (int r = 1; r < g->RowCount(); ++r)
-      if (g->Cells(1, r) == name) return r;
-    return -1;
-  }
-  QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
   QColor PixelIn(TStringGrid* g, int col, int row, QPoint inset) {
     QTableWidgetItem* it = g->item(row - 1, col);
     g->scrollToItem(it);  // a window fitted into a small screen shows fewer columns
@@ -126,10 +83,10 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   const QColor noFrame = PixelIn(d, 5, RowOf(d, "b_later.mp4"), {1, 1});
   EXPECT_LT(noFrame.red() - noFrame.green(), 50);
   // Shading: the largest positive difference (the photo) full light green,
-  // no difference white, the most negative (files without time) full light red.
+  // no difference white; a file without a time has no difference and no shade.
   EXPECT_EQ(PixelIn(d, 4, RowOf(d, kPhoto), {2, 2}), QColor(128, 192, 128));
   EXPECT_EQ(PixelIn(d, 4, RowOf(d, "a_ref.mp4"), {2, 2}), QColor(255, 255, 255));
-  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "nohead.mp4"), {2, 2}), QColor(255, 128, 128));
+  EXPECT_EQ(PixelIn(d, 4, RowOf(d, "nohead.mp4"), {2, 2}), QColor(255, 255, 255));
   const QColor between = PixelIn(d, 4, RowOf(d, "b_later.mp4"), {2, 2});
   EXPECT_GT(between.red(), 128);
   EXPECT_LT(between.red(), 255);
