@@ -47,6 +47,9 @@ class IModelHost {
   // "Succes!" in the write-status column of the process-list row of this file id
   // (nothing when no row holds the id).
   virtual void MarkProcessListSuccess(int32_t /*fileID*/) {}
+  // The same row says that this file's copy failed (refused by the check
+  // before writing, not written or not proven).
+  virtual void MarkProcessListFailed(int32_t /*fileID*/) {}
   virtual void SetMainGridEnabled(bool /*enabled*/) {}
   // Status bar panel 1.
   virtual void SetStatusText(const std::string& /*text*/) {}

@@ -84,11 +84,15 @@ void ProcessAllFiles() {
           // File times only on a copy written and proven in this run.
           if (!host.Option("optcbDontChangeFileSystemTime") && file.NewTime.Value != 0.0)
             SetFileDateTime(file.DestName, file.NewTime.Value);
+        } else {
+          host.MarkProcessListFailed(file.FileID);
         }
       } catch (const std::exception& e) {
         host.ProcessLogError(BaseName(file.FileName) + "     ERROR: " + e.what());
+        host.MarkProcessListFailed(file.FileID);
       } catch (...) {
         host.ProcessLogError(BaseName(file.FileName) + "     ERROR: unknown failure");
+        host.MarkProcessListFailed(file.FileID);
       }
     }
   }

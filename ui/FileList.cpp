@@ -160,6 +160,10 @@ void TForm1::CollectDialogFiles(QStringList& list) {
 void TForm1::LoadFiles(const QStringList& names) {
   if (!FFileList) return;
   if (FileListBusy()) return;  // one run at a time
+  // A stop request lives only while the work it stops runs: an Esc from
+  // before (one that closed a dialog, say) is not meant for this load, and
+  // the one that stops it is spent when it ends.
+  ClearStopRequested();
   FLoadingFiles = true;
   if (TV) TV->clear();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
@@ -183,6 +187,7 @@ void TForm1::LoadFiles(const QStringList& names) {
     ProgressBar1->setValue(i);
   }
   FLoadingFiles = false;
+  ClearStopRequested();
   if (!leftOut.isEmpty())
     ShowMessageLine(QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: ")), 0, true);
   ProgressBar1->setValue(0);
@@ -311,8 +316,12 @@ void TForm1::SelectAllGridRows(TStringGrid* grid) {
 }
 
 void TForm1::HandleFileGridClick(int col, int row, TStringGrid* grid) {
-  // The location editor takes the clicked location of sgGeotag (its own part).
-  (void)col;
+  // The location editor takes the clicked location of sgGeotag (a click left
+  // of the location columns takes the file's own location).
+  if (grid == sgGeotag && row >= 1 && row < sgGeotag->RowCount()) {
+    FGeotag = ReadGeotagCell(std::max(col, 2), row);
+    ShowEditedGeotag();
+  }
   SelectFileByGridRow(grid, row);
 }
 
@@ -425,6 +434,7 @@ void TForm1::StopPreviewForRemovedFile() {
   if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
   ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
+  RefreshFileViews();
 }
 
 void TForm1::ttCheckDeletedFilesTimer() {

@@ -155,6 +155,9 @@ void TForm1::ConnectLocationHandlers() {
   connect(sgGeotagPresetList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { sgGeotagPresetListPopupMenu->popup(sgGeotagPresetList->viewport()->mapToGlobal(at)); });
   sgGeotag->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(sgGeotag, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { sgChangedGeotagPopupMenu->popup(sgGeotag->viewport()->mapToGlobal(at)); });
+  // The pop-up offers the location of the cell under the mouse.
+  connect(sgGeotag, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (const QModelIndex cell = sgGeotag->indexAt(at); cell.isValid()) ReadGeotagCell(cell.column(), cell.row() + 1);
+    sgChangedGeotagPopupMenu->popup(sgGeotag->viewport()->mapToGlobal(at));
+  });
 }

@@ -294,10 +294,16 @@ class TForm1 : public QMainWindow, public IModelHost {
   void optcbCircumventGPbugChange();
   void optcbAddDateToFileNameChange();
   void optcbReplaceExistingDateInFileNameChange();
-  // After a run: the sources leave the list (removeSources) and the written
+  // After a run: the sources of the ids given leave the list and the written
   // copies are loaded.
-  void ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources);
+  void ReloadWrittenFiles(const std::vector<std::string>& names, const std::vector<int32_t>& removedSources);
   void ConnectProcessingHandlers();
+
+  // ---- write status rows, grid keys and clicks, stop-request lifetime ----
+  void MarkProcessListFailed(int32_t fileID) override;
+  void SetWriteStatus(int32_t fileID, const char* status);
+  // Rows the run did not reach ("Queued") read "Not written".
+  void MarkUnreachedRowsNotWritten();
   bool FTargetFolderValid = false;
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;

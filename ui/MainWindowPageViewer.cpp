@@ -34,10 +34,13 @@ void TForm1::BuildPageViewer() {
   NEW_CONTROL(pnlVideoHOLDER5, TPanel, pnlPreviewT5);
   VBox(pnlVideoHOLDER5, 0, 0);
   pnlVideoHOLDER5->setMinimumSize(125, 125);
+  pnlVideoHOLDER5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   NEW_CONTROL(pnlVideoControlsHolder5, TPanel, pnlPreviewT5);
   VBox(pnlVideoControlsHolder5, 0, 0);
   pnlVideoControlsHolder5->setFixedHeight(36);
-  pv->addWidget(pnlVideoHOLDER5);
+  // The picture takes the column's height up to its own (the holder's
+  // maximum); what is left goes below the control bar.
+  pv->addWidget(pnlVideoHOLDER5, 100);
   pv->addWidget(pnlVideoControlsHolder5);
   pv->addStretch(1);
   SplitterT5 = NewPageSplitter(TAB5_Viewer, "SplitterT5", pnlLeftT5, pnlPreviewT5);
@@ -120,18 +123,19 @@ void TForm1::aPnlVideoHolderResize(TPanel* holder) {
   if (holder == pnlVideoHOLDER5) h = VideoHeightForWidth(holder->width());
   if (h == -1) return;
   const int maxHeight = holder->maximumHeight();
-  if (maxHeight != 0 && maxHeight < QWIDGETSIZE_MAX && maxHeight < h) h = maxHeight;
+  if (holder != pnlVideoHOLDER5 && maxHeight != 0 && maxHeight < QWIDGETSIZE_MAX && maxHeight < h) h = maxHeight;
   // The page layouts share the column between the holder and the panels
   // below it, so the holder keeps the height its layout gives it and the
   // player takes the part of it that the picture needs.
   if (holder == pnlVideoHOLDER5) {
     // The viewer page's holder takes the picture's height, as far as the
     // page has room for it above the control bar.
-    const int room = pnlPreviewT5->contentsRect().height() - pnlVideoControlsHolder5->height() -
-                     pnlPreviewT5->layout()->spacing();
+    // (The page's own height: the column's maximum follows it only later.)
+    const int room = TAB5_Viewer->height() - pnlVideoControlsHolder5->height() - pnlPreviewT5->layout()->spacing();
+    // As a maximum of a growing holder, not as its minimum: a minimum would
+    // make the page (and so the window) at least that high.
     h = std::clamp(h, 125, std::max(125, room));
-    if (holder->maximumHeight() == 0) holder->setMaximumHeight(QWIDGETSIZE_MAX);  // 0: no maximum
-    if (holder->minimumHeight() != h) holder->setMinimumHeight(h);
+    if (holder->maximumHeight() != h) holder->setMaximumHeight(h);
   }
   h = std::clamp(h, 0, std::max(holder->height(), holder->minimumHeight()));
   if (vlcPlayer->parentWidget() == holder) vlcPlayer->setGeometry(0, 0, holder->width(), h);

@@ -73,6 +73,13 @@ std::vector<bool> DuplicateNames(const std::vector<std::string>& destNames);
 // not an existing directory, or one of the source folders, by the text
 // (without ASCII case) or by device and inode (symlinks, "..", double
 // slashes, bind mounts).
+// The "Write Status" column: before a run, after a proven copy, after a
+// failed one, and for a file the run did not reach (stopped by Esc).
+inline constexpr const char* kWriteStatusQueued = "Queued";
+inline constexpr const char* kWriteStatusSuccess = "Succes!";
+inline constexpr const char* kWriteStatusFailed = "Copy failed";
+inline constexpr const char* kWriteStatusNotWritten = "Not written";
+
 inline constexpr const char* kInvalidFolder = "*invalid folder*";
 bool TargetFolderValid(const std::string& folder, const std::vector<std::string>& sourceFolders);
 

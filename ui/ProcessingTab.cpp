@@ -55,10 +55,20 @@ void TForm1::ClearProcessLogs() {
 
 int32_t TForm1::ProcessLogErrorCount() { return FProcessLogErrors; }
 
-void TForm1::MarkProcessListSuccess(int32_t fileID) {
+void TForm1::MarkProcessListSuccess(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusSuccess); }
+
+void TForm1::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusFailed); }
+
+void TForm1::SetWriteStatus(int32_t fileID, const char* status) {
   const QString id = QString::number(fileID);
   for (int r = 1; r < sgProcessList->RowCount(); ++r)
-    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QStringLiteral("Succes!"));
+    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QString::fromLatin1(status));
+}
+
+void TForm1::MarkUnreachedRowsNotWritten() {
+  for (int r = 1; r < sgProcessList->RowCount(); ++r)
+    if (sgProcessList->Cells(5, r) == QLatin1String(kWriteStatusQueued))
+      sgProcessList->SetCells(5, r, QString::fromLatin1(kWriteStatusNotWritten));
 }
 
 void TForm1::SetMainGridEnabled(bool enabled) { sgMain->setEnabled(enabled); }
@@ -309,7 +319,7 @@ void TForm1::FillProcessGrid() {
     sgProcessList->SetCellText(2, row, VideoTimeToText(f->NewTime, separators, true));
     sgProcessList->SetCellText(3, row, GeotagToISO6709(f->Geotag, false));
     sgProcessList->SetCellText(4, row, f->ProcessNotes);
-    sgProcessList->SetCells(5, row, QStringLiteral("Queued"));
+    sgProcessList->SetCells(5, row, QString::fromLatin1(kWriteStatusQueued));
     if (f.get() == FCurrentFile) currentRow = row;
   }
   for (int c = 1; c < 6; ++c) sgProcessList->resizeColumnToContents(c);
@@ -347,19 +357,22 @@ void TForm1::btnGoProcessDeltaTClick() {
     return;
   for (const auto& f : *FFileList) f->CopyValidated = false;
   ProcessAllFiles();
+  MarkUnreachedRowsNotWritten();
   QCoreApplication::processEvents();
   std::vector<std::string> written;
+  std::vector<int32_t> provenSources;
   int validated = 0;
   for (const auto& f : *FFileList)
     if (f->CopyValidated) {
       written.push_back(f->DestName);
+      provenSources.push_back(f->FileID);
       ++validated;
     }
   const int failed = static_cast<int>(FFileList->Count()) - validated;
   const bool autoOpen = optcbAutoOpenProcessedFiles->isChecked();
   const bool removeSources = autoOpen && optcbRemoveSourceFiles->isChecked();
   if (autoOpen) {
-    ReloadWrittenFiles(written, removeSources);
+    ReloadWrittenFiles(written, removeSources ? provenSources : std::vector<int32_t>());
     MarkTargetFolderUsed();
   }
   // The check first: its line would hide what the run did.
@@ -367,8 +380,10 @@ void TForm1::btnGoProcessDeltaTClick() {
   ShowMessageLine(Q(ProcessFinishedText(autoOpen, removeSources, validated, failed)), 2, false);
 }
 
-void TForm1::ReloadWrittenFiles(const std::vector<std::string>& names, bool removeSources) {
-  if (removeSources) RemoveAllFiles();
+void TForm1::ReloadWrittenFiles(const std::vector<std::string>& names, const std::vector<int32_t>& removedSources) {
+  // Only a source whose copy was proven leaves the list; the others stay
+  // with their new time and place for another try.
+  RemoveFilesByID(removedSources);
   QStringList list;
   for (const std::string& name : names) list << QString::fromStdString(name);
   LoadFiles(list);

@@ -1,5 +1,6 @@
 // The shift presets: stored shifts with the root source they were found
 // for, in the list sgDeltaTPresetList under the preset box of the dates page.
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -31,10 +32,14 @@ void TForm1::ConnectShiftPresets() {
   connect(sgDeltaTPresetList, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { sgDeltaTPresetListPopupMenu->popup(sgDeltaTPresetList->viewport()->mapToGlobal(at)); });
   connect(misgPresetListDeleteSelectedRows, &QAction::triggered, this, &TForm1::misgPresetListDeleteSelectedRowsClick);
-  // Only the name is edited; a change of it ends the editing.
+  // Only the name is edited. The table is saved when the name changes and
+  // whenever its editor closes, also when the name offered for a new preset
+  // is kept as it stands.
   connect(sgDeltaTPresetList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (item->column() == 0) sgDeltaTPresetListEditingDone();
   });
+  connect(sgDeltaTPresetList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this] { sgDeltaTPresetListEditingDone(); });
   connect(btnAddToPresetList, &QToolButton::clicked, this, &TForm1::AddDeltaTPreset);
   connect(btnUseSelectedPreset, &QToolButton::clicked, this, &TForm1::btnUseSelectedPresetClick);
   connect(btnShowDeltaTPresetList, &QToolButton::toggled, this, [this](bool down) { ShowPresetList(down); });

@@ -9,6 +9,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setVisible(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Tab moves the focus on to the next control; the arrow keys move within the grid.
+  setTabKeyNavigation(false);
 }
 
 int TStringGrid::RowCount() const { return FHasTitleRow ? rowCount() + 1 : 0; }

@@ -516,13 +516,16 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   Form->optcbAutoOpenProcessedFiles->setChecked(true);
   Form->optcbRemoveSourceFiles->setChecked(true);
   Go(Out());
-  ASSERT_EQ(Form->FFileList->Count(), 1u);
-  EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
-  EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral(
       "Finished and: \n  \u2022source files removed\n  \u2022process files loaded.\n1 copies written and validated, 1 "
       "failed or not written.")))
       << MessageLine().toStdString();
+  // b's source stays (its copy failed) until the watch sees it gone from disk.
+  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  Form->ttCheckDeletedFilesTimer();
+  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
+  EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
   EXPECT_FALSE(Form->pnlNoValidTargetFolderOrange->isHidden());
   EXPECT_EQ(Form->Label10->text(), QStringLiteral("40"));
   EXPECT_TRUE(Form->tmrOpenProcessedFilesTimer->isActive());
@@ -563,6 +566,52 @@ TEST_F(ProcessingTabTest, RevertGoesOnAfterACopyThatFails) {
   Form->SetTargetFolder(QString::fromStdString(Out()));
   Form->btnRevertFiles->click();
   EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTabTest, AlsoRemoveSourcesKeepsTheSourceWhoseCopyFailed) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  // A folder where b's copy would go: its copy cannot be written.
+  fs::create_directory(Out("b.mp4"));
+  Answer.Yes = true;  // overwrite
+  Form->optcbAutoOpenProcessedFiles->setChecked(true);
+  Form->optcbRemoveSourceFiles->setChecked(true);
+  Go(Out());
+  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  std::vector<std::string> names;
+  for (const auto& f : *Form->FFileList) names.push_back(f->FileName);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{Out("a.mp4"), Src("b.mp4")}));
+}
+
+TEST_F(ProcessingTabTest, WriteStatusSaysWhichCopiesFailedAndWhichWereNotWritten) {
+  for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) MakeVideo(n);
+  for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) SetNewTime(Load(Src(n)), kShiftedUtc);
+  fs::create_directory(Out("b.mp4"));
+  Answer.Yes = true;
+  // Esc once b's copy has failed: c is never reached.
+  bool pressed = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || ProcessCell(5, 2) == QStringLiteral("Queued")) return;
+    pressed = true;
+    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form.get(), &esc);
+  });
+  watch.start();
+  Go(Out());
+  watch.stop();
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Copy failed"));
+  EXPECT_EQ(ProcessCell(5, 3), QStringLiteral("Not written"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Clicks, keys and sorts in the window's grids make the right file current.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -29,5 +30,34 @@ TEST_F(CurrentFileTest, ASearchResultClickedAfterASortMakesItsOwnFileCurrent) {
     EXPECT_EQ(results->Cells(0, r), Cell(Form->sgMain, 0, results->Cells(1, r)));
     ClickCell(results, 1, r);
     EXPECT_EQ(CurrentName(), results->Cells(1, r));
+  }
+}
+
+TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  // The first-start disclaimer has come and gone; the window is the active one.
+  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
+  QApplication::setActiveWindow(Form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  for (TStringGrid* g : {Form->sgMain, Form->sgDates}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    ClickCell(g, 1, 1);
+    ASSERT_EQ(CurrentName(), "a_ref.mp4");
+    g->setFocus();
+    ASSERT_TRUE(g->hasFocus());
+    const int column = g->currentColumn();
+    for (int i = 0; i < 8; ++i) {
+      if (!g->hasFocus()) break;
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_FALSE(g->hasFocus()) << "Tab moves on to the next control";
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentColumn(), column);
+    EXPECT_EQ(CurrentName(), "a_ref.mp4");
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(CurrentName(), g->Cells(1, 2));
   }
 }

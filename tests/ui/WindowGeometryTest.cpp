@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "PreviewFixtures.h"
 #include "WindowFixture.h"
 #include "ui/IniSettings.h"
 
@@ -46,6 +47,19 @@ TEST_F(WindowGeometryTest, AStoredGeometryLargerThanTheScreenIsFittedIntoIt) {
   ShowWindow();
   const QRect frame = Form->frameGeometry();
   ExpectInside(frame);
+}
+
+TEST_F(WindowGeometryTest, TheViewerPreviewNeverMakesTheWindowTallerThanTheScreen) {
+  ASSERT_TRUE(MakeClip(PathOf("clip.mp4").toStdString(), 640, 480, 2));
+  ShowWindow();
+  Form->LoadFiles({PathOf("clip.mp4")});
+  QtTestWait(1500);  // the preview starts
+  QTest::mouseClick(Form->TabButton5, Qt::LeftButton);
+  QtTestWait(500);
+  QTest::mouseClick(Form->TabButton0, Qt::LeftButton);
+  QtTestWait(200);
+  EXPECT_LE(Form->minimumSizeHint().height(), Available().height());
+  ExpectInside(Form->frameGeometry());
 }
 
 // The fitting itself, on a 1280 x 800 screen whose task bar takes 40 px

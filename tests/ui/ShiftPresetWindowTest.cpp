@@ -1,0 +1,33 @@
+// A new shift preset keeps the name it is offered when its editor closes,
+// and finds it again at the next start.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "DateFixtures.h"
+
+namespace {
+class ShiftPresetTest : public FixtureWindowTest {};
+}  // namespace
+
+TEST_F(ShiftPresetTest, AnOfferedNameKeptByEnterOrEscIsThereAfterARestart) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  for (Qt::Key closing : {Qt::Key_Return, Qt::Key_Escape}) {
+    Form->btnAddToPresetList->click();
+    auto* editor = Form->sgDeltaTPresetList->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the new preset's name is open for editing";
+    EXPECT_EQ(editor->text(), "...give your Preset a name...");
+    QTest::keyClick(editor, closing);
+  }
+  ASSERT_EQ(Form->sgDeltaTPresetList->RowCount(), 3);
+  Close();
+
+  OpenShown();
+  TStringGrid* p = Form->sgDeltaTPresetList;
+  ASSERT_EQ(p->RowCount(), 3);
+  EXPECT_EQ(p->Cells(0, 1), "...give your Preset a name...");
+  EXPECT_EQ(p->Cells(0, 2), "...give your Preset a name...");
+  EXPECT_EQ(p->Cells(1, 1), "+0d  +00:00:00+00:00");
+}
