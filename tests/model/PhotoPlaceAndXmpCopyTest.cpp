@@ -155,8 +155,8 @@ TEST_F(PhotoPlaceAndXmpCopyTest, TimeOnlyCopyGivesTheXmpDatesTheNewTimeAndKeepsT
   ASSERT_TRUE(f.CopyValidated);
   EXPECT_EQ(Joined(Differing(AllTags(Src("x.jpg")), AllTags(Out("x.jpg")))),
             Joined(Union(kTimeTags, kXmpDateTags)));
-  EXPECT_EQ(Shell("exiftool -a -G1 -s -XMP:all " + Quote(Out("x.jpg"))),
-            "[XMP-x]         XMPToolkit                      : Image::ExifTool 12.57\n"
+  // (the toolkit line names the exiftool version that made the source)
+  EXPECT_EQ(Shell("exiftool -a -G1 -s -XMP:all --XMP-x:XMPToolkit " + Quote(Out("x.jpg"))),
             "[XMP-microsoft] RatingPercent                   : 0\n"
             "[XMP-dc]        Title                           : Tower\n"
             "[XMP-exif]      DateTimeOriginal                : 2021:03:04 13:34:56+01:00\n"
