@@ -256,8 +256,11 @@ TBytes TExifWriter::LayOutBlock() {
         }
         const TTag* t = storeTag(id);
         if (t == nullptr) {
-          if (!data.ReadTagIDs.count(id)) entries.push_back(e);  // not read: kept
-          continue;                                               // removed
+          // Kept when it was not read, or stands in the store without
+          // bytes to write (no count, or completed by the store); gone when
+          // it was removed.
+          if (!data.ReadTagIDs.count(id) || data.FindTagByID(id) != nullptr) entries.push_back(e);
+          continue;
         }
         const size_t bytes = t->RawData.size() / TagElementSizeOf(t->TagType) * TagElementSizeOf(t->TagType);
         if (t->TagType == e.Typ && TBytes(t->RawData.begin(), t->RawData.begin() + long(bytes)) == valueOf(e))

@@ -439,6 +439,34 @@ TJPGCheck CheckJPGBytes(const TMP4File& file, const TBytes& source, TBytes& copy
     error("     ERROR: " + line);
     result = false;
   }
+  // The date-time texts and the place asked for, read back.
+  if (TimeToWrite(file) && copy.HasExif()) {
+    const std::string want =
+        FormatDateTime("yyyy:mm:dd hh:nn:ss", WholeSeconds(file.NewTime.Value + file.NewTime.ZoneOffset / 24.0));
+    for (uint32_t id : {kDateTimeOriginal, kDateTimeDigitized, kDateTime}) {
+      const TTag* tag = copy.ExifData->FindTagByID(id);
+      if (tag == nullptr || tag->TagType != ttString || tag->RawData.size() != 20 ||
+          std::string(tag->RawData.begin(), tag->RawData.begin() + 19) != want) {
+        error("     ERROR: " + IntToHex(int64_t(id), 8) + " not written correctly in destination");
+        result = false;
+      }
+    }
+  }
+  if (file.GeotagChanged && file.Geotag.Valid) {
+    auto near = [&](TGPSCoordinate c, double want) {
+      double got = std::nan("");
+      try {
+        if (copy.HasExif()) got = copy.ExifData->GetGPSPosition(c);
+      } catch (const std::exception&) {
+      }
+      return std::fabs(got - want) < 1e-6;
+    };
+    if (!near(gcLatitude, file.Geotag.Lat) || !near(gcLongitude, file.Geotag.Lon) ||
+        (file.Geotag.HasAlt && !near(gcAltitude, file.Geotag.Alt))) {
+      error("     ERROR: location not written correctly in destination");
+      result = false;
+    }
+  }
   // Every tag and segment of the source that was not asked to change.
   for (const std::string& line : CompareJpegCopy(xmp.SourceAsCopied, copyBytes, JPGChangedTags(file))) {
     error("     ERROR: " + line);

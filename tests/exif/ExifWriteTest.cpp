@@ -276,3 +276,43 @@ INSTANTIATE_TEST_SUITE_P(SamplePhotos, ExifRoundTrip, testing::ValuesIn(PhotosWi
                            return "p" + name;
                          });
 
+
+// The block written for a loaded photo is the source's block, every byte at
+// its offset: a new date-time text of the same size takes the old one's
+// place, and what grows (a GPS directory, IFD0 with its pointer) goes after
+// the end, so the maker note stands where it stood, byte for byte.
+TEST(ExifWriteTest, SourceBlockKeepsEveryByteAtItsOffset) {
+  int notes = 0;
+  for (const std::string& photo : PhotosWithExif()) {
+    SCOPED_TRACE(photo);
+    TImgInfo info;
+    info.LoadFromFile(photo);
+    ASSERT_TRUE(info.HasExif());
+    const TBytes source = info.ExifData->SourceBlock;
+    ASSERT_GE(source.size(), 8u);
+    auto* date = dynamic_cast<TDateTimeTag*>(info.ExifData->FindTagByID(0x87699003));
+    if (date == nullptr || date->TagType != ttString || date->RawData.size() != 20) continue;
+    date->SetAsDateTime(TDateTimeTag::TextToDateTime("2021:03:04 14:34:56"));
+    const Bytes same = WriteSegment(info);
+    ASSERT_EQ(same.size(), source.size() + 10);
+    size_t differ = 0;
+    for (size_t i = 0; i < source.size(); ++i) differ += same[10 + i] != source[i];
+    EXPECT_LE(differ, 19u);
+    info.ExifData->SetGPSPosition(gcLatitude, 48.5);
+    const Bytes grown = WriteSegment(info);
+    const bool hadGps = info.ExifData->FindTagByID(0x00018825) != nullptr && grown.size() == same.size();
+    ASSERT_TRUE(hadGps || grown.size() > same.size());
+    differ = 0;
+    for (size_t i = 0; i < source.size(); ++i) differ += grown[10 + i] != same[10 + i];
+    // IFD0's offset in the header, or an old latitude and its reference
+    // rewritten where they stood.
+    EXPECT_LE(differ, hadGps ? 26u : 4u);
+    if (const auto* note = dynamic_cast<const TReadMakerNoteTag*>(info.ExifData->FindTagByID(0x8769927C));
+        note != nullptr && note->OriginalOffset > 0) {
+      ++notes;
+      const size_t at = 10 + size_t(note->OriginalOffset);
+      EXPECT_TRUE(std::equal(note->RawData.begin(), note->RawData.end(), grown.begin() + long(at)));
+    }
+  }
+  EXPECT_GE(notes, 5);
+}
