@@ -96,16 +96,17 @@ TAlignedBuffer AlignedBuffer(size_t bytes) {
   return TAlignedBuffer(static_cast<uint8_t*>(std::aligned_alloc(kDirectAlign, n)));
 }
 
-// Reads the second file of a compare chunk by chunk, the next chunks (up to
-// kAhead of them, each on a thread of its own) while the caller compares the
-// one before, so that the disk always has reads to do. With `fromDisk` it
+// Reads one file of a compare chunk by chunk, its next chunks (up to `ahead`
+// of them, each on a thread of its own) while the caller compares the one
+// before, so that the disk always has reads to do. With `fromDisk` it
 // reads a second descriptor of the file opened with O_DIRECT: the bytes come
 // from the disk whatever the page cache holds, without filling the cache.
 // Where the file system takes no direct reads, or an offset is not aligned,
 // it reads through the cache.
 class TAheadReader {
  public:
-  TAheadReader(int fd, size_t chunk, bool fromDisk) : fd_(fd), chunk_(chunk) {
+  TAheadReader(int fd, size_t chunk, bool fromDisk, size_t ahead)
+      : fd_(fd), chunk_(chunk), most_(std::clamp<size_t>(ahead, 1, kMostAhead)) {
     if (fromDisk) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd);
       direct_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
@@ -126,9 +127,9 @@ class TAheadReader {
   // and starts reading the chunks of the `following` bytes after them.
   int64_t Read(uint64_t offset, size_t n, const uint8_t** data, uint64_t following) {
     if (!buffers_[0]) {
-      for (auto& b : buffers_) {
-        b = AlignedBuffer(chunk_ + kDirectAlign);
-        if (!b) throw std::bad_alloc();
+      for (size_t i = 0; i < Buffers(); ++i) {
+        buffers_[i] = AlignedBuffer(chunk_ + kDirectAlign);
+        if (!buffers_[i]) throw std::bad_alloc();
       }
     }
     int64_t got;
@@ -138,9 +139,8 @@ class TAheadReader {
       ahead_.pop_front();
     } else {
       Drain();
-      current_ = (current_ + 1) % kBuffers;
+      current_ = (current_ + 1) % Buffers();
       got = ReadAt(buffers_[current_].get(), n, offset);
-      planned_ = offset + n;
     }
     *data = buffers_[current_].get();
     if (got != int64_t(n)) {
@@ -150,11 +150,11 @@ class TAheadReader {
     // What follows this chunk in the same stretch, as far as buffers allow.
     const uint64_t stop = offset + n + following;
     if (ahead_.empty()) planned_ = offset + n;
-    while (ahead_.size() < kAhead && planned_ < stop) {
+    while (ahead_.size() < most_ && planned_ < stop) {
       TAhead a;
       a.Offset = planned_;
       a.Bytes = size_t(std::min<uint64_t>(chunk_, stop - planned_));
-      a.Buffer = (current_ + 1 + int(ahead_.size())) % kBuffers;
+      a.Buffer = (current_ + 1 + ahead_.size()) % Buffers();
       uint8_t* into = buffers_[a.Buffer].get();
       const uint64_t at = a.Offset;
       const size_t bytes = a.Bytes;
@@ -191,11 +191,11 @@ class TAheadReader {
   struct TAhead {
     uint64_t Offset = 0;
     size_t Bytes = 0;
-    int Buffer = 0;
+    size_t Buffer = 0;
     std::future<int64_t> Got;
   };
-  static constexpr size_t kAhead = 3;
-  static constexpr int kBuffers = int(kAhead) + 1;  // those ahead and the caller's
+  static constexpr size_t kMostAhead = 3;
+  size_t Buffers() const { return most_ + 1; }  // those ahead and the caller's
 
   void Drain() {
     for (auto& a : ahead_) a.Got.wait();
@@ -206,8 +206,9 @@ class TAheadReader {
   int direct_ = -1;
   std::atomic<bool> directOk_{false};
   size_t chunk_;
-  TAlignedBuffer buffers_[kBuffers];
-  int current_ = 0;
+  size_t most_;
+  TAlignedBuffer buffers_[kMostAhead + 1];
+  size_t current_ = 0;
   uint64_t planned_ = 0;       // where the next chunk to read ahead starts
   std::deque<TAhead> ahead_;  // last: waited for before the buffers go
 };
@@ -280,7 +281,9 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, boo
   const size_t blocksPerChunk = bs >= kChunkBytes ? 1 : kChunkBytes / bs;
   const size_t chunk = bs * blocksPerChunk;
   std::unique_ptr<uint8_t[]> zeros;  // a hole's chunk
-  TAheadReader first(fd1, chunk, false), second(fd2, chunk, secondFromDisk);
+  // The second file (a copy read from the disk) keeps more reads going; the
+  // first (its source, mostly in the cache after the copy) one ahead.
+  TAheadReader first(fd1, chunk, false, 1), second(fd2, chunk, secondFromDisk, 3);
 
   const int64_t blocks = RoundEven(double(length) / double(bs) + 0.5);
   int64_t interval = RoundEven(double(blocks) / 50.0);
