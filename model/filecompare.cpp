@@ -1,6 +1,7 @@
 #include "model/filecompare.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,15 +86,21 @@ void ReadAhead(int fd, const TStretch& s, uint64_t from) {
   ::posix_fadvise(fd, off_t(from), off_t(std::min<uint64_t>(kReadAhead, s.End - from)), POSIX_FADV_WILLNEED);
 }
 
-// An aligned buffer for direct reads.
+// An aligned buffer for direct reads. A large one is asked for in huge pages
+// where the kernel has them: faulting in a fresh buffer page by page can cost
+// more than reading a small file.
 struct TAlignedFree {
   void operator()(uint8_t* p) const { std::free(p); }
 };
 using TAlignedBuffer = std::unique_ptr<uint8_t, TAlignedFree>;
 
 TAlignedBuffer AlignedBuffer(size_t bytes) {
-  const size_t n = (bytes + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
-  return TAlignedBuffer(static_cast<uint8_t*>(std::aligned_alloc(kDirectAlign, n)));
+  constexpr size_t kHugePage = 2u << 20;
+  const size_t align = bytes >= kHugePage ? kHugePage : kDirectAlign;
+  const size_t n = (bytes + align - 1) / align * align;
+  auto* p = static_cast<uint8_t*>(std::aligned_alloc(align, n));
+  if (p && align == kHugePage) ::madvise(p, n, MADV_HUGEPAGE);
+  return TAlignedBuffer(p);
 }
 
 // Reads one file of a compare chunk by chunk, its next chunks (up to `ahead`
@@ -128,7 +135,7 @@ class TAheadReader {
   int64_t Read(uint64_t offset, size_t n, const uint8_t** data, uint64_t following) {
     if (!buffers_[0]) {
       for (size_t i = 0; i < Buffers(); ++i) {
-        buffers_[i] = AlignedBuffer(chunk_ + kDirectAlign);
+        buffers_[i] = AlignedBuffer(chunk_);
         if (!buffers_[i]) throw std::bad_alloc();
       }
     }
@@ -166,9 +173,9 @@ class TAheadReader {
   }
 
  private:
-  // Direct reads of whole aligned blocks (the last one may reach past n, the
-  // bytes past n are not used), the rest through the page cache. Runs on
-  // several threads at once.
+  // Direct reads of whole aligned blocks (the last one may reach past n, into
+  // the buffer's rounding, the bytes past n are not used), the rest through
+  // the page cache. Runs on several threads at once.
   int64_t ReadAt(uint8_t* buf, size_t n, uint64_t offset) {
     size_t got = 0;
     if (directOk_ && offset % kDirectAlign == 0) {
@@ -277,8 +284,10 @@ bool TFilecompare::CompareRange(const std::string& first, int secondFd, const st
 
 bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, bool secondFromDisk) {
   const size_t bs = blockSize > 0 ? size_t(blockSize) : 4096;
-  // Logical blocks of bs bytes; the files are read in chunks of many blocks.
-  const size_t blocksPerChunk = bs >= kChunkBytes ? 1 : kChunkBytes / bs;
+  // Logical blocks of bs bytes; the files are read in chunks of many blocks,
+  // no more than the range holds.
+  const uint64_t rangeBlocks = std::max<uint64_t>(1, (length + bs - 1) / bs);
+  const size_t blocksPerChunk = size_t(std::min<uint64_t>(bs >= kChunkBytes ? 1 : kChunkBytes / bs, rangeBlocks));
   const size_t chunk = bs * blocksPerChunk;
   std::unique_ptr<uint8_t[]> zeros;  // a hole's chunk
   // The second file (a copy read from the disk) keeps more reads going; the
