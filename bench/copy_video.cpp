@@ -226,65 +226,43 @@ int main(int argc, char** argv) {
   TRatios proven, block, sparseProven, cold, coldBlock;
   bool allValid = true;
   double stillCached = 0.0;
+  // Seconds of one contender, from a cold source when asked; its copy is
+  // removed after it.
+  auto timed = [&](bool coldSource, const std::function<void()>& f) {
+    if (coldSource) stillCached = std::max(stillCached, DropCache(src));
+    const double s = Seconds(f);
+    removeDst();
+    return s;
+  };
+  auto cp = [&](const std::string& from, TReadBack how) {
+    Shell("cp " + Q(from) + " " + Q(dst));
+    SyncAndReadBack(dst, how);
+  };
+  auto blockCopy = [&](bool sync) {
+    TFileReadStream in(src);
+    int fd = ::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    CopyFileWithProgress(fd, in.Fd(), in.Size(), src, dst);
+    if (sync) ::fdatasync(fd);
+    ::close(fd);
+  };
   for (int r = 0; r < rounds; ++r) {
-    double cpRead = Seconds([&] {
-      Shell("cp " + Q(src) + " " + Q(dst));
-      SyncAndReadBack(dst, TReadBack::Dropped);
-    });
-    removeDst();
-    double ours = Seconds([&] { allValid &= ProvenCopy(src, dst); });
-    removeDst();
-    proven.Add(ours, cpRead);
-
-    double cp = Seconds([&] { Shell("cp " + Q(src) + " " + Q(dst)); });
-    removeDst();
-    double copy = Seconds([&] {
-      TFileReadStream in(src);
-      int fd = ::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      CopyFileWithProgress(fd, in.Fd(), in.Size(), src, dst);
-      ::close(fd);
-    });
-    removeDst();
-    block.Add(copy, cp);
-
-    double cpSync = Seconds([&] {
-      Shell("cp " + Q(sparse) + " " + Q(dst));
-      SyncAndReadBack(dst, TReadBack::None);
-    });
-    removeDst();
-    double oursSparse = Seconds([&] { allValid &= ProvenCopy(sparse, dst); });
-    removeDst();
-    sparseProven.Add(oursSparse, cpSync);
-
-    // From a cold source.
-    stillCached = std::max(stillCached, DropCache(src));
-    double cpCold = Seconds([&] {
-      Shell("cp " + Q(src) + " " + Q(dst));
-      SyncAndReadBack(dst, TReadBack::Direct);
-    });
-    removeDst();
-    stillCached = std::max(stillCached, DropCache(src));
-    double oursCold = Seconds([&] { allValid &= ProvenCopy(src, dst); });
-    removeDst();
-    cold.Add(oursCold, cpCold);
-
-    // Where its time goes: the block copy alone, brought to the disk.
-    stillCached = std::max(stillCached, DropCache(src));
-    double cpColdSync = Seconds([&] {
-      Shell("cp " + Q(src) + " " + Q(dst));
-      SyncAndReadBack(dst, TReadBack::None);
-    });
-    removeDst();
-    stillCached = std::max(stillCached, DropCache(src));
-    double copyCold = Seconds([&] {
-      TFileReadStream in(src);
-      int fd = ::open(dst.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      CopyFileWithProgress(fd, in.Fd(), in.Size(), src, dst);
-      ::fdatasync(fd);
-      ::close(fd);
-    });
-    removeDst();
-    coldBlock.Add(copyCold, cpColdSync);
+    // The peer first in even rounds, ours first in odd ones: neither side
+    // always follows the other's removal of its copy.
+    auto pair = [&](TRatios& into, bool coldSource, const std::function<void()>& peerRun,
+                    const std::function<void()>& oursRun) {
+      double peer = 0, ours = 0;
+      if (r % 2 == 0) peer = timed(coldSource, peerRun);
+      ours = timed(coldSource, oursRun);
+      if (r % 2 == 1) peer = timed(coldSource, peerRun);
+      into.Add(ours, peer);
+    };
+    pair(proven, false, [&] { cp(src, TReadBack::Dropped); }, [&] { allValid &= ProvenCopy(src, dst); });
+    pair(block, false, [&] { Shell("cp " + Q(src) + " " + Q(dst)); }, [&] { blockCopy(false); });
+    pair(sparseProven, false, [&] { cp(sparse, TReadBack::None); }, [&] { allValid &= ProvenCopy(sparse, dst); });
+    // From a cold source, and where its time goes: the block copy alone,
+    // brought to the disk.
+    pair(cold, true, [&] { cp(src, TReadBack::Direct); }, [&] { allValid &= ProvenCopy(src, dst); });
+    pair(coldBlock, true, [&] { cp(src, TReadBack::None); }, [&] { blockCopy(true); });
     Shell("cat " + Q(src) + " > /dev/null");  // warm again for the next round
   }
   const long rssAfter = MaxRssKiB();

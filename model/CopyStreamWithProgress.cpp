@@ -138,6 +138,8 @@ int64_t CopyFileWithProgress(int destFd, int sourceFd, int64_t count, const std:
   const int64_t blocks = (count + kCopyBlockSize - 1) / kCopyBlockSize;
   const int64_t step = std::max<int64_t>(1, (blocks + 49) / 50) * kCopyBlockSize;
   TCopyProgress progress(sourceName, count, step);
+  // Read front to back: the kernel may read further ahead of a cold source.
+  ::posix_fadvise(sourceFd, 0, 0, POSIX_FADV_SEQUENTIAL);
   TRangeCopier copier(destFd, sourceFd, sourceName, destName);
   int64_t pos = 0;
   while (pos < count) {

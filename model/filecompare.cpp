@@ -1,17 +1,23 @@
 #include "model/filecompare.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <new>
+#include <string>
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
@@ -19,11 +25,15 @@
 
 namespace {
 
-// Bytes read from each file at a time (the second file on a thread of its
-// own, so the two reads overlap), and how far ahead the disk is asked to
-// read. Two buffers of a chunk: memory stays flat whatever the file size.
+// Bytes read from each file at a time, and how far ahead the disk is asked to
+// read a file read through the page cache. Memory stays flat whatever the
+// file size: a few chunks of each file (those read ahead and the one being
+// compared).
 constexpr size_t kChunkBytes = 4u << 20;
 constexpr size_t kReadAhead = 16u << 20;
+// Offsets, lengths and buffers of direct reads are multiples of this (the
+// largest logical block size of common disks).
+constexpr size_t kDirectAlign = 4096;
 
 // Rounds to the nearest integer, halves to even.
 int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
@@ -69,20 +79,146 @@ TStretch StretchAt(int fd, uint64_t at) {
   return {true, h > d ? uint64_t(h) : UINT64_MAX};
 }
 
-// Reads the next n bytes of a stretch: from the file where it holds data,
-// zeros where it is a hole.
-int64_t ReadStretch(int fd, const TStretch& s, uint8_t* buf, size_t n, uint64_t offset) {
-  if (s.Data) return ReadFullAt(fd, buf, n, int64_t(offset));
-  std::memset(buf, 0, n);
-  return int64_t(n);
-}
-
 // Asks the disk to read ahead what follows this chunk in the same stretch of
 // data (a hole read ahead would only fill the cache with zeros).
 void ReadAhead(int fd, const TStretch& s, uint64_t from) {
   if (!s.Data || s.End <= from) return;
   ::posix_fadvise(fd, off_t(from), off_t(std::min<uint64_t>(kReadAhead, s.End - from)), POSIX_FADV_WILLNEED);
 }
+
+// An aligned buffer for direct reads. A large one is asked for in huge pages
+// where the kernel has them: faulting in a fresh buffer page by page can cost
+// more than reading a small file.
+struct TAlignedFree {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using TAlignedBuffer = std::unique_ptr<uint8_t, TAlignedFree>;
+
+TAlignedBuffer AlignedBuffer(size_t bytes) {
+  constexpr size_t kHugePage = 2u << 20;
+  const size_t align = bytes >= kHugePage ? kHugePage : kDirectAlign;
+  const size_t n = (bytes + align - 1) / align * align;
+  auto* p = static_cast<uint8_t*>(std::aligned_alloc(align, n));
+  if (p && align == kHugePage) ::madvise(p, n, MADV_HUGEPAGE);
+  return TAlignedBuffer(p);
+}
+
+// Reads one file of a compare chunk by chunk, its next chunks (up to `ahead`
+// of them, each on a thread of its own) while the caller compares the one
+// before, so that the disk always has reads to do. With `fromDisk` it
+// reads a second descriptor of the file opened with O_DIRECT: the bytes come
+// from the disk whatever the page cache holds, without filling the cache.
+// Where the file system takes no direct reads, or an offset is not aligned,
+// it reads through the cache.
+class TAheadReader {
+ public:
+  TAheadReader(int fd, size_t chunk, bool fromDisk, size_t ahead)
+      : fd_(fd), chunk_(chunk), most_(std::clamp<size_t>(ahead, 1, kMostAhead)) {
+    if (fromDisk) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      direct_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    }
+    directOk_ = direct_ >= 0;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);  // for what is read through the cache
+  }
+  ~TAheadReader() {
+    Drain();
+    if (direct_ >= 0) ::close(direct_);
+  }
+  TAheadReader(const TAheadReader&) = delete;
+  TAheadReader& operator=(const TAheadReader&) = delete;
+
+  bool Direct() const { return directOk_; }
+
+  // Reads n (at most a chunk) bytes at `offset` into *data, like ReadFullAt,
+  // and starts reading the chunks of the `following` bytes after them.
+  int64_t Read(uint64_t offset, size_t n, const uint8_t** data, uint64_t following) {
+    if (!buffers_[0]) {
+      for (size_t i = 0; i < Buffers(); ++i) {
+        buffers_[i] = AlignedBuffer(chunk_);
+        if (!buffers_[i]) throw std::bad_alloc();
+      }
+    }
+    int64_t got;
+    if (!ahead_.empty() && ahead_.front().Offset == offset && ahead_.front().Bytes == n) {
+      got = ahead_.front().Got.get();
+      current_ = ahead_.front().Buffer;
+      ahead_.pop_front();
+    } else {
+      Drain();
+      current_ = (current_ + 1) % Buffers();
+      got = ReadAt(buffers_[current_].get(), n, offset);
+    }
+    *data = buffers_[current_].get();
+    if (got != int64_t(n)) {
+      Drain();
+      return got;
+    }
+    // What follows this chunk in the same stretch, as far as buffers allow.
+    const uint64_t stop = offset + n + following;
+    if (ahead_.empty()) planned_ = offset + n;
+    while (ahead_.size() < most_ && planned_ < stop) {
+      TAhead a;
+      a.Offset = planned_;
+      a.Bytes = size_t(std::min<uint64_t>(chunk_, stop - planned_));
+      a.Buffer = (current_ + 1 + ahead_.size()) % Buffers();
+      uint8_t* into = buffers_[a.Buffer].get();
+      const uint64_t at = a.Offset;
+      const size_t bytes = a.Bytes;
+      a.Got = std::async(std::launch::async, [this, into, bytes, at] { return ReadAt(into, bytes, at); });
+      planned_ += a.Bytes;
+      ahead_.push_back(std::move(a));
+    }
+    return got;
+  }
+
+ private:
+  // Direct reads of whole aligned blocks (the last one may reach past n, into
+  // the buffer's rounding, the bytes past n are not used), the rest through
+  // the page cache. Runs on several threads at once.
+  int64_t ReadAt(uint8_t* buf, size_t n, uint64_t offset) {
+    size_t got = 0;
+    if (directOk_ && offset % kDirectAlign == 0) {
+      const size_t whole = (n + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+      while (got < n) {
+        const ssize_t r = ::pread(direct_, buf + got, whole - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && errno != EINVAL) return -1;
+        if (r < 0) directOk_ = false;  // no direct reads of this file: through the cache
+        if (r <= 0) break;             // or the end of the file
+        got += size_t(r);
+        if (got % kDirectAlign != 0) break;  // the end of the file
+      }
+      if (got >= n) return int64_t(n);
+    }
+    const int64_t rest = ReadFullAt(fd_, buf + got, n - got, int64_t(offset + got));
+    return rest < 0 ? -1 : int64_t(got) + rest;
+  }
+
+  struct TAhead {
+    uint64_t Offset = 0;
+    size_t Bytes = 0;
+    size_t Buffer = 0;
+    std::future<int64_t> Got;
+  };
+  static constexpr size_t kMostAhead = 3;
+  size_t Buffers() const { return most_ + 1; }  // those ahead and the caller's
+
+  void Drain() {
+    for (auto& a : ahead_) a.Got.wait();
+    ahead_.clear();
+  }
+
+  int fd_;
+  int direct_ = -1;
+  std::atomic<bool> directOk_{false};
+  size_t chunk_;
+  size_t most_;
+  TAlignedBuffer buffers_[kMostAhead + 1];
+  size_t current_ = 0;
+  uint64_t planned_ = 0;       // where the next chunk to read ahead starts
+  std::deque<TAhead> ahead_;  // last: waited for before the buffers go
+};
 
 std::string DecimalText(uint64_t v) {
   char buf[24];
@@ -106,8 +242,8 @@ bool TFilecompare::Compare(const std::string& first, const std::string& second, 
   }
   bool firstIsShorter = sa <= sb;
   ShorterName = firstIsShorter ? first : second;
-  return firstIsShorter ? Run(a.Fd(), b.Fd(), uint64_t(sa), blockSize)
-                        : Run(b.Fd(), a.Fd(), uint64_t(sb), blockSize);
+  return firstIsShorter ? Run(a.Fd(), b.Fd(), uint64_t(sa), blockSize, false)
+                        : Run(b.Fd(), a.Fd(), uint64_t(sb), blockSize, false);
 }
 
 bool TFilecompare::CompareRange(const std::string& first, const std::string& second,
@@ -124,7 +260,7 @@ bool TFilecompare::CompareRange(const std::string& first, const std::string& sec
     return false;
   }
   ShorterName = first;
-  return Run(a.Fd(), b.Fd(), length, blockSize);
+  return Run(a.Fd(), b.Fd(), length, blockSize, false);
 }
 
 bool TFilecompare::CompareRange(const std::string& first, int secondFd, const std::string& secondName,
@@ -143,17 +279,20 @@ bool TFilecompare::CompareRange(const std::string& first, int secondFd, const st
   }
   (void)secondName;
   ShorterName = first;
-  return Run(a.Fd(), secondFd, length, blockSize);
+  return Run(a.Fd(), secondFd, length, blockSize, true);
 }
 
-bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
+bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, bool secondFromDisk) {
   const size_t bs = blockSize > 0 ? size_t(blockSize) : 4096;
-  // Logical blocks of bs bytes; the files are read in chunks of many blocks.
-  const size_t blocksPerChunk = bs >= kChunkBytes ? 1 : kChunkBytes / bs;
+  // Logical blocks of bs bytes; the files are read in chunks of many blocks,
+  // no more than the range holds.
+  const uint64_t rangeBlocks = std::max<uint64_t>(1, (length + bs - 1) / bs);
+  const size_t blocksPerChunk = size_t(std::min<uint64_t>(bs >= kChunkBytes ? 1 : kChunkBytes / bs, rangeBlocks));
   const size_t chunk = bs * blocksPerChunk;
-  std::unique_ptr<uint8_t[]> buf1(new uint8_t[chunk]), buf2(new uint8_t[chunk]);
-  ::posix_fadvise(fd1, 0, 0, POSIX_FADV_SEQUENTIAL);
-  ::posix_fadvise(fd2, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<uint8_t[]> zeros;  // a hole's chunk
+  // The second file (a copy read from the disk) keeps more reads going; the
+  // first (its source, mostly in the cache after the copy) one ahead.
+  TAheadReader first(fd1, chunk, false, 1), second(fd2, chunk, secondFromDisk, 3);
 
   const int64_t blocks = RoundEven(double(length) / double(bs) + 0.5);
   int64_t interval = RoundEven(double(blocks) / 50.0);
@@ -177,18 +316,19 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
     const uint64_t end = std::min(stretchEnd, pos + chunk);
     const size_t want = size_t(end - pos);
     // Ask for what follows while this chunk is compared, so that the disk
-    // keeps reading.
+    // keeps reading; each file's next chunks of the same stretch are read
+    // while this one is compared.
     ReadAhead(fd1, s1, end);
-    ReadAhead(fd2, s2, end);
-    int64_t n1, n2;
-    if (s1.Data && s2.Data) {
-      auto second = std::async(std::launch::async, [&] { return ReadFullAt(fd2, buf2.get(), want, int64_t(pos)); });
-      n1 = ReadFullAt(fd1, buf1.get(), want, int64_t(pos));
-      n2 = second.get();
-    } else {
-      n1 = ReadStretch(fd1, s1, buf1.get(), want, pos);
-      n2 = ReadStretch(fd2, s2, buf2.get(), want, pos);
-    }
+    if (!second.Direct()) ReadAhead(fd2, s2, end);
+    auto read = [&](TAheadReader& reader, const TStretch& s, const uint8_t** data) {
+      if (s.Data) return reader.Read(pos, want, data, stretchEnd - end);
+      if (!zeros) zeros.reset(new uint8_t[chunk]());
+      *data = zeros.get();
+      return int64_t(want);
+    };
+    const uint8_t *p1base = nullptr, *p2base = nullptr;
+    int64_t n2 = read(second, s2, &p2base);
+    int64_t n1 = read(first, s1, &p1base);
     if (n1 >= 0 && n2 > n1) n2 = n1;  // the shorter read decides, as one read of n1 bytes would
     if (n1 <= 0 || n2 != n1) {
       // The block of the first byte that did not arrive from both files.
@@ -203,8 +343,8 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize) {
       const uint64_t blockNo = at / bs;
       const bool blockStart = at % bs == 0;
       const size_t n = size_t(std::min<uint64_t>((blockNo + 1) * bs, stop) - at);
-      const uint8_t* p1 = buf1.get() + (at - pos);
-      const uint8_t* p2 = buf2.get() + (at - pos);
+      const uint8_t* p1 = p1base + (at - pos);
+      const uint8_t* p2 = p2base + (at - pos);
       if (std::memcmp(p1, p2, n) != 0) RecordBlock(p1, p2, n, at);
       if (blockStart && int64_t(blockNo) % interval == 0) {
         auto now = Clock::now();

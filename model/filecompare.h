@@ -42,7 +42,9 @@ class TFilecompare {
   // Fails with a message when either file holds fewer bytes.
   bool CompareRange(const std::string& first, const std::string& second, int32_t blockSize,
                     uint64_t length);
-  // The same with the second file open at secondFd (named secondName).
+  // The same with the second file open at secondFd (named secondName): a
+  // written copy, read from the disk past the page cache (direct reads)
+  // where its file system allows.
   bool CompareRange(const std::string& first, int secondFd, const std::string& secondName,
                     int32_t blockSize, uint64_t length);
 
@@ -50,7 +52,7 @@ class TFilecompare {
   virtual void Progress() {}
 
  private:
-  bool Run(int fd1, int fd2, uint64_t length, int32_t blockSize);
+  bool Run(int fd1, int fd2, uint64_t length, int32_t blockSize, bool secondFromDisk);
   void RecordBlock(const uint8_t* b1, const uint8_t* b2, size_t n, uint64_t blockOffset);
   void AddByte(uint64_t offset, uint8_t c1, uint8_t c2);
   void Reset();

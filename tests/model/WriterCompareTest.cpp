@@ -1,6 +1,7 @@
 // Block compare: runs, merges across block borders, block counts and progress.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,89 @@ TEST_F(CompareTest, HolesCompareAsZeros) {
     EXPECT_EQ(cmp.DiffCount, 0u);
     EXPECT_LT(BytesReadSoFar() - readBefore, uint64_t(1) << 20);
   }
+}
+
+// A copy open for writing, compared with its source over several read chunks
+// (the copy's next chunks are read while one is compared): each difference
+// is found at its offset, also across block and chunk borders, in the last
+// short block of the range, and nothing past the range counts. First with
+// the copy's bytes still in the page cache only (not yet on the disk), then
+// with them on the disk and dropped from the cache.
+TEST_F(CompareTest, ACopyOpenForWritingComparesOverManyChunks) {
+  const size_t length = (9u << 20) + 1234, mib4 = 4u << 20;
+  struct Case { const char* name; std::vector<size_t> changed; std::vector<std::pair<int64_t, int64_t>> runs; };
+  const std::vector<Case> cases = {
+      {"equal", {}, {}},
+      {"first byte", {0}, {{0, 0}}},
+      {"across a chunk border", {mib4 - 2, mib4 - 1, mib4, mib4 + 1}, {{int64_t(mib4 - 2), int64_t(mib4 + 1)}}},
+      {"in the third chunk and the last byte", {2 * mib4 + 17, length - 1},
+       {{int64_t(2 * mib4 + 17), int64_t(2 * mib4 + 17)}, {int64_t(length - 1), int64_t(length - 1)}}},
+      {"only past the range", {length, length + 100}, {}},
+  };
+  const std::string base = Pattern(length + 5000);
+  const auto source = Write("source", base);
+  const auto copyName = (dir_ / "copy").string();
+  for (bool onDisk : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (onDisk ? ", on the disk" : ", in the cache"));
+      std::string mod = base;
+      for (size_t i : c.changed) mod[i] = char(~mod[i]);
+      const int fd = ::open(copyName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::pwrite(fd, mod.data(), mod.size(), 0), ssize_t(mod.size()));
+      if (onDisk) {
+        ASSERT_EQ(::fdatasync(fd), 0);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      }
+      TFilecompare cmp;
+      const bool ran = cmp.CompareRange(source, fd, copyName, 4096, length);
+      ::close(fd);
+      ASSERT_TRUE(ran);
+      EXPECT_TRUE(cmp.Finished);
+      ExpectRuns(cmp, c.runs, base, mod);
+    }
+  }
+}
+
+// The share of a file's pages in the page cache.
+double CachedShare(int fd, size_t size) {
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return 1.0;
+  const size_t pages = (size + 4095) / 4096;
+  std::vector<unsigned char> in(pages);
+  size_t cached = 0;
+  if (::mincore(map, size, in.data()) == 0)
+    for (unsigned char c : in) cached += c & 1;
+  ::munmap(map, size);
+  return double(cached) / double(pages);
+}
+
+// A written copy is read back from the disk past the page cache: its pages,
+// dropped before the compare, are not brought back into the cache by it.
+TEST_F(CompareTest, AWrittenCopyIsReadPastThePageCache) {
+  const size_t length = 6u << 20;
+  const std::string base = Pattern(length);
+  const auto source = Write("source", base);
+  const auto copyName = (dir_ / "copy").string();
+  const int fd = ::open(copyName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, base.data(), base.size(), 0), ssize_t(base.size()));
+  ASSERT_EQ(::fdatasync(fd), 0);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  const double before = CachedShare(fd, length);
+  const int direct = ::open(copyName.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+  if (direct >= 0) ::close(direct);
+  if (direct < 0 || before > 0.1) {
+    ::close(fd);
+    GTEST_SKIP() << "no direct reads here, or the copy's pages could not be dropped";
+  }
+  TFilecompare cmp;
+  const bool ran = cmp.CompareRange(source, fd, copyName, 4096, length);
+  const double after = CachedShare(fd, length);
+  ::close(fd);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(cmp.DiffCount, 0u);
+  EXPECT_LT(after, before + 0.1);
 }
 
 TEST_F(CompareTest, ShorterFileIsStreamOne) {
