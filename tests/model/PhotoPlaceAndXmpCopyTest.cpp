@@ -101,11 +101,13 @@ class PhotoPlaceAndXmpCopyTest : public TPhotoCopyFolderTest {
   }
 };
 
-// The GPS date and time stamps go with the time; every other GPS tag, and so
+// The GPS date and time stamps go with the time, under the GPS version that
+// defines the date stamp (the sample states none); every other GPS tag, and so
 // the place exiftool derives from them, is the source's.
 const std::set<std::string> kTimeTags = {
     "[IFD0] ModifyDate",        "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
-    "[GPS] GPSTimeStamp",       "[GPS] GPSDateStamp",         "[Composite] GPSDateTime"};
+    "[GPS] GPSTimeStamp",       "[GPS] GPSDateStamp",         "[Composite] GPSDateTime",
+    "[GPS] GPSVersionID"};
 
 TEST_F(PhotoPlaceAndXmpCopyTest, TimeOnlyCopyKeepsEveryGpsPositionTag) {
   // The sample with an altitude but no altitude reference, as some cameras write it.
