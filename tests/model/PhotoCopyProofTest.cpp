@@ -652,7 +652,7 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       {"tag0_before_exif.jpg", directories(true, 0), 0, "", true},
       {"damaged_sixth.jpg", damagedSixth(), 0, "", true},
       {"two_exif.jpg", twoExif()},
-      {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "damaged"},
+      {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "JPEG segment is damaged"},
   };
   const std::set<std::string>& changedNames = kChangedNames;
   for (const TCase& c : cases) {
