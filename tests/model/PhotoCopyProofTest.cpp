@@ -515,14 +515,18 @@ Bytes PhotoWithTiff(const Bytes& tiff, uint8_t sixth = 0) {
   return JpegWithExifSegment(photo, layout, app1);
 }
 
-// The position of the TIFF header of the first EXIF segment.
-size_t TiffPosition(const Bytes& photo) {
+// The photo's first EXIF segment.
+TJpegSegment FirstExifSegment(const Bytes& photo) {
   TJpegLayout layout;
   EXPECT_TRUE(WalkJpegSegments(photo, layout));
   for (const TJpegSegment& s : layout.Segments)
-    if (IsExifSegment(photo, s)) return size_t(s.PayloadStart + 6);
-  return 0;
+    if (IsExifSegment(photo, s)) return s;
+  ADD_FAILURE() << "no EXIF segment";
+  return {};
 }
+
+// The position of the TIFF header of the first EXIF segment.
+size_t TiffPosition(const Bytes& photo) { return size_t(FirstExifSegment(photo).PayloadStart + 6); }
 
 std::set<std::string> ToolLines(const std::string& out) {
   std::set<std::string> lines;
@@ -602,36 +606,24 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
     const Bytes photo = ReadFile(samples + "Canon_40D.jpg");
     const Bytes second = Cat({{0xFF, 0xE1, 0, 8 + 26, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}, Le(8, 4),
                               Dir({{0x010F, 2, 4, Text4("Two")}})});
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) {
-        const auto end = photo.begin() + s.Start + s.WholeLength();
-        return Cat({Bytes(photo.begin(), end), second, Bytes(end, photo.end())});
-      }
-    return photo;
+    const TJpegSegment s = FirstExifSegment(photo);
+    const auto end = photo.begin() + s.Start + s.WholeLength();
+    return Cat({Bytes(photo.begin(), end), second, Bytes(end, photo.end())});
   };
   // The EXIF segment's length cut so that the walk lands inside it, before
   // the thumbnail's own SOI.
   auto damagedLength = [&]() {
     Bytes photo = ReadFile(samples + "DSCN0010.jpg");
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) {
-        size_t cut = 200;
-        while (photo[size_t(s.PayloadStart) + cut] == 0 || photo[size_t(s.PayloadStart) + cut] == 0xFF) ++cut;
-        photo[size_t(s.Start) + 2] = uint8_t((cut + 2) >> 8);
-        photo[size_t(s.Start) + 3] = uint8_t(cut + 2);
-      }
+    const TJpegSegment s = FirstExifSegment(photo);
+    size_t cut = 200;
+    while (photo[size_t(s.PayloadStart) + cut] == 0 || photo[size_t(s.PayloadStart) + cut] == 0xFF) ++cut;
+    photo[size_t(s.Start) + 2] = uint8_t((cut + 2) >> 8);
+    photo[size_t(s.Start) + 3] = uint8_t(cut + 2);
     return photo;
   };
   auto damagedSixth = [&]() {
     Bytes photo = ReadFile(samples + "Nikon_D70.jpg");
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) photo[size_t(s.PayloadStart) + 5] = 1;
+    photo[size_t(FirstExifSegment(photo).PayloadStart) + 5] = 1;
     return photo;
   };
 
