@@ -107,7 +107,22 @@ class PhotoCopyProofTest : public TRunFolderTest {
     f.Geotag.Alt = 100.0;
     f.Geotag.HasAlt = true;
     f.GeotagChanged = true;
+  }  // One change: the new time, else the place at latitude `lat` (cleared when 0).
+  static void AskOne(TMP4File& f, bool time, double lat) {
+    if (time) {
+      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+      f.NewTime.ZoneOffset = 2.0;
+      f.NewTime.HasOffset = true;
+      f.TimeChanged = true;
+      return;
+    }
+    f.Geotag = TGeotag{};
+    f.Geotag.Valid = lat != 0;
+    f.Geotag.Lat = lat;
+    f.Geotag.Lon = -3.25;
+    f.GeotagChanged = true;
   }
+
 };
 
 TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
@@ -654,18 +669,7 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       const std::string made = (dir_.Path() / name).string();
       WriteFile(made, c.Photo);
       TMP4File& f = AddPhoto(made, name);
-      if (change == kTime) {
-        f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
-        f.NewTime.ZoneOffset = 2.0;
-        f.NewTime.HasOffset = true;
-        f.TimeChanged = true;
-      } else {
-        f.Geotag = TGeotag{};
-        f.Geotag.Valid = change == kPlace;
-        f.Geotag.Lat = 40.5;
-        f.Geotag.Lon = -3.25;
-        f.GeotagChanged = true;
-      }
+      AskOne(f, change == kTime, change == kPlace ? 40.5 : 0);
       host_.ErrorLog.clear();
       const bool copied = WriteAndValidateJPGCopy(f);
       const std::string source = Src(name), copy = Out(name);
@@ -746,18 +750,7 @@ TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
     const std::string made = (dir_.Path() / c.Name).string();
     WriteFile(made, c.Photo);
     TMP4File& f = AddPhoto(made, c.Name);
-    if (c.Time) {
-      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
-      f.NewTime.ZoneOffset = 2.0;
-      f.NewTime.HasOffset = true;
-      f.TimeChanged = true;
-    } else {
-      f.Geotag = TGeotag{};
-      f.Geotag.Valid = c.Lat != 0;
-      f.Geotag.Lat = c.Lat;
-      f.Geotag.Lon = -3.25;
-      f.GeotagChanged = true;
-    }
+    AskOne(f, c.Time, c.Lat);
     host_.ErrorLog.clear();
     ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
     EXPECT_EQ(Shell("exiftool -s3 -n " + std::string(c.Tags) + " " + Quote(Out(c.Name))), c.Want);
