@@ -48,6 +48,14 @@ struct TBlock {
   uint32_t U32(size_t at) const {
     return BigEndian ? U16(at) << 16 | U16(at + 2) : U16(at + 2) << 16 | U16(at);
   }
+  // A value field as a 32-bit number, or its first 16 bits.
+  uint32_t Field32(const uint8_t* f) const {
+    return BigEndian ? uint32_t(f[0]) << 24 | uint32_t(f[1]) << 16 | uint32_t(f[2]) << 8 | f[3]
+                     : uint32_t(f[3]) << 24 | uint32_t(f[2]) << 16 | uint32_t(f[1]) << 8 | f[0];
+  }
+  uint32_t Field16(const uint8_t* f) const {
+    return BigEndian ? uint32_t(f[0]) << 8 | f[1] : uint32_t(f[1]) << 8 | f[0];
+  }
   void Put16(uint8_t* at, uint32_t v) const {
     at[BigEndian ? 0 : 1] = uint8_t(v >> 8);
     at[BigEndian ? 1 : 0] = uint8_t(v);
@@ -137,13 +145,10 @@ TBytes TExifWriter::LayOutBlock() {
 
   // The directories of the source the writer may change.
   std::map<uint32_t, TDir> found;
+  // Where a pointer entry points (a SHORT one holds its offset in the
+  // field's first two bytes).
   auto pointerOf = [&](const TEntry& e) -> uint64_t {
-    return e.Typ == ttUInt16 ? (BigEndian ? uint32_t(e.Field[0]) << 8 | e.Field[1]
-                                          : uint32_t(e.Field[1]) << 8 | e.Field[0])
-                             : (BigEndian ? uint32_t(e.Field[0]) << 24 | uint32_t(e.Field[1]) << 16 |
-                                                uint32_t(e.Field[2]) << 8 | e.Field[3]
-                                          : uint32_t(e.Field[3]) << 24 | uint32_t(e.Field[2]) << 16 |
-                                                uint32_t(e.Field[1]) << 8 | e.Field[0]);
+    return e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
   };
   std::function<void(uint32_t, uint64_t)> find = [&](uint32_t group, uint64_t offset) {
     std::optional<TDir> d = ReadDir(block, offset);
@@ -156,10 +161,7 @@ TBytes TExifWriter::LayOutBlock() {
                                                     (e.Typ == ttUInt16 || e.Typ == ttUInt32 || e.Typ == ttIFD))
         find(*child, pointerOf(e));
     if (group == kIFD0) {
-      TEntry link;
-      link.Typ = ttUInt32;
-      std::memcpy(link.Field, d->Next, 4);
-      const uint64_t at = pointerOf(link);
+      const uint64_t at = block.Field32(d->Next);
       if (at != 0) find(kIFD1, at);
     }
   };
@@ -185,7 +187,7 @@ TBytes TExifWriter::LayOutBlock() {
   auto valueOf = [&](const TEntry& e) -> TBytes {
     const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
     if (size <= 4) return TBytes(e.Field, e.Field + size);
-    const uint64_t at = pointerOf(TEntry{0, ttUInt32, 1, {e.Field[0], e.Field[1], e.Field[2], e.Field[3]}, {}, 0});
+    const uint64_t at = block.Field32(e.Field);
     if (at + size > sourceSize) return {};
     return TBytes(block.B.begin() + long(at), block.B.begin() + long(at + size));
   };
@@ -203,7 +205,7 @@ TBytes TExifWriter::LayOutBlock() {
       return e;
     }
     const uint64_t oldSize = old != nullptr ? uint64_t(old->Count) * TagElementSizeOf(old->Typ) : 0;
-    const uint64_t oldAt = oldSize > 4 ? pointerOf(TEntry{0, ttUInt32, 1, {old->Field[0], old->Field[1], old->Field[2], old->Field[3]}, {}, 0}) : 0;
+    const uint64_t oldAt = oldSize > 4 ? block.Field32(old->Field) : 0;
     if (oldSize >= bytes && oldAt + oldSize <= sourceSize) {
       std::fill(block.B.begin() + long(oldAt), block.B.begin() + long(oldAt + oldSize), uint8_t(0));
       std::memcpy(block.B.data() + oldAt, tag.RawData.data(), bytes);

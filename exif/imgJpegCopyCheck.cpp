@@ -137,11 +137,8 @@ struct TRawExif {
     return out;
   }
 
-  // `length` bytes at `offset` of the block; empty when they lie outside.
-  TBytes At(uint64_t offset, uint64_t length) const {
-    if (offset + length > Tiff.size()) return {};
-    return TBytes(Tiff.begin() + long(offset), Tiff.begin() + long(offset + length));
-  }
+  // True when `length` bytes at `offset` lie inside the block.
+  bool Inside(uint64_t offset, uint64_t length) const { return offset + length <= Tiff.size(); }
 };
 
 std::string DirName(uint32_t word) {
@@ -242,9 +239,12 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
       const std::vector<uint64_t> at = a.Numbers(*o), length = a.Numbers(*l), copyAt = b.Numbers(*co),
                                   copyLength = b.Numbers(*cl);
       for (size_t i = 0; i < at.size() && i < length.size(); ++i) {
-        const TBytes data = a.At(at[i], length[i]);
-        if (data.empty()) continue;  // outside the block: its offsets are compared above
-        if (i >= copyAt.size() || i >= copyLength.size() || data != b.At(copyAt[i], copyLength[i])) {
+        if (length[i] == 0 || !a.Inside(at[i], length[i])) continue;  // its offsets are compared above
+        const bool same = i < copyAt.size() && i < copyLength.size() && copyLength[i] == length[i] &&
+                          b.Inside(copyAt[i], length[i]) &&
+                          std::equal(a.Tiff.begin() + long(at[i]), a.Tiff.begin() + long(at[i] + length[i]),
+                                     b.Tiff.begin() + long(copyAt[i]));
+        if (!same) {
           errors.push_back((offsetTag == 0x0201 ? "thumbnail image differs in the copy: "
                                                 : "image data of a directory differ in the copy: ") +
                            EntryName(name, word, offsetTag));

@@ -2,14 +2,20 @@
 // The proof of a photo copy against its source, made from the bytes of both
 // files and independent of the EXIF store that wrote the copy.
 //
-// Directory by directory (IFD0, EXIF, GPS, interoperability, IFD1) each
-// entry of the source that was not asked to change must stand in the copy
-// with the same tag, type, count and value bytes. Pointer entries must lead
-// to their directory (their offsets differ); the thumbnail's bytes must be
-// the source's; the maker note must be the source's note with its offsets
-// shifted by the distance it moved. Every segment of the source other than
-// its EXIF segment must stand in the copy byte for byte and in its order,
-// and the bytes from the first SOS marker on must be the source's.
+// Every directory of the source's EXIF block (the IFD chain IFD0, IFD1,
+// IFD2, ..., the EXIF, GPS and interoperability directories, sub-IFDs and
+// IFD-typed pointers) is walked; an entry of a bad type costs that entry
+// alone. Each entry that was not asked to change must stand in the copy
+// with the same tag, type, count and value bytes, a value stored apart at
+// the same offset; pointers must lead to their directory; data found by
+// offset pairs (thumbnails, strips, tiles) must have the source's bytes; the
+// maker note must have the source's bytes at the source's offset, and, when
+// there is one, its block must start where it started in the file. A
+// directory reached twice in the copy, or a pointer of the source that led
+// nowhere and leads to new data in the copy, fails the copy. Every segment of
+// the source other than its first EXIF segment must stand in the copy byte
+// for byte and in its order, the bytes from the first SOS marker on must be
+// the source's, and data after the image must keep their place.
 #include <cstdint>
 #include <set>
 #include <string>

@@ -108,7 +108,22 @@ class PhotoCopyProofTest : public TRunFolderTest {
     f.Geotag.Alt = 100.0;
     f.Geotag.HasAlt = true;
     f.GeotagChanged = true;
+  }  // One change: the new time, else the place at latitude `lat` (cleared when 0).
+  static void AskOne(TMP4File& f, bool time, double lat) {
+    if (time) {
+      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+      f.NewTime.ZoneOffset = 2.0;
+      f.NewTime.HasOffset = true;
+      f.TimeChanged = true;
+      return;
+    }
+    f.Geotag = TGeotag{};
+    f.Geotag.Valid = lat != 0;
+    f.Geotag.Lat = lat;
+    f.Geotag.Lon = -3.25;
+    f.GeotagChanged = true;
   }
+
 };
 
 TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
@@ -519,14 +534,18 @@ Bytes PhotoWithTiff(const Bytes& tiff, uint8_t sixth = 0) {
   return JpegWithExifSegment(photo, layout, app1);
 }
 
-// The position of the TIFF header of the first EXIF segment.
-size_t TiffPosition(const Bytes& photo) {
+// The photo's first EXIF segment.
+TJpegSegment FirstExifSegment(const Bytes& photo) {
   TJpegLayout layout;
   EXPECT_TRUE(WalkJpegSegments(photo, layout));
   for (const TJpegSegment& s : layout.Segments)
-    if (IsExifSegment(photo, s)) return size_t(s.PayloadStart + 6);
-  return 0;
+    if (IsExifSegment(photo, s)) return s;
+  ADD_FAILURE() << "no EXIF segment";
+  return {};
 }
+
+// The position of the TIFF header of the first EXIF segment.
+size_t TiffPosition(const Bytes& photo) { return size_t(FirstExifSegment(photo).PayloadStart + 6); }
 
 std::set<std::string> ToolLines(const std::string& out) {
   std::set<std::string> lines;
@@ -606,36 +625,24 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
     const Bytes photo = ReadFile(samples + "Canon_40D.jpg");
     const Bytes second = Cat({{0xFF, 0xE1, 0, 8 + 26, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0}, Le(8, 4),
                               Dir({{0x010F, 2, 4, Text4("Two")}})});
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) {
-        const auto end = photo.begin() + s.Start + s.WholeLength();
-        return Cat({Bytes(photo.begin(), end), second, Bytes(end, photo.end())});
-      }
-    return photo;
+    const TJpegSegment s = FirstExifSegment(photo);
+    const auto end = photo.begin() + s.Start + s.WholeLength();
+    return Cat({Bytes(photo.begin(), end), second, Bytes(end, photo.end())});
   };
   // The EXIF segment's length cut so that the walk lands inside it, before
   // the thumbnail's own SOI.
   auto damagedLength = [&]() {
     Bytes photo = ReadFile(samples + "DSCN0010.jpg");
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) {
-        size_t cut = 200;
-        while (photo[size_t(s.PayloadStart) + cut] == 0 || photo[size_t(s.PayloadStart) + cut] == 0xFF) ++cut;
-        photo[size_t(s.Start) + 2] = uint8_t((cut + 2) >> 8);
-        photo[size_t(s.Start) + 3] = uint8_t(cut + 2);
-      }
+    const TJpegSegment s = FirstExifSegment(photo);
+    size_t cut = 200;
+    while (photo[size_t(s.PayloadStart) + cut] == 0 || photo[size_t(s.PayloadStart) + cut] == 0xFF) ++cut;
+    photo[size_t(s.Start) + 2] = uint8_t((cut + 2) >> 8);
+    photo[size_t(s.Start) + 3] = uint8_t(cut + 2);
     return photo;
   };
   auto damagedSixth = [&]() {
     Bytes photo = ReadFile(samples + "Nikon_D70.jpg");
-    TJpegLayout layout;
-    EXPECT_TRUE(WalkJpegSegments(photo, layout));
-    for (const TJpegSegment& s : layout.Segments)
-      if (IsExifSegment(photo, s)) photo[size_t(s.PayloadStart) + 5] = 1;
+    photo[size_t(FirstExifSegment(photo).PayloadStart) + 5] = 1;
     return photo;
   };
 
@@ -656,7 +663,7 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       {"tag0_before_exif.jpg", directories(true, 0), 0, "", true},
       {"damaged_sixth.jpg", damagedSixth(), 0, "", true},
       {"two_exif.jpg", twoExif()},
-      {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "damaged"},
+      {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "JPEG segment is damaged"},
   };
   const std::set<std::string>& changedNames = kChangedNames;
   for (const TCase& c : cases) {
@@ -666,18 +673,7 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       const std::string made = (dir_.Path() / name).string();
       WriteFile(made, c.Photo);
       TMP4File& f = AddPhoto(made, name);
-      if (change == kTime) {
-        f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
-        f.NewTime.ZoneOffset = 2.0;
-        f.NewTime.HasOffset = true;
-        f.TimeChanged = true;
-      } else {
-        f.Geotag = TGeotag{};
-        f.Geotag.Valid = change == kPlace;
-        f.Geotag.Lat = 40.5;
-        f.Geotag.Lon = -3.25;
-        f.GeotagChanged = true;
-      }
+      AskOne(f, change == kTime, change == kPlace ? 40.5 : 0);
       host_.ErrorLog.clear();
       const bool copied = WriteAndValidateJPGCopy(f);
       const std::string source = Src(name), copy = Out(name);
@@ -758,18 +754,7 @@ TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
     const std::string made = (dir_.Path() / c.Name).string();
     WriteFile(made, c.Photo);
     TMP4File& f = AddPhoto(made, c.Name);
-    if (c.Time) {
-      f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
-      f.NewTime.ZoneOffset = 2.0;
-      f.NewTime.HasOffset = true;
-      f.TimeChanged = true;
-    } else {
-      f.Geotag = TGeotag{};
-      f.Geotag.Valid = c.Lat != 0;
-      f.Geotag.Lat = c.Lat;
-      f.Geotag.Lon = -3.25;
-      f.GeotagChanged = true;
-    }
+    AskOne(f, c.Time, c.Lat);
     host_.ErrorLog.clear();
     ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
     EXPECT_EQ(Shell("exiftool -s3 -n " + std::string(c.Tags) + " " + Quote(Out(c.Name))), c.Want);
