@@ -1,40 +1,121 @@
-// A test tool, not a benchmark: opens the given files into the main window,
-// sets the offset to +02:00 and the picker two hours after the reference's
-// local time, and keeps the window on screen for `--seconds` so that a
-// screenshot can be taken (e.g. under Xvfb with `import -window root`).
-// With --write FOLDER it then shows the processing tab and writes the copies
-// into FOLDER with Go; --tab N shows tab N after that.
+// A test tool, not a benchmark: opens the given files into the main window
+// and runs a short script of user steps on it, so that the window can be
+// looked at and pictured (e.g. under Xvfb). Each step is one argument:
 //
-//   window_screenshot [--seconds N] [--write FOLDER] [--tab N] FILE...
+//   tab=N           clicks tab button N (0 Date ... 5 Viewer)
+//   wait=MS         lets the event loop run for MS milliseconds
+//   shift=H         sets the offset to +H hours and the picker H hours on
+//   place=TEXT      types TEXT into the location editor, selects every row
+//                   of the location grid and applies it
+//   target=FOLDER   sets the target folder of the processing tab
+//   go              clicks Go
+//   shot=FILE.png   saves what the screen shows of the window (the window
+//                   system's picture, not a fresh rendering)
+//   size=WxH        resizes the window
+//   info            prints the window's size and its smallest size
+//
+//   window_screenshot [--seconds N] [--size WxH] FILE... [-- STEP...]
+//
+// Without steps the window stays on screen for N seconds (default 5).
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "ui/Dialogs.h"
 #include "ui/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Types the text into the field key by key, as a user would.
+void Type(QWidget* field, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &release);
+  }
+}
+
+QSize ParseSize(const QString& s) {
+  const QStringList wh = s.split(QLatin1Char('x'));
+  return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
+}
+
+void RunStep(TForm1& form, const QString& step) {
+  const QString key = step.section(QLatin1Char('='), 0, 0);
+  const QString value = step.section(QLatin1Char('='), 1);
+  QToolButton* tabs[] = {form.TabButton0, form.TabButton1, form.TabButton2,
+                         form.TabButton3, form.TabButton4, form.TabButton5};
+  if (key == QLatin1String("tab")) {
+    const int n = value.toInt();
+    if (n >= 0 && n < 6) tabs[n]->click();
+  } else if (key == QLatin1String("wait")) {
+    Wait(value.toInt());
+  } else if (key == QLatin1String("shift")) {
+    form.SetOffsetEdit(value.toDouble());
+    form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
+  } else if (key == QLatin1String("place")) {
+    form.edtGeoTagInput->clear();
+    Type(form.edtGeoTagInput, value);
+    form.sgGeotag->selectAll();
+    form.btnUseSelectedGeotagPreset->click();
+  } else if (key == QLatin1String("target")) {
+    form.SetTargetFolder(value);
+  } else if (key == QLatin1String("go")) {
+    form.btnGoProcess->click();
+  } else if (key == QLatin1String("shot")) {
+    const QPixmap shot = form.screen()->grabWindow(form.winId());
+    if (!shot.save(value)) std::fprintf(stderr, "could not save %s\n", qPrintable(value));
+  } else if (key == QLatin1String("info")) {
+    std::printf("window %dx%d, smallest %dx%d, screen area %dx%d\n", form.width(), form.height(),
+                form.minimumSizeHint().width(), form.minimumSizeHint().height(),
+                form.screen()->availableGeometry().width(), form.screen()->availableGeometry().height());
+  } else if (key == QLatin1String("size")) {
+    form.resize(ParseSize(value));
+  } else {
+    std::fprintf(stderr, "unknown step %s\n", qPrintable(step));
+  }
+  Wait(50);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
   int seconds = 5;
-  QStringList files;
-  QString target;
-  int tab = -1;
+  QSize size;
+  QStringList files, steps;
+  bool inSteps = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--seconds" && i + 1 < argc)
+    const std::string a = argv[i];
+    if (inSteps)
+      steps << QString::fromLocal8Bit(argv[i]);
+    else if (a == "--")
+      inSteps = true;
+    else if (a == "--seconds" && i + 1 < argc)
       seconds = std::atoi(argv[++i]);
-    else if (std::string(argv[i]) == "--tab" && i + 1 < argc)
-      tab = std::atoi(argv[++i]);
-    else if (std::string(argv[i]) == "--write" && i + 1 < argc)
-      target = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--size" && i + 1 < argc)
+      size = ParseSize(QString::fromLocal8Bit(argv[++i]));
     else
       files << QString::fromLocal8Bit(argv[i]);
   }
@@ -43,23 +124,20 @@ int main(int argc, char** argv) {
     f.optrbDisclaimerAgreed->click();
     f.SpeedButton1->click();
   };
-  TForm1 form(QString::fromLocal8Bit(std::getenv("VELTRANO_SCREENSHOT_CONFIG") ? std::getenv("VELTRANO_SCREENSHOT_CONFIG") : ""));
+  const char* config = std::getenv("VELTRANO_SCREENSHOT_CONFIG");
+  TForm1 form(QString::fromLocal8Bit(config ? config : ""));
   form.SplashMilliseconds = 0;
   form.optDisclaimerAgreed = true;
-  form.resize(1560, 900);
   form.show();
+  if (size.isValid()) form.resize(size);
   QTimer::singleShot(500, &form, [&] {
-    form.LoadFiles(files);
-    form.SetOffsetEdit(2.0);
-    form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(4 * 3600));
-    if (target.isEmpty()) return;
-    form.ShowTab(3);
-    form.SetTargetFolder(target);
-    QTimer::singleShot(800, &form, [&] {
-      form.btnGoProcess->click();
-      if (tab >= 0) form.ShowTab(tab);
-    });
+    if (!files.isEmpty()) form.LoadFiles(files);
+    if (steps.isEmpty()) {
+      QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+      return;
+    }
+    for (const QString& s : steps) RunStep(form, s);
+    QApplication::quit();
   });
-  QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
   return QApplication::exec();
 }

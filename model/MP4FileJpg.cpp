@@ -127,6 +127,10 @@ void TMP4File::ReadJPG(const std::string& fileName) {
     stream.SetPosition(0);
     info.LoadFromStream(stream);
   });
+  if (info.ImgWidth > 0 && info.ImgHeight > 0) {
+    FrameWidth = uint32_t(info.ImgWidth);
+    FrameHeight = uint32_t(info.ImgHeight);
+  }
   // A damaged EXIF block can leave part of its tags read; what is there is used.
   if (info.HasExif()) {
     step([&] { TimeTub.Source(3)->Value = GetJPGDateTimeOriginal(info); });

@@ -267,6 +267,10 @@ class TMP4File {
   double PixelAspect = 1.0;
   uint32_t Width = 0;
   uint32_t Height = 0;
+  // A photo's size as its JPEG frame header gives it (0 x 0 when none was
+  // read); Width and Height above follow the EXIF size tags.
+  uint32_t FrameWidth = 0;
+  uint32_t FrameHeight = 0;
   uint8_t Orientation = 0;
   TVideoSampleDescriptor VideoSample;
   std::string MajorBrand;

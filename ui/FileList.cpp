@@ -427,6 +427,7 @@ void TForm1::StopPreviewForRemovedFile() {
   if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
   ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
+  RefreshFileViews();
 }
 
 void TForm1::ttCheckDeletedFilesTimer() {

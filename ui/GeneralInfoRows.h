@@ -17,6 +17,12 @@ std::string GeneralInfoDurationText(uint64_t duration, uint32_t timescale);
 // Width times pixel aspect, rounded to the nearest integer (halves to even).
 uint32_t DisplayWidth(uint32_t width, double pixelAspect);
 
+// The display ratio: the exact reduced ratio when both its terms are small
+// ("4:3", "9:16", "11:9"), else the nearest named ratio with its deviation
+// when that is within 2 % ("1.85:1 (0.0%)", turned round for a portrait
+// picture), else width per height ("1.234:1"). Empty for a zero side.
+std::string DisplayRatioText(uint32_t width, uint32_t height);
+
 std::vector<TGeneralInfoRow> GeneralInfoVideoRows(const TMP4File& file);
 std::vector<TGeneralInfoRow> GeneralInfoPhotoRows(const TMP4File& file);
 // The video rows for a box file, the photo rows otherwise.

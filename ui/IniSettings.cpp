@@ -4,9 +4,12 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
@@ -127,6 +130,33 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
 
   for (QCheckBox* box : SpecialBoxes(f)) WriteCheckBoxSetting(ini, kSpecial, box);
   return ini.Save();
+}
+
+QRect FitWindowIntoArea(const QRect& client, const QMargins& frame, const QRect& area, const QSize& minimum) {
+  if (!area.isValid()) return client;
+  const int extraW = frame.left() + frame.right();
+  const int extraH = frame.top() + frame.bottom();
+  const int w = std::max(std::min(client.width(), area.width() - extraW), minimum.width());
+  const int h = std::max(std::min(client.height(), area.height() - extraH), minimum.height());
+  // The frame's top-left corner, moved so that the frame ends inside the
+  // area, and never left of or above it.
+  int x = client.left() - frame.left();
+  int y = client.top() - frame.top();
+  x = std::max(std::min(x, area.right() + 1 - (w + extraW)), area.left());
+  y = std::max(std::min(y, area.bottom() + 1 - (h + extraH)), area.top());
+  return QRect(x + frame.left(), y + frame.top(), w, h);
+}
+
+void FitWindowIntoScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) return;
+  const QRect g = window.geometry();
+  const QRect fg = window.frameGeometry();
+  const QMargins frame(g.left() - fg.left(), g.top() - fg.top(), fg.right() - g.right(), fg.bottom() - g.bottom());
+  const QRect fitted = FitWindowIntoArea(g, frame, screen->availableGeometry(), 
+                                         window.minimumSizeHint().expandedTo(window.minimumSize()));
+  if (fitted.size() != g.size()) window.resize(fitted.size());
+  if (fitted.topLeft() != g.topLeft()) window.move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void ReadWindowLayout(TForm1& f, const QString& fileName) {

@@ -7,10 +7,13 @@
 // "Special". Flags are written "1"/"0" and read as true when their text
 // begins with "1"; a missing key or empty value takes its default. Options
 // stored from check boxes and menu items use the control's name as key.
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QAction;
 class QCheckBox;
+class QWidget;
 class TForm1;
 class TIniFile;
 
@@ -36,3 +39,10 @@ void WriteMenuItemSetting(TIniFile& ini, const char* section, const QAction* ite
 // pnlLeftT7.Width;rpbVolume.Value;Top;Width" in the section "Form1".
 void ReadWindowLayout(TForm1& form, const QString& fileName);
 bool WriteWindowLayout(const TForm1& form, const QString& fileName);
+
+// The window's client geometry fitted into a screen's available area: the
+// frame (client plus `frame` margins) is made no larger than the area, but
+// not smaller than `minimum`, and moved inside it where it stood outside.
+QRect FitWindowIntoArea(const QRect& client, const QMargins& frame, const QRect& area, const QSize& minimum);
+// The same for the window as it stands on its screen.
+void FitWindowIntoScreen(QWidget& window);

@@ -412,7 +412,11 @@ void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
     splitters[i]->setSizes(sizes);
   }
   TPanel* videos[] = {pnlVideoHOLDER0, pnlVideoHOLDER1, pnlVideoHOLDER2, pnlVideoHOLDER3, pnlVideoHOLDER4};
-  for (int i = 0; i < 5; ++i) videos[i]->setMaximumHeight(std::max(0, 2 * lefts[i]->height() / 3));
+  // Every left column is as high as the pages; a hidden page's column keeps
+  // the height of its last layout, so the one just resized gives the height.
+  // The preview never gets less than its minimum.
+  for (int i = 0; i < 5; ++i)
+    videos[i]->setMaximumHeight(std::max(videos[i]->minimumHeight(), 2 * sender->height() / 3));
   pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - pnlVideoControls->height()));
 }
 

@@ -24,6 +24,8 @@ void TForm1::BuildPageAtoms() {
   btnBOOLPreviewTAB4->setCheckable(true);
   NEW_CONTROL(pnlVideoHOLDER4, TPanel, pnlLeftT4);
   VBox(pnlVideoHOLDER4, 0, 0);
+  pnlVideoHOLDER4->setMinimumHeight(120);
+  pnlVideoHOLDER4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   NEW_CONTROL(pnlVideoControlsHolder4, TPanel, pnlLeftT4);
   VBox(pnlVideoControlsHolder4, 0, 0);
   pnlVideoControlsHolder4->setFixedHeight(36);

@@ -25,6 +25,7 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
   VBox(controls, 0, 0);
   VBox(info, 0, 0);
   video->setMinimumHeight(120);
+  video->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   controls->setFixedHeight(36);
   v->addWidget(video, 2);
   v->addWidget(controls);

@@ -20,6 +20,10 @@ namespace {
 // empty until the shared controls move in.
 void StackVideoHolders(QVBoxLayout* column, TPanel* video, TPanel* controls, TPanel* info) {
   VBox(video, 0, 0);
+  // The preview keeps a usable height beside the information grid, which
+  // would otherwise take every free pixel of the column.
+  video->setMinimumHeight(120);
+  video->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   VBox(controls, 0, 0);
   controls->setFixedHeight(36);
   VBox(info, 0, 0);

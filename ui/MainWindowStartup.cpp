@@ -137,11 +137,13 @@ void TForm1::showEvent(QShowEvent* event) {
   if (FShownOnce) return;
   FShownOnce = true;
   RestoreLayout();
+  FitWindowIntoScreen(*this);  // a stored or default size larger than the screen
   // The first show's work runs from the event loop, with the window on screen.
   QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
 }
 
 void TForm1::FormShow() {
+  FitWindowIntoScreen(*this);  // again, now that the frame's size is known
   if (FMenuHintWindow) FMenuHintWindow->AttachToMainWindow(this);
   LoadSettings(*this, FSettingsFileName);
   optmiGreyOutLevel1->trigger();

@@ -1,6 +1,7 @@
 // Switching pages, moving the shared controls to the page shown, the column
 // view of each page and the tutorial callouts.
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QLayout>
 #include <QTabWidget>
@@ -11,6 +12,8 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/CheckBoxHeader.h"
+#include "ui/VideoPreview.h"
+#include "model/MyTypes.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
 
@@ -42,10 +45,21 @@ void TForm1::ShowTab(int index) {
 
 void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
 
+// The one path every view follows when the current file changes (a click,
+// a load, a removal, a sort): the page's own views, then the views shown
+// on every page (general information, player controls, preview size).
 void TForm1::RefreshFileViews() {
-  // Refilled per page by the metadata and box parts once files are loaded.
-  if (CurrentPage() == 2) FillMetadataTab();
-  if (CurrentPage() == 4) ShowAtomTab(FCurrentFile);
+  const int page = CurrentPage();
+  if (page == 2) FillMetadataTab();
+  if (page == 4) ShowAtomTab(FCurrentFile);
+  // The processing tab's photo view shows photos only; a video (or no file)
+  // leaves the preview to the player.
+  if (!FCurrentFile || FCurrentFile->IsMP4) {
+    ClearPhotoView();
+    Image2->hide();
+  }
+  if (!FCurrentFile) FVideoPreview->ClearPicture();
+  RefreshPreviewForTab(page);
 }
 
 void TForm1::ArrangeTabPanels(int index) {

@@ -47,6 +47,11 @@ bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t 
 void TVideoPreview::Pause() { FPlayer->Pause(); }
 void TVideoPreview::Resume() { FPlayer->Resume(); }
 bool TVideoPreview::Stop(int limitMs) { return FPlayer->Stop(limitMs); }
+
+void TVideoPreview::ClearPicture() {
+  FImage = QImage();
+  update();
+}
 bool TVideoPreview::CanPause() const { return FPlayer->CanPause(); }
 QString TVideoPreview::StateName() const { return QString::fromLatin1(VlcStateName(FPlayer->State())); }
 int64_t TVideoPreview::Length() const { return FPlayer->Length(); }

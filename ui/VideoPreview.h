@@ -29,6 +29,8 @@ class TVideoPreview : public QWidget {
   void Pause();   // when playing (right after Play: as soon as it plays)
   void Resume();  // when paused
   bool Stop(int limitMs);
+  // Drops the last picture: the preview is black until the next frame.
+  void ClearPicture();
   bool CanPause() const;
   QString StateName() const;  // "Stopped" for stopped, ended, idle and error
   int64_t Length() const;     // ms

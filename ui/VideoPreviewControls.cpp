@@ -20,6 +20,7 @@
 
 #include "model/CustomUtils.h"
 #include "model/MyTypes.h"
+#include "platform/LibVlc.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/StringGridAdapter.h"
@@ -93,15 +94,21 @@ void TForm1::vlcPlayerMediaPlayerEncounteredError(const QString& text) {
     FVlcAvailable = false;
     if (!optmiDontLookForVLC->isChecked()) {
       const bool dontShowAgain =
-          InfoDialog(QStringLiteral("VLC Player not found through registry.\nNo problem, but preview will not work\n"
-                                    "Could be that you have VLC 32-bit version, need 64-bit\n"
-                                    "(P.S.: I have tried, but portable VLC will not work)"),
-                     true);
+          InfoDialog(MissingLibVlcNotice(QString::fromStdString(LibVlcFileName())), true);
       optmiDontLookForVLC->setChecked(dontShowAgain);
     }
     return;
   }
-  InfoDialog(QStringLiteral("Other error ") + text, false);
+  // A file the player cannot open or decode: said on the message line, the
+  // preview stays black.
+  ShowMessageLine(text.isEmpty() ? QStringLiteral("VLC could not play the file") : text, 0, true);
+}
+
+QString MissingLibVlcNotice(const QString& libraryFile) {
+  return QStringLiteral("The VLC library \"") + libraryFile +
+         QStringLiteral("\" could not be opened: no preview, everything else works.\n"
+                        "On Debian and Ubuntu it comes with the package \"libvlc5\" (and \"vlc-plugin-base\" "
+                        "for the decoders): sudo apt install libvlc5 vlc-plugin-base");
 }
 
 void TForm1::vlcPlayerMediaPlayerOpening() {
@@ -200,8 +207,11 @@ void TForm1::trkPosition2MouseDown() { trkPosition2->setProperty("tag", 1); }
 
 void TForm1::trkPosition2MouseUp() {
   if (!FVideoPreview->IsReady()) return;
-  FVideoPreview->SetPosition(SliderSeekMilliseconds(trkPosition2->value()));
+  const int64_t target = SliderSeekMilliseconds(trkPosition2->value());
+  FVideoPreview->SetPosition(target);
   trkPosition2->setProperty("tag", 0);
+  // A paused player reports no time change: the label shows the place sought.
+  lblPreviewTime->setText(QString::fromStdString(VlcPositionText(target)));
 }
 
 // ---- volume ----
@@ -262,8 +272,7 @@ void TForm1::ApplyNeverShowPreview() {
 }
 
 void TForm1::EnablePlayerControls() {
-  if (!FCurrentFile) return;
-  const bool on = FCurrentFile->IsMP4;
+  const bool on = FCurrentFile && FCurrentFile->IsMP4;
   for (QWidget* w : std::initializer_list<QWidget*>{btnRepeat, btnPlayPause, btnStop, bntFastBackward, btnFastForward,
                                                     btnSkipToStart, rpbVolume, lblPreviewTime, trkPosition2})
     w->setEnabled(on);

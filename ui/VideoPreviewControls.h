@@ -5,3 +5,9 @@
 class TForm1;
 
 void InstallPreviewMouseHandlers(TForm1& form);
+
+#include <QString>
+
+// The notice shown once when the VLC library cannot be opened: the library
+// file that was tried and the Debian packages that provide it.
+QString MissingLibVlcNotice(const QString& libraryFile);

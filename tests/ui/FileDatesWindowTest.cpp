@@ -27,6 +27,7 @@ class FileDatesTest : public FixtureWindowTest {
  protected:
   QColor PixelIn(TStringGrid* g, int col, int row, QPoint inset) {
     QTableWidgetItem* it = g->item(row - 1, col);
+    g->scrollToItem(it);  // a window fitted into a small screen shows fewer columns
     const QRect r = g->visualItemRect(it);
     const QImage img = g->viewport()->grab().toImage();
     return img.pixelColor(r.topLeft() + inset);

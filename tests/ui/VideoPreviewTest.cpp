@@ -20,9 +20,11 @@
 
 namespace {
 
+// The library file tried and the Debian packages that provide it.
 const QString kNotice = QStringLiteral(
-    "VLC Player not found through registry.\nNo problem, but preview will not work\n"
-    "Could be that you have VLC 32-bit version, need 64-bit\n(P.S.: I have tried, but portable VLC will not work)");
+    "The VLC library \"/nonexistent/libvlc.so.5\" could not be opened: no preview, everything else works.\n"
+    "On Debian and Ubuntu it comes with the package \"libvlc5\" (and \"vlc-plugin-base\" for the decoders): "
+    "sudo apt install libvlc5 vlc-plugin-base");
 
 class PreviewTest : public WindowTest {
  protected:

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "WindowFixture.h"
@@ -171,12 +172,15 @@ TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
 
 TEST_F(WindowTest, StoredLayoutIsAppliedWhenTheWindowIsFirstShown) {
   WriteFile(QStringLiteral("WINLAYOUT.INI"),
-            "[Form1]\r\nHeight=900\r\nLeft=10\r\npnlLeftT0.Width=300\r\nrpbVolume.Value=21\r\nTop=20\r\nWidth=1400\r\n");
+            "[Form1]\r\nHeight=700\r\nLeft=10\r\npnlLeftT0.Width=300\r\nrpbVolume.Value=21\r\nTop=20\r\nWidth=1400\r\n");
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  EXPECT_EQ(Form->width(), 1400);
-  EXPECT_EQ(Form->height(), 900);
+  // The stored size, as far as the screen holds it (the test screen is
+  // narrower than 1400 px: the width is fitted into it).
+  const int room = Form->screen()->availableGeometry().width() - (Form->frameGeometry().width() - Form->width());
+  EXPECT_EQ(Form->width(), std::max(std::min(1400, room), Form->minimumSizeHint().width()));
+  EXPECT_EQ(Form->height(), 700);
   EXPECT_EQ(Form->pnlLeftT0->width(), 300);
 }
 

@@ -1,0 +1,151 @@
+// Every view follows the current file, whichever way it changes: a click
+// in a file grid, a load, a sort, a tab switch, the removal of every file.
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+
+#include "PreviewFixtures.h"
+#include "WindowFixture.h"
+#include "ui/StringGridAdapter.h"
+#include "ui/VideoPreview.h"
+
+namespace {
+
+class CurrentFileViewsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(MakeClip(PathOf("wide.mp4").toStdString(), 320, 240, 1));
+    ASSERT_TRUE(MakeClip(PathOf("tall.mp4").toStdString(), 216, 384, 1));
+    // A photo whose frame is 59 x 100.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_time_59_6.jpg"), PathOf("photo.jpg")));
+    Open();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+    Form->LoadFiles({PathOf("wide.mp4"), PathOf("photo.jpg"), PathOf("tall.mp4")});
+    QtTestWait(100);
+  }
+  // The value of a row of the general-information grid, "" when none.
+  QString Info(const QString& name) const {
+    TStringGrid* g = Form->sgGeneralInfo;
+    for (int r = 0; r < g->RowCount(); ++r)
+      if (g->Cells(0, r) == name) return g->Cells(1, r);
+    return {};
+  }
+  // The grid row (1..) that shows the file's name (the process list may
+  // give it another extension), -1 when none.
+  static int RowOf(TStringGrid* g, const QString& name) {
+    const QString base = QFileInfo(name).completeBaseName() + QLatin1Char('.');
+    for (int r = 1; r < g->RowCount(); ++r)
+      for (int c = 0; c < g->ColCount(); ++c)
+        if (g->Cells(c, r).contains(base)) return r;
+    return -1;
+  }
+  // A click on the file's row, in the first visible column but "#".
+  void ClickRow(TStringGrid* g, const QString& name) {
+    const int row = RowOf(g, name);
+    ASSERT_GE(row, 1) << qPrintable(name);
+    int col = 1;
+    while (col < g->ColCount() && g->isColumnHidden(col)) ++col;
+    const QRect cell = g->visualRect(g->model()->index(row - 1, col));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QtTestWait(80);
+  }
+  void ClickTab(QToolButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+    QtTestWait(50);
+  }
+  bool PlayerControlsOn() const { return Form->btnPlayPause->isEnabled() && Form->trkPosition2->isEnabled(); }
+};
+
+TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
+  // After the load: the first file.
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
+  EXPECT_TRUE(PlayerControlsOn());
+
+  // A click on the photo: its own size, no player controls.
+  ClickRow(Form->sgMain, QStringLiteral("photo.jpg"));
+  ASSERT_EQ(Form->FCurrentFile->FileName, PathOf("photo.jpg").toStdString());
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
+  EXPECT_FALSE(PlayerControlsOn());
+
+  // A click on the portrait clip.
+  ClickRow(Form->sgMain, QStringLiteral("tall.mp4"));
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("216 x 384"));
+  EXPECT_EQ(Info(QStringLiteral("DisplRatio")), QStringLiteral("9:16"));
+  EXPECT_TRUE(PlayerControlsOn());
+
+  // The location tab's information panel, after a click in its own grid.
+  ClickTab(Form->TabButton1);
+  ASSERT_TRUE(Form->pnlGenerelFineInfoHolder1->isAncestorOf(Form->sgGeneralInfo));
+  ClickRow(Form->sgGeotag, QStringLiteral("photo.jpg"));
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
+  ClickRow(Form->sgGeotag, QStringLiteral("wide.mp4"));
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
+
+  // A sort keeps the current file and its views.
+  ClickTab(Form->TabButton0);
+  QTest::mouseClick(Form->sgMain->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(Form->sgMain->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+  QtTestWait(80);
+  ASSERT_EQ(Form->FCurrentFile->FileName, PathOf("wide.mp4").toStdString());
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
+}
+
+TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
+  QtTestWait(1500);  // the preview has had time for a picture
+  Form->sgMain->setFocus();
+  QTest::keyClick(Form->sgMain, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Form->sgMain, Qt::Key_Delete);
+  QtTestWait(200);
+  ASSERT_EQ(Form->FFileList->Count(), 0u);
+  EXPECT_EQ(Form->FCurrentFile, nullptr);
+  EXPECT_EQ(Info(QStringLiteral("W x H")), QString());
+  EXPECT_FALSE(PlayerControlsOn());
+  // The preview is black: no picture of a removed file stays.
+  const QImage preview = Form->vlcPlayer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int lit = 0;
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x)
+      if (qGray(preview.pixel(x, y)) > 16) ++lit;
+  EXPECT_EQ(lit, 0);
+}
+
+TEST_F(CurrentFileViewsTest, TheProcessingTabShowsAnOldPhotoOnlyWhileAPhotoIsCurrent) {
+  ClickTab(Form->TabButton3);
+  ClickRow(Form->sgProcessList, QStringLiteral("photo.jpg"));
+  // A photo copy shown as it was checked, as a write run does.
+  const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
+  Form->ShowPhotoView(4, 4, rgb);
+  ASSERT_TRUE(Form->Image2->isVisible());
+  ClickRow(Form->sgProcessList, QStringLiteral("tall.mp4"));
+  EXPECT_FALSE(Form->Image2->isVisible() && Form->Image2->pixmap().toImage().width() > 0)
+      << "an older photo stands beside the video's preview";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurrentFileViewsTest, EveryPageGivesThePreviewAUsableHeightInsideItsHolder) {
+  Form->resize(1280, 760);
+  QtTestWait(100);
+  QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2, Form->TabButton3, Form->TabButton4};
+  for (int round = 0; round < 2; ++round)
+    for (QToolButton* tab : tabs) {
+      ClickTab(tab);
+      QtTestWait(100);
+      SCOPED_TRACE(tab->text().toStdString());
+      QWidget* player = Form->vlcPlayer;
+      QWidget* holder = player->parentWidget();
+      ASSERT_TRUE(holder && holder->isVisible());
+      EXPECT_GE(player->height(), 100) << "a strip of " << player->height() << " px in a holder of "
+                                       << holder->height() << " px";
+      EXPECT_TRUE(QRect(QPoint(0, 0), holder->size()).contains(player->geometry()))
+          << "the picture reaches past its holder";
+    }
+}
+
+}  // namespace

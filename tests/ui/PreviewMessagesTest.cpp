@@ -1,0 +1,71 @@
+// What the preview tells the user: the place sought while paused, and a
+// file the player cannot play.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "PreviewFixtures.h"
+#include "WindowFixture.h"
+#include "ui/VideoPreview.h"
+
+namespace {
+
+class PreviewMessagesTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(MakeClip(PathOf("clip.mp4").toStdString(), 320, 240, 4));
+    Open();
+    Form->resize(1280, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+    if (!Form->FVlcAvailable) GTEST_SKIP() << "no libVLC on this machine";
+    Form->LoadFiles({PathOf("clip.mp4")});
+  }
+};
+
+TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->trkPosition2->maximum() > 3000; }, 8000));
+  QTest::mouseClick(Form->btnPlayPause, Qt::LeftButton);
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FVideoPreview->StateName() == QStringLiteral("Paused"); }, 5000));
+  QtTestWait(300);
+  // The user drags the slider's handle to three quarters and lets go.
+  QSlider* s = Form->trkPosition2;
+  QStyleOptionSlider opt;
+  opt.initFrom(s);
+  opt.orientation = s->orientation();
+  opt.minimum = s->minimum();
+  opt.maximum = s->maximum();
+  opt.sliderPosition = s->sliderPosition();
+  opt.sliderValue = s->value();
+  const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+  const QPoint from = handle.center();
+  const QPoint to(s->width() * 3 / 4, from.y());
+  QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, from);
+  for (int step = 1; step <= 10; ++step) {
+    const QPoint p = from + (to - from) * step / 10;
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), s->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(s, &move);
+  }
+  QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, to);
+  QtTestWait(500);
+  const QString shown = Form->lblPreviewTime->text();
+  ASSERT_GT(s->value(), s->maximum() / 2) << "the drag did not move the slider";
+  EXPECT_NE(shown, QStringLiteral("00:00:00"));
+  EXPECT_TRUE(shown == QStringLiteral("00:00:02") || shown == QStringLiteral("00:00:03")) << shown.toStdString();
+}
+
+TEST_F(PreviewMessagesTest, AFileThePlayerCannotPlayIsSaidOnTheMessageLine) {
+  // The player's own report of a file it could not open or decode.
+  emit Form->FVideoPreview->MediaPlayerEncounteredError(QStringLiteral("VLC could not play ") + PathOf("clip.mp4"));
+  QtTestWait(50);
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("VLC could not play"))) << MessageLine().toStdString();
+  for (const auto& r : Requests) EXPECT_FALSE(r.Text.startsWith(QStringLiteral("Other error"))) << "a dialog";
+}
+
+}  // namespace
