@@ -148,10 +148,14 @@ void TForm1::SetupFileGrids() {
   connect(sgDates->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignDatesToolbar(); });
   for (QAction* a : {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3})
     connect(a, &QAction::triggered, this, [this, a] { SelectGreyOut(a); });
-  btnGreyOutLevel0->setProperty("tag", 0);
-  btnGreyOutLevel3->setProperty("tag", 3);
-  for (QToolButton* b : {btnGreyOutLevel0, btnGreyOutLevel3})
+  int level = 0;
+  for (QToolButton* b : {btnGreyOutLevel0, btnGreyOutLevel1, btnGreyOutLevel2, btnGreyOutLevel3}) {
+    b->setProperty("tag", level++);
+    b->setCheckable(true);  // the chosen level's button stays down
     connect(b, &QToolButton::clicked, this, [this, b] { btnGreyOutLevelClick(b->property("tag").toInt()); });
+  }
+  connect(sgProcessList->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int index, int, int) { ClampColumnWidth(sgProcessList, index); });
   connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { ShowTab(CurrentPage()); });
   connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -235,6 +239,7 @@ void TForm1::FillDatesGrid() {
     const int r = static_cast<int>(i) + 1;
     const TVideoTime root = RootTimeOf(f);
     sgDates->SetCells(0, r, QString::number(f.FileID));
+    if (QTableWidgetItem* id = sgDates->item(r - 1, 0)) id->setForeground(QColor(0xC0, 0xC0, 0xC0));  // silver
     sgDates->SetCells(1, r, BaseName(f.FileName));
     sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
     sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);
@@ -338,6 +343,8 @@ void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {
 void TForm1::SelectGreyOut(QAction* item) {
   optmiGreyOutNonFocus->setChecked(item != optmiGreyOutLevel0);
   btnGreyOutLevel0->setChecked(item == optmiGreyOutLevel0);
+  btnGreyOutLevel1->setChecked(item == optmiGreyOutLevel1);
+  btnGreyOutLevel2->setChecked(item == optmiGreyOutLevel2);
   btnGreyOutLevel3->setChecked(item == optmiGreyOutLevel3);
   const QColor grey = GreyOutColor();
   SetTitleColour(sgDates, 3, grey);

@@ -304,6 +304,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void SetWriteStatus(int32_t fileID, const char* status);
   // Rows the run did not reach ("Queued") read "Not written".
   void MarkUnreachedRowsNotWritten();
+  QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3
   bool FTargetFolderValid = false;
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;

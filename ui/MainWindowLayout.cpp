@@ -146,6 +146,7 @@ void TForm1::BuildMenu() {
              QStringLiteral("Changes display of strings/data whit non-printing characters in them.."));
   QMenu* grey = Named(view->addMenu(QStringLiteral("Grey-out non-focus text")), "optmiGreyOutNonFocus");
   optmiGreyOutNonFocus = grey->menuAction();
+  optmiGreyOutNonFocus->setCheckable(true);  // checked unless level 0 is chosen
   GreyOutGroup = Named(new QActionGroup(this), "GreyOutGroup");
   GreyOutGroup->setExclusive(true);
   for (QAction* a : {MENU_ENTRY(grey, optmiGreyOutLevel0, QStringLiteral("Black, no grey-out"), true),
@@ -155,7 +156,9 @@ void TForm1::BuildMenu() {
     GreyOutGroup->addAction(a);
   view->addSeparator();
   MENU_ENTRY(view, optmiNeverShowVideoPreview, QStringLiteral("Never show video preview"), true);
-  MENU_ENTRY(view, optmiAutoAdjustPreviewHeight, QStringLiteral("Auto adjust preview height"), true);
+  MENU_ENTRY(view, optmiAutoAdjustPreviewHeight, QStringLiteral("Auto adjust preview height"), true,
+             QStringLiteral("Default unchecked. Can cause 'jumping' of panels below preview. Can be handy for "
+                            "vertical video/portrait photos."));
   MENU_ENTRY(view, optmiShowDeltaTPresetBox, QStringLiteral("Show DeltaT preset box"), true,
              QStringLiteral("Shows DeltaT preset box. I wonder about practical use cases..."));
 

@@ -53,11 +53,17 @@ void TForm1::BuildPageDates() {
   NEW_CONTROL(optcbAutoHideEmptyColumns, QCheckBox, QStringLiteral("Autohide empty"), pnlFilesT1);
   NEW_CONTROL(btnGreyOutLevel0, QToolButton, pnlFilesT1);
   SpeedButton(btnGreyOutLevel0, QStringLiteral("Black"), QStringLiteral("Black, no grey-out"));
+  NEW_CONTROL(btnGreyOutLevel1, QToolButton, pnlFilesT1);
+  SpeedButton(btnGreyOutLevel1, QStringLiteral("Grey"), QStringLiteral("Grey-out non-focus text: grey"));
+  NEW_CONTROL(btnGreyOutLevel2, QToolButton, pnlFilesT1);
+  SpeedButton(btnGreyOutLevel2, QStringLiteral("Light grey"), QStringLiteral("Grey-out non-focus text: light grey"));
   NEW_CONTROL(btnGreyOutLevel3, QToolButton, pnlFilesT1);
-  SpeedButton(btnGreyOutLevel3, QStringLiteral("Grey"), QStringLiteral("Grey-out non-focus text"));
+  SpeedButton(btnGreyOutLevel3, QStringLiteral("Ultra light"), QStringLiteral("Grey-out non-focus text: ultra light gray"));
   bar->addWidget(btnBOOLPreviewTAB0);
   bar->addWidget(optcbAutoHideEmptyColumns);
   bar->addWidget(btnGreyOutLevel0);
+  bar->addWidget(btnGreyOutLevel1);
+  bar->addWidget(btnGreyOutLevel2);
   bar->addWidget(btnGreyOutLevel3);
   bar->addStretch(1);
   v->addWidget(pnlFilesT1);

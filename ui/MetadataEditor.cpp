@@ -3,6 +3,8 @@
 // into the current file's edited lists; the lists as read stay untouched.
 // The rules without widgets are in MetadataEditorLogic.h.
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QClipboard>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -349,6 +351,8 @@ void TForm1::ConnectMetadataHandlers() {
     w.Grid->installEventFilter(new TKeyUpFilter(w.Grid, [this, s = w.KeyUp](int key) { (this->*s)(key); }));
   }
   connect(btnFillMetaVariables, &QToolButton::clicked, this, &TForm1::btnFillAllMetaVariablesClick);
+  connect(bntCopyRightSymbol, &QToolButton::clicked, this,
+          [] { QApplication::clipboard()->setText(QString::fromUtf8("\xC2\xA9")); });
   connect(optcbUseExtendedTagList, &QCheckBox::clicked, this, &TForm1::optcbUseExtendedTagListClick);
   connect(optmiNonPrintAsHex, &QAction::triggered, this, &TForm1::optmiNonPrintAsHexClick);
 }

@@ -1,0 +1,52 @@
+// Controls that are on screen do what their captions say.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+
+#include "DateFixtures.h"
+
+namespace {
+class WiredControlsTest : public FixtureWindowTest {};
+}  // namespace
+
+TEST_F(WiredControlsTest, EachGreyOutButtonChoosesItsOwnLevel) {
+  OpenShown();
+  struct TCase {
+    QToolButton* Button;
+    QAction* Item;
+    QColor Colour;
+  };
+  const TCase cases[] = {{Form->btnGreyOutLevel1, Form->optmiGreyOutLevel1, QColor(0x80, 0x80, 0x80)},
+                         {Form->btnGreyOutLevel2, Form->optmiGreyOutLevel2, QColor(0xC0, 0xC0, 0xC0)},
+                         {Form->btnGreyOutLevel3, Form->optmiGreyOutLevel3, QColor(0xDA, 0xDA, 0xDA)},
+                         {Form->btnGreyOutLevel0, Form->optmiGreyOutLevel0, QColor()}};
+  for (const auto& c : cases) {
+    ASSERT_NE(c.Button, nullptr);
+    SCOPED_TRACE(c.Button->text().toStdString());
+    QTest::mouseClick(c.Button, Qt::LeftButton);
+    EXPECT_TRUE(c.Item->isChecked());
+    EXPECT_TRUE(c.Button->isChecked());
+    EXPECT_EQ(Form->GreyOutColor(), c.Colour);
+    EXPECT_EQ(Form->optmiGreyOutNonFocus->isChecked(), c.Colour.isValid());
+  }
+  EXPECT_EQ(Form->btnGreyOutLevel3->toolTip(), "Grey-out non-focus text: ultra light gray");
+}
+
+TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(Form->bntCopyRightSymbol, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC2\xA9"));
+  EXPECT_TRUE(Form->optmiAutoAdjustPreviewHeight->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
+  for (int r = 1; r < Form->sgDates->RowCount(); ++r)
+    EXPECT_EQ(Form->sgDates->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
+  Form->TabButton3->click();
+  TStringGrid* p = Form->sgProcessList;
+  p->horizontalHeader()->resizeSection(1, 900);
+  EXPECT_EQ(p->columnWidth(1), 250);
+}
+
