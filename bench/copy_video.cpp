@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
   const std::string dst = (work / "copy.mp4").string();
   if (!Generate(small.string(), src, mib << 20) || !Generate(small.string(), sparse, sparseGiB << 30, true)) {
     std::printf("cannot generate the sources from %s\n", small.c_str());
+    fs::remove_all(work);
     return 1;
   }
   std::printf("source: %s, %llu bytes; sparse: %llu bytes; %d rounds\n", src.c_str(),
