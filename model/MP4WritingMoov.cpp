@@ -269,27 +269,21 @@ void SplitMoov(TBuildState& s) {
   }
 }
 
-// A source location somewhere (udta, meta, maker notes, a photo's GPS).
-bool AnySourceLocation(const TMP4File& f) {
-  for (int src = TGeotagTub::kFirstSource; src <= TGeotagTub::kLastSource; ++src)
-    if (const TGeotag* g = f.GeotagTub.Source(src); g && g->Valid) return true;
-  return false;
-}
-
+// The place items (©xyz, the 3GPP loci box, the meta keys that hold
+// "location") are rewritten or removed only when the location was set or
+// cleared; otherwise they travel as the source has them, whichever place
+// the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
   const TMP4File& f = s.File;
   if (Opt("optcbUDTARemoveLocationIfPresent"))
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
-  if (f.Geotag.Valid) {
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-    s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(f.Geotag, false))});
-  } else if (const TGeotag* xyz = f.GeotagTub.Source(20); xyz && xyz->Valid) {
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-  }
-  // The 3GPP location box goes with the other location items, so a copy
-  // never states two positions.
-  if (f.Geotag.Valid || AnySourceLocation(f) || Opt("optcbUDTARemoveLocationIfPresent"))
+  // The 3GPP location box goes with the other place items, so a copy never
+  // states two positions.
+  if (f.GeotagChanged || Opt("optcbUDTARemoveLocationIfPresent"))
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+  if (!f.GeotagChanged) return;
+  RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
+  if (f.Geotag.Valid) s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(f.Geotag, false))});
 }
 
 // A changed time also rewrites a udta creation date (©day), in the form of
@@ -313,19 +307,14 @@ void UpdateMetaKeys(TBuildState& s) {
       s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0,
                         Bytes(VideoTimeToISO8601(f.NewTime)), {}, {}});
   }
-  if (f.Geotag.Valid) {
+  if (f.GeotagChanged) {
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
-    s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
-                      Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
+    if (f.Geotag.Valid)
+      s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
+                        Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
   }
   if (Opt("optcbMETARemoveLocationIfPresent"))
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
-  if (!f.Geotag.Valid) {
-    if (const TGeotag* loc = f.GeotagTub.Source(22); loc && loc->Valid)
-      RemoveIf(s.Meta, [](const TMetaWork& m) {
-        return Contains(m.Key, "com.apple.quicktime.location.ISO6709");
-      });
-  }
 }
 
 // Header times of the mvhd and of every trak's tkhd and mdhd of the last
@@ -451,11 +440,6 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
   if (Opt("optcbDontWriteUDTABox")) return;
   if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty()) return;
   WriteUdtaItems(s, udta);
-  if (!s.UdtaTail.empty()) {
-    // Bytes of the source's udta after its readable children, kept as read.
-    Append(udta, s.UdtaTail);
-    Finish(udta, "udta");
-  }
   if (!Opt("optcbDontWriteMETA1BoxInsideUDTA") && !s.UdtaMeta.empty()) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
@@ -466,6 +450,13 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
     TMemoryStream xtra;
     BuildXtraBox(s, xtra);
     Append(udta, xtra.Bytes());
+    Finish(udta, "udta");
+  }
+  if (!s.UdtaTail.empty()) {
+    // Bytes of the source's udta after its readable children, kept as read
+    // after every rebuilt child: a reader that takes them for a box (a size
+    // 0 runs to the end) swallows nothing.
+    Append(udta, s.UdtaTail);
     Finish(udta, "udta");
   }
 }
@@ -576,6 +567,11 @@ int64_t LastRootMoovIndex(const TMP4File& file) {
   return best;
 }
 
+size_t RootMoovCount(const TMP4File& file) {
+  return size_t(std::count_if(file.Atoms.begin(), file.Atoms.end(),
+                              [](const auto& a) { return a->ParentIndex == -1 && a->Type == "moov"; }));
+}
+
 int64_t MarkedMvhdIndex(const TMP4File& file) {
   const int64_t moov = LastRootMoovIndex(file);
   int64_t found = -1;
@@ -627,6 +623,8 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov) {
   TBuildState s(file);
   s.Moov = LastRootMoovIndex(file);
   if (s.Moov < 0) throw EBuildRefused("no moov box");
+  if (RootMoovCount(file) > 1)
+    throw EBuildRefused("the file holds more than one moov box; players may read either, so it is not copied");
   for (const auto& a : file.Atoms)
     if (a->ParentIndex == -1 && a->Type == "moof")
       throw EBuildRefused("a fragmented file (moof boxes) cannot be copied this way");
