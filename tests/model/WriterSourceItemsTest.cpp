@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "WriterStrangerUtil.h"
+#include "model/DecodeSupport.h"
 #include "model/MP4Writing_Main.h"
 #include "model/VideoTime.h"
 #include "model/filecompare.h"
@@ -60,7 +61,7 @@ Bytes PhoneClip(const Bytes& b) {
 }
 
 // A ©nam holding "Hello" in English and "Bonjour" in French.
-[[maybe_unused]] Bytes TwoLanguageTitle(const Bytes& b) {
+Bytes TwoLanguageTitle(const Bytes& b) {
   TFileBoxes f(b);
   TNode& udta = UdtaOf(f);
   udta.Children.insert(udta.Children.begin(),
@@ -79,7 +80,7 @@ Bytes UdtaTrailingZeros(const Bytes& b) {
 }
 
 // A moov-level meta of handler "mdir" with the named items ©nam and ©ART.
-[[maybe_unused]] Bytes MdirMoovMeta(const Bytes& b) {
+Bytes MdirMoovMeta(const Bytes& b) {
   TFileBoxes f(b);
   Bytes ilst = Box("ilst", Cat({Box("\xA9nam", DataBox(1, Text("Moov title"))),
                                 Box("\xA9" "ART", DataBox(1, Text("Moov artist")))}));
@@ -228,11 +229,11 @@ void PhoneClipHoldsItsPlaces(const TMP4File& src, const std::string& srcName, co
   EXPECT_TRUE(src.GeotagTub.Source(22)->Valid);
 }
 
-[[maybe_unused]] void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {
+void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
     EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Hello") << name;
-    EXPECT_EQ(probe.count("format:title-fra") ? probe.at("format:title-fra") : "(none)", "Bonjour") << name;
+    EXPECT_EQ(ExifTag(name, "[UserData] Title-fra"), "Bonjour") << name;
   }
 }
 
@@ -243,7 +244,7 @@ void EncoderAfterZeros(const TMP4File&, const std::string& srcName, const std::s
   }
 }
 
-[[maybe_unused]] void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
+void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
     EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Moov title") << name;
@@ -272,9 +273,37 @@ const char* kMp4 = "h264_aac.mp4";
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, WriterSourceItemsTest,
     ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
+                      THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
+                      THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
                       THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
                       THREE_CHANGES("tkhdSecond", kMp4, TkhdSecond, nullptr, TrackIdsFromTkhd)),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An edited ©-item of two records is written record by record, each with
+// its own length and language.
+TEST(WriterSourceItems, EditedTitleKeepsItsOtherLanguage) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  const std::string src = dir / "source.mp4", dest = dir / "copy.mp4";
+  WriteFile(src, TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
+  auto f = LoadVideo(src);
+  ASSERT_TRUE(f);
+  f->DestName = dest;
+  TUdtaData* title = nullptr;
+  for (auto& u : f->UdtaItemsEdited)
+    if (u->Name == "\u00A9nam") title = u.get();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(MemoryText(title->Value), "Hello");
+  ASSERT_EQ(title->MoreRecords.size(), 1u);
+  EXPECT_EQ(title->MoreRecords[0].Language, kFra);
+  title->Value.Assign(Text("Hi there"));
+  ASSERT_TRUE(WriteAndValidateMP4Copy(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
+  EXPECT_EQ(ExifTag(dest, "[UserData] Title"), "Hi there");
+  EXPECT_EQ(ExifTag(dest, "[UserData] Title-fra"), "Bonjour");
+  const auto probe = FfprobeTags(dest);
+  EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Hi there");
+}
 
 }  // namespace
