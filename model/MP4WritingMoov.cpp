@@ -186,18 +186,11 @@ struct TBuildState {
   std::vector<TMetaWork> UdtaMeta;
   std::vector<TMetaWork> Meta;
   std::vector<TXtraWork> Xtra;
+  TMoovItems Items;                       // what the built boxes state
 
   explicit TBuildState(const TMP4File& f) : File(f) {}
 };
 
-// The file offset where the bytes of a box end that its accepted children
-// cover (the box's data start when it has none).
-int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
-  int64_t end = f.Atoms[size_t(index)].DataStart;
-  for (size_t i = 0; i < f.Atoms.Count(); ++i)
-    if (f.Atoms[i].ParentIndex == index) end = std::max(end, f.Atoms[i].DataEnd);
-  return end;
-}
 
 // A closing zero word, the zero version word of a meta or the empty head of
 // a keys box: nothing that is lost.
@@ -357,6 +350,7 @@ void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
     if (u.Name == "Xtra") continue;  // built from its own list
     if (CarriedAsRead(u)) {
       Append(udta, u.SourceBytes);
+      s.Items.UdtaBoxes.push_back(u.SourceBytes);
       continue;
     }
     const std::string name = FourAnsiBytes(u.Name, "udta item name");
@@ -384,6 +378,7 @@ void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
     }
     Finish(item, "udta item");
     Append(udta, item.Bytes());
+    s.Items.UdtaBoxes.push_back(item.Vector());
   }
   Finish(udta, "udta");
 }
@@ -470,6 +465,10 @@ void BuildXtraBox(TBuildState& s, TMemoryStream& xtra) {
   Finish(xtra, "Xtra");
 }
 
+void StateItems(const std::vector<TMetaWork>& from, std::vector<TMoovItems::TItem>& to) {
+  for (const TMetaWork& m : from) to.push_back({m.Key, m.DataType, m.Value});
+}
+
 // The new udta into `udta` (left empty when none is built).
 void BuildUdta(TBuildState& s, TMemoryStream& udta) {
   if (Opt("optcbDontWriteUDTABox")) return;
@@ -479,12 +478,14 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
     Append(udta, meta.Bytes());
+    StateItems(s.UdtaMeta, s.Items.UdtaMeta);
     Finish(udta, "udta");
   }
   if (!Opt("optcbDontWriteXtraBoxInsideUDTA") && !s.Xtra.empty()) {
     TMemoryStream xtra;
     BuildXtraBox(s, xtra);
     Append(udta, xtra.Bytes());
+    for (const TXtraWork& x : s.Xtra) s.Items.Xtra.push_back({x.Name, x.ValueType, x.Value});
     Finish(udta, "udta");
   }
   if (!s.UdtaTail.empty()) {
@@ -555,10 +556,13 @@ void BuildMeta(TBuildState& s, TMemoryStream& meta) {
   const auto& hdlr = s.MetaHdlr;
   if (hdlr.size() < 20 || std::string(hdlr.begin() + 16, hdlr.begin() + 20) != "mdir") {
     BuildKeyedMeta(hdlr, s.Meta, meta);
+    StateItems(s.Meta, s.Items.Meta);
     return;
   }
   std::vector<TMetaWork> named, keyed;
   for (const TMetaWork& m : s.Meta) (m.Namespace.empty() ? named : keyed).push_back(m);
+  StateItems(named, s.Items.Meta);
+  StateItems(keyed, s.Items.Meta);
   if (!named.empty()) BuildNamedMeta(hdlr, named, meta, "meta");
   if (!keyed.empty()) {
     TMemoryStream more;
@@ -608,6 +612,13 @@ void AssembleMoov(TBuildState& s, TMemoryStream& moov) {
 }
 
 }  // namespace
+
+int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
+  int64_t end = f.Atoms[size_t(index)].DataStart;
+  for (size_t i = 0; i < f.Atoms.Count(); ++i)
+    if (f.Atoms[i].ParentIndex == index) end = std::max(end, f.Atoms[i].DataEnd);
+  return end;
+}
 
 int64_t LastRootMoovIndex(const TMP4File& file) {
   int64_t best = -1;
@@ -672,7 +683,7 @@ bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
   return ok;
 }
 
-void BuildNewMoov(const TMP4File& file, TMemoryStream& moov) {
+void BuildNewMoov(const TMP4File& file, TMemoryStream& moov, TMoovItems* items) {
   TBuildState s(file);
   s.Moov = LastRootMoovIndex(file);
   if (s.Moov < 0) throw EBuildRefused("no moov box");
@@ -694,4 +705,5 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov) {
   if (file.TimeChanged) WriteHeaderTimes(s);
   AssembleMoov(s, moov);
   moov.Seek(0);
+  if (items) *items = std::move(s.Items);
 }

@@ -5,6 +5,8 @@
 // an iTunes-style meta, bytes kept after a udta's children) reads as in the
 // source. Sources that cannot be copied soundly are refused before anything
 // is written.
+#include <unistd.h>
+
 #include <functional>
 
 #include "WriterStrangerUtil.h"
@@ -304,6 +306,69 @@ TEST(WriterSourceItems, EditedTitleKeepsItsOtherLanguage) {
   EXPECT_EQ(ExifTag(dest, "[UserData] Title-fra"), "Bonjour");
   const auto probe = FfprobeTags(dest);
   EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Hi there");
+}
+
+void PutBE32(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+}
+
+// A copy whose new moov is damaged after the build, in a way that only the
+// read-back sees (the bytes written are the bytes compared), is refused and
+// removed.
+TEST(WriterSourceItems, CopyDamagedAfterTheBuildIsRefusedAndRemoved) {
+  struct TDamage {
+    const char* name;
+    std::function<void(Bytes& moov)> apply;
+    const char* why;
+  };
+  const std::vector<TDamage> damages = {
+      {"an item changed",
+       [](Bytes& moov) {
+         const std::string hello = "Hello";
+         auto at = std::search(moov.begin(), moov.end(), hello.begin(), hello.end());
+         ASSERT_NE(at, moov.end());
+         *at = 'J';
+       },
+       "udta items read back are not the ones written"},
+      {"bytes inserted among the udta's children",
+       [](Bytes& moov) {
+         for (size_t pos = 8; pos + 8 <= moov.size();) {
+           const size_t size = size_t(ReadBEAt(moov, pos, 4));
+           if (std::string(moov.begin() + std::ptrdiff_t(pos + 4), moov.begin() + std::ptrdiff_t(pos + 8)) == "udta") {
+             moov.insert(moov.begin() + std::ptrdiff_t(pos + size), 4, 0);
+             PutBE32(moov, pos, uint32_t(size + 4));
+             PutBE32(moov, 0, uint32_t(moov.size()));
+             return;
+           }
+           pos += size;
+         }
+         ADD_FAILURE() << "no udta";
+       },
+       "bytes that are no box stand among the children of"},
+  };
+  for (const TDamage& d : damages) {
+    SCOPED_TRACE(d.name);
+    TTempDir dir;
+    TFakeHost host;
+    TScopedHost scope(host);
+    const std::string src = dir / "source.mp4", dest = dir / "copy.mp4";
+    WriteFile(src, TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
+    auto f = LoadVideo(src);
+    ASSERT_TRUE(f);
+    f->DestName = dest;
+    TMP4CopyJob job;
+    ASSERT_TRUE(WriteMP4Copy(*f, job)) << job.Error;
+    d.apply(job.NewMoov);
+    const int fd = job.Temp->Fd();
+    ASSERT_EQ(::ftruncate(fd, job.PrefixLength), 0);
+    ASSERT_EQ(::pwrite(fd, job.NewMoov.data(), job.NewMoov.size(), job.PrefixLength),
+              ssize_t(job.NewMoov.size()));
+    EXPECT_FALSE(ValidateMP4Copy(*f, job));
+    EXPECT_FALSE(f->CopyValidated);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"source.mp4"}) << "the damaged copy is removed";
+    ASSERT_EQ(host.ErrorLog.size(), 1u);
+    EXPECT_NE(host.ErrorLog[0].find(d.why), std::string::npos) << host.ErrorLog[0];
+  }
 }
 
 }  // namespace
