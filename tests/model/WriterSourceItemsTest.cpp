@@ -282,17 +282,24 @@ INSTANTIATE_TEST_SUITE_P(
                       THREE_CHANGES("tkhdSecond", kMp4, TkhdSecond, nullptr, TrackIdsFromTkhd)),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The two-language source as "source.mp4" in dir, loaded, its copy to be
+// "copy.mp4" there.
+std::unique_ptr<TMP4File> LoadTwoLanguageSource(const TTempDir& dir) {
+  WriteFile(dir / "source.mp4", TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
+  auto f = LoadVideo(dir / "source.mp4");
+  if (f) f->DestName = dir / "copy.mp4";
+  return f;
+}
+
 // An edited ©-item of two records is written record by record, each with
 // its own length and language.
 TEST(WriterSourceItems, EditedTitleKeepsItsOtherLanguage) {
   TTempDir dir;
   TFakeHost host;
   TScopedHost scope(host);
-  const std::string src = dir / "source.mp4", dest = dir / "copy.mp4";
-  WriteFile(src, TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
-  auto f = LoadVideo(src);
+  const std::string dest = dir / "copy.mp4";
+  auto f = LoadTwoLanguageSource(dir);
   ASSERT_TRUE(f);
-  f->DestName = dest;
   TUdtaData* title = nullptr;
   for (auto& u : f->UdtaItemsEdited)
     if (u->Name == "\u00A9nam") title = u.get();
@@ -351,11 +358,8 @@ TEST(WriterSourceItems, CopyDamagedAfterTheBuildIsRefusedAndRemoved) {
     TTempDir dir;
     TFakeHost host;
     TScopedHost scope(host);
-    const std::string src = dir / "source.mp4", dest = dir / "copy.mp4";
-    WriteFile(src, TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
-    auto f = LoadVideo(src);
+    auto f = LoadTwoLanguageSource(dir);
     ASSERT_TRUE(f);
-    f->DestName = dest;
     TMP4CopyJob job;
     ASSERT_TRUE(WriteMP4Copy(*f, job)) << job.Error;
     d.apply(job.NewMoov);
