@@ -3,6 +3,7 @@
 // against what was asked for and against its source.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
@@ -59,10 +60,65 @@ uint64_t Seconds(double time) { return MP4TimeSeconds(time, 1); }
 int64_t MoovTail(const TMP4File& f) {
   const int64_t moov = LastRootMoovIndex(f);
   if (moov < 0) return -1;
-  int64_t end = f.Atoms[size_t(moov)].DataStart;
-  for (const auto& a : f.Atoms)
-    if (a->ParentIndex == moov) end = std::max(end, a->DataEnd);
-  return f.Atoms[size_t(moov)].DataEnd - end;
+  return f.Atoms[size_t(moov)].DataEnd - ChildrenEnd(f, moov);
+}
+
+// The paths of the boxes below the last root moov that hold children and
+// bytes after them that are no box.
+std::set<std::string> PathsWithBytesAfterChildren(const TMP4File& f) {
+  const int64_t moov = LastRootMoovIndex(f);
+  std::vector<bool> parent(f.Atoms.Count(), false), under(f.Atoms.Count(), false);
+  for (size_t i = 0; i < f.Atoms.Count(); ++i) {
+    const int64_t p = f.Atoms[i].ParentIndex;
+    if (p < 0) continue;
+    parent[size_t(p)] = true;
+    under[i] = p == moov || under[size_t(p)];
+  }
+  std::set<std::string> out;
+  for (size_t i = 0; i < f.Atoms.Count(); ++i)
+    if (under[i] && parent[i] && ChildrenEnd(f, int64_t(i)) < f.Atoms[i].DataEnd) out.insert(f.Atoms[i].FullPath);
+  return out;
+}
+
+// Every container of the new moov is filled by its children, unless the
+// source's box of that path was not.
+bool NoBytesBetweenChildren(const TMP4File& src, const TMP4File& copy, std::string& why) {
+  const auto allowed = PathsWithBytesAfterChildren(src);
+  for (const std::string& path : PathsWithBytesAfterChildren(copy))
+    if (!allowed.count(path)) {
+      why = "bytes that are no box stand among the children of " + SanitizeUtf8(AnsiToUtf8(path)) +
+            " in the copy read back, ";
+      return false;
+    }
+  return true;
+}
+
+// The copy's udta items (whole boxes), udta/meta, meta and Xtra items are
+// the ones the new moov was built with, in their order.
+bool ItemsRight(const TMoovItems& want, const TMP4File& copy, std::string& why) {
+  std::vector<std::vector<uint8_t>> udta;
+  for (const auto& a : copy.Atoms)
+    if (a->ParentPath == "\\\\moov\\udta\\" && a->Type != "meta" && a->Type != "Xtra")
+      udta.push_back(a->OriginalBytes.ToVector());
+  auto same = [](const std::vector<TMoovItems::TItem>& w, const TMetaItemList& l) {
+    if (w.size() != l.Count()) return false;
+    for (size_t i = 0; i < w.size(); ++i)
+      if (w[i].Key != l[i].Key || w[i].DataType != l[i].DataType || w[i].Value != l[i].Value.Vector()) return false;
+    return true;
+  };
+  bool xtra = want.Xtra.size() == copy.XtraItems.Count();
+  for (size_t i = 0; xtra && i < want.Xtra.size(); ++i) {
+    const TXtraData& x = copy.XtraItems[i];
+    xtra = x.Name == want.Xtra[i].Key && x.ValueType == want.Xtra[i].DataType && x.Value.Vector() == want.Xtra[i].Value;
+  }
+  const char* list = udta != want.UdtaBoxes                ? "udta"
+                     : !same(want.UdtaMeta, copy.UdtaMetaItems) ? "udta/meta"
+                     : !same(want.Meta, copy.MetaItems)       ? "meta"
+                     : !xtra                                  ? "Xtra"
+                                                              : nullptr;
+  if (!list) return true;
+  why = std::string("the ") + list + " items read back are not the ones written, ";
+  return false;
 }
 
 // The times the copy's headers must state.
@@ -111,8 +167,7 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
       return false;
     }
   }
-  const TGeotag* xyz = copy.GeotagTub.Source(20);
-  const TGeotag* loc = copy.GeotagTub.Source(22);
+  if (!src.GeotagChanged) return true;  // the place items are the source's (see ItemsRight)
   if (src.Geotag.Valid) {
     const std::string text = GeotagToISO6709(src.Geotag, false);
     const TMetaData* key = MetaItem(copy, "com.apple.quicktime.location.ISO6709");
@@ -128,7 +183,7 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
       why = "the location read back is not the one asked for, ";
       return false;
     }
-  } else if ((src.GeotagTub.Source(20)->Valid && xyz->Valid) || (src.GeotagTub.Source(22)->Valid && loc->Valid)) {
+  } else if (copy.GeotagTub.Source(20)->Valid || copy.GeotagTub.Source(22)->Valid) {
     why = "the copy read back still states the location that was cleared, ";
     return false;
   }
@@ -160,7 +215,8 @@ bool ReadBackMP4Copy(const TMP4File& src, const TMP4CopyJob& job, int copyFd, st
       why = "the tracks or sample tables read back are not the source's, ";
       return false;
     }
-    return HeaderTimesRight(src, *copy, why) && MetadataRight(src, *copy, why);
+    return NoBytesBetweenChildren(src, *copy, why) && ItemsRight(job.Items, *copy, why) &&
+           HeaderTimesRight(src, *copy, why) && MetadataRight(src, *copy, why);
   } catch (const std::exception& e) {
     why = std::string("the copy cannot be read back: ") + e.what() + ", ";
     return false;

@@ -226,7 +226,7 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
 
   TMemoryStream newMoov;
   try {
-    BuildNewMoov(file, newMoov);
+    BuildNewMoov(file, newMoov, &job.Items);
   } catch (const EBuildRefused& e) {
     job.Error = std::string("not written: ") + e.what();
     return false;

@@ -52,6 +52,8 @@ class EBuildRefused : public EModelError {
 // Index of the last root `moov` in the box list (the one with the greatest
 // position); -1 when none.
 int64_t LastRootMoovIndex(const TMP4File& file);
+// The number of root `moov` boxes.
+size_t RootMoovCount(const TMP4File& file);
 // The marked `mvhd`: the last `mvhd` in box-list order whose parent is the
 // last root `moov`; -1 when none.
 int64_t MarkedMvhdIndex(const TMP4File& file);
@@ -63,11 +65,29 @@ bool RootBlocksConsecutive(const TMP4File& file);
 // log and message box lines of a refusal; the reason (for the error log)
 // goes to *reason when given.
 bool CheckBeforeWrite(const TMP4File& file, std::string* reason = nullptr);
+// What a new `moov` states, as the builder wrote it, in written order: the
+// boxes of the udta items, and the items of the udta/meta, the meta boxes
+// and the Xtra box (for Xtra: Key the name, DataType the value type). The
+// read-back compares the copy with it.
+struct TMoovItems {
+  struct TItem {
+    std::string Key;
+    uint32_t DataType = 0;
+    std::vector<uint8_t> Value;
+  };
+  std::vector<std::vector<uint8_t>> UdtaBoxes;
+  std::vector<TItem> UdtaMeta, Meta, Xtra;
+};
+
 // Fills `moov` (cleared first) with the complete new `moov`; position 0.
 // Works on copies of the edited lists and of the boxes as read, so the file
 // object is not changed and every build starts from the same state.
-// Raises EBuildRefused when the box cannot be built soundly.
-void BuildNewMoov(const TMP4File& file, TMemoryStream& moov);
+// Raises EBuildRefused when the box cannot be built soundly. With items,
+// what the box states goes there.
+void BuildNewMoov(const TMP4File& file, TMemoryStream& moov, TMoovItems* items = nullptr);
+// The file offset where the children of a box end (its data start when it
+// has none); bytes from there to its end are no readable box.
+int64_t ChildrenEnd(const TMP4File& file, int64_t index);
 
 // ---- Block copy ----
 
@@ -106,6 +126,7 @@ struct TMP4CopyJob {
   int64_t MoovPosition = -1;  // last root moov (renamed "free"); rename methods only
   int64_t MvhdPosition = -1;  // marked mvhd (renamed to Tag); rename methods only
   std::vector<uint8_t> NewMoov;  // the appended moov
+  TMoovItems Items;              // what it states
   std::string Error;          // why no complete copy was written
 };
 
