@@ -2,6 +2,7 @@
 #include "model/PhotoCopiesAhead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -40,6 +41,12 @@ void TPhotoCopiesAhead::StartFrom(size_t index) {
   }
 }
 
+bool TPhotoCopiesAhead::Ready(size_t index) const {
+  auto it = ahead_.find(index);
+  return it != ahead_.end() && it->second.valid() &&
+         it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
   StartFrom(index);
   auto it = ahead_.find(index);
@@ -47,6 +54,16 @@ TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
   std::future<TJPGCopyJob> job = std::move(it->second);
   ahead_.erase(it);
   TJPGCopyJob result = job.get();
+  if (result.NoSpace) {
+    // The copies made after it held space too: with them gone, the copy is
+    // made again in its turn, so a full disk fails the same copies as one at
+    // a time would.
+    for (auto& [i, other] : ahead_)
+      if (other.valid()) other.wait();
+    ahead_.clear();
+    next_ = index + 1;
+    result = PrepareJPGCopy(files_[index]);
+  }
   StartFrom(index + 1);  // the next ones start while this one is reported
   return result;
 }

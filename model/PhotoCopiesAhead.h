@@ -29,7 +29,11 @@ class TPhotoCopiesAhead {
   // The prepared copy of the photo at `index` (made now when it was not made
   // ahead), after starting the photos that follow it. Copies made ahead of
   // an earlier index that was not taken are dropped.
+  // A copy made ahead that failed for want of space is made again in its
+  // turn, with the copies made ahead of it dropped first.
   TJPGCopyJob Take(size_t index);
+  // True when the copy of the photo at `index` was made ahead and is done.
+  bool Ready(size_t index) const;
 
   // At most this many copies in the making at once, and no more source
   // bytes than kMaxBytesAhead among them (one copy always).

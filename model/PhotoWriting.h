@@ -44,7 +44,7 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
 // (CopyValidated set). A destination that is the source is refused; a copy
 // that is not valid is removed. Every failure is logged; nothing is raised.
 // True when the copy stands proven under its destination name.
-bool WriteAndValidateJPGCopy(TMP4File& file);
+bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC = 0.0);
 
 // The whole photo copy in two halves, so that copies can be made on worker
 // threads while the run reports the ones before them. PrepareJPGCopy calls
@@ -67,9 +67,17 @@ struct TJPGCopyJob {
   std::string Error;                // why no copy was made; empty when one was
   TJPGCheck Check;
   std::shared_ptr<TTempCopy> Temp;  // the valid copy, open under its temporary name
+  bool NoSpace = false;             // no copy for want of space on the disk
 };
 TJPGCopyJob PrepareJPGCopy(const TMP4File& file);
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job);
+// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
+// its rename; 0.0 leaves them as written. The findings are reported only
+// once the copy is durable under its name (or failed).
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC = 0.0);
+// The report of a prepared copy whose commit (rename and folder sync) was
+// already tried: commitError empty when it became durable. Logs the findings
+// (no OK line for a copy that failed), CopyValidated set when it stands.
+bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job, const std::string& commitError);
 // The check of ValidateJPGBytes without the window: what it would show and log.
 TJPGCheck CheckJPGBytes(const TMP4File& file, const std::vector<uint8_t>& source,
                         std::vector<uint8_t>& copy);

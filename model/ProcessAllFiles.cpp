@@ -2,12 +2,15 @@
 // window's process logs.
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/PhotoCopiesAhead.h"
 #include "model/PhotoWriting.h"
+#include "platform/DurableFile.h"
 
 namespace {
 
@@ -24,20 +27,67 @@ class TBusyGuard {
   TBusyGuard& operator=(const TBusyGuard&) = delete;
 };
 
-// Writes and proves one file's copy; true when the copy stands proven. A
-// photo's copy comes made (and checked) from the ones made ahead; a copy
-// whose file fails the check before writing is dropped unreported.
-bool WriteOneFile(TMP4File& file, size_t index, TPhotoCopiesAhead& photos) {
+// The file times a copy gets: the new time taken as UTC, unless the option
+// keeps the times as written (0.0).
+double CopyFileTime(const TMP4File& file) {
+  if (ModelHost().Option("optcbDontChangeFileSystemTime")) return 0.0;
+  return file.NewTime.Value;
+}
+
+// Writes, proves and commits the photos from `first` on whose copies are
+// made: the one at `first` (waited for) and those after it whose copies the
+// workers already finished. Their folder is synced once for all of them;
+// each is then reported in the list's order; a stop between two of them
+// takes back the copies not reported. Returns the last index done.
+size_t WritePhotoGroup(TMP4List& files, size_t first, TPhotoCopiesAhead& photos) {
   IModelHost& host = ModelHost();
-  std::string reason;
-  if (!CheckBeforeWrite(file, &reason)) {
-    host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
-    return false;
+  struct TTurn {
+    TMP4File* File;
+    TJPGCopyJob Job;
+    std::string Refused;    // the check before writing failed
+    std::string Committed;  // the rename's or the folder sync's failure
+  };
+  std::vector<TTurn> group;
+  for (size_t i = first; i < files.Count(); ++i) {
+    TMP4File& file = files[i];
+    if (i > first && (file.IsMP4 || !photos.Ready(i) || host.StopRequested())) break;
+    TTurn turn{&file, {}, {}, {}};
+    if (!CheckBeforeWrite(file, &turn.Refused)) turn.Refused = "not written: " + turn.Refused;
+    turn.Job = photos.Take(i);
+    group.push_back(std::move(turn));
   }
-  host.ClearPhotoView();
-  if (file.IsMP4) return WriteAndValidateMP4Copy(file);
-  TJPGCopyJob job = photos.Take(index);
-  return FinishJPGCopy(file, job);
+  std::vector<TDurableFile*> renamed;
+  std::vector<TTurn*> renamedTurns;
+  for (TTurn& turn : group) {
+    if (!turn.Refused.empty()) {
+      turn.Job.Temp.reset();
+      continue;
+    }
+    if (!turn.Job.Error.empty() || !turn.Job.Check.Valid || !turn.Job.Temp) continue;
+    if (turn.Job.Temp->Rename(&turn.Committed, CopyFileTime(*turn.File))) {
+      renamed.push_back(turn.Job.Temp.get());
+      renamedTurns.push_back(&turn);
+    }
+  }
+  std::vector<std::string> errors;
+  TDurableFile::SyncFolders(renamed, errors);
+  for (size_t k = 0; k < renamedTurns.size(); ++k) renamedTurns[k]->Committed = errors[k];
+  for (size_t k = 0; k < group.size(); ++k) {
+    TTurn& turn = group[k];
+    if (k > 0 && host.StopRequested()) {
+      // Stopped: the copies not reported yet do not stand.
+      for (size_t rest = k; rest < group.size(); ++rest)
+        if (group[rest].Job.Temp) group[rest].Job.Temp->Withdraw();
+      return first + k - 1;
+    }
+    if (!turn.Refused.empty()) {
+      host.ProcessLogError(BaseName(turn.File->FileName) + "     ERROR: " + turn.Refused);
+      continue;
+    }
+    host.ClearPhotoView();
+    if (ReportJPGCopy(*turn.File, turn.Job, turn.Committed)) host.MarkProcessListSuccess(turn.File->FileID);
+  }
+  return first + group.size() - 1;
 }
 
 // Removes the temporary files a stopped or crashed earlier run left in the
@@ -50,7 +100,7 @@ void RemoveLeftovers(const TMP4List& files) {
     folders.insert(dir.empty() ? std::string(".") : dir.string());
   }
   for (const std::string& folder : folders)
-    for (const std::string& name : RemoveLeftoverTempCopies(folder))
+    for (const std::string& name : RemoveLeftoverTempFiles(folder))
       ModelHost().ProcessLogSuccess("Removed the leftover temporary file " + name + " from " + folder);
 }
 
@@ -67,7 +117,6 @@ void ProcessAllFiles() {
   host.ClearStopRequested();
   {
     TBusyGuard busy;
-    TFolderSyncBatch folderSync;  // each target folder synced once, after the run
     RemoveLeftovers(*files);
     TPhotoCopiesAhead photos(*files);  // copies not taken when the run stops are removed
     for (size_t i = 0; i < files->Count(); ++i) {
@@ -79,12 +128,19 @@ void ProcessAllFiles() {
       host.SetMainGridEnabled(false);
       TMP4File& file = (*files)[i];
       try {
-        if (WriteOneFile(file, i, photos)) {
-          host.MarkProcessListSuccess(file.FileID);
-          // File times only on a copy written and proven in this run.
-          if (!host.Option("optcbDontChangeFileSystemTime") && file.NewTime.Value != 0.0)
-            SetFileDateTime(file.DestName, file.NewTime.Value);
+        if (!file.IsMP4) {
+          i = WritePhotoGroup(*files, i, photos);
+          continue;
         }
+        std::string reason;
+        if (!CheckBeforeWrite(file, &reason)) {
+          host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
+          continue;
+        }
+        host.ClearPhotoView();
+        // The file times are set on the copy before its rename: a copy is
+        // reported good once it stands durable, times and all.
+        if (WriteAndValidateMP4Copy(file, CopyFileTime(file))) host.MarkProcessListSuccess(file.FileID);
       } catch (const std::exception& e) {
         host.ProcessLogError(BaseName(file.FileName) + "     ERROR: " + e.what());
       } catch (...) {
