@@ -493,18 +493,19 @@ TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
   return job;
 }
 
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC) {
-  std::string why;
-  if (job.Error.empty() && job.Check.Valid && job.Temp) {
-    TDurableFile* copy = job.Temp.get();
-    std::vector<std::string> errors(1);
-    if (copy->Rename(&errors[0], fileTimeUTC)) TDurableFile::SyncFolders({copy}, errors);
-    why = errors[0];
-  }
-  return ReportJPGCopy(file, job, why);
+TJPGCopyJob CommitJPGCopy(const TMP4File& file, TJPGCopyJob job, double fileTimeUTC) {
+  (void)file;
+  if (job.Error.empty() && job.Check.Valid && job.Temp)
+    job.Committed = job.Temp->Commit(&job.CommitError, fileTimeUTC);
+  return job;
 }
 
-bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job, const std::string& commitError) {
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC) {
+  job = CommitJPGCopy(file, std::move(job), fileTimeUTC);
+  return ReportJPGCopy(file, job);
+}
+
+bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job) {
   file.CopyValidated = false;
   auto fail = [&](const std::string& why) {
     ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + why);
@@ -516,12 +517,12 @@ bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job, const std::string& commitEr
     ReportJPGCheck(job.Check);
     return false;
   }
-  if (!commitError.empty()) {
+  if (!job.Committed) {
     // The check's findings but its OK line: the copy did not become durable.
     TJPGCheck check = job.Check;
     std::erase_if(check.Lines, [](const auto& line) { return !line.first; });
     ReportJPGCheck(check);
-    return fail(commitError);
+    return fail(job.CommitError.empty() ? "not committed" : job.CommitError);
   }
   ReportJPGCheck(job.Check);
   job.Temp.reset();

@@ -34,62 +34,6 @@ double CopyFileTime(const TMP4File& file) {
   return file.NewTime.Value;
 }
 
-// Writes, proves and commits the photos from `first` on whose copies are
-// made: the one at `first` (waited for) and those after it whose copies the
-// workers already finished. Their folder is synced once for all of them;
-// each is then reported in the list's order; a stop between two of them
-// takes back the copies not reported. Returns the last index done.
-size_t WritePhotoGroup(TMP4List& files, size_t first, TPhotoCopiesAhead& photos) {
-  IModelHost& host = ModelHost();
-  struct TTurn {
-    TMP4File* File;
-    TJPGCopyJob Job;
-    std::string Refused;    // the check before writing failed
-    std::string Committed;  // the rename's or the folder sync's failure
-  };
-  std::vector<TTurn> group;
-  for (size_t i = first; i < files.Count(); ++i) {
-    TMP4File& file = files[i];
-    if (i > first && (file.IsMP4 || !photos.Ready(i) || host.StopRequested())) break;
-    TTurn turn{&file, {}, {}, {}};
-    if (!CheckBeforeWrite(file, &turn.Refused)) turn.Refused = "not written: " + turn.Refused;
-    turn.Job = photos.Take(i);
-    group.push_back(std::move(turn));
-  }
-  std::vector<TDurableFile*> renamed;
-  std::vector<TTurn*> renamedTurns;
-  for (TTurn& turn : group) {
-    if (!turn.Refused.empty()) {
-      turn.Job.Temp.reset();
-      continue;
-    }
-    if (!turn.Job.Error.empty() || !turn.Job.Check.Valid || !turn.Job.Temp) continue;
-    if (turn.Job.Temp->Rename(&turn.Committed, CopyFileTime(*turn.File))) {
-      renamed.push_back(turn.Job.Temp.get());
-      renamedTurns.push_back(&turn);
-    }
-  }
-  std::vector<std::string> errors;
-  TDurableFile::SyncFolders(renamed, errors);
-  for (size_t k = 0; k < renamedTurns.size(); ++k) renamedTurns[k]->Committed = errors[k];
-  for (size_t k = 0; k < group.size(); ++k) {
-    TTurn& turn = group[k];
-    if (k > 0 && host.StopRequested()) {
-      // Stopped: the copies not reported yet do not stand.
-      for (size_t rest = k; rest < group.size(); ++rest)
-        if (group[rest].Job.Temp) group[rest].Job.Temp->Withdraw();
-      return first + k - 1;
-    }
-    if (!turn.Refused.empty()) {
-      host.ProcessLogError(BaseName(turn.File->FileName) + "     ERROR: " + turn.Refused);
-      continue;
-    }
-    host.ClearPhotoView();
-    if (ReportJPGCopy(*turn.File, turn.Job, turn.Committed)) host.MarkProcessListSuccess(turn.File->FileID);
-  }
-  return first + group.size() - 1;
-}
-
 // Removes the temporary files a stopped or crashed earlier run left in the
 // folders this run writes to, with one log line each.
 void RemoveLeftovers(const TMP4List& files) {
@@ -118,7 +62,8 @@ void ProcessAllFiles() {
   {
     TBusyGuard busy;
     RemoveLeftovers(*files);
-    TPhotoCopiesAhead photos(*files);  // copies not taken when the run stops are removed
+    // Copies not taken when the run stops are removed.
+    TPhotoCopiesAhead photos(*files, !host.Option("optcbDontChangeFileSystemTime"));
     for (size_t i = 0; i < files->Count(); ++i) {
       if (host.StopRequested()) {
         host.SetStatusText("Writing stopped by Esc...");
@@ -128,16 +73,19 @@ void ProcessAllFiles() {
       host.SetMainGridEnabled(false);
       TMP4File& file = (*files)[i];
       try {
-        if (!file.IsMP4) {
-          i = WritePhotoGroup(*files, i, photos);
-          continue;
-        }
         std::string reason;
         if (!CheckBeforeWrite(file, &reason)) {
+          if (!file.IsMP4) photos.Refuse(i);
           host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
           continue;
         }
         host.ClearPhotoView();
+        if (!file.IsMP4) {
+          // Made, proven and committed by the look-ahead; reported here.
+          TJPGCopyJob job = photos.Take(i);
+          if (ReportJPGCopy(file, job)) host.MarkProcessListSuccess(file.FileID);
+          continue;
+        }
         // The file times are set on the copy before its rename: a copy is
         // reported good once it stands durable, times and all.
         if (WriteAndValidateMP4Copy(file, CopyFileTime(file))) host.MarkProcessListSuccess(file.FileID);
