@@ -4,9 +4,12 @@
 // the box's decoded rows and fill the file's times, locations, item lists and
 // track records. Each decoder takes the file and the box's list index.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 class TMP4File;
 class TMetaItemList;
+struct TUdtaData;
 
 void DecodeAtoms(TMP4File& file);
 // Gathers the time and location keys of the meta boxes (time source 5,
@@ -30,6 +33,10 @@ void DecodePRIM(TMP4File& file, size_t index);
 void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list);
 void DecodeMetaItem(TMP4File& file, size_t index);
 void DecodeUdtaItem(TMP4File& file, size_t index);
+// The fields of a udta child from its whole box (header included): name,
+// language, value and, for a ©-item whose text records fill the box, the
+// first record as value and the others as MoreRecords.
+void DecodeUdtaBytes(std::span<const uint8_t> box, TUdtaData& item);
 void DecodeXtra(TMP4File& file, size_t index);
 
 // Nikon tags.

@@ -228,13 +228,20 @@ void TMP4File::ReadChildAtoms(size_t index) {
 
       std::string suffix;
       if (child->Type == "trak") {
-        // The track id is in the trak's first child, its track header.
-        const int64_t tkhd = child->DataStart;
-        uint64_t version = 0, id = 0, sizeField = 0;
-        PeekBE(s, tkhd, 4, child->DataEnd, sizeField);
+        // The track id is in the trak's track header, the child of type
+        // tkhd (mostly, not always, its first).
+        uint64_t version = 0, id = 0, sizeField = 0, type = 0;
+        int64_t tkhd = child->DataStart;
+        while (PeekBE(s, tkhd, 4, child->DataEnd, sizeField) && PeekBE(s, tkhd + 4, 4, child->DataEnd, type) &&
+               type != TypeNumOf("tkhd")) {
+          uint64_t size = sizeField;
+          if (size == 1 && !PeekBE(s, tkhd + 8, 8, child->DataEnd, size)) break;
+          if (size < 8 || size > static_cast<uint64_t>(child->DataEnd - tkhd)) break;
+          tkhd += static_cast<int64_t>(size);
+        }
         const int64_t header = sizeField == 1 ? 16 : 8;  // a 64-bit size before the version
-        PeekBE(s, tkhd + header, 1, child->DataEnd, version);
-        PeekBE(s, tkhd + header + (version == 1 ? 20 : 12), 4, child->DataEnd, id);
+        if (type == TypeNumOf("tkhd") && PeekBE(s, tkhd + header, 1, child->DataEnd, version))
+          PeekBE(s, tkhd + header + (version == 1 ? 20 : 12), 4, child->DataEnd, id);
         child->TrackID = static_cast<int32_t>(static_cast<uint32_t>(id));
         suffix = "[" + Decimal(child->TrackID) + "]";
       }

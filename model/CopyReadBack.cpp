@@ -111,8 +111,7 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
       return false;
     }
   }
-  const TGeotag* xyz = copy.GeotagTub.Source(20);
-  const TGeotag* loc = copy.GeotagTub.Source(22);
+  if (!src.GeotagChanged) return true;  // the place items are the source's (see ItemsRight)
   if (src.Geotag.Valid) {
     const std::string text = GeotagToISO6709(src.Geotag, false);
     const TMetaData* key = MetaItem(copy, "com.apple.quicktime.location.ISO6709");
@@ -128,7 +127,7 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
       why = "the location read back is not the one asked for, ";
       return false;
     }
-  } else if ((src.GeotagTub.Source(20)->Valid && xyz->Valid) || (src.GeotagTub.Source(22)->Valid && loc->Valid)) {
+  } else if (copy.GeotagTub.Source(20)->Valid || copy.GeotagTub.Source(22)->Valid) {
     why = "the copy read back still states the location that was cleared, ";
     return false;
   }

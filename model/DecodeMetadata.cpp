@@ -134,6 +134,50 @@ void DecodeMetaItem(TMP4File& file, size_t index) {
     ModelHost().DebugLog("itif or name in MetaItemAtom? in file: " + file.FileName);
 }
 
+namespace {
+
+uint16_t BE16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+
+// Text records (16-bit length, 16-bit language, the text) that fill the
+// bytes exactly; false when they do not.
+bool TextRecords(std::span<const uint8_t> bytes, std::vector<TUdtaTextRecord>& out) {
+  for (size_t pos = 0; pos < bytes.size();) {
+    if (bytes.size() - pos < 4) return false;
+    const size_t length = BE16(bytes, pos);
+    if (bytes.size() - pos - 4 < length) return false;
+    out.push_back({BE16(bytes, pos + 2), {bytes.begin() + std::ptrdiff_t(pos + 4),
+                                          bytes.begin() + std::ptrdiff_t(pos + 4 + length)}});
+    pos += 4 + length;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DecodeUdtaBytes(std::span<const uint8_t> box, TUdtaData& item) {
+  item.Language = 0;
+  item.Value.Clear();
+  item.MoreRecords.clear();
+  if (box.size() < 8) return;
+  const std::string name(box.begin() + 4, box.begin() + 8);
+  item.Name = AnsiToUtf8(name);
+  std::span<const uint8_t> value;
+  if (static_cast<uint8_t>(name[0]) == 0xA9 && box.size() >= 13) {
+    item.Language = BE16(box, 10);
+    value = box.subspan(12);
+    // Several records (a title in more languages): the first is the value.
+    const size_t length = BE16(box, 8);
+    std::vector<TUdtaTextRecord> more;
+    if (length < value.size() && TextRecords(value.subspan(length), more)) {
+      value = value.first(length);
+      item.MoreRecords = std::move(more);
+    }
+  } else if (static_cast<uint8_t>(name[0]) != 0xA9 && box.size() >= 9) {
+    value = box.subspan(8);
+  }
+  item.Value.Assign(value);
+}
+
 void DecodeUdtaItem(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);
@@ -141,23 +185,19 @@ void DecodeUdtaItem(TMP4File& file, size_t index) {
   const uint32_t size = f.U32("size");
   const std::string name = f.Bytes(4, "type");
   if (!f.Ok()) return;
-  std::string value;
-  if (static_cast<uint8_t>(name[0]) == 0xA9 && size >= 13) {
-    f.Skip(2, "text length");
-    item->Language = f.U16("language");
-    value = f.Bytes(size - 12, "value");
-  } else if (static_cast<uint8_t>(name[0]) != 0xA9 && size >= 9) {
-    value = f.Bytes(size - 8, "value");
-  }
+  const std::string rest = size >= 8 ? f.Bytes(size - 8, "value") : std::string();
   if (!f.Ok()) return;
-  item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+  std::vector<uint8_t> box = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+  box.insert(box.end(), name.begin(), name.end());
+  box.insert(box.end(), rest.begin(), rest.end());
+  DecodeUdtaBytes(box, *item);
+  if (size >= 8 && size == atom.BoxSize()) item->SourceBytes = std::move(box);
   item->Kind = StreamHasNonPrintable(item->Value) ? 100 : 1;
   if (name == "\xA9xyz") {
-    TGeotag g = TextToGeotag(value);
+    TGeotag g = TextToGeotag(MemoryText(item->Value));
     g.Origin = 0;
     *file.GeotagTub.Source(20) = g;
   }
-  item->Name = AnsiToUtf8(name);
   file.UdtaItems.Add(std::move(item));
 }
 

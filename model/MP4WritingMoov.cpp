@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "model/AtomDecoders.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
@@ -24,6 +25,8 @@ struct TUdtaWork {
   uint32_t Kind = 0;
   uint16_t Language = 0;
   std::vector<uint8_t> Value;
+  std::vector<TUdtaTextRecord> MoreRecords;
+  std::vector<uint8_t> SourceBytes;  // the box as read; empty for an item made here
 };
 struct TMetaWork {
   std::string Key;  // UTF-8
@@ -44,7 +47,8 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 std::vector<TUdtaWork> CopyUdta(const TUdtaItemList& list) {
   std::vector<TUdtaWork> out;
-  for (const auto& it : list) out.push_back({it->Name, it->Kind, it->Language, it->Value.Vector()});
+  for (const auto& it : list)
+    out.push_back({it->Name, it->Kind, it->Language, it->Value.Vector(), it->MoreRecords, it->SourceBytes});
   return out;
 }
 std::vector<TMetaWork> CopyMeta(const TMetaItemList& list) {
@@ -269,27 +273,21 @@ void SplitMoov(TBuildState& s) {
   }
 }
 
-// A source location somewhere (udta, meta, maker notes, a photo's GPS).
-bool AnySourceLocation(const TMP4File& f) {
-  for (int src = TGeotagTub::kFirstSource; src <= TGeotagTub::kLastSource; ++src)
-    if (const TGeotag* g = f.GeotagTub.Source(src); g && g->Valid) return true;
-  return false;
-}
-
+// The place items (©xyz, the 3GPP loci box, the meta keys that hold
+// "location") are rewritten or removed only when the location was set or
+// cleared; otherwise they travel as the source has them, whichever place
+// the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
   const TMP4File& f = s.File;
   if (Opt("optcbUDTARemoveLocationIfPresent"))
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
-  if (f.Geotag.Valid) {
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-    s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(f.Geotag, false))});
-  } else if (const TGeotag* xyz = f.GeotagTub.Source(20); xyz && xyz->Valid) {
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-  }
-  // The 3GPP location box goes with the other location items, so a copy
-  // never states two positions.
-  if (f.Geotag.Valid || AnySourceLocation(f) || Opt("optcbUDTARemoveLocationIfPresent"))
+  // The 3GPP location box goes with the other place items, so a copy never
+  // states two positions.
+  if (f.GeotagChanged || Opt("optcbUDTARemoveLocationIfPresent"))
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+  if (!f.GeotagChanged) return;
+  RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
+  if (f.Geotag.Valid) s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
 }
 
 // A changed time also rewrites a udta creation date (©day), in the form of
@@ -302,7 +300,10 @@ void UpdateUdtaTime(TBuildState& s) {
     return;
   }
   for (TUdtaWork& u : s.Udta)
-    if (u.Name == "\u00A9day") u.Value = Bytes(VideoTimeToISO8601(f.NewTime));
+    if (u.Name == "\u00A9day") {
+      u.Value = Bytes(VideoTimeToISO8601(f.NewTime));
+      u.MoreRecords.clear();  // the old date in other languages
+    }
 }
 
 void UpdateMetaKeys(TBuildState& s) {
@@ -313,19 +314,14 @@ void UpdateMetaKeys(TBuildState& s) {
       s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0,
                         Bytes(VideoTimeToISO8601(f.NewTime)), {}, {}});
   }
-  if (f.Geotag.Valid) {
+  if (f.GeotagChanged) {
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
-    s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
-                      Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
+    if (f.Geotag.Valid)
+      s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
+                        Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
   }
   if (Opt("optcbMETARemoveLocationIfPresent"))
     RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
-  if (!f.Geotag.Valid) {
-    if (const TGeotag* loc = f.GeotagTub.Source(22); loc && loc->Valid)
-      RemoveIf(s.Meta, [](const TMetaWork& m) {
-        return Contains(m.Key, "com.apple.quicktime.location.ISO6709");
-      });
-  }
 }
 
 // Header times of the mvhd and of every trak's tkhd and mdhd of the last
@@ -343,12 +339,26 @@ void WriteHeaderTimes(TBuildState& s) {
   }
 }
 
+// An item that was not edited: its fields still decode from the box as
+// read, which is then written as it stands (every record, every byte).
+bool CarriedAsRead(const TUdtaWork& u) {
+  if (u.SourceBytes.empty()) return false;
+  TUdtaData read;
+  DecodeUdtaBytes(u.SourceBytes, read);
+  return read.Name == u.Name && read.Language == u.Language && read.Value.Vector() == u.Value &&
+         read.MoreRecords == u.MoreRecords;
+}
+
 void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
   TStreamHelper h(udta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("udta");
   for (const TUdtaWork& u : s.Udta) {
     if (u.Name == "Xtra") continue;  // built from its own list
+    if (CarriedAsRead(u)) {
+      Append(udta, u.SourceBytes);
+      continue;
+    }
     const std::string name = FourAnsiBytes(u.Name, "udta item name");
     TMemoryStream item;
     TStreamHelper ih(item);
@@ -363,6 +373,15 @@ void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
       ModelHost().MessageBox("Hey, it is the meta");
     }
     item.WriteBuffer(u.Value.data(), u.Value.size());
+    // Further text records of a ©-item, each with its own length and language.
+    for (const TUdtaTextRecord& r : u.MoreRecords) {
+      if (uint8_t(name[0]) != 0xA9) break;
+      if (r.Text.size() > 0xFFFF)
+        throw EBuildRefused("udta item " + u.Name + " text too long for its 16-bit length");
+      ih.WriteBE_UInt16(uint16_t(r.Text.size()));
+      ih.WriteBE_UInt16(r.Language);
+      item.WriteBuffer(r.Text.data(), r.Text.size());
+    }
     Finish(item, "udta item");
     Append(udta, item.Bytes());
   }
@@ -387,13 +406,16 @@ void WriteIlstItem(TMemoryStream& ilst, const TMetaWork& m, WriteName writeName)
   Append(ilst, m.Suffix);
 }
 
-void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) {
+// A meta of named items (an iTunes-style item list): the handler as read
+// (an "mdir" one when there is none), then the ilst.
+void BuildNamedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items, TMemoryStream& meta,
+                    const char* what) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
   h.WriteBE_UInt32(0);
-  if (!s.UdtaMetaHdlr.empty()) {
-    Append(meta, s.UdtaMetaHdlr);  // the source's handler (its vendor and name) as read
+  if (!hdlr.empty()) {
+    Append(meta, hdlr);  // the source's handler (its vendor and name) as read
   } else {
     // hdlr: size 32, "hdlr", version/flags, pre-defined, "mdir", three zero words.
     h.WriteBE_UInt32(32);
@@ -407,14 +429,16 @@ void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) {
   TStreamHelper lh(ilst);
   lh.WriteBE_UInt32(0);
   lh.WriteRawText("ilst");
-  for (const TMetaWork& m : s.UdtaMeta) {
-    const std::string key = FourAnsiBytes(m.Key, "udta/meta item key");
+  for (const TMetaWork& m : items) {
+    const std::string key = FourAnsiBytes(m.Key, "meta item name");
     WriteIlstItem(ilst, m, [&] { lh.WriteRawText(key); });
   }
   Finish(ilst, "ilst");
   Append(meta, ilst.Bytes());
-  Finish(meta, "udta/meta");
+  Finish(meta, what);
 }
+
+void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) { BuildNamedMeta(s.UdtaMetaHdlr, s.UdtaMeta, meta, "udta/meta"); }
 
 void BuildXtraBox(TBuildState& s, TMemoryStream& xtra) {
   // Names ignoring ASCII case; equal names kept together by an exact tie-break.
@@ -451,11 +475,6 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
   if (Opt("optcbDontWriteUDTABox")) return;
   if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty()) return;
   WriteUdtaItems(s, udta);
-  if (!s.UdtaTail.empty()) {
-    // Bytes of the source's udta after its readable children, kept as read.
-    Append(udta, s.UdtaTail);
-    Finish(udta, "udta");
-  }
   if (!Opt("optcbDontWriteMETA1BoxInsideUDTA") && !s.UdtaMeta.empty()) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
@@ -468,14 +487,23 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
     Append(udta, xtra.Bytes());
     Finish(udta, "udta");
   }
+  if (!s.UdtaTail.empty()) {
+    // Bytes of the source's udta after its readable children, kept as read
+    // after every rebuilt child: a reader that takes them for a box (a size
+    // 0 runs to the end) swallows nothing.
+    Append(udta, s.UdtaTail);
+    Finish(udta, "udta");
+  }
 }
 
-void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
+// A meta of keyed items: the handler as read (an "mdta" one when there is
+// none), the keys and the ilst of items named by key index.
+void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items, TMemoryStream& meta) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
-  if (!s.MetaHdlr.empty()) {
-    Append(meta, s.MetaHdlr);  // the source's handler as read
+  if (!hdlr.empty()) {
+    Append(meta, hdlr);  // the source's handler as read
   } else {
     // hdlr: size 34, "hdlr", 0, 0, "mdta", three zero words, two zero bytes.
     h.WriteBE_UInt32(34);
@@ -488,12 +516,12 @@ void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
   }
 
   uint64_t keysSize = 16;
-  for (const TMetaWork& m : s.Meta) keysSize += 8 + m.Key.size();
+  for (const TMetaWork& m : items) keysSize += 8 + m.Key.size();
   h.WriteBE_UInt32(BoxSize32(keysSize, "keys"));
   h.WriteRawText("keys");
   h.WriteBE_UInt32(0);
-  h.WriteBE_UInt32(uint32_t(s.Meta.size()));
-  for (const TMetaWork& m : s.Meta) {
+  h.WriteBE_UInt32(uint32_t(items.size()));
+  for (const TMetaWork& m : items) {
     // A named item read from the ilst has no namespace; it is written as a
     // key of the common "mdta" namespace.
     const std::string ns = m.Namespace.empty() ? std::string("mdta") : m.Namespace;
@@ -509,7 +537,7 @@ void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
   lh.WriteBE_UInt32(0);
   lh.WriteRawText("ilst");
   uint32_t index = 1;
-  for (const TMetaWork& m : s.Meta) {
+  for (const TMetaWork& m : items) {
     WriteIlstItem(ilst, m, [&] { lh.WriteBE_UInt32(index); });
     ++index;
   }
@@ -519,9 +547,25 @@ void BuildMetaBox(TBuildState& s, TMemoryStream& meta) {
 }
 
 // The new meta into `meta` (left empty when none is built).
+// A moov meta of handler "mdir" keeps its named items as named items in a
+// meta of that handler; keyed items (new keys too) go into an "mdta" meta of
+// their own after it.
 void BuildMeta(TBuildState& s, TMemoryStream& meta) {
   if (Opt("optcbDontWriteMETABox") || s.Meta.empty()) return;
-  BuildMetaBox(s, meta);
+  const auto& hdlr = s.MetaHdlr;
+  if (hdlr.size() < 20 || std::string(hdlr.begin() + 16, hdlr.begin() + 20) != "mdir") {
+    BuildKeyedMeta(hdlr, s.Meta, meta);
+    return;
+  }
+  std::vector<TMetaWork> named, keyed;
+  for (const TMetaWork& m : s.Meta) (m.Namespace.empty() ? named : keyed).push_back(m);
+  if (!named.empty()) BuildNamedMeta(hdlr, named, meta, "meta");
+  if (!keyed.empty()) {
+    TMemoryStream more;
+    BuildKeyedMeta({}, keyed, more);
+    Append(meta, more.Bytes());
+  }
+  meta.Seek(0);
 }
 
 // The new moov: the source's children in their order, the udta and meta
@@ -576,6 +620,11 @@ int64_t LastRootMoovIndex(const TMP4File& file) {
   return best;
 }
 
+size_t RootMoovCount(const TMP4File& file) {
+  return size_t(std::count_if(file.Atoms.begin(), file.Atoms.end(),
+                              [](const auto& a) { return a->ParentIndex == -1 && a->Type == "moov"; }));
+}
+
 int64_t MarkedMvhdIndex(const TMP4File& file) {
   const int64_t moov = LastRootMoovIndex(file);
   int64_t found = -1;
@@ -627,6 +676,8 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov) {
   TBuildState s(file);
   s.Moov = LastRootMoovIndex(file);
   if (s.Moov < 0) throw EBuildRefused("no moov box");
+  if (RootMoovCount(file) > 1)
+    throw EBuildRefused("the file holds more than one moov box; players may read either, so it is not copied");
   for (const auto& a : file.Atoms)
     if (a->ParentIndex == -1 && a->Type == "moof")
       throw EBuildRefused("a fragmented file (moof boxes) cannot be copied this way");

@@ -53,6 +53,8 @@ class EBuildRefused : public EModelError {
 // Index of the last root `moov` in the box list (the one with the greatest
 // position); -1 when none.
 int64_t LastRootMoovIndex(const TMP4File& file);
+// The number of root `moov` boxes.
+size_t RootMoovCount(const TMP4File& file);
 // The marked `mvhd`: the last `mvhd` in box-list order whose parent is the
 // last root `moov`; -1 when none.
 int64_t MarkedMvhdIndex(const TMP4File& file);

@@ -115,13 +115,25 @@ class TMetaItemList : public TOwningList<TMetaData> {
   std::string HdlrType;     // its handler type
 };
 
+// A text record of a QuickTime ©-item after its first: the same text in
+// another language.
+struct TUdtaTextRecord {
+  uint16_t Language = 0;
+  std::vector<uint8_t> Text;
+  bool operator==(const TUdtaTextRecord&) const = default;
+};
+
 // One child of moov/udta other than meta and Xtra.
 struct TUdtaData {
   std::string Name;       // UTF-8 from the four type bytes (Windows-1252)
   uint32_t Kind = 0;      // 1 text, 100 other bytes
-  uint16_t Language = 0;
-  TMemoryStream Value;
+  uint16_t Language = 0;  // of a ©-item's first record
+  TMemoryStream Value;    // a ©-item's first record
   uint32_t Index = 0;
+  std::vector<TUdtaTextRecord> MoreRecords;  // a ©-item's further records
+  // The box as read (empty for an item made here): an item whose fields
+  // still decode from these bytes is written as them.
+  std::vector<uint8_t> SourceBytes;
 };
 using TUdtaItemList = TOwningList<TUdtaData>;
 

@@ -312,7 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                                (std::vector<std::string>{"mvhd", "trak", "trak", "udta", "free"}));
                    }},
         OptionCase{"newLocation", {},
-                   [](TMP4File& f) { f.Geotag = Location(52.5, -1.25); },
+                   [](TMP4File& f) {
+                     f.Geotag = Location(52.5, -1.25);
+                     f.GeotagChanged = true;
+                   },
                    [](const TReRead& r, const TMP4File& f) {
                      const std::string iso = GeotagToISO6709(f.Geotag, false);
                      EXPECT_EQ(r.Children("\\\\moov\\udta"),
@@ -324,6 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TMP4File& f) {
                      AddUdta(f, "sxyz", "another location item");
                      f.Geotag = Location(1.5, 2.5);
+                     f.GeotagChanged = true;
                    },
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Children("\\\\moov\\udta"),
@@ -333,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TMP4File& f) {
                      AddMeta(f.MetaItemsEdited, "com.apple.quicktime.location.ISO6709", "+1.0+2.0/");
                      f.Geotag = Location(1.5, 2.5);
+                     f.GeotagChanged = true;
                    },
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_EQ(r.Keys(), std::vector<std::string>{"com.apple.quicktime.make"});
@@ -343,6 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                      AddMeta(f.MetaItemsEdited, "com.apple.quicktime.location.ISO6709", "+1.0+2.0/");
                      *f.GeotagTub.Source(20) = Location(10, 20);
                      *f.GeotagTub.Source(22) = Location(1, 2);
+                     f.GeotagChanged = true;  // cleared by the user
                    },
                    [](const TReRead& r, const TMP4File&) {
                      EXPECT_FALSE(r.Find("\\\\moov\\udta\\\xA9xyz"));
@@ -409,21 +415,20 @@ TEST_F(WriterMoovTest, BuildsDoNotLeakIntoEachOther) {
 }
 
 // Children and the marked mvhd come from the last root moov only.
-TEST_F(WriterMoovTest, TakesTheLastRootMoovOnly) {
+// Players read either of two root moov boxes: such a file is not rebuilt.
+TEST_F(WriterMoovTest, RefusesMoreThanOneRootMoov) {
   Bytes first = Box("moov", Cat({Mvhd(0, 1), Trak(7, 1)}));
   Bytes last = Box("moov", Cat({Mvhd(1, 2), Trak(1, 2), Box("free", Bytes{9})}));
   Load(Cat({Ftyp(), first, Box("mdat", Bytes(32, 5)), last}));
   TimeChange(f_);
   EXPECT_EQ(f_.Atoms[size_t(MarkedMvhdIndex(f_))].Position, int64_t(Ftyp().size() + first.size() + 40 + 8));
   TMemoryStream moov;
-  BuildNewMoov(f_, moov);
-  TReRead r(dir_, moov);
-  // A meta new to the file goes after the tracks.
-  EXPECT_EQ(r.Children("\\\\moov"), (std::vector<std::string>{"mvhd", "trak", "meta", "free"}));
-  EXPECT_EQ(BEAt(*r.Find(kMvhd), 8, 1), 1u);  // the version-1 mvhd of the last moov
-  EXPECT_EQ(Times(*r.Find(kMvhd)).first, kNewSecs);
-  EXPECT_FALSE(r.Find("\\\\moov\\trak[7]"));
-  EXPECT_EQ(Times(*r.Find("\\\\moov\\trak[1]\\tkhd")).first, kNewSecs);
+  try {
+    BuildNewMoov(f_, moov);
+    ADD_FAILURE() << "built";
+  } catch (const EBuildRefused& e) {
+    EXPECT_NE(std::string(e.what()).find("more than one moov box"), std::string::npos) << e.what();
+  }
 }
 
 // Names and keys written as four type bytes must be four Windows-1252
@@ -535,6 +540,7 @@ TEST(WriterMoovRobustness, DamagedSourcesBuildOrRefuse) {
     f.NewTime.Value = Utc(2020, 1, 1, 0, 0, 0);
     f.TimeChanged = true;
     f.Geotag = Location(1, 2);
+    f.GeotagChanged = true;
     TMemoryStream moov;
     try {
       if (LastRootMoovIndex(f) < 0) continue;

@@ -1,0 +1,309 @@
+// Copies that change only what was asked: a copy with a new time, a new
+// place or a cleared place differs from its source, for exiftool and
+// ffprobe, in exactly the tags of that change; every other item (place keys
+// and boxes on a time-only copy, texts in several languages, named items of
+// an iTunes-style meta, bytes kept after a udta's children) reads as in the
+// source. Sources that cannot be copied soundly are refused before anything
+// is written.
+#include <functional>
+
+#include "WriterStrangerUtil.h"
+#include "model/DecodeSupport.h"
+#include "model/MP4Writing_Main.h"
+#include "model/VideoTime.h"
+#include "model/filecompare.h"
+
+namespace {
+
+using namespace writertest;
+
+const std::string kData = VELTRANO_TEST_DATA;
+const double kNewTime = Utc(2022, 7, 8, 9, 10, 11);
+const char* kNewPlace = "+48.8584+002.2945/";
+// exiftool's text of kNewPlace.
+const char* kNewPlaceText = "48 deg 51' 30.24\" N, 2 deg 17' 40.20\" E";
+
+enum class TChange { Time, Place, ClearPlace };
+
+// Packed ISO 639-2 language codes of QuickTime text records.
+constexpr uint16_t kEng = 0x15C7, kFra = 0x1A41;
+
+// One text record of a ©-item: text length, language, text.
+Bytes TextRecord(uint16_t language, const std::string& text) {
+  Bytes b;
+  BE(b, text.size(), 2);
+  BE(b, language, 2);
+  Chars(b, text);
+  return b;
+}
+
+// A file made by running a command over the base file (in=..., out=...).
+Bytes Through(const Bytes& b, const std::string& command) {
+  const std::string stem = ::testing::TempDir() + "/veltrano-items-" + std::to_string(::getpid());
+  const std::string in = stem + "-in.mov", out = stem + "-out.mov";
+  WriteFile(in, b);
+  ::unlink(out.c_str());
+  Shell(command + " -o " + Quote(out) + " " + Quote(in));
+  Bytes r = ReadFile(out);
+  ::unlink(in.c_str());
+  ::unlink(out.c_str());
+  return r;
+}
+
+// ---- The fixtures ----
+
+// A phone clip: Keys creation date, ISO 6709 location and its horizontal
+// accuracy, a udta ©xyz at another place, and a 3GPP loci box.
+Bytes PhoneClip(const Bytes& b) {
+  TFileBoxes f(Through(b, "exiftool -q -Keys:LocationAccuracyHorizontal=5.123"));
+  UdtaOf(f).Children.push_back(Leaf("loci", LociPayload()));
+  return f.Build();
+}
+
+// A ©nam holding "Hello" in English and "Bonjour" in French.
+Bytes TwoLanguageTitle(const Bytes& b) {
+  TFileBoxes f(b);
+  TNode& udta = UdtaOf(f);
+  udta.Children.insert(udta.Children.begin(),
+                       Leaf("\xA9nam", Cat({TextRecord(kEng, "Hello"), TextRecord(kFra, "Bonjour")})));
+  return f.Build();
+}
+
+// A udta whose meta (with the encoder item) is followed by 16 zero bytes.
+Bytes UdtaTrailingZeros(const Bytes& b) {
+  TFileBoxes f(b);
+  TNode& udta = UdtaOf(f);
+  Bytes body;
+  for (const TNode& c : udta.Children) body = Cat({body, c.Build()});
+  udta = Leaf("udta", Cat({body, Bytes(16, 0)}));
+  return f.Build();
+}
+
+// A moov-level meta of handler "mdir" with the named items ©nam and ©ART.
+Bytes MdirMoovMeta(const Bytes& b) {
+  TFileBoxes f(b);
+  Bytes ilst = Box("ilst", Cat({Box("\xA9nam", DataBox(1, Text("Moov title"))),
+                                Box("\xA9" "ART", DataBox(1, Text("Moov artist")))}));
+  Bytes meta = FullBox("meta", Cat({MdirHdlr(), ilst}));
+  f.Moov.Children.push_back(Leaf("meta", Bytes(meta.begin() + 8, meta.end())));
+  return f.Build();
+}
+
+// A second root moov after the first (both complete).
+Bytes TwoMoovs(const Bytes& b) {
+  TFileBoxes f(b);
+  f.Roots.push_back(f.Roots[f.MoovIndex]);
+  return f.Build();
+}
+
+// Every trak with its tkhd second, after the box that followed it.
+Bytes TkhdSecond(const Bytes& b) {
+  TFileBoxes f(b);
+  for (TNode& trak : f.Moov.Children) {
+    if (trak.Type != "trak" || trak.Children.size() < 2 || trak.Children[0].Type != "tkhd") continue;
+    std::swap(trak.Children[0], trak.Children[1]);
+  }
+  return f.Build();
+}
+
+// ---- The check ----
+
+struct TItemsCase {
+  const char* name;
+  const char* base;                         // file in tests/data
+  std::function<Bytes(const Bytes&)> make;  // the source's bytes from the base
+  TChange change;
+  const char* refusal = nullptr;            // part of the error line of a refused copy
+  std::function<void(const TMP4File& src, const std::string& srcName, const std::string& copyName)> check;
+};
+
+bool Mentions(const std::string& tag, const std::vector<std::string>& parts) {
+  for (const std::string& p : parts)
+    if (tag.find(p) != std::string::npos) return true;
+  return false;
+}
+
+// What exiftool and ffprobe may see changed for each change. A new meta box
+// (for the creation-date or location key) brings its handler's tag.
+const std::vector<std::string> kPlaceWords = {"GPS", "Location", "location", "Accuracy", "accuracy"};
+std::vector<std::string> AllowedExif(TChange c) {
+  if (c == TChange::Time) return {"CreateDate", "ModifyDate", "CreationDate", "HandlerType"};
+  return {"GPS", "Location", "HandlerType"};
+}
+std::vector<std::string> AllowedProbe(TChange c) {
+  if (c == TChange::Time) return {"creation_time", "creationdate", "format:date"};  // date: the udta ©day
+  return {"location"};
+}
+
+class WriterSourceItemsTest : public ::testing::TestWithParam<TItemsCase> {
+ protected:
+  TTempDir dir_;
+  TFakeHost host_;
+  TScopedHost scope_{host_};
+};
+
+TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
+  const TItemsCase& c = GetParam();
+  const std::string base = c.base;
+  const std::string ext = base.substr(base.rfind('.'));
+  const std::string src = dir_ / ("source" + ext), dest = dir_ / ("copy" + ext);
+  WriteFile(src, c.make(ReadFile(kData + "/" + base)));
+  const std::string sourceHash = Sha256(src);
+  auto f = LoadVideo(src);
+  ASSERT_TRUE(f);
+  f->DestName = dest;
+  if (c.change == TChange::Time) {
+    f->NewTime.Value = kNewTime;
+    f->NewTime.Valid = true;
+    f->TimeChanged = true;
+  } else {
+    f->Geotag = c.change == TChange::Place ? TextToGeotag(kNewPlace) : TGeotag();
+    f->GeotagChanged = true;
+  }
+  const bool ok = WriteAndValidateMP4Copy(*f);
+  EXPECT_EQ(Sha256(src), sourceHash);
+  EXPECT_EQ(dir_.Names().size(), ok ? 2u : 1u) << "no temporary file stays";
+  if (c.refusal) {
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(host_.ErrorLog.size(), 1u);
+    EXPECT_NE(host_.ErrorLog[0].find(c.refusal), std::string::npos) << host_.ErrorLog[0];
+    EXPECT_FALSE(fs::exists(dest));
+    return;
+  }
+  ASSERT_EQ(FfmpegErrors(src), "") << "the fixture itself";
+  ASSERT_TRUE(ok) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  EXPECT_EQ(FfmpegErrors(dest), "");
+  EXPECT_EQ(FrameHashes(src), FrameHashes(dest));
+
+  const auto exifA = ExifTags(src), exifB = ExifTags(dest);
+  for (const std::string& tag : DifferingTags(exifA, exifB)) {
+    EXPECT_TRUE(Mentions(tag, AllowedExif(c.change)))
+        << "exiftool " << tag << ": " << (exifA.count(tag) ? exifA.at(tag) : "(none)") << " -> "
+        << (exifB.count(tag) ? exifB.at(tag) : "(none)");
+    if (c.change == TChange::Time) {
+      EXPECT_FALSE(Mentions(tag, kPlaceWords)) << tag;
+    }
+  }
+  const auto probeA = FfprobeTags(src), probeB = FfprobeTags(dest);
+  for (const std::string& tag : DifferingTags(probeA, probeB))
+    EXPECT_TRUE(Mentions(tag, AllowedProbe(c.change)))
+        << "ffprobe " << tag << ": " << (probeA.count(tag) ? probeA.at(tag) : "(none)") << " -> "
+        << (probeB.count(tag) ? probeB.at(tag) : "(none)");
+
+  if (c.change == TChange::Place) {
+    int places = 0;
+    for (const auto& [tag, value] : exifB) {
+      if (tag.find("GPSCoordinates") == std::string::npos) continue;
+      ++places;
+      EXPECT_EQ(value.rfind(kNewPlaceText, 0), 0u) << tag << ": " << value;
+    }
+    EXPECT_GE(places, 1);
+    for (const auto& [tag, value] : exifB) {
+      EXPECT_FALSE(Mentions(tag, {"Accuracy", "LocationInformation"})) << tag;
+    }
+  }
+  if (c.change == TChange::ClearPlace) {
+    for (const auto& [tag, value] : exifB) {
+      EXPECT_FALSE(Mentions(tag, kPlaceWords)) << tag << ": " << value;
+    }
+  }
+  if (c.check) c.check(*f, src, dest);
+}
+
+// exiftool's value of one tag ("[Group] Name"); "(none)" when it has none.
+std::string ExifTag(const std::string& file, const std::string& tag) {
+  auto squeeze = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+  };
+  for (const auto& [key, value] : ExifTags(file))
+    if (squeeze(key) == squeeze(tag)) return value;
+  return "(none)";
+}
+
+// The source's place items are there to be kept or changed.
+void PhoneClipHoldsItsPlaces(const TMP4File& src, const std::string& srcName, const std::string&) {
+  EXPECT_EQ(ExifTag(srcName, "[Keys] LocationAccuracyHorizontal"), "5.123");
+  EXPECT_NE(ExifTag(srcName, "[UserData] GPSCoordinates"), ExifTag(srcName, "[Keys] GPSCoordinates"));
+  EXPECT_TRUE(src.GeotagTub.Source(20)->Valid);
+  EXPECT_TRUE(src.GeotagTub.Source(22)->Valid);
+}
+
+void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {
+  for (const std::string& name : {srcName, copyName}) {
+    const auto probe = FfprobeTags(name);
+    EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Hello") << name;
+    EXPECT_EQ(ExifTag(name, "[UserData] Title-fra"), "Bonjour") << name;
+  }
+}
+
+void EncoderAfterZeros(const TMP4File&, const std::string& srcName, const std::string& copyName) {
+  for (const std::string& name : {srcName, copyName}) {
+    const auto probe = FfprobeTags(name);
+    EXPECT_EQ(probe.count("format:encoder"), 1u) << name;
+  }
+}
+
+void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
+  for (const std::string& name : {srcName, copyName}) {
+    const auto probe = FfprobeTags(name);
+    EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Moov title") << name;
+    EXPECT_EQ(probe.count("format:artist") ? probe.at("format:artist") : "(none)", "Moov artist") << name;
+  }
+}
+
+void TrackIdsFromTkhd(const TMP4File& src, const std::string&, const std::string& copyName) {
+  ASSERT_EQ(src.TrakInfos.Count(), 2u);
+  EXPECT_EQ(src.TrakInfos[0].TrackID, 1u);
+  EXPECT_EQ(src.TrakInfos[1].TrackID, 2u);
+  auto copy = LoadVideo(copyName);
+  ASSERT_TRUE(copy);
+  EXPECT_GE(copy->FindAtomByPath("\\\\moov\\trak[1]\\tkhd"), 0);
+  EXPECT_GE(copy->FindAtomByPath("\\\\moov\\trak[2]\\tkhd"), 0);
+}
+
+const char* kPhone = "mov_keys_creationdate_iso6709_xyz.mov";
+const char* kMp4 = "h264_aac.mp4";
+
+#define THREE_CHANGES(name, base, make, refusal, check)                             \
+  TItemsCase{name "_time", base, make, TChange::Time, refusal, check},              \
+      TItemsCase{name "_place", base, make, TChange::Place, refusal, check},        \
+      TItemsCase{name "_clearedPlace", base, make, TChange::ClearPlace, refusal, check}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, WriterSourceItemsTest,
+    ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
+                      THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
+                      THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
+                      THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
+                      THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
+                      THREE_CHANGES("tkhdSecond", kMp4, TkhdSecond, nullptr, TrackIdsFromTkhd)),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An edited ©-item of two records is written record by record, each with
+// its own length and language.
+TEST(WriterSourceItems, EditedTitleKeepsItsOtherLanguage) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  const std::string src = dir / "source.mp4", dest = dir / "copy.mp4";
+  WriteFile(src, TwoLanguageTitle(ReadFile(kData + "/" + kMp4)));
+  auto f = LoadVideo(src);
+  ASSERT_TRUE(f);
+  f->DestName = dest;
+  TUdtaData* title = nullptr;
+  for (auto& u : f->UdtaItemsEdited)
+    if (u->Name == "\u00A9nam") title = u.get();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(MemoryText(title->Value), "Hello");
+  ASSERT_EQ(title->MoreRecords.size(), 1u);
+  EXPECT_EQ(title->MoreRecords[0].Language, kFra);
+  title->Value.Assign(Text("Hi there"));
+  ASSERT_TRUE(WriteAndValidateMP4Copy(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
+  EXPECT_EQ(ExifTag(dest, "[UserData] Title"), "Hi there");
+  EXPECT_EQ(ExifTag(dest, "[UserData] Title-fra"), "Bonjour");
+  const auto probe = FfprobeTags(dest);
+  EXPECT_EQ(probe.count("format:title") ? probe.at("format:title") : "(none)", "Hi there");
+}
+
+}  // namespace
