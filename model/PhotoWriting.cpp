@@ -22,6 +22,7 @@
 #include "exif/imgJpegSegments.h"
 #include "exif/imgMetadata.h"
 #include "exif/imgTags.h"
+#include "exif/imgXmp.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/MyTypes.h"
@@ -239,6 +240,12 @@ void AddRequiredJPGTags(TImgInfo& info) {
 
 bool TimeToWrite(const TMP4File& file) { return file.TimeChanged && file.NewTime.Value != 0.0; }
 
+// What a packet kept as it was did not get.
+std::string XmpNotUpdated(const TMP4File& file) {
+  if (!file.GeotagChanged) return "XMP dates";
+  return TimeToWrite(file) ? "XMP dates and place" : "XMP place";
+}
+
 }  // namespace
 
 std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
@@ -247,16 +254,46 @@ std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
     ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp});
     ids.insert(std::begin(kOffsetTimes), std::end(kOffsetTimes));
   }
-  if (file.Geotag.Valid || file.GeotagChanged)
-    ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
+  if (file.GeotagChanged) ids.insert(std::begin(kGPSPositionTags), std::end(kGPSPositionTags));
   return ids;
+}
+
+// The XMP date properties get the new local time with its offset; the GPS
+// properties follow a location the user changed (its altitude only when it
+// has one, as in the EXIF tags) or are removed with a cleared one.
+std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file) {
+  std::vector<TXmpEdit> edits;
+  if (TimeToWrite(file)) {
+    const double offset = file.NewTime.ZoneOffset;
+    const TDateParts p = DecodeDateTime(WholeSeconds(file.NewTime.Value + offset / 24.0));
+    const std::string text = XmpDateText(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second,
+                                         int(RoundHalfAway(offset * 60.0)));
+    for (const auto& [ns, name] : {std::pair{kXmpNsExif, "DateTimeOriginal"}, {kXmpNsXmp, "CreateDate"},
+                                   {kXmpNsPhotoshop, "DateCreated"}, {kXmpNsXmp, "ModifyDate"}})
+      edits.push_back({ns, name, false, text});
+  }
+  if (file.GeotagChanged) {
+    const TGeotag& g = file.Geotag;
+    const bool set = g.Valid;
+    edits.push_back({kXmpNsExif, "GPSLatitude", !set, set ? XmpCoordinateText(g.Lat, true) : ""});
+    edits.push_back({kXmpNsExif, "GPSLatitudeRef", !set, g.Lat < 0 ? "S" : "N"});
+    edits.push_back({kXmpNsExif, "GPSLongitude", !set, set ? XmpCoordinateText(g.Lon, false) : ""});
+    edits.push_back({kXmpNsExif, "GPSLongitudeRef", !set, g.Lon < 0 ? "W" : "E"});
+    if (!set || g.HasAlt) {
+      edits.push_back({kXmpNsExif, "GPSAltitude", !set, set ? XmpAltitudeText(g.Alt) : ""});
+      edits.push_back({kXmpNsExif, "GPSAltitudeRef", !set, g.Alt < 0 ? "1" : "0"});
+    }
+  }
+  return edits;
 }
 
 TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
   TImgInfo info;
   LoadFromBytes(info, source, file.FileName);
   const bool time = TimeToWrite(file);
-  const bool location = file.Geotag.Valid || file.GeotagChanged;
+  // The place is written only when the user changed or cleared it; a
+  // location loaded from the source stays as the source's tags state it.
+  const bool location = file.GeotagChanged;
   TJpegLayout layout;
   if (!WalkJpegSegments(source, layout)) throw EImgMeta("not a JPEG image");
   const TJpegSegment* oldExif = nullptr;
@@ -280,9 +317,9 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
       WriteJPGTimes(info, WholeSeconds(file.NewTime.Value + file.NewTime.ZoneOffset / 24.0));
       WriteJPGZoneOffsets(info, file.NewTime.ZoneOffset);
     }
-    if (file.Geotag.Valid)
+    if (location && file.Geotag.Valid)
       WriteJPGGeotag(info, file.Geotag);
-    else if (file.GeotagChanged)
+    else if (location)
       RemoveJPGGeotag(info);  // the location was cleared
     if (newExif && info.HasExif()) AddRequiredJPGTags(info);
     if (info.HasExif()) {
@@ -297,7 +334,7 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
       exifSegment = std::move(segment.Bytes());
     }
   }
-  return JpegWithExifSegment(source, layout, exifSegment);
+  return JpegWithXmpEdits(JpegWithExifSegment(source, layout, exifSegment), JPGXmpEdits(file));
 }
 
 void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
@@ -407,8 +444,18 @@ TJPGCheck CheckJPGBytes(const TMP4File& file, const TBytes& source, TBytes& copy
       result = false;
     }
   }
+  // The XMP properties asked to change; a packet that could not take them
+  // must be the source's.
+  const std::vector<TXmpEdit> xmpEdits = JPGXmpEdits(file);
+  const TXmpProof xmp = CompareJpegXmp(source, copyBytes, xmpEdits);
+  for (const std::string& why : xmp.Kept)
+    check.Lines.push_back({true, name + "     " + XmpNotUpdated(file) + " not updated: " + why});
+  for (const std::string& line : xmp.Errors) {
+    error("     ERROR: " + line);
+    result = false;
+  }
   // Every tag and segment of the source that was not asked to change.
-  for (const std::string& line : CompareJpegCopy(source, copyBytes, JPGChangedTags(file))) {
+  for (const std::string& line : CompareJpegCopy(xmp.SourceAsCopied, copyBytes, JPGChangedTags(file))) {
     error("     ERROR: " + line);
     result = false;
   }

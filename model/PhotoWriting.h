@@ -4,12 +4,17 @@
 // A photo copy is the source's compressed image with its metadata written
 // again by the EXIF writer: the corrected time goes into the GPS date and
 // time stamps (UTC), DateTimeOriginal, DateTimeDigitized and DateTime (local
-// time) and the OffsetTime tags that exist; the chosen location into the GPS
-// position tags. The copy is written under a temporary name beside its
-// destination, flushed, checked and only then renamed to its destination
-// name. It counts as valid when its image decodes, its GPS time is within a
-// second of the new time and it keeps every tag and segment of the source
-// that was not asked to change, and the image data (CompareJpegCopy).
+// time) and the OffsetTime tags that exist; a location the user changed
+// into the GPS position tags (a cleared one removes them; otherwise they stay
+// as the source has them). The date and GPS properties of an XMP packet
+// follow the same way (exif/imgXmp.h); a packet that cannot take them is
+// kept as it is, and the check logs that it was not updated. The copy is
+// written under a temporary name beside its destination, flushed, checked
+// and only then renamed to its destination name. It counts as valid when its
+// image decodes, its GPS time is within a second of the new time, its XMP
+// packets hold what was asked and nothing else changed (CompareJpegXmp), and
+// it keeps every tag and segment of the source that was not asked to change,
+// and the image data (CompareJpegCopy).
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -22,6 +27,7 @@
 class TMP4File;
 class TImgInfo;
 class TTempCopy;
+struct TXmpEdit;
 
 // Writes the photo copy of one file to `copyName` (the source is only read).
 // Raises the photo metadata exceptions (EImgMeta) when loading or saving
@@ -33,6 +39,10 @@ void WriteJPGCopy(TMP4File& file, const std::string& copyName);
 std::vector<uint8_t> MakeJPGCopy(const TMP4File& file, std::vector<uint8_t>& source);
 // The tag IDs the copy of the file is asked to change or remove.
 std::set<uint32_t> JPGChangedTags(const TMP4File& file);
+// The properties of the source's XMP packet the copy is asked to rewrite or
+// remove: the date properties with a new time, the GPS properties with a
+// changed or cleared location.
+std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file);
 // The check of ValidateJPGCopy on bytes in memory (the copy as read back).
 bool ValidateJPGBytes(TMP4File& file, const std::vector<uint8_t>& source,
                       std::vector<uint8_t>& copy);

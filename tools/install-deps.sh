@@ -11,6 +11,7 @@ PKGS=(
   ffmpeg libimage-exiftool-perl exiv2
   xvfb xauth
   python3
+  libexpat1-dev
 )
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi

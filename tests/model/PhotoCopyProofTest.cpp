@@ -19,6 +19,7 @@
 #include "exif/imgJpegCopyCheck.h"
 #include "exif/imgJpegSegments.h"
 #include "exif/imgMetadata.h"
+#include "exif/imgXmp.h"
 #include "model/MP4Writing_Main.h"
 #include "model/PhotoWriting.h"
 #include "support/FakeHost.h"
@@ -161,14 +162,17 @@ TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
         break;
       }
     }
-    EXPECT_TRUE(CompareJpegCopy(source, copy, changed).empty());
+    // (the XMP properties asked to change proven first, as the check does)
+    const TXmpProof xmp = CompareJpegXmp(source, copy, JPGXmpEdits(f));
+    EXPECT_EQ(xmp.Errors, std::vector<std::string>{});
+    EXPECT_TRUE(CompareJpegCopy(xmp.SourceAsCopied, copy, changed).empty());
     if (removed.empty()) continue;  // nothing but changed and required tags
     TImgMemoryStream segment;
     MetadataCodecs().CreateExifWriter(info)->WriteToStream(segment, ifJpeg);
     TJpegLayout layout;
     ASSERT_TRUE(WalkJpegSegments(copy, layout));
     const TBytes damaged = JpegWithExifSegment(copy, layout, segment.Bytes());
-    const std::vector<std::string> errors = CompareJpegCopy(source, damaged, changed);
+    const std::vector<std::string> errors = CompareJpegCopy(xmp.SourceAsCopied, damaged, changed);
     ASSERT_FALSE(errors.empty()) << removed;
     EXPECT_NE(errors[0].find("tag lost in the copy"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(removed), std::string::npos) << errors[0];

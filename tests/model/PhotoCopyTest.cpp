@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PhotoCopyTestSupport.h"
 #include "WriterTestUtil.h"
 #include "exif/imgExifData.h"
 #include "exif/imgMetadata.h"
@@ -21,28 +22,13 @@ namespace {
 std::string Fixture(const char* name) { return std::string(VELTRANO_TEST_DATA) + "/" + name; }
 const char* kOK = "     OK: Copied/Validated, no error reading its metadata  Tagcount: ";
 
-class PhotoCopyTest : public TRunFolderTest {
+class PhotoCopyTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const char* fixture, const std::string& name) {
     fs::copy_file(Fixture(fixture), Src(name));
     auto f = std::make_unique<TMP4File>();
     EXPECT_TRUE(f->LoadFile(Src(name)));
     return AddLoaded(std::move(f), name);
-  }
-  static void SetNewTime(TMP4File& f, double utc, double offset) {
-    f.NewTime.Value = utc;
-    f.NewTime.ZoneOffset = offset;
-    f.NewTime.HasOffset = true;
-    f.TimeChanged = true;
-  }
-  static void SetLocation(TMP4File& f, double lat, double lon, double alt) {
-    f.Geotag = TGeotag{};
-    f.Geotag.Valid = true;
-    f.Geotag.Lat = lat;
-    f.Geotag.Lon = lon;
-    f.Geotag.Alt = alt;
-    f.Geotag.HasAlt = true;
-    f.GeotagChanged = true;
   }
   static std::string Exif(const std::string& name, const std::string& tags) {
     return Shell("exiftool -s -n -f " + tags + " " + Quote(name));
