@@ -170,10 +170,7 @@ int main(int argc, char** argv) {
     // The same copies one at a time, none made ahead.
     ClearFolder(out);
     t0 = Clock::now();
-    {
-      TFolderSyncBatch run;  // as in a write run: the folder synced once, at its end
-      for (auto& f : files) WriteAndValidateJPGCopy(*f);
-    }
+    for (auto& f : files) WriteAndValidateJPGCopy(*f);  // each folder sync its own
     oneByOne.push_back(Seconds(t0, Clock::now()));
 
     // The copy and the check apart.

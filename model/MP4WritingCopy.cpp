@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -29,108 +27,8 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 // ---- The temporary copy file ----
 
-namespace {
-
-std::string FolderOf(const std::string& name) {
-  fs::path dir = fs::path(name).parent_path();
-  return dir.empty() ? std::string(".") : dir.string();
-}
-
-// Six letters and digits that are new each time.
-std::string RandomPart() {
-  static std::atomic<uint64_t> counter{0};  // copies are also made on worker threads
-  uint64_t v = uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^
-               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (++counter << 40);
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string out;
-  for (int i = 0; i < 6; ++i) {
-    v = v * 6364136223846793005ull + 1442695040888963407ull;
-    out.push_back(kChars[(v >> 33) % 62]);
-  }
-  return out;
-}
-
-// The folders whose sync a running TFolderSyncBatch holds back, by device
-// and inode, each with a descriptor of its own.
-std::map<std::pair<dev_t, ino_t>, int>* gHeldFolders = nullptr;
-
-void SyncFolder(int dirFd) {
-  if (dirFd < 0) return;
-  struct stat st {};
-  if (gHeldFolders != nullptr && ::fstat(dirFd, &st) == 0) {
-    int& held = gHeldFolders->try_emplace({st.st_dev, st.st_ino}, -1).first->second;
-    if (held < 0) held = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (held >= 0) return;
-    gHeldFolders->erase({st.st_dev, st.st_ino});
-  }
-  ::fsync(dirFd);
-}
-
-}  // namespace
-
-TFolderSyncBatch::TFolderSyncBatch() {
-  if (gHeldFolders == nullptr) gHeldFolders = &folders_;
-}
-
-TFolderSyncBatch::~TFolderSyncBatch() {
-  if (gHeldFolders != &folders_) return;
-  gHeldFolders = nullptr;
-  for (const auto& [folder, fd] : folders_) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-TTempCopy::TTempCopy(const std::string& destName) {
-  const std::string dir = FolderOf(destName);
-  destBase_ = fs::path(destName).filename().string();
-  dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0) throw EStreamError("cannot open the folder " + dir + ": " + ErrnoText(errno));
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    base_ = std::string(kPrefix) + RandomPart() + kSuffix;
-    // The permissions an ordinarily created file gets (the umask applies).
-    fd_ = ::openat(dirFd_, base_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    const int err = errno;
-    ::close(dirFd_);
-    throw EStreamError("cannot create a file in " + dir + ": " + ErrnoText(err));
-  }
-  name_ = (fs::path(dir) / base_).string();
-}
-
-TTempCopy::~TTempCopy() {
-  if (!name_.empty()) ::unlinkat(dirFd_, base_.c_str(), 0);
-  if (fd_ >= 0) ::close(fd_);
-  if (dirFd_ >= 0) ::close(dirFd_);
-}
-
-bool TTempCopy::Commit(std::string* error) {
-  if (name_.empty() || ::renameat(dirFd_, base_.c_str(), dirFd_, destBase_.c_str()) != 0) {
-    if (error) *error = "cannot rename the copy to its destination name: " + ErrnoText(errno);
-    return false;
-  }
-  name_.clear();
-  SyncFolder(dirFd_);
-  return true;
-}
-
-bool TTempCopy::IsTempName(const std::string& baseName) {
-  const std::string prefix = kPrefix, suffix = kSuffix;
-  return baseName.size() > prefix.size() + suffix.size() && baseName.compare(0, prefix.size(), prefix) == 0 &&
-         baseName.compare(baseName.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::vector<std::string> RemoveLeftoverTempCopies(const std::string& folder) {
-  std::vector<std::string> removed;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string base = it->path().filename().string();
-    if (!TTempCopy::IsTempName(base) || it->symlink_status(ec).type() != fs::file_type::regular) continue;
-    if (::unlink(it->path().c_str()) == 0) removed.push_back(base);
-  }
-  return removed;
+TTempCopy::TTempCopy(const std::string& destName) : TDurableFile(destName) {
+  if (!Ok()) throw EStreamError(Error());
 }
 
 // ---- Helpers shared with the validation ----
@@ -152,19 +50,6 @@ void FlushAndDropCache(const std::string& name) {
     throw;
   }
   ::close(fd);
-}
-
-// Renames a proven copy to its destination name (replacing a file of that
-// name) and makes the rename durable. False with *error when it fails.
-bool CommitCopy(const std::string& tempName, const std::string& destName, std::string* error) {
-  if (::rename(tempName.c_str(), destName.c_str()) != 0) {
-    if (error) *error = "cannot rename the copy to its destination name: " + ErrnoText(errno);
-    return false;
-  }
-  int fd = ::open(FolderOf(destName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  SyncFolder(fd);
-  if (fd >= 0) ::close(fd);
-  return true;
 }
 
 bool DestinationIsSource(const std::string& source, const std::string& dest) {
@@ -268,12 +153,15 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   return true;
 }
 
-bool WriteAndValidateMP4Copy(TMP4File& file) {
+bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC) {
   file.CopyValidated = false;
   TMP4CopyJob job;
   std::string error;
   try {
-    if (WriteMP4Copy(file, job)) return ValidateMP4Copy(file, job);
+    if (WriteMP4Copy(file, job)) {
+      job.FileTime = fileTimeUTC;
+      return ValidateMP4Copy(file, job);
+    }
     error = job.Error;
   } catch (const std::exception& e) {
     error = std::string("not written: ") + e.what();
@@ -346,12 +234,12 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
                   UIntToStr(cmp.DiffCount) + " differences..");
     std::string why;
     if (!ReadBackRestoredFile(temp.Fd(), temp.Name(), why)) return fail(why + "not written");
-    if (!temp.Commit(&why)) return fail(why);
+    // A zero time field (read as 1904-01-01) sets no file time.
+    const double times =
+        file.PrimCreationTime != 0.0 && file.PrimCreationTime != kMP4Epoch ? file.PrimCreationTime : 0.0;
+    if (!temp.Commit(&why, times)) return fail(why);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  // A zero time field (read as 1904-01-01) sets no file time.
-  if (file.PrimCreationTime != 0.0 && file.PrimCreationTime != kMP4Epoch)
-    SetFileDateTime(file.DestName, file.PrimCreationTime);
   return true;
 }

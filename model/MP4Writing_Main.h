@@ -38,6 +38,7 @@
 
 #include "model/MyTypes.h"
 #include "model/Streams.h"
+#include "platform/DurableFile.h"
 
 // ---- New moov builder ----
 
@@ -128,6 +129,7 @@ struct TMP4CopyJob {
   std::vector<uint8_t> NewMoov;  // the appended moov
   TMoovItems Items;              // what it states
   std::string Error;          // why no complete copy was written
+  double FileTime = 0.0;      // file times given at the commit (UTC day count); 0.0: none
 };
 
 TCopyMethod ChooseCopyMethod(const TMP4File& file);
@@ -137,7 +139,9 @@ TCopyMethod ChooseCopyMethod(const TMP4File& file);
 bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job);
 // Writes, proves and renames one copy, logging one success or error line.
 // True when the copy stands proven under the file's DestName.
-bool WriteAndValidateMP4Copy(TMP4File& file);
+// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
+// its rename; 0.0 leaves them as written.
+bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC = 0.0);
 
 // The write-back of a copy made here (exactly one `PRIM` box, no `OOLD` box,
 // its `moov` last) into its first state at file.DestName: the bytes before the
@@ -147,56 +151,14 @@ bool WriteAndValidateMP4Copy(TMP4File& file);
 // nothing is left under the destination name then.
 bool WriteBackMP4Copy(TMP4File& file, std::string* error = nullptr);
 
-// While one lives (a write run), the copies committed leave the sync of
-// their folder to it, and it syncs each folder once when it goes. Outside
-// one, each commit syncs its folder. The first of nested ones holds.
-class TFolderSyncBatch {
- public:
-  TFolderSyncBatch();
-  ~TFolderSyncBatch();
-  TFolderSyncBatch(const TFolderSyncBatch&) = delete;
-  TFolderSyncBatch& operator=(const TFolderSyncBatch&) = delete;
-
- private:
-  std::map<std::pair<dev_t, ino_t>, int> folders_;  // folder -> its own descriptor
-};
-
 // A file beside the destination (same folder, hidden name) that holds a copy
-// until it is proven. It is created once (O_CREAT | O_EXCL | O_NOFOLLOW, the
-// permissions a new file gets) and stays open: the copy is written, flushed,
-// compared and renamed through that descriptor and the folder's. The file is
-// removed when the object goes unless it was released or committed.
-class TTempCopy {
+// until it is proven: the durable file of platform/DurableFile.h, written,
+// flushed, compared and committed through its descriptor. The file is
+// removed when the object goes unless it was committed.
+class TTempCopy : public TDurableFile {
  public:
   explicit TTempCopy(const std::string& destName);  // EStreamError when none can be made
-  ~TTempCopy();
-  TTempCopy(const TTempCopy&) = delete;
-  TTempCopy& operator=(const TTempCopy&) = delete;
-
-  const std::string& Name() const { return name_; }
-  int Fd() const { return fd_; }
-  std::string Release() { return std::exchange(name_, std::string()); }
-  // Renames the file to the destination's name in the same folder
-  // (renameat), replacing a file of that name, and syncs the folder. False
-  // with *error when the rename fails; the file stays then.
-  bool Commit(std::string* error);
-
-  // Names of this program's temporary files: ".veltrano-" ... ".part".
-  static bool IsTempName(const std::string& baseName);
-  static constexpr const char* kPrefix = ".veltrano-";
-  static constexpr const char* kSuffix = ".part";
-
- private:
-  std::string name_;
-  std::string base_;      // the file's name in the folder
-  std::string destBase_;  // the destination's name in the folder
-  int dirFd_ = -1;
-  int fd_ = -1;
 };
-
-// Removes this program's leftover temporary files (regular files named as
-// TTempCopy names them) from a folder; returns their names.
-std::vector<std::string> RemoveLeftoverTempCopies(const std::string& folder);
 
 // Helpers of the copy writer and its validation.
 // The destination names the source: the same path, or the same file by
@@ -206,8 +168,6 @@ bool DestinationIsSource(const std::string& source, const std::string& dest);
 // when the flush fails.
 void FlushAndDropCache(const std::string& name);
 void FlushAndDropCache(int fd, const std::string& name);
-// Renames a proven copy to its destination name; false with *error.
-bool CommitCopy(const std::string& tempName, const std::string& destName, std::string* error);
 
 // ---- Read-back ----
 

@@ -288,6 +288,9 @@ class TMP4File {
   std::string MajorBrand;
   int32_t FileID = 0;
   int64_t FileSize = 0;
+  // The modification time of the file as loaded (nanoseconds since 1970);
+  // a copy of a file that changed since is refused.
+  int64_t LoadedModificationNs = 0;
   bool HasPRIM = false;
   bool MoovIsLast = false;
   bool SizeMatches = false;

@@ -5,13 +5,28 @@
 #include <system_error>
 #include <utility>
 
+#include "model/MP4Writing_Main.h"
 #include "model/MyTypes.h"
 
-TPhotoCopiesAhead::TPhotoCopiesAhead(const TMP4List& files) : files_(files) {}
+namespace {
 
-TPhotoCopiesAhead::~TPhotoCopiesAhead() {
-  for (auto& [index, job] : ahead_)
-    if (job.valid()) job.wait();
+// A copy committed ahead that is not to stand: its name goes again.
+void Drop(std::future<TJPGCopyJob>& job) {
+  if (!job.valid()) return;
+  TJPGCopyJob done = job.get();
+  if (done.Committed && done.Temp) done.Temp->Withdraw();
+}
+
+}  // namespace
+
+TPhotoCopiesAhead::TPhotoCopiesAhead(const TMP4List& files, bool setFileTimes)
+    : files_(files), setFileTimes_(setFileTimes) {}
+
+TPhotoCopiesAhead::~TPhotoCopiesAhead() { DropAll(); }
+
+void TPhotoCopiesAhead::DropAll() {
+  for (auto& [index, job] : ahead_) Drop(job);
+  ahead_.clear();
 }
 
 // A copy spends most of its time waiting for its flush; the flushes of
@@ -19,9 +34,16 @@ TPhotoCopiesAhead::~TPhotoCopiesAhead() {
 // than there are processors.
 size_t TPhotoCopiesAhead::MaxAhead() { return 16; }
 
+TJPGCopyJob TPhotoCopiesAhead::Make(const TMP4File& file) const {
+  return CommitJPGCopy(file, PrepareJPGCopy(file), setFileTimes_ ? file.NewTime.Value : 0.0);
+}
+
 void TPhotoCopiesAhead::StartFrom(size_t index) {
   // Copies made ahead of files the run passed over are not wanted.
-  ahead_.erase(ahead_.begin(), ahead_.lower_bound(index));
+  for (auto it = ahead_.begin(); it != ahead_.end() && it->first < index;) {
+    Drop(it->second);
+    it = ahead_.erase(it);
+  }
   if (ahead_.empty() || next_ < index) next_ = index;
   int64_t bytes = 0;
   for (const auto& [i, job] : ahead_) bytes += std::max<int64_t>(files_[i].FileSize, 0);
@@ -31,7 +53,7 @@ void TPhotoCopiesAhead::StartFrom(size_t index) {
     const int64_t size = std::max<int64_t>(file.FileSize, 0);
     if (!ahead_.empty() && bytes + size > kMaxBytesAhead) break;
     try {
-      ahead_.emplace(next_, std::async(std::launch::async, [&file] { return PrepareJPGCopy(file); }));
+      ahead_.emplace(next_, std::async(std::launch::async, [this, &file] { return Make(file); }));
     } catch (const std::system_error&) {
       break;  // no thread to be had: Take makes the copy itself
     }
@@ -43,10 +65,26 @@ void TPhotoCopiesAhead::StartFrom(size_t index) {
 TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
   StartFrom(index);
   auto it = ahead_.find(index);
-  if (it == ahead_.end()) return PrepareJPGCopy(files_[index]);
+  if (it == ahead_.end()) return Make(files_[index]);
   std::future<TJPGCopyJob> job = std::move(it->second);
   ahead_.erase(it);
   TJPGCopyJob result = job.get();
+  if (result.NoSpace) {
+    // The copies made after it held space too: with them gone, the copy is
+    // made again in its turn, so a full disk fails the same copies as one at
+    // a time would.
+    DropAll();
+    next_ = index + 1;
+    result = Make(files_[index]);
+  }
   StartFrom(index + 1);  // the next ones start while this one is reported
   return result;
+}
+
+void TPhotoCopiesAhead::Refuse(size_t index) {
+  StartFrom(index);
+  if (auto it = ahead_.find(index); it != ahead_.end()) {
+    Drop(it->second);
+    ahead_.erase(it);
+  }
 }

@@ -4,10 +4,12 @@
 // A photo copy spends most of its time in the disk flush, the read back and
 // the decode of its image; the run makes the next few photos of the list
 // while it reports the one before them. The workers call nothing of the
-// window (PrepareJPGCopy); the run takes the copies in the list's order and
-// shows, logs and renames each on its own thread (FinishJPGCopy), so the
-// logs, the photo view and the folder read as they would one file at a
-// time. Only photos that follow each other are made ahead: a video stops
+// window: each makes, checks and commits its copy (PrepareJPGCopy and
+// CommitJPGCopy; the commits of several workers share the disk's journal);
+// the run takes the copies in the list's order and shows and logs each on
+// its own thread (ReportJPGCopy), so the logs and the photo view read as
+// they would one file at a time. A copy committed ahead that the run does
+// not take (a stop, a refusal) is taken back. Only photos that follow each other are made ahead: a video stops
 // the look-ahead until its copy is done.
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +22,9 @@ class TMP4List;
 
 class TPhotoCopiesAhead {
  public:
-  explicit TPhotoCopiesAhead(const TMP4List& files);
-  // Waits for the copies still being made; their temporary files go.
+  // setFileTimes: the copies get their file's new time as file times.
+  TPhotoCopiesAhead(const TMP4List& files, bool setFileTimes);
+  // Waits for the copies still being made; they are taken back.
   ~TPhotoCopiesAhead();
   TPhotoCopiesAhead(const TPhotoCopiesAhead&) = delete;
   TPhotoCopiesAhead& operator=(const TPhotoCopiesAhead&) = delete;
@@ -29,7 +32,11 @@ class TPhotoCopiesAhead {
   // The prepared copy of the photo at `index` (made now when it was not made
   // ahead), after starting the photos that follow it. Copies made ahead of
   // an earlier index that was not taken are dropped.
+  // A copy made ahead that failed for want of space is made again in its
+  // turn, with the copies made ahead of it dropped first.
   TJPGCopyJob Take(size_t index);
+  // The photo at `index` is not written: a copy made of it is taken back.
+  void Refuse(size_t index);
 
   // At most this many copies in the making at once, and no more source
   // bytes than kMaxBytesAhead among them (one copy always).
@@ -38,8 +45,11 @@ class TPhotoCopiesAhead {
 
  private:
   void StartFrom(size_t index);
+  void DropAll();
+  TJPGCopyJob Make(const TMP4File& file) const;
 
   const TMP4List& files_;
+  bool setFileTimes_ = false;
   std::map<size_t, std::future<TJPGCopyJob>> ahead_;
   size_t next_ = 0;  // the first index not started
 };

@@ -190,15 +190,27 @@ TBytes ReadAll(const std::string& name) {
   }
 }
 
+// A write or flush that failed for want of space (or of quota).
+class ENoSpace : public EWriteError {
+ public:
+  using EWriteError::EWriteError;
+};
+
+[[noreturn]] void ThrowWriteError(const char* what, const std::string& name, int err) {
+  const std::string text = std::string(what) + name + ": " + std::strerror(err);
+  if (err == ENOSPC || err == EDQUOT) throw ENoSpace(text);
+  throw EWriteError(text);
+}
+
 // Writes the bytes to the empty file open at `fd` in one write, brings them
 // to the disk and drops their cached pages (a read that follows reads the
-// disk); raises EWriteError when that fails. The bytes are let go before the
-// flush, which is where a copy waits.
+// disk); raises EWriteError (ENoSpace for a full disk) naming `name` when
+// that fails. The bytes are let go before the flush, which is where a copy
+// waits.
 void WriteWholeFile(int fd, const std::string& name, TBytes bytes) {
-  if (!WriteFull(fd, bytes.data(), bytes.size()))
-    throw EWriteError("cannot write " + name + ": " + std::strerror(errno));
+  if (!WriteFull(fd, bytes.data(), bytes.size())) ThrowWriteError("cannot write ", name, errno);
   TBytes().swap(bytes);
-  if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
+  if (::fdatasync(fd) != 0) ThrowWriteError("cannot flush ", name, errno);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
@@ -515,13 +527,36 @@ TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
       job.Error = "not written: the destination is the source file";
       return job;
     }
+    TBytes source;
+    {
+      const int fd = ::open(file.FileName.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + std::strerror(errno));
+      struct stat st {};
+      const bool same = ::fstat(fd, &st) == 0 && int64_t(st.st_size) == file.FileSize &&
+                        (file.LoadedModificationNs == 0 ||
+                         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == file.LoadedModificationNs);
+      try {
+        if (same) source = ReadWholeFile(fd, file.FileName);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      ::close(fd);
+      if (!same) {
+        job.Error = "not written: the source changed since it was loaded";
+        return job;
+      }
+    }
     auto temp = std::make_shared<TTempCopy>(file.DestName);
-    TBytes source = ReadWholeFile(file.FileName);
-    WriteWholeFile(temp->Fd(), temp->Name(), MakeJPGCopy(file, source));
+    // Messages name the destination, not the hidden temporary.
+    WriteWholeFile(temp->Fd(), file.DestName, MakeJPGCopy(file, source));
     // Read back from the disk as a stranger would.
     TBytes copy = ReadWholeFile(temp->Fd(), temp->Name());
     job.Check = CheckJPGBytes(file, source, copy);
     if (job.Check.Valid) job.Temp = std::move(temp);  // otherwise the copy is removed now
+  } catch (const ENoSpace& e) {
+    job.Error = std::string("not written: ") + e.what();
+    job.NoSpace = true;
   } catch (const std::exception& e) {
     job.Error = std::string("not written: ") + e.what();
   } catch (...) {
@@ -530,7 +565,19 @@ TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
   return job;
 }
 
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job) {
+TJPGCopyJob CommitJPGCopy(const TMP4File& file, TJPGCopyJob job, double fileTimeUTC) {
+  (void)file;
+  if (job.Error.empty() && job.Check.Valid && job.Temp)
+    job.Committed = job.Temp->Commit(&job.CommitError, fileTimeUTC);
+  return job;
+}
+
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC) {
+  job = CommitJPGCopy(file, std::move(job), fileTimeUTC);
+  return ReportJPGCopy(file, job);
+}
+
+bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job) {
   file.CopyValidated = false;
   auto fail = [&](const std::string& why) {
     ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + why);
@@ -538,16 +585,24 @@ bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job) {
     return false;
   };
   if (!job.Error.empty()) return fail(job.Error);
+  if (!job.Check.Valid || !job.Temp) {
+    ReportJPGCheck(job.Check);
+    return false;
+  }
+  if (!job.Committed) {
+    // The check's findings but its OK line: the copy did not become durable.
+    TJPGCheck check = job.Check;
+    std::erase_if(check.Lines, [](const auto& line) { return !line.first; });
+    ReportJPGCheck(check);
+    return fail(job.CommitError.empty() ? "not committed" : job.CommitError);
+  }
   ReportJPGCheck(job.Check);
-  if (!job.Check.Valid || !job.Temp) return false;
-  std::string why;
-  if (!job.Temp->Commit(&why)) return fail(why);
   job.Temp.reset();
   file.CopyValidated = true;
   return true;
 }
 
-bool WriteAndValidateJPGCopy(TMP4File& file) {
+bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC) {
   TJPGCopyJob job = PrepareJPGCopy(file);
-  return FinishJPGCopy(file, job);
+  return FinishJPGCopy(file, job, fileTimeUTC);
 }

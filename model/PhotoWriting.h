@@ -54,7 +54,7 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
 // (CopyValidated set). A destination that is the source is refused; a copy
 // that is not valid is removed. Every failure is logged; nothing is raised.
 // True when the copy stands proven under its destination name.
-bool WriteAndValidateJPGCopy(TMP4File& file);
+bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC = 0.0);
 
 // The whole photo copy in two halves, so that copies can be made on worker
 // threads while the run reports the ones before them. PrepareJPGCopy calls
@@ -77,9 +77,22 @@ struct TJPGCopyJob {
   std::string Error;                // why no copy was made; empty when one was
   TJPGCheck Check;
   std::shared_ptr<TTempCopy> Temp;  // the valid copy, open under its temporary name
+  bool NoSpace = false;             // no copy for want of space on the disk
+  bool Committed = false;           // durable under its destination name (CommitJPGCopy)
+  std::string CommitError;          // why the commit of a valid copy failed
 };
 TJPGCopyJob PrepareJPGCopy(const TMP4File& file);
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job);
+// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
+// its rename; 0.0 leaves them as written. The findings are reported only
+// once the copy is durable under its name (or failed).
+bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC = 0.0);
+// Commits a prepared valid copy to its destination name (file times,
+// rename, folder sync) without the window; what happened goes into the job.
+TJPGCopyJob CommitJPGCopy(const TMP4File& file, TJPGCopyJob job, double fileTimeUTC);
+// The report of a prepared copy whose commit was already tried
+// (CommitJPGCopy). Logs the findings (no OK line for a copy that is not
+// durable), CopyValidated set when it stands.
+bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job);
 // The check of ValidateJPGBytes without the window: what it would show and log.
 TJPGCheck CheckJPGBytes(const TMP4File& file, const std::vector<uint8_t>& source,
                         std::vector<uint8_t>& copy);

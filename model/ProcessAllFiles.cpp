@@ -2,12 +2,15 @@
 // window's process logs.
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/PhotoCopiesAhead.h"
 #include "model/PhotoWriting.h"
+#include "platform/DurableFile.h"
 
 namespace {
 
@@ -24,20 +27,11 @@ class TBusyGuard {
   TBusyGuard& operator=(const TBusyGuard&) = delete;
 };
 
-// Writes and proves one file's copy; true when the copy stands proven. A
-// photo's copy comes made (and checked) from the ones made ahead; a copy
-// whose file fails the check before writing is dropped unreported.
-bool WriteOneFile(TMP4File& file, size_t index, TPhotoCopiesAhead& photos) {
-  IModelHost& host = ModelHost();
-  std::string reason;
-  if (!CheckBeforeWrite(file, &reason)) {
-    host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
-    return false;
-  }
-  host.ClearPhotoView();
-  if (file.IsMP4) return WriteAndValidateMP4Copy(file);
-  TJPGCopyJob job = photos.Take(index);
-  return FinishJPGCopy(file, job);
+// The file times a copy gets: the new time taken as UTC, unless the option
+// keeps the times as written (0.0).
+double CopyFileTime(const TMP4File& file) {
+  if (ModelHost().Option("optcbDontChangeFileSystemTime")) return 0.0;
+  return file.NewTime.Value;
 }
 
 // Removes the temporary files a stopped or crashed earlier run left in the
@@ -50,7 +44,7 @@ void RemoveLeftovers(const TMP4List& files) {
     folders.insert(dir.empty() ? std::string(".") : dir.string());
   }
   for (const std::string& folder : folders)
-    for (const std::string& name : RemoveLeftoverTempCopies(folder))
+    for (const std::string& name : RemoveLeftoverTempFiles(folder))
       ModelHost().ProcessLogSuccess("Removed the leftover temporary file " + name + " from " + folder);
 }
 
@@ -67,9 +61,9 @@ void ProcessAllFiles() {
   host.ClearStopRequested();
   {
     TBusyGuard busy;
-    TFolderSyncBatch folderSync;  // each target folder synced once, after the run
     RemoveLeftovers(*files);
-    TPhotoCopiesAhead photos(*files);  // copies not taken when the run stops are removed
+    // Copies not taken when the run stops are removed.
+    TPhotoCopiesAhead photos(*files, !host.Option("optcbDontChangeFileSystemTime"));
     for (size_t i = 0; i < files->Count(); ++i) {
       if (host.StopRequested()) {
         host.SetStatusText("Writing stopped by Esc...");
@@ -79,14 +73,29 @@ void ProcessAllFiles() {
       host.SetMainGridEnabled(false);
       TMP4File& file = (*files)[i];
       try {
-        if (WriteOneFile(file, i, photos)) {
-          host.MarkProcessListSuccess(file.FileID);
-          // File times only on a copy written and proven in this run.
-          if (!host.Option("optcbDontChangeFileSystemTime") && file.NewTime.Value != 0.0)
-            SetFileDateTime(file.DestName, file.NewTime.Value);
-        } else {
+        std::string reason;
+        if (!CheckBeforeWrite(file, &reason)) {
+          if (!file.IsMP4) photos.Refuse(i);
+          host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
           host.MarkProcessListFailed(file.FileID);
+          continue;
         }
+        host.ClearPhotoView();
+        if (!file.IsMP4) {
+          // Made, proven and committed by the look-ahead; reported here.
+          TJPGCopyJob job = photos.Take(i);
+          if (ReportJPGCopy(file, job))
+            host.MarkProcessListSuccess(file.FileID);
+          else
+            host.MarkProcessListFailed(file.FileID);
+          continue;
+        }
+        // The file times are set on the copy before its rename: a copy is
+        // reported good once it stands durable, times and all.
+        if (WriteAndValidateMP4Copy(file, CopyFileTime(file)))
+          host.MarkProcessListSuccess(file.FileID);
+        else
+          host.MarkProcessListFailed(file.FileID);
       } catch (const std::exception& e) {
         host.ProcessLogError(BaseName(file.FileName) + "     ERROR: " + e.what());
         host.MarkProcessListFailed(file.FileID);

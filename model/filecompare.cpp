@@ -461,7 +461,7 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   }
   if (valid) {
     std::string why;
-    if (!job.Temp->Commit(&why)) {
+    if (!job.Temp->Commit(&why, job.FileTime)) {
       valid = false;
       cmp.Message = why + ", ";
     }

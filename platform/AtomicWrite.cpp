@@ -1,4 +1,5 @@
 #include "platform/AtomicWrite.h"
+#include "platform/DurableFile.h"
 #include "platform/WholeReadWrite.h"
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <vector>
 
 namespace {
 
@@ -42,45 +42,20 @@ bool AtomicWriteFile(const std::string& pathGiven, std::string_view bytes, std::
     }
     mode = st.st_mode & 07777;
   }
-  std::string tmpl = path + ".tmp-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    SetError(error, "cannot create a temporary file beside " + path, errno);
+  TDurableFile file(path);
+  if (!file.Ok()) {
+    if (error) *error = file.Error();
     return false;
   }
-  const std::string tmp(name.data());
-  auto fail = [&](const std::string& what) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    SetError(error, what, err);
-    return false;
-  };
-  if (!WriteFull(fd, bytes.data(), bytes.size())) return fail("cannot write " + tmp);
-  if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions of " + tmp);
-  if (::fsync(fd) != 0) return fail("cannot flush " + tmp);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    SetError(error, "cannot close " + tmp, err);
+  if (!WriteFull(file.Fd(), bytes.data(), bytes.size())) {
+    SetError(error, "cannot write " + path, errno);
     return false;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    SetError(error, "cannot replace " + path, err);
+  if (::fchmod(file.Fd(), mode) != 0) {
+    SetError(error, "cannot set the permissions of " + path, errno);
     return false;
   }
-  // Make the new name durable too (best effort: the data is already safe).
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    (void)::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  return file.Commit(error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing) {

@@ -1,7 +1,8 @@
 #pragma once
-// Replacing a file safely: the bytes go to a temporary file in the same
-// folder, are flushed and checked, and only then renamed over the target.
-// A failure leaves the old file as it was and says why.
+// Replacing a file safely through the durable commit (DurableFile.h): the
+// bytes go to a temporary file in the same folder, are flushed, renamed over
+// the target and the folder synced. A failure before the rename leaves the
+// old file as it was and says why.
 #include <string>
 #include <string_view>
 

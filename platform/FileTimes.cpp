@@ -42,22 +42,28 @@ double GetFileCreationTime(const std::string& path) {
   return UnixTimeToLocalDayCount(st.stx_btime.tv_sec, st.stx_btime.tv_nsec);
 }
 
-TSetFileTimesResult SetFileTimesUTC(const std::string& path, double utcDayCount) {
-  TSetFileTimesResult result;
-  if (utcDayCount == 0.0 || !std::isfinite(utcDayCount) || path.empty()) return result;
-  struct statx st {};
-  if (!StatFile(path, 0, st)) return result;
+bool UTCDayCountToTimespec(double utcDayCount, struct timespec& time) {
+  if (utcDayCount == 0.0 || !std::isfinite(utcDayCount)) return false;
   double ms = std::round(DayCountToUnixSeconds(utcDayCount) * 1000.0);
-  if (!(ms > -9.0e18 && ms < 9.0e18)) return result;
+  if (!(ms > -9.0e18 && ms < 9.0e18)) return false;
   int64_t total = int64_t(ms);
   int64_t sec = total / 1000, rem = total % 1000;
   if (rem < 0) {
     rem += 1000;
     --sec;
   }
+  time.tv_sec = static_cast<time_t>(sec);
+  time.tv_nsec = static_cast<long>(rem * 1000000);
+  return true;
+}
+
+TSetFileTimesResult SetFileTimesUTC(const std::string& path, double utcDayCount) {
+  TSetFileTimesResult result;
+  if (path.empty()) return result;
+  struct statx st {};
+  if (!StatFile(path, 0, st)) return result;
   struct timespec times[2];
-  times[0].tv_sec = static_cast<time_t>(sec);
-  times[0].tv_nsec = static_cast<long>(rem * 1000000);
+  if (!UTCDayCountToTimespec(utcDayCount, times[0])) return result;
   times[1] = times[0];
   result.AccessAndModificationSet = utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
   return result;

@@ -9,6 +9,7 @@
 // creation (birth) time; SetFileTimesUTC says so in its result.
 #include <cstdint>
 #include <string>
+#include <time.h>
 
 namespace platform {
 
@@ -25,6 +26,10 @@ struct TSetFileTimesResult {
 // Sets access and modification time of a file (not a folder) to one value,
 // a day count taken as UTC, to the millisecond. Nothing is done for 0.0.
 TSetFileTimesResult SetFileTimesUTC(const std::string& path, double utcDayCount);
+
+// A day count taken as UTC as a file time, to the millisecond; false for
+// 0.0 and for values no file time holds.
+bool UTCDayCountToTimespec(double utcDayCount, struct timespec& time);
 
 // Seconds since 1970 (UTC) to a local-time day count, to the millisecond.
 double UnixTimeToLocalDayCount(int64_t seconds, int64_t nanoseconds);

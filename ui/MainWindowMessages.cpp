@@ -105,10 +105,51 @@ bool TForm1::EscPressed() {
   return true;
 }
 
+namespace {
+
+bool IsUserInputEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // The window sees keys before its controls (key preview): the application's
 // key events for this window and its children pass here first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // While a run writes, the window takes no input but Esc: the files and
+  // settings the run reads stay as they were at Go. A dialog the run shows
+  // is answered as usual.
+  if (FBusyProcessing && IsUserInputEvent(type)) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (w && !(modal && (w == modal || modal->isAncestorOf(w)))) {
+      if (type == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && (w == this || isAncestorOf(w)))
+          FormKeyUp(Qt::Key_Escape);
+      }
+      return true;
+    }
+  }
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && (w == this || isAncestorOf(w))) {

@@ -1,9 +1,11 @@
-// The folder of the copies is synced once per write run: while a
-// TFolderSyncBatch lives, each folder a copy is committed to is held open
-// once (to be synced when the batch goes), whatever the number of copies.
+// The folder syncs of copies committed together: each folder among them is
+// synced once, however many copies went into it; a copy committed alone
+// syncs its folder itself. Nothing is held open afterwards.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "WriterTestUtil.h"
 #include "model/MP4Writing_Main.h"
@@ -18,30 +20,45 @@ size_t OpenDescriptors() {
   return n;
 }
 
-void CommitOne(const std::string& dest) {
-  TTempCopy temp(dest);
-  std::string why;
-  ASSERT_TRUE(temp.Commit(&why)) << why;
+std::atomic<int> gFolderSyncs{0};
+
+int CountFolderSyncs(TDurableStep step, const std::string&) {
+  if (step == TDurableStep::FolderSync) ++gFolderSyncs;
+  return 0;
 }
 
 }  // namespace
 
-TEST(PhotoFolderSync, EachFolderHeldOnceDuringARunAndNoneOutsideOne) {
+TEST(PhotoFolderSync, EachFolderSyncedOnceForTheCopiesCommittedTogether) {
   TTempDir dir;
   fs::create_directories(dir.Path() / "a");
   fs::create_directories(dir.Path() / "b");
   const size_t before = OpenDescriptors();
-  CommitOne(dir / "a/single.jpg");
-  EXPECT_EQ(OpenDescriptors(), before);  // a copy outside a run syncs at once
+  SetDurableFaultHook(&CountFolderSyncs);
+  gFolderSyncs = 0;
   {
-    TFolderSyncBatch run;
-    for (const char* name : {"a/1.jpg", "a/2.jpg", "b/3.jpg", "a/4.jpg"}) CommitOne(dir / name);
-    {
-      TFolderSyncBatch inner;  // a nested one leaves the folders to the first
-      CommitOne(dir / "b/5.jpg");
-    }
-    EXPECT_EQ(OpenDescriptors(), before + 2);
+    TTempCopy single(dir / "a/single.jpg");
+    std::string why;
+    ASSERT_TRUE(single.Commit(&why)) << why;
   }
+  EXPECT_EQ(gFolderSyncs.load(), 1);
+
+  gFolderSyncs = 0;
+  {
+    std::vector<std::unique_ptr<TTempCopy>> copies;
+    std::vector<TDurableFile*> renamed;
+    for (const char* name : {"a/1.jpg", "a/2.jpg", "b/3.jpg", "a/4.jpg", "b/5.jpg"}) {
+      copies.push_back(std::make_unique<TTempCopy>(dir / name));
+      std::string why;
+      ASSERT_TRUE(copies.back()->Rename(&why)) << why;
+      renamed.push_back(copies.back().get());
+    }
+    std::vector<std::string> errors;
+    TDurableFile::SyncFolders(renamed, errors);
+    EXPECT_EQ(errors, std::vector<std::string>(5));
+  }
+  SetDurableFaultHook(nullptr);
+  EXPECT_EQ(gFolderSyncs.load(), 2);
   EXPECT_EQ(OpenDescriptors(), before);
   for (const char* name : {"a/single.jpg", "a/1.jpg", "a/2.jpg", "b/3.jpg", "a/4.jpg", "b/5.jpg"})
     EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;

@@ -1,0 +1,78 @@
+// While a run writes, the window takes no input but Esc: typing into an edit
+// control changes nothing, and Esc still stops the run.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "model/MyTypes.h"
+#include "platform/RuntimeText.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriteRunInputTest : public WindowTest {};
+
+TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
+  QDir().mkpath(PathOf("src"));
+  QDir().mkpath(PathOf("out"));
+  Open();
+  const double utc = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = PathOf("src/").toStdString() + "p" + std::to_string(i) + ".jpg";
+    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", name);
+    auto f = std::make_unique<TMP4File>();
+    ASSERT_TRUE(f->LoadFile(name));
+    f->FileID = static_cast<int32_t>(Form->FFileList->Count());
+    f->NewTime.Value = utc;
+    f->TimeChanged = true;
+    Form->FFileList->Add(std::move(f));
+  }
+  const QString offsetBefore = Form->edtOffset->text();
+  bool typed = false, pressed = false;
+  QString offsetDuring;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || Form->sgProcessList->Cells(5, 1) != QStringLiteral("Succes!")) return;
+    if (!typed) {
+      typed = true;
+      Form->edtOffset->setFocus();
+      QTest::keyClicks(Form->edtOffset, QStringLiteral("77"));
+      QTest::mouseClick(Form->btnGoProcess, Qt::LeftButton);
+      offsetDuring = Form->edtOffset->text();
+      return;
+    }
+    pressed = true;
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+  });
+  watch.start();
+  Form->SetTargetFolder(PathOf("out/"));
+  Form->ShowTab(3);
+  Form->btnGoProcess->click();
+  watch.stop();
+  ASSERT_TRUE(typed);
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(offsetDuring, offsetBefore);
+  EXPECT_EQ(Form->edtOffset->text(), offsetBefore);
+  size_t written = 0;
+  for (const auto& e : fs::directory_iterator(PathOf("out").toStdString())) {
+    (void)e;
+    ++written;
+  }
+  EXPECT_GE(written, 1u);
+  EXPECT_LT(written, 10u);  // stopped by Esc
+  // Input is taken again after the run.
+  QTest::keyClicks(Form->edtOffset, QStringLiteral("1"));
+  EXPECT_NE(Form->edtOffset->text(), offsetBefore);
+}
+
+}  // namespace
