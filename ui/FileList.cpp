@@ -161,7 +161,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   if (!FFileList) return;
   if (FileListBusy()) return;  // one run at a time
   FLoadingFiles = true;
-  if (TV) TV->clear();
+  ClearAtomTree();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
@@ -414,7 +414,7 @@ void TForm1::StopPreviewForRemovedFile() {
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
-  if (TV) TV->clear();
+  ClearAtomTree();
   if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
   ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);

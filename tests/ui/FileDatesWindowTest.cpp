@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <map>
 
 #include "WindowFixture.h"
@@ -20,27 +19,10 @@
 
 namespace {
 
-// The videos, made once per test run: two with a movie-header time seven
-// months apart, two whose names hold a date-time, one without any header time.
-const QString& FixtureFolder() {
-  static QTemporaryDir dir;
-  static bool made = false;
-  if (!made) {
-    made = true;
-    struct { const char* name; const char* time; } files[] = {
-        {"a_ref.mp4", "2020-06-01T10:00:00Z"}, {"b_later.mp4", "2021-01-01T10:00:00Z"},
-        {"20200601_110000.mp4", nullptr},      {"20200601_123000.mp4", nullptr},
-        {"nohead.mp4", nullptr}};
-    for (const auto& f : files) {
-      std::string cmd = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 ";
-      if (f.time) cmd += std::string("-metadata creation_time=") + f.time + " ";
-      cmd += "'" + (dir.path() + "/" + f.name).toStdString() + "'";
-      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-  }
-  static const QString path = dir.path() + QLatin1Char('/');
-  return path;
-}
+// The videos, made by the build (tests/support/MakeTestVideos.cmake): two
+// with a movie-header time seven months apart, two whose names hold a
+// date-time, one without any header time. Tests copy them into their folder.
+QString FixtureFolder() { return QStringLiteral(VELTRANO_TEST_VIDEOS "/"); }
 
 const char* const kPhoto = "photo_gps_time_59_6.jpg";
 
@@ -178,10 +160,19 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
 
-  // The offset edit stops at +14:00 and at -12:00.
-  KeyOffset(Qt::Key_Up, 30);
+  // The offset edit stops at +14:00 and at -12:00: from an hour before
+  // each limit, one press reaches it and the next ones stay there.
+  Form->SetOffsetEdit(13.0);
+  ASSERT_EQ(Form->edtSpinTimeZone->text(), "+13:00");
+  KeyOffset(Qt::Key_Up, 1);
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
-  KeyOffset(Qt::Key_Down, 40);
+  KeyOffset(Qt::Key_Up, 2);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
+  Form->SetOffsetEdit(-11.0);
+  ASSERT_EQ(Form->edtSpinTimeZone->text(), "-11:00");
+  KeyOffset(Qt::Key_Down, 1);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
+  KeyOffset(Qt::Key_Down, 2);
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
 }
 
