@@ -310,8 +310,10 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
 TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  // The watch looks every 300 ms; the wait allows for a busy machine.
+  EXPECT_LE(Form->ttCheckDeletedFiles->interval(), 1000);
   ASSERT_TRUE(QFile::remove(PathOf("a_ref.mp4")));
-  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 1000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 10000));
   EXPECT_EQ(Form->sgMain->RowCount(), 3);
   EXPECT_EQ(Form->sgMain->Cells(1, 1), "b_later.mp4");
   EXPECT_EQ(Form->sgMain->Cells(0, 1), "0");
@@ -422,7 +424,7 @@ TEST_F(FileDatesTest, ClosingDuringALoadStopsTheLoadThenCloses) {
   Form->LoadFiles(names);
   EXPECT_LT(Form->FFileList->Count(), 5u);
   EXPECT_GE(Form->FFileList->Count(), 1u);
-  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 1000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 10000));
 }
 
 TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {

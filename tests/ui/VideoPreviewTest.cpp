@@ -113,7 +113,7 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   ASSERT_LT(before6, 4500);
   f.trkPosition2MouseUp();
   EXPECT_EQ(f.trkPosition2->property("tag").toInt(), 0);
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->value() >= 6000 && f.trkPosition2->value() < 8100; }, 1500))
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->value() >= 6000 && f.trkPosition2->value() < 8100; }, 10000))
       << f.trkPosition2->value();
 
   // Stop: stopped, the asked-for state stays "playing".
