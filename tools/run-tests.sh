@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: first the
-# normal build (model, photo, platform and window tests), then the model,
-# photo and platform tests again in a build with address and UB sanitizers,
-# and the write-run tests (photo copies are made on worker threads) in a
-# build with the thread sanitizer.
+# Installs what is needed, builds everything and runs every test:
+#   1. the normal build: every test (model, photo, platform and window);
+#   2. a build with the address and UB sanitizers: every test again, the
+#      window tests included (offscreen); leaks inside the system's own
+#      libraries (Qt, fontconfig, ...) are passed over through
+#      tests/lsan-suppressions.txt, ours are not;
+#   3. a build with the thread sanitizer: the write-run tests (photo copies
+#      are made on worker threads), chosen by their ctest label "writerun"
+#      (see tests/CMakeLists.txt); the stage fails when it finds none.
+# JOBS sets the parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+ROOT=$PWD
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}"
 cmake --build build -j"$JOBS"
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" --timeout 600)
+(cd build && ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 600)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
-  -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
+  -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
 cmake --build build-asan -j"$JOBS"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j"$JOBS" --timeout 900)
+(cd build-asan && \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900)
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_TSAN=ON \
-  -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
-cmake --build build-tsan -j"$JOBS" --target model_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/model_tests \
-  --gtest_filter='PhotoCopyTest.*:WriterRunTest.*:PhotoFolderSync.*'
+  -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
+cmake --build build-tsan -j"$JOBS" --target writerun_tests
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
+  ctest --output-on-failure --no-tests=error -L writerun -j"$JOBS" --timeout 900)

@@ -105,9 +105,15 @@ void TForm1::ConnectAtomHandlers() {
             [this, g](int col) { SortGridByTitleClick(g, col); });
 }
 
-void TForm1::ClearAtomTab() {
+void TForm1::ClearAtomTree() {
+  // The node list points into the tree: both go together, so that nothing
+  // (a depth change, a search click) reaches a node of a tree that is gone.
   FAtomTreeNodes.clear();
-  TV->clear();
+  if (TV) TV->clear();
+}
+
+void TForm1::ClearAtomTab() {
+  ClearAtomTree();
   SGAtomInfoListT2->SetRowCount(1);
   SG_AtomSpecific->SetRowCount(1);
   static_cast<THexView*>(MPHex)->Clear();
@@ -160,7 +166,7 @@ void TForm1::FillAtomList(TMP4File& file) {
 
 void TForm1::BuildAtomTree(TMP4File& file) {
   const QSignalBlocker block(TV);
-  TV->clear();
+  ClearAtomTree();
   const size_t n = file.Atoms.Count();
   auto* top = new QTreeWidgetItem(QStringList(QStringLiteral("File: ") +
                                               Utf8(std::filesystem::path(file.FileName).filename().string())));

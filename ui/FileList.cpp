@@ -165,7 +165,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   // the one that stops it is spent when it ends.
   ClearStopRequested();
   FLoadingFiles = true;
-  if (TV) TV->clear();
+  ClearAtomTree();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   QStringList leftOut;  // files that could not be read, with the reason
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
@@ -430,7 +430,7 @@ void TForm1::StopPreviewForRemovedFile() {
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
-  if (TV) TV->clear();
+  ClearAtomTree();
   if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
   ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);

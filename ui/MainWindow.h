@@ -593,6 +593,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   QLineEdit* edtHexOffset = nullptr;                // the caret's position in the loaded bytes
   QToolButton* bntSearchCopyRightSymbol = nullptr;  // appends the copyright sign to the search text
   void ShowAtomTab(TMP4File* file);
+  void ClearAtomTree();  // the box tree and its node list, always together
   void ClearAtomTab();
   void BuildAtomTree(TMP4File& file);
   void FillAtomList(TMP4File& file);

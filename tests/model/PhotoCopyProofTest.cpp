@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,20 +32,30 @@ namespace {
 
 const fs::path kSamples = fs::path(VELTRANO_TEST_DATA) / "samples" / "jpeg";
 
-// The sample photos; a failure that says so when the folder is missing.
-std::vector<fs::path> SamplePhotos() {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  if (!fs::is_directory(kSamples, ec)) {
-    ADD_FAILURE() << "the sample photo folder " << kSamples << " is missing";
-    return out;
-  }
-  for (const auto& e : fs::directory_iterator(kSamples, ec)) {
-    const std::string ext = e.path().extension().string();
-    if (ext == ".jpg" || ext == ".jpeg") out.push_back(e.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+// The sample photos (tests/data/README), each copied with a new time and
+// location; two are damaged files.
+struct TSamplePhoto {
+  const char* File;
+  bool Damaged;
+};
+const TSamplePhoto kSamplePhotos[] = {
+    {"32-lens_data.jpeg", false},        {"67-0_length_string.jpg", false},
+    {"Canon_40D.jpg", false},            {"Canon_PowerShot_S40.jpg", false},
+    {"DSCN0010.jpg", false},             {"Fujifilm_FinePix_E500.jpg", false},
+    {"Konica_Minolta_DiMAGE_Z3.jpg", false}, {"Nikon_COOLPIX_P1.jpg", false},
+    {"Nikon_D70.jpg", false},            {"Olympus_C8080WZ.jpg", false},
+    {"fujifilm-dx10.jpg", false},        {"image01137.jpg", true},
+    {"image01551.jpg", true},            {"olympus-c960.jpg", false},
+    {"sanyo-vpcg250.jpg", false}};
+
+void PrintTo(const TSamplePhoto& p, std::ostream* os) { *os << p.File; }
+
+// A test name of the photo's file name (letters, digits and '_').
+std::string SampleName(const ::testing::TestParamInfo<TSamplePhoto>& info) {
+  std::string name = info.param.File;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 // Tags a copy with a new time and location changes or adds.
@@ -108,7 +120,8 @@ class PhotoCopyProofTest : public TRunFolderTest {
     f.Geotag.Alt = 100.0;
     f.Geotag.HasAlt = true;
     f.GeotagChanged = true;
-  }  // One change: the new time, else the place at latitude `lat` (cleared when 0).
+  }
+  // One change: the new time, else the place at latitude `lat` (cleared when 0).
   static void AskOne(TMP4File& f, bool time, double lat) {
     if (time) {
       f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
@@ -126,42 +139,37 @@ class PhotoCopyProofTest : public TRunFolderTest {
 
 };
 
-TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
-  const std::vector<fs::path> photos = SamplePhotos();
-  ASSERT_GE(photos.size(), 15u);
-  std::vector<std::string> files;
-  std::vector<std::pair<std::string, std::string>> pairs;
-  int refused = 0;
-  for (const fs::path& photo : photos) {
-    const std::string name = photo.filename().string();
-    SCOPED_TRACE(name);
-    TMP4File& f = AddPhoto(photo, name);
-    Change(f);
-    host_.ErrorLog.clear();
-    const bool ok = WriteAndValidateJPGCopy(f);
-    // The two damaged samples: no copy is made without a loss, and the
-    // error says why.
-    if (!ok) {
-      EXPECT_TRUE(name.rfind("image0", 0) == 0) << ::testing::PrintToString(host_.ErrorLog);
-      EXPECT_FALSE(host_.ErrorLog.empty());
-      EXPECT_FALSE(fs::exists(Out(name)));
-      continue;
-    }
-    files.push_back(Src(name));
-    files.push_back(Out(name));
-    pairs.emplace_back(Src(name), Out(name));
+class SamplePhotoProofTest : public PhotoCopyProofTest, public ::testing::WithParamInterface<TSamplePhoto> {};
 
-    // The same copy with one kept tag taken out on purpose is refused, and
-    // the error names the tag.
-    const TBytes source = ReadFile(Src(name));
-    TBytes copy = ReadFile(Out(name));
+TEST_P(SamplePhotoProofTest, KeepsEveryTagAndALostTagIsRefused) {
+  const std::string name = GetParam().File;
+  const fs::path photo = kSamples / name;
+  ASSERT_TRUE(fs::exists(photo)) << photo;
+  TMP4File& f = AddPhoto(photo, name);
+  Change(f);
+  const bool ok = WriteAndValidateJPGCopy(f);
+  // A damaged sample is copied whole or not at all: when refused, no copy is
+  // left and the error says why.
+  if (GetParam().Damaged && !ok) {
+    EXPECT_FALSE(host_.ErrorLog.empty());
+    EXPECT_FALSE(fs::exists(Out(name)));
+    return;
+  }
+  ASSERT_TRUE(ok) << ::testing::PrintToString(host_.ErrorLog);
+  const std::string source = Src(name), copy = Out(name);
+
+  // The same copy with one kept tag taken out on purpose is refused, and
+  // the error names the tag.
+  {
+    const TBytes sourceBytes = ReadFile(source);
+    TBytes copyBytes = ReadFile(copy);
     TImgInfo info;
-    TImgMemoryStream stream(copy);
+    TImgMemoryStream stream(copyBytes);
     info.LoadFromStream(stream);
     ASSERT_TRUE(info.HasExif());
     const std::set<uint32_t> changed = JPGChangedTags(f);
     TImgInfo sourceInfo;
-    sourceInfo.LoadFromFile(Src(name));
+    sourceInfo.LoadFromFile(source);
     std::string removed;
     for (int i = 0; i < info.ExifData->GetTagCount(); ++i) {
       const TTag* tag = info.ExifData->GetTagByIndex(i);
@@ -178,59 +186,70 @@ TEST_F(PhotoCopyProofTest, SamplePhotosKeepEveryTagAndALostTagIsRefused) {
       }
     }
     // (the XMP properties asked to change proven first, as the check does)
-    const TXmpProof xmp = CompareJpegXmp(source, copy, JPGXmpEdits(f));
+    const TXmpProof xmp = CompareJpegXmp(sourceBytes, copyBytes, JPGXmpEdits(f));
     EXPECT_EQ(xmp.Errors, std::vector<std::string>{});
-    EXPECT_TRUE(CompareJpegCopy(xmp.SourceAsCopied, copy, changed).empty());
-    if (removed.empty()) continue;  // nothing but changed and required tags
-    TImgMemoryStream segment;
-    MetadataCodecs().CreateExifWriter(info)->WriteToStream(segment, ifJpeg);
-    TJpegLayout layout;
-    ASSERT_TRUE(WalkJpegSegments(copy, layout));
-    const TBytes damaged = JpegWithExifSegment(copy, layout, segment.Bytes());
-    const std::vector<std::string> errors = CompareJpegCopy(xmp.SourceAsCopied, damaged, changed);
-    ASSERT_FALSE(errors.empty()) << removed;
-    EXPECT_NE(errors[0].find("tag lost in the copy"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(removed), std::string::npos) << errors[0];
-    ++refused;
+    EXPECT_TRUE(CompareJpegCopy(xmp.SourceAsCopied, copyBytes, changed).empty());
+    // Each camera photo keeps a tag to take out; a damaged one may hold
+    // nothing but changed and required tags.
+    EXPECT_TRUE(GetParam().Damaged || !removed.empty());
+    if (!removed.empty()) {
+      TImgMemoryStream segment;
+      MetadataCodecs().CreateExifWriter(info)->WriteToStream(segment, ifJpeg);
+      TJpegLayout layout;
+      ASSERT_TRUE(WalkJpegSegments(copyBytes, layout));
+      const TBytes damaged = JpegWithExifSegment(copyBytes, layout, segment.Bytes());
+      const std::vector<std::string> errors = CompareJpegCopy(xmp.SourceAsCopied, damaged, changed);
+      ASSERT_FALSE(errors.empty()) << removed;
+      EXPECT_NE(errors[0].find("tag lost in the copy"), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find(removed), std::string::npos) << errors[0];
+    }
   }
-  EXPECT_GE(refused, 12);
 
   // exiftool reads every tag that was not asked to change the same in the
   // copy, and finds no new problem.
-  const auto view = ToolView(files, "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
-  const auto validation = ToolView(files, "-validate -warning -a -s");
-  for (const auto& [source, copy] : pairs) {
-    SCOPED_TRACE(source);
-    ASSERT_TRUE(view.count(source) && view.count(copy));
-    std::multiset<std::string> kept;
-    for (const std::string& line : view.at(source))
-      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) kept.insert(line);
-    std::multiset<std::string> inCopy;
-    for (const std::string& line : view.at(copy))
-      if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) inCopy.insert(line);
-    for (const std::string& line : kept)
-      EXPECT_TRUE(inCopy.count(line)) << "lost or changed in the copy: " << line;
-    // A photo without EXIF data gets the tags readers require of new ones.
-    const bool hadExif = std::any_of(view.at(source).begin(), view.at(source).end(),
-                                     [](const std::string& l) { return l.rfind("[IFD0]", 0) == 0; });
-    static const std::set<std::string> kRequired = {
-        "XResolution", "YResolution",     "ResolutionUnit", "YCbCrPositioning", "ExifVersion",
-        "ComponentsConfiguration", "FlashpixVersion", "ColorSpace", "ExifImageWidth",
-        "ExifImageHeight"};
-    for (const std::string& line : inCopy)
-      EXPECT_TRUE(kept.count(line) || (!hadExif && kRequired.count(NameOf(line))))
-          << "new in the copy: " << line;
-    for (const std::string& line : validation.count(copy) ? validation.at(copy) : std::multiset<std::string>{})
-      if (line.rfind("Warning", 0) == 0) {
-        EXPECT_TRUE(validation.count(source) && validation.at(source).count(line))
-            << "new exiftool warning: " << line;
-      }
-    // The thumbnail and preview images the source holds are the copy's.
-    EXPECT_EQ(Shell("exiftool -b -ThumbnailImage " + Quote(source) + " | sha256sum"),
-              Shell("exiftool -b -ThumbnailImage " + Quote(copy) + " | sha256sum"));
-    EXPECT_EQ(Shell("exiftool -b -PreviewImage " + Quote(source) + " | sha256sum"),
-              Shell("exiftool -b -PreviewImage " + Quote(copy) + " | sha256sum"));
-  }
+  const auto view = ToolView({source, copy}, "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
+  const auto validation = ToolView({source, copy}, "-validate -warning -a -s");
+  ASSERT_TRUE(view.count(source) && view.count(copy));
+  std::multiset<std::string> kept;
+  for (const std::string& line : view.at(source))
+    if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) kept.insert(line);
+  std::multiset<std::string> inCopy;
+  for (const std::string& line : view.at(copy))
+    if (!kChangedNames.count(NameOf(line)) && !IsPosition(NameOf(line))) inCopy.insert(line);
+  for (const std::string& line : kept)
+    EXPECT_TRUE(inCopy.count(line)) << "lost or changed in the copy: " << line;
+  // A photo without EXIF data gets the tags readers require of new ones.
+  const bool hadExif = std::any_of(view.at(source).begin(), view.at(source).end(),
+                                   [](const std::string& l) { return l.rfind("[IFD0]", 0) == 0; });
+  static const std::set<std::string> kRequired = {
+      "XResolution", "YResolution",     "ResolutionUnit", "YCbCrPositioning", "ExifVersion",
+      "ComponentsConfiguration", "FlashpixVersion", "ColorSpace", "ExifImageWidth",
+      "ExifImageHeight"};
+  for (const std::string& line : inCopy)
+    EXPECT_TRUE(kept.count(line) || (!hadExif && kRequired.count(NameOf(line))))
+        << "new in the copy: " << line;
+  for (const std::string& line : validation.count(copy) ? validation.at(copy) : std::multiset<std::string>{})
+    if (line.rfind("Warning", 0) == 0) {
+      EXPECT_TRUE(validation.count(source) && validation.at(source).count(line))
+          << "new exiftool warning: " << line;
+    }
+  // The thumbnail and preview images the source holds are the copy's.
+  EXPECT_EQ(Shell("exiftool -b -ThumbnailImage " + Quote(source) + " | sha256sum"),
+            Shell("exiftool -b -ThumbnailImage " + Quote(copy) + " | sha256sum"));
+  EXPECT_EQ(Shell("exiftool -b -PreviewImage " + Quote(source) + " | sha256sum"),
+            Shell("exiftool -b -PreviewImage " + Quote(copy) + " | sha256sum"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SamplePhotoProofTest, ::testing::ValuesIn(kSamplePhotos), SampleName);
+
+// Every photo of the sample folder is one of the cases above.
+TEST(SamplePhotoList, NamesEveryPhotoOfTheFolder) {
+  std::set<std::string> listed, inFolder;
+  for (const TSamplePhoto& p : kSamplePhotos) listed.insert(p.File);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(kSamples, ec)) inFolder.insert(e.path().filename().string());
+  ASSERT_FALSE(ec) << kSamples;
+  EXPECT_EQ(listed, inFolder);
 }
 
 // Damaged and unusual photos, made from a camera-like photo with exiftool or

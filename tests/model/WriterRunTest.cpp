@@ -273,14 +273,17 @@ TEST_F(WriterRunTest, FileTimesOnlyOnProvenCopies) {
   EXPECT_GT(st.st_mtim.tv_sec, std::llround(DayCountToUnixSeconds(newTime)) + 86400);
 }
 
-TEST_F(WriterRunTest, PhotosAreReportedAsNotSupported) {
+// A photo in the list whose source is gone is not written, and the log says
+// so (photos are written like videos, so the failure is the missing file).
+TEST_F(WriterRunTest, APhotoWhoseSourceIsGoneIsReportedAsNotWritten) {
   TMP4File& f = list_.Add(std::make_unique<TMP4File>());
   f.FileName = Src("p.jpg");
   f.DestName = Out("p.jpg");
   f.IsMP4 = false;
   ProcessAllFiles();
   ASSERT_EQ(host_.ErrorLog.size(), 1u);
-  EXPECT_EQ(host_.ErrorLog[0].rfind("p.jpg     ERROR: ", 0), 0u);
+  EXPECT_EQ(host_.ErrorLog[0].rfind("p.jpg     ERROR: not written: ", 0), 0u) << host_.ErrorLog[0];
+  EXPECT_FALSE(fs::exists(Out("p.jpg")));
   EXPECT_TRUE(host_.MarkedSuccess.empty());
   ExpectRunEnded();
 }

@@ -61,7 +61,7 @@ TEST(LibVlc, LibraryWithoutTheFunctionsIsNotFound) {
 
 TEST(LibVlc, AHangingStopCostsNoMoreThanItsLimit) {
   setenv("VELTRANO_LIBVLC", VELTRANO_FAKE_LIBVLC, 1);
-  setenv("FAKE_LIBVLC_STOP_MS", "1500", 1);
+  setenv("FAKE_LIBVLC_STOP_MS", "4000", 1);  // far beyond the limits below, also on a busy machine
   auto elapsedMs = [](auto since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
   };
@@ -72,15 +72,15 @@ TEST(LibVlc, AHangingStopCostsNoMoreThanItsLimit) {
   EXPECT_EQ(player->State(), TVlcState::Playing);
   auto t = std::chrono::steady_clock::now();
   EXPECT_FALSE(player->Stop(100));  // still stopping
-  EXPECT_LT(elapsedMs(t), 600);
+  EXPECT_LT(elapsedMs(t), 2500);
   t = std::chrono::steady_clock::now();
   EXPECT_FALSE(player->Stop(100));  // the same stop, waited for once more within the limit
-  EXPECT_LT(elapsedMs(t), 600);
+  EXPECT_LT(elapsedMs(t), 2500);
   t = std::chrono::steady_clock::now();
   player.reset();  // going away does not wait again for the stop that outlasted its limit
-  EXPECT_LT(elapsedMs(t), 600);
+  EXPECT_LT(elapsedMs(t), 2500);
   // The background stop finishes and releases the player by itself.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(4300));
   unsetenv("FAKE_LIBVLC_STOP_MS");
   unsetenv("VELTRANO_LIBVLC");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Small videos made with ffmpeg once per test run, shared by the window tests.
+// The small videos the build makes, shared by the window tests.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,37 +7,17 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <string>
 
 #include "WindowFixture.h"
 #include "model/MyTypes.h"
 #include "ui/StringGridAdapter.h"
 
-// The videos, made once per test run: two with a movie-header time seven
-// months apart, two whose names hold a date-time, one without any header time.
-inline const QString& FixtureFolder() {
-  static QTemporaryDir dir;
-  static bool made = false;
-  if (!made) {
-    made = true;
-    struct { const char* name; const char* time; } files[] = {
-        {"a_ref.mp4", "2020-06-01T10:00:00Z"}, {"b_later.mp4", "2021-01-01T10:00:00Z"},
-        {"20200601_110000.mp4", nullptr},      {"20200601_123000.mp4", nullptr},
-        {"nohead.mp4", nullptr}};
-    for (const auto& f : files) {
-      std::string cmd = "ffmpeg -v error -y -f lavfi -i color=c=black:s=32x32:d=0.1 -c:v mpeg4 ";
-      if (f.time) cmd += std::string("-metadata creation_time=") + f.time + " ";
-      cmd += "'" + (dir.path() + "/" + f.name).toStdString() + "'";
-      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-  }
-  static const QString path = dir.path() + QLatin1Char('/');
-  return path;
-}
-
+// The videos, made by the build (tests/support/MakeTestVideos.cmake): two
+// with a movie-header time seven months apart, two whose names hold a
+// date-time, one without any header time. Tests copy them into their folder.
+inline QString FixtureFolder() { return QStringLiteral(VELTRANO_TEST_VIDEOS "/"); }
 
 // A shown window that loads copies of the fixtures.
 class FixtureWindowTest : public WindowTest {

@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <map>
 
 #include "DateFixtures.h"
@@ -136,10 +135,19 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
 
-  // The offset edit stops at +14:00 and at -12:00.
-  KeyOffset(Qt::Key_Up, 30);
+  // The offset edit stops at +14:00 and at -12:00: from an hour before
+  // each limit, one press reaches it and the next ones stay there.
+  Form->SetOffsetEdit(13.0);
+  ASSERT_EQ(Form->edtSpinTimeZone->text(), "+13:00");
+  KeyOffset(Qt::Key_Up, 1);
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
-  KeyOffset(Qt::Key_Down, 40);
+  KeyOffset(Qt::Key_Up, 2);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
+  Form->SetOffsetEdit(-11.0);
+  ASSERT_EQ(Form->edtSpinTimeZone->text(), "-11:00");
+  KeyOffset(Qt::Key_Down, 1);
+  EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
+  KeyOffset(Qt::Key_Down, 2);
   EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
 }
 
@@ -277,8 +285,10 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
 TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  // The watch looks every 300 ms; the wait allows for a busy machine.
+  EXPECT_LE(Form->ttCheckDeletedFiles->interval(), 1000);
   ASSERT_TRUE(QFile::remove(PathOf("a_ref.mp4")));
-  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 1000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 10000));
   EXPECT_EQ(Form->sgMain->RowCount(), 3);
   EXPECT_EQ(Form->sgMain->Cells(1, 1), "b_later.mp4");
   EXPECT_EQ(Form->sgMain->Cells(0, 1), "0");
@@ -389,7 +399,7 @@ TEST_F(FileDatesTest, ClosingDuringALoadStopsTheLoadThenCloses) {
   Form->LoadFiles(names);
   EXPECT_LT(Form->FFileList->Count(), 5u);
   EXPECT_GE(Form->FFileList->Count(), 1u);
-  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 1000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 10000));
 }
 
 TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {

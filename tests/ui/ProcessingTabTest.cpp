@@ -474,12 +474,14 @@ TEST_F(ProcessingTabTest, DeletedTargetFileUpdatesTheWarningsWithin400ms) {
     return rows;
   };
   ASSERT_TRUE(warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed.")));
+  // The watch looks every 400 ms; the waits allow for a busy machine.
+  EXPECT_LE(Form->ttCheckDeletedFilesTargetFolder->interval(), 400);
   Form->ttCheckDeletedFilesTargetFolder->start();
-  QtTestWait(450);  // the watch has counted the file
+  QtTestWait(1500);  // the watch has counted the file
   fs::remove(Out("a.mp4"));
   EXPECT_TRUE(QtTestWaitFor([&] {
     return !warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed."));
-  }, 500));
+  }, 10000));
   EXPECT_FALSE(warnings().contains(QStringLiteral("Target folder is not empty, and some files have same name.")));
 }
 

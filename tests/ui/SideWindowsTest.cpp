@@ -24,10 +24,21 @@ QWidget* FindTopLevel(const QString& name) {
 }
 }  // namespace
 
-TEST(Splash, PictureIs595By435) {
+// At scale 1 the splash window shows its picture pixel for pixel: not cut,
+// not stretched.
+TEST(Splash, ShowsTheWholePictureAtItsOwnSize) {
   QtTestApp();
-  QPixmap pic = SplashPicture();
-  EXPECT_EQ(pic.size(), QSize(595, 435));
+  QWidget main;
+  main.setGeometry(100, 100, 1000, 700);
+  main.show();
+  QImage seen;
+  QTimer::singleShot(50, &main, [&] {
+    if (QWidget* s = FindTopLevel("Splash")) seen = s->grab().toImage();
+  });
+  ShowSplash(&main, 200, 1.0);
+  const QImage picture = SplashPicture().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(seen.size(), picture.size());
+  EXPECT_TRUE(seen.convertToFormat(QImage::Format_RGB32) == picture);
 }
 
 TEST(Splash, StandsForTheTimeCentredOnTheOwnerThenGoes) {
@@ -37,7 +48,7 @@ TEST(Splash, StandsForTheTimeCentredOnTheOwnerThenGoes) {
   main.show();
   QSize seen;
   QPoint seenCentre;
-  QTimer::singleShot(50, [&] {
+  QTimer::singleShot(50, &main, [&] {
     if (QWidget* s = FindTopLevel("Splash")) {
       seen = s->size();
       seenCentre = s->geometry().center();
@@ -48,7 +59,7 @@ TEST(Splash, StandsForTheTimeCentredOnTheOwnerThenGoes) {
   ShowSplash(&main, 200, 1.0);
   EXPECT_GE(t.elapsed(), 200);
   EXPECT_LT(t.elapsed(), 3000);
-  EXPECT_EQ(seen, QSize(595, 435));
+  EXPECT_EQ(seen, SplashPicture().size());
   EXPECT_LE((seenCentre - main.frameGeometry().center()).manhattanLength(), 2);
   EXPECT_EQ(FindTopLevel("Splash"), nullptr);
 }
@@ -59,7 +70,7 @@ TEST(Splash, ZeroTimeStillShowsAndFadesAScaledPicture) {
   main.show();
   ShowSplash(&main, 0, 0.5);  // returns at once, nothing stays
   EXPECT_EQ(FindTopLevel("Splash"), nullptr);
-  QTimer::singleShot(10, [] {
+  QTimer::singleShot(10, &main, [] {
     if (QWidget* s = FindTopLevel("Splash")) EXPECT_EQ(s->size(), QSize(298, 218));  // 297.5, 217.5 rounded
     else ADD_FAILURE() << "no splash";
   });
@@ -122,6 +133,9 @@ TEST(Disclaimer, LastChoiceBeforeClosingDecides) {
       {"agree then no", {1, 0}, false},
       {"no, agree, agree", {0, 1, 1}, true},
   };
+  struct TResetHook {
+    ~TResetHook() { DisclaimerExecHook = nullptr; }
+  } resetHook;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bool agreed = false;
@@ -149,14 +163,30 @@ TEST(Disclaimer, LastChoiceBeforeClosingDecides) {
 
 TEST(Disclaimer, RealModalRunClosedByContinue) {
   QtTestApp();
+  ASSERT_FALSE(DisclaimerExecHook);  // the window's own modal run
   QWidget main;
   bool agreed = false;
-  QTimer::singleShot(30, [] {
-    ASSERT_FALSE(Form2.isNull());
+  bool clicked = false;
+  // The user's clicks once the modal window shows. The timer belongs to the
+  // test's window, so nothing of this test fires after it.
+  QTimer user(&main);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (clicked || Form2.isNull() || !Form2->isVisible()) return;
+    clicked = true;
     Form2->optrbDisclaimerAgreed->click();
     Form2->SpeedButton1->click();
   });
+  user.start(10);
+  // A ceiling: a window that never shows or never closes fails the test
+  // instead of holding it.
+  QTimer ceiling(&main);
+  ceiling.setSingleShot(true);
+  QObject::connect(&ceiling, &QTimer::timeout, [&] {
+    if (!Form2.isNull()) Form2->reject();
+  });
+  ceiling.start(30000);
   EXPECT_TRUE(ShowDisclaimer(&main, "V", agreed));
+  EXPECT_TRUE(clicked);
   EXPECT_TRUE(agreed);
 }
 

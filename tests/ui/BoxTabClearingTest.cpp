@@ -1,0 +1,143 @@
+// The box tab while its tree is emptied: a load and the removal of the
+// current file clear the tree, and a depth change or a click on a search
+// result meanwhile (the user's, through the event loop of the load) finds
+// no node of the old tree. Under the address sanitizer a node kept past
+// its tree is a use of freed memory; in any build the node list must match
+// the tree.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "WindowFixture.h"
+#include "model/MyTypes.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+
+const QString kClip = QStringLiteral(VELTRANO_TEST_DATA "/h264_high_l40_aac_creation_time.mp4");
+
+int NodesUnder(const QTreeWidgetItem* node) {
+  int n = 1;
+  for (int i = 0; i < node->childCount(); ++i) n += NodesUnder(node->child(i));
+  return n;
+}
+
+class BoxTabClearingTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    Open();
+    Form->resize(1280, 800);
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) ASSERT_TRUE(QFile::copy(kClip, PathOf(name)));
+  }
+
+  // The box nodes the window keeps, against the nodes of its tree (the top
+  // node "File: ..." has no box).
+  void ExpectNodeListMatchesTree(const char* when) {
+    SCOPED_TRACE(when);
+    int inTree = 0;
+    for (int i = 0; i < Form->TV->topLevelItemCount(); ++i) inTree += NodesUnder(Form->TV->topLevelItem(i)) - 1;
+    EXPECT_EQ(static_cast<int>(Form->FAtomTreeNodes.size()), inTree);
+  }
+
+  // The box tab of a.mp4, "AutoCollapse Free Atom" ticked (the depth change
+  // then reads every node), and the search results of "mvhd".
+  void ShowBoxesOfTheFirstFile() {
+    Form->LoadFiles({PathOf("a.mp4")});
+    ASSERT_NE(Form->FCurrentFile, nullptr);
+    Form->ShowTab(4);
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Form->TV->topLevelItemCount() == 1; }));
+    ASSERT_FALSE(Form->FAtomTreeNodes.empty());
+    QTest::mouseClick(Form->optcbAutoCollapseFreeAtom, Qt::LeftButton, {},
+                      QPoint(6, Form->optcbAutoCollapseFreeAtom->height() / 2));
+    ASSERT_TRUE(Form->optcbAutoCollapseFreeAtom->isChecked());
+    Form->edtSearchText->setText(QStringLiteral("mvhd"));
+    QTest::mouseClick(Form->btnGoSearch, Qt::LeftButton);
+    ASSERT_EQ(Form->stgSearchResults->RowCount(), 2);
+  }
+
+  // What a user does on the box tab: one step of the depth spin box and a
+  // click on the first search result.
+  void ChangeDepthAndClickTheResult() {
+    QTest::keyClick(Form->spinTreeDepth, Qt::Key_Up);
+    TStringGrid* results = Form->stgSearchResults;
+    if (results->RowCount() < 2) return;
+    const QRect cell = results->visualItemRect(results->item(0, 1));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  // Runs `during` at each pass of the event loop that `work` pumps (not
+  // nested: a pass that `during` itself pumps is left out).
+  void During(const std::function<void()>& work, const std::function<void()>& during) {
+    int passes = 0;
+    bool inside = false;
+    QTimer each;
+    QObject::connect(&each, &QTimer::timeout, [&] {
+      if (inside) return;
+      inside = true;
+      ++passes;
+      during();
+      inside = false;
+    });
+    each.start(0);
+    work();
+    each.stop();
+    EXPECT_GT(passes, 0) << "the work did not run the event loop";
+  }
+};
+
+}  // namespace
+
+TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
+  ShowBoxesOfTheFirstFile();
+  During([&] { Form->LoadFiles({PathOf("b.mp4"), PathOf("c.mp4")}); },
+         [&] {
+           ExpectNodeListMatchesTree("the tree emptied by the load");
+           ChangeDepthAndClickTheResult();
+         });
+  ASSERT_EQ(Form->FFileList->Count(), 3u);
+  ExpectNodeListMatchesTree("after the load");
+  ChangeDepthAndClickTheResult();
+  ExpectNodeListMatchesTree("after the load, a depth change and a click");
+  EXPECT_EQ(Form->TV->topLevelItemCount(), 1);
+}
+
+TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved) {
+  ShowBoxesOfTheFirstFile();
+  Form->LoadFiles({PathOf("b.mp4")});
+  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  Form->SetCurrentFile(0);
+  ASSERT_EQ(Form->FCurrentFile, Form->FFileList->Get(0));
+  // Delete on the selected row of the dates grid, as the user removes a file.
+  TStringGrid* d = Form->sgDates;
+  During(
+      [&] {
+        d->setFocus();
+        d->setCurrentCell(0, 0);
+        d->selectRow(0);
+        QTest::keyClick(d, Qt::Key_Delete);
+      },
+      [&] {
+        ExpectNodeListMatchesTree("while the current file is removed");
+        ChangeDepthAndClickTheResult();
+      });
+  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  ExpectNodeListMatchesTree("after the removal");
+  ChangeDepthAndClickTheResult();
+  // And with no file left.
+  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(d, Qt::Key_Delete);
+  ASSERT_EQ(Form->FFileList->Count(), 0u);
+  ExpectNodeListMatchesTree("every file removed");
+  EXPECT_EQ(Form->TV->topLevelItemCount(), 0);
+  ChangeDepthAndClickTheResult();
+}
