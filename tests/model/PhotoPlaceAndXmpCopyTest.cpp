@@ -183,11 +183,12 @@ TEST_F(PhotoPlaceAndXmpCopyTest, PlaceOnlyCopyRewritesTheXmpPlaceAndKeepsTheDate
   ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
   // North stays north and the altitude stays above the sea: those references
-  // read the same.
+  // read the same. The position is written under GPS version 2.2.0.0 (the
+  // sample states none).
   EXPECT_EQ(Joined(Differing(AllTags(Src("p.jpg")), AllTags(Out("p.jpg")))),
             Joined({"[Composite] GPSAltitude", "[Composite] GPSLatitude", "[Composite] GPSLongitude",
                     "[Composite] GPSPosition", "[GPS] GPSAltitude", "[GPS] GPSLatitude",
-                    "[GPS] GPSLongitude", "[GPS] GPSLongitudeRef", "[XMP-exif] GPSAltitude",
+                    "[GPS] GPSLongitude", "[GPS] GPSLongitudeRef", "[GPS] GPSVersionID", "[XMP-exif] GPSAltitude",
                     "[XMP-exif] GPSLatitude", "[XMP-exif] GPSLongitude"}));
   EXPECT_EQ(Shell("exiftool -s -n -XMP-exif:GPSLatitude -XMP-exif:GPSLongitude -XMP-exif:GPSAltitude " +
                   Quote(Out("p.jpg"))),
