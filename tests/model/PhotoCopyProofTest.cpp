@@ -732,7 +732,10 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
             << tag;
       EXPECT_EQ(Shell("djpeg -pnm " + Quote(source) + " 2>/dev/null | sha256sum"),
                 Shell("djpeg -pnm " + Quote(copy) + " 2>/dev/null | sha256sum"));
-      EXPECT_TRUE(CompareJpegCopy(ReadFile(source), ReadFile(copy), JPGChangedTags(f)).empty());
+      // (the XMP properties asked to change proven first, as the check does)
+      const TXmpProof xmp = CompareJpegXmp(ReadFile(source), ReadFile(copy), JPGXmpEdits(f));
+      EXPECT_EQ(xmp.Errors, std::vector<std::string>{});
+      EXPECT_EQ(CompareJpegCopy(xmp.SourceAsCopied, ReadFile(copy), JPGChangedTags(f)), std::vector<std::string>{});
     }
   }
 }
