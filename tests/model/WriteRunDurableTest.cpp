@@ -152,9 +152,12 @@ TEST_F(WriteRunDurableTest, NoOKLineBeforeTheFolderIsSynced) {
   gSynced.clear();
   gShownEarly.clear();
   gHost = &host_;
+  // The hook reads the success lines from the threads that commit photos.
+  host_.SuccessLogLock = &gMutex;
   SetDurableFaultHook(&FailOneStep);
   ProcessAllFiles();
   SetDurableFaultHook(nullptr);
+  host_.SuccessLogLock = nullptr;
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
   ASSERT_EQ(host_.SuccessLog.size(), 6u);
   // Each copy's folder was synced (the photos made ahead may share one sync)...

@@ -2,6 +2,7 @@
 // A recording host for model tests: keeps every log line and message box,
 // answers options from a set, and can be told to report Esc.
 #include <map>
+#include <mutex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TFakeHost : public IModelHost {
   struct GoState { bool Enabled; std::string Reason; };
   std::vector<GoState> GoStates;
   std::vector<std::string> SuccessLog, ErrorLog;
+  // Held while a success line is added, for a test that reads the log from
+  // another thread (under the same lock).
+  std::mutex* SuccessLogLock = nullptr;
   int ClearLogCalls = 0;
   std::vector<int32_t> MarkedSuccess;
   std::vector<bool> MainGridStates;
@@ -68,7 +72,14 @@ class TFakeHost : public IModelHost {
   void SetGoButtonState(bool enabled, const std::string& reason) override {
     GoStates.push_back({enabled, reason});
   }
-  void ProcessLogSuccess(const std::string& line) override { SuccessLog.push_back(line); }
+  void ProcessLogSuccess(const std::string& line) override {
+    if (SuccessLogLock == nullptr) {
+      SuccessLog.push_back(line);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(*SuccessLogLock);
+    SuccessLog.push_back(line);
+  }
   void ProcessLogError(const std::string& line) override { ErrorLog.push_back(line); }
   void ClearProcessLogs() override { ++ClearLogCalls; SuccessLog.clear(); ErrorLog.clear(); }
   int32_t ProcessLogErrorCount() override { return int32_t(ErrorLog.size()); }
