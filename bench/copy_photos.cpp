@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
       c += Seconds(b, Clock::now());
       // The tag-by-tag and segment proof alone.
       b = Clock::now();
-      CompareJpegCopy(source, copy, JPGChangedTags(*f));
+      CompareJpegCopy(source, copy, JPGChangedTags(TakeCopyOrder(*f)));
       p += Seconds(b, Clock::now());
     }
     writeOnly.push_back(w);

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool Opt(std::string_view name) { return ModelHost().Option(name); }
-
 // Parses the file open at fd with the box reader and the decoders.
 std::unique_ptr<TMP4File> ParseOpenFile(int fd, const std::string& name) {
   auto f = std::make_unique<TMP4File>();
@@ -122,12 +120,11 @@ bool ItemsRight(const TMoovItems& want, const TMP4File& copy, std::string& why) 
 }
 
 // The times the copy's headers must state.
-bool HeaderTimesRight(const TMP4File& src, const TMP4File& copy, std::string& why) {
-  const bool patched = src.TimeChanged && !Opt("optcbDontChangeMvhdTkhdMdHd");
-  const bool zero = Opt("optcbWriteZeroInMVHDAndOtherHeaders") || Opt("optcbDontWriteTimeAnyWhere");
+bool HeaderTimesRight(const TCopyOrder& order, const TMoovItemRules& rules, const TMP4File& src,
+                      const TMP4File& copy, std::string& why) {
   auto expected = [&](double sourceValue) {
-    if (!patched) return Seconds(sourceValue);
-    return zero ? 0 : Seconds(src.NewTime.Value);
+    if (!rules.HeaderTimes) return Seconds(sourceValue);
+    return rules.ZeroHeaderTimes ? 0 : Seconds(order.NewTime.Value);
   };
   if (Seconds(copy.TimeTub.GetTime(3).Value) != expected(src.TimeTub.GetTime(3).Value)) {
     why = "the movie header time read back is not the one asked for, ";
@@ -158,9 +155,8 @@ std::string Text(const TMemoryStream& s) {
 }
 
 // The creation-date key and the location items the copy must state.
-bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) {
-  const bool metaBox = !Opt("optcbDontWriteMETABox");
-  if (src.TimeChanged && metaBox && !Opt("optcbDontWriteTimeAnyWhere")) {
+bool MetadataRight(const TCopyOrder& src, const TMoovItemRules& rules, const TMP4File& copy, std::string& why) {
+  if (rules.CreationDateKey) {
     const TMetaData* key = MetaItem(copy, "com.apple.quicktime.creationdate");
     if (!key || Text(key->Value) != VideoTimeToISO8601(src.NewTime)) {
       why = "the creation date read back is not the one asked for, ";
@@ -171,10 +167,9 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
   if (src.Geotag.Valid) {
     const std::string text = GeotagToISO6709(src.Geotag, false);
     const TMetaData* key = MetaItem(copy, "com.apple.quicktime.location.ISO6709");
-    const bool keyRight = !metaBox || Opt("optcbMETARemoveLocationIfPresent") ? key == nullptr
-                                                                               : key && Text(key->Value) == text;
+    const bool keyRight = rules.LocationKey ? key && Text(key->Value) == text : key == nullptr;
     bool udtaRight = true;
-    if (!Opt("optcbDontWriteUDTABox")) {
+    if (rules.UdtaLocation) {
       udtaRight = false;
       for (const auto& u : copy.UdtaItems)
         if (u->Name == "\u00A9xyz") udtaRight = Text(u->Value) == text;
@@ -192,7 +187,14 @@ bool MetadataRight(const TMP4File& src, const TMP4File& copy, std::string& why) 
 
 }  // namespace
 
-bool ReadBackMP4Copy(const TMP4File& src, const TMP4CopyJob& job, int copyFd, std::string& why) {
+bool ReadBackMP4Copy(const TMP4CopyJob& job, int copyFd, std::string& why) {
+  if (!job.Order.Loaded) {
+    why = "no box list of the source, ";
+    return false;
+  }
+  const TCopyOrder& order = job.Order;
+  const TMP4File& src = *order.Loaded;
+  const TMoovItemRules rules = MoovItemRules(order.TimeChanged, order.GeotagChanged, order.Geotag.Valid, job.Options);
   try {
     auto copy = ParseOpenFile(copyFd, job.TempName);
     if (!WholeFileReads(*copy, why)) return false;
@@ -216,7 +218,7 @@ bool ReadBackMP4Copy(const TMP4File& src, const TMP4CopyJob& job, int copyFd, st
       return false;
     }
     return NoBytesBetweenChildren(src, *copy, why) && ItemsRight(job.Items, *copy, why) &&
-           HeaderTimesRight(src, *copy, why) && MetadataRight(src, *copy, why);
+           HeaderTimesRight(order, rules, src, *copy, why) && MetadataRight(order, rules, *copy, why);
   } catch (const std::exception& e) {
     why = std::string("the copy cannot be read back: ") + e.what() + ", ";
     return false;

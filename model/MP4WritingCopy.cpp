@@ -58,7 +58,7 @@ bool DestinationIsSource(const std::string& source, const std::string& dest) {
 
 // ---- Copy methods ----
 
-TCopyMethod ChooseCopyMethod(const TMP4File& file) {
+TCopyMethod ChooseCopyMethod(const TCopyOrder& file) {
   if (!file.HasPRIM) return TCopyMethod::RenamePRIM;
   return file.MoovIsLast ? TCopyMethod::UpToMoov : TCopyMethod::RenameOOLD;
 }
@@ -75,12 +75,16 @@ std::string BaseName(const std::string& name) { return fs::path(name).filename()
 
 }  // namespace
 
-bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
+bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4CopyJob& job) {
   job = TMP4CopyJob();
-  if (!file.HasMoovAndMdat || !file.SizeMatches) {
+  job.Order = order;
+  job.Options = options;
+  const TCopyOrder& file = job.Order;
+  if (!file.HasMoovAndMdat || !file.SizeMatches || !file.Loaded) {
     job.Error = "not written: no moov and mdat box, or the file size does not match its boxes";
     return false;
   }
+  const TMP4File& boxes = *file.Loaded;
   if (file.DestName.empty()) {
     job.Error = "not written: no destination name";
     return false;
@@ -89,8 +93,8 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     job.Error = "not written: the destination is the source file";
     return false;
   }
-  const int64_t moov = LastRootMoovIndex(file);
-  const int64_t mvhd = MarkedMvhdIndex(file);
+  const int64_t moov = LastRootMoovIndex(boxes);
+  const int64_t mvhd = MarkedMvhdIndex(boxes);
   if (moov < 0 || mvhd < 0) {
     job.Error = "not written: no mvhd box in the last moov box";
     return false;
@@ -98,20 +102,20 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   job.Method = ChooseCopyMethod(file);
   job.Tag = job.Method == TCopyMethod::RenameOOLD ? "OOLD" : "PRIM";
   if (job.Method == TCopyMethod::UpToMoov) {
-    job.PrefixLength = file.Atoms[size_t(moov)].Position;
+    job.PrefixLength = boxes.Atoms[size_t(moov)].Position;
     if (!file.MoovIsLast || job.PrefixLength <= 0) {
       job.Error = "not written: the moov box is not the last box";
       return false;
     }
   } else {
     job.PrefixLength = file.FileSize;
-    job.MoovPosition = file.Atoms[size_t(moov)].Position;
-    job.MvhdPosition = file.Atoms[size_t(mvhd)].Position;
+    job.MoovPosition = boxes.Atoms[size_t(moov)].Position;
+    job.MvhdPosition = boxes.Atoms[size_t(mvhd)].Position;
   }
 
   TMemoryStream newMoov;
   try {
-    BuildNewMoov(file, newMoov, &job.Items);
+    BuildNewMoov(file, job.Options, newMoov, &job.Items);
   } catch (const EBuildRefused& e) {
     job.Error = std::string("not written: ") + e.what();
     return false;
@@ -153,14 +157,13 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   return true;
 }
 
-bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC) {
-  file.CopyValidated = false;
+bool WriteAndValidateMP4Copy(const TCopyOrder& file, const TWriteOptions& options, double fileTimeUTC) {
   TMP4CopyJob job;
   std::string error;
   try {
-    if (WriteMP4Copy(file, job)) {
+    if (WriteMP4Copy(file, options, job)) {
       job.FileTime = fileTimeUTC;
-      return ValidateMP4Copy(file, job);
+      return ValidateMP4Copy(job);
     }
     error = job.Error;
   } catch (const std::exception& e) {
@@ -170,6 +173,11 @@ bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC) {
   job.TempName.clear();
   ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + error);
   return false;
+}
+
+bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC) {
+  file.CopyValidated = WriteAndValidateMP4Copy(TakeCopyOrder(file), ReadWriteOptions(), fileTimeUTC);
+  return file.CopyValidated;
 }
 
 // ---- Write-back ----

@@ -12,57 +12,16 @@
 
 namespace {
 
-bool Opt(std::string_view name) { return ModelHost().Option(name); }
-
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// ---- Work copies of the edited lists ----
-
-struct TUdtaWork {
-  std::string Name;  // UTF-8
-  uint32_t Kind = 0;
-  uint16_t Language = 0;
-  std::vector<uint8_t> Value;
-  std::vector<TUdtaTextRecord> MoreRecords;
-  std::vector<uint8_t> SourceBytes;  // the box as read; empty for an item made here
-};
-struct TMetaWork {
-  std::string Key;  // UTF-8
-  std::string Namespace;
-  uint32_t DataType = 0;
-  uint32_t Locale = 0;
-  std::vector<uint8_t> Value;
-  std::vector<uint8_t> Prefix;  // item children before and after its data box
-  std::vector<uint8_t> Suffix;
-};
-struct TXtraWork {
-  std::string Name;
-  uint16_t ValueType = 0;
-  std::vector<uint8_t> Value;
-};
+// The builder works on copies of the order's item lists.
+using TUdtaWork = TCopyUdtaItem;
+using TMetaWork = TCopyMetaItem;
+using TXtraWork = TCopyXtraItem;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::vector<TUdtaWork> CopyUdta(const TUdtaItemList& list) {
-  std::vector<TUdtaWork> out;
-  for (const auto& it : list)
-    out.push_back({it->Name, it->Kind, it->Language, it->Value.Vector(), it->MoreRecords, it->SourceBytes});
-  return out;
-}
-std::vector<TMetaWork> CopyMeta(const TMetaItemList& list) {
-  std::vector<TMetaWork> out;
-  for (const auto& it : list)
-    out.push_back({it->Key, it->Namespace, it->DataType, it->Locale, it->Value.Vector(), it->ItemPrefix,
-                   it->ItemSuffix});
-  return out;
-}
-std::vector<TXtraWork> CopyXtra(const TXtraItemsList& list) {
-  std::vector<TXtraWork> out;
-  for (const auto& it : list) out.push_back({it->Name, it->ValueType, it->Value.Vector()});
-  return out;
-}
 
 template <class T, class Pred>
 void RemoveIf(std::vector<T>& v, Pred pred) {
@@ -176,7 +135,9 @@ struct TMoovPart {
 };
 
 struct TBuildState {
-  const TMP4File& File;
+  const TCopyOrder& Order;
+  const TMP4File& File;                   // the box structure as loaded
+  TMoovItemRules Rules;
   int64_t Moov = -1;                      // last root moov
   std::vector<TMoovPart> Parts;           // its content, in file order
   std::vector<uint8_t> UdtaTail;          // bytes of the udta after its readable children
@@ -188,7 +149,10 @@ struct TBuildState {
   std::vector<TXtraWork> Xtra;
   TMoovItems Items;                       // what the built boxes state
 
-  explicit TBuildState(const TMP4File& f) : File(f) {}
+  TBuildState(const TCopyOrder& order, const TMP4File& loaded, const TWriteOptions& options)
+      : Order(order),
+        File(loaded),
+        Rules(MoovItemRules(order.TimeChanged, order.GeotagChanged, order.Geotag.Valid, options)) {}
 };
 
 
@@ -271,59 +235,47 @@ void SplitMoov(TBuildState& s) {
 // cleared; otherwise they travel as the source has them, whichever place
 // the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
-  const TMP4File& f = s.File;
-  if (Opt("optcbUDTARemoveLocationIfPresent"))
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
+  const TMoovItemRules& r = s.Rules;
+  if (r.DropAnyXyz) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
   // The 3GPP location box goes with the other place items, so a copy never
   // states two positions.
-  if (f.GeotagChanged || Opt("optcbUDTARemoveLocationIfPresent"))
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
-  if (!f.GeotagChanged) return;
-  RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-  if (f.Geotag.Valid) s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
+  if (r.DropLoci) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+  if (r.DropUdtaLocation) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
+  if (r.UdtaLocation)
+    s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(s.Order.Geotag, false)), {}, {}});
 }
 
 // A changed time also rewrites a udta creation date (©day), in the form of
 // the creation-date key; without any time written it is dropped.
 void UpdateUdtaTime(TBuildState& s) {
-  const TMP4File& f = s.File;
-  if (!f.TimeChanged) return;
-  if (Opt("optcbDontWriteTimeAnyWhere")) {
-    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
-    return;
-  }
+  if (s.Rules.UdtaDayDropped) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+  if (!s.Rules.UdtaDayRewritten) return;
   for (TUdtaWork& u : s.Udta)
     if (u.Name == "\u00A9day") {
-      u.Value = Bytes(VideoTimeToISO8601(f.NewTime));
+      u.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
       u.MoreRecords.clear();  // the old date in other languages
     }
 }
 
 void UpdateMetaKeys(TBuildState& s) {
-  const TMP4File& f = s.File;
-  if (f.TimeChanged) {
-    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate"); });
-    if (!Opt("optcbDontWriteTimeAnyWhere"))
-      s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0,
-                        Bytes(VideoTimeToISO8601(f.NewTime)), {}, {}});
-  }
-  if (f.GeotagChanged) {
-    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
-    if (f.Geotag.Valid)
-      s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
-                        Bytes(GeotagToISO6709(f.Geotag, false)), {}, {}});
-  }
-  if (Opt("optcbMETARemoveLocationIfPresent"))
-    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
+  const TMoovItemRules& r = s.Rules;
+  const TCopyOrder& o = s.Order;
+  if (r.DropCreationDateKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate"); });
+  if (r.CreationDateKey)
+    s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0, Bytes(VideoTimeToISO8601(o.NewTime)), {}, {}});
+  if (r.DropLocationKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });
+  if (r.LocationKey)
+    s.Meta.push_back({"com.apple.quicktime.location.ISO6709", "mdta", 1, 0,
+                      Bytes(GeotagToISO6709(o.Geotag, false)), {}, {}});
 }
 
 // Header times of the mvhd and of every trak's tkhd and mdhd of the last
 // root moov, found in the boxes' bytes (after a 16-byte header where a box
 // has a 64-bit size).
 void WriteHeaderTimes(TBuildState& s) {
-  if (Opt("optcbDontChangeMvhdTkhdMdHd")) return;
-  double time = s.File.NewTime.Value;
-  if (Opt("optcbWriteZeroInMVHDAndOtherHeaders") || Opt("optcbDontWriteTimeAnyWhere")) time = -1.0;
+  if (!s.Rules.HeaderTimes) return;
+  double time = s.Order.NewTime.Value;
+  if (s.Rules.ZeroHeaderTimes) time = -1.0;
   for (TMoovPart& part : s.Parts) {
     TRawBox box;
     if (part.Type.empty() || !RawBoxAt(part.Bytes, 0, part.Bytes.size(), box)) continue;
@@ -471,17 +423,17 @@ void StateItems(const std::vector<TMetaWork>& from, std::vector<TMoovItems::TIte
 
 // The new udta into `udta` (left empty when none is built).
 void BuildUdta(TBuildState& s, TMemoryStream& udta) {
-  if (Opt("optcbDontWriteUDTABox")) return;
+  if (!s.Rules.WriteUdta) return;
   if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty()) return;
   WriteUdtaItems(s, udta);
-  if (!Opt("optcbDontWriteMETA1BoxInsideUDTA") && !s.UdtaMeta.empty()) {
+  if (s.Rules.WriteUdtaMeta && !s.UdtaMeta.empty()) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
     Append(udta, meta.Bytes());
     StateItems(s.UdtaMeta, s.Items.UdtaMeta);
     Finish(udta, "udta");
   }
-  if (!Opt("optcbDontWriteXtraBoxInsideUDTA") && !s.Xtra.empty()) {
+  if (s.Rules.WriteXtra && !s.Xtra.empty()) {
     TMemoryStream xtra;
     BuildXtraBox(s, xtra);
     Append(udta, xtra.Bytes());
@@ -552,7 +504,7 @@ void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
 // meta of that handler; keyed items (new keys too) go into an "mdta" meta of
 // their own after it.
 void BuildMeta(TBuildState& s, TMemoryStream& meta) {
-  if (Opt("optcbDontWriteMETABox") || s.Meta.empty()) return;
+  if (!s.Rules.WriteMeta || s.Meta.empty()) return;
   const auto& hdlr = s.MetaHdlr;
   if (hdlr.size() < 20 || std::string(hdlr.begin() + 16, hdlr.begin() + 20) != "mdir") {
     BuildKeyedMeta(hdlr, s.Meta, meta);
@@ -661,10 +613,12 @@ bool RootBlocksConsecutive(const TMP4File& file) {
   return true;
 }
 
-bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
+namespace {
+
+bool CheckBeforeWrite(bool consecutive, const std::string& source, const std::string& dest, std::string* reason) {
   bool ok = true;
   std::string why;
-  if (!RootBlocksConsecutive(file)) {
+  if (!consecutive) {
     ModelHost().DebugLog("Rootblocks not consecutive");
     ModelHost().MessageBox("Something wrong, rootblocks not consecutive");
     why = "root boxes not consecutive";
@@ -672,7 +626,7 @@ bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
   }
   // The destination must not be the source: by the exact path, or by the
   // file it names (device and inode: symlinks, hard links, "..").
-  const bool same = DestinationIsSource(file.FileName, file.DestName);
+  const bool same = DestinationIsSource(source, dest);
   if (same) {
     ModelHost().DebugLog("Destination file is same as source already exists..");
     if (!why.empty()) why += ", ";
@@ -683,8 +637,21 @@ bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
   return ok;
 }
 
-void BuildNewMoov(const TMP4File& file, TMemoryStream& moov, TMoovItems* items) {
-  TBuildState s(file);
+}  // namespace
+
+bool CheckBeforeWrite(const TMP4File& file, std::string* reason) {
+  return CheckBeforeWrite(RootBlocksConsecutive(file), file.FileName, file.DestName, reason);
+}
+
+bool CheckBeforeWrite(const TCopyOrder& order, std::string* reason) {
+  return CheckBeforeWrite(!order.Loaded || RootBlocksConsecutive(*order.Loaded), order.FileName, order.DestName,
+                          reason);
+}
+
+void BuildNewMoov(const TCopyOrder& order, const TWriteOptions& options, TMemoryStream& moov, TMoovItems* items) {
+  if (!order.Loaded) throw EBuildRefused("no box list");
+  const TMP4File& file = *order.Loaded;
+  TBuildState s(order, file, options);
   s.Moov = LastRootMoovIndex(file);
   if (s.Moov < 0) throw EBuildRefused("no moov box");
   if (RootMoovCount(file) > 1)
@@ -694,15 +661,15 @@ void BuildNewMoov(const TMP4File& file, TMemoryStream& moov, TMoovItems* items) 
       throw EBuildRefused("a fragmented file (moof boxes) cannot be copied this way");
   SplitMoov(s);
   CheckRebuiltBoxes(s);
-  s.Udta = CopyUdta(file.UdtaItemsEdited);
-  s.UdtaMeta = CopyMeta(file.UdtaMetaItemsEdited);
-  s.Meta = CopyMeta(file.MetaItemsEdited);
-  s.Xtra = CopyXtra(file.XtraItemsEdited);
+  s.Udta = order.UdtaItems;
+  s.UdtaMeta = order.UdtaMetaItems;
+  s.Meta = order.MetaItems;
+  s.Xtra = order.XtraItems;
 
   UpdateUdtaLocation(s);
   UpdateUdtaTime(s);
   UpdateMetaKeys(s);
-  if (file.TimeChanged) WriteHeaderTimes(s);
+  WriteHeaderTimes(s);
   AssembleMoov(s, moov);
   moov.Seek(0);
   if (items) *items = std::move(s.Items);

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CopyOrder.h"
 #include "model/MyTypes.h"
 #include "model/Streams.h"
 #include "platform/DurableFile.h"
@@ -66,6 +67,7 @@ bool RootBlocksConsecutive(const TMP4File& file);
 // log and message box lines of a refusal; the reason (for the error log)
 // goes to *reason when given.
 bool CheckBeforeWrite(const TMP4File& file, std::string* reason = nullptr);
+bool CheckBeforeWrite(const TCopyOrder& order, std::string* reason = nullptr);
 // What a new `moov` states, as the builder wrote it, in written order: the
 // boxes of the udta items, and the items of the udta/meta, the meta boxes
 // and the Xtra box (for Xtra: Key the name, DataType the value type). The
@@ -80,12 +82,14 @@ struct TMoovItems {
   std::vector<TItem> UdtaMeta, Meta, Xtra;
 };
 
-// Fills `moov` (cleared first) with the complete new `moov`; position 0.
-// Works on copies of the edited lists and of the boxes as read, so the file
-// object is not changed and every build starts from the same state.
+// Fills `moov` (cleared first) with the complete new `moov` of the order
+// (its box list as loaded, its item lists, time and place, by the rules of
+// MoovItemRules); position 0. Works on copies of the item lists and of the
+// boxes as read, so every build starts from the same state.
 // Raises EBuildRefused when the box cannot be built soundly. With items,
 // what the box states goes there.
-void BuildNewMoov(const TMP4File& file, TMemoryStream& moov, TMoovItems* items = nullptr);
+void BuildNewMoov(const TCopyOrder& order, const TWriteOptions& options, TMemoryStream& moov,
+                  TMoovItems* items = nullptr);
 // The file offset where the children of a box end (its data start when it
 // has none); bytes from there to its end are no readable box.
 int64_t ChildrenEnd(const TMP4File& file, int64_t index);
@@ -119,6 +123,8 @@ enum class TCopyMethod { RenamePRIM, RenameOOLD, UpToMoov };
 
 // One copy in the making: how it is written and what it must hold.
 struct TMP4CopyJob {
+  TCopyOrder Order;           // what the copy is to hold
+  TWriteOptions Options;
   TCopyMethod Method = TCopyMethod::RenamePRIM;
   std::string Tag;            // "PRIM" or "OOLD" for the rename methods
   std::string TempName;       // the copy until it is proven; empty when none exists
@@ -132,15 +138,19 @@ struct TMP4CopyJob {
   double FileTime = 0.0;      // file times given at the commit (UTC day count); 0.0: none
 };
 
-TCopyMethod ChooseCopyMethod(const TMP4File& file);
-// Writes the copy of one file under a temporary name in the destination's
+TCopyMethod ChooseCopyMethod(const TCopyOrder& order);
+// Writes the copy of one order under a temporary name in the destination's
 // folder, flushed to the disk, its cached pages dropped. True when the whole
-// copy stands there; otherwise job.Error says why and no file is left.
-bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job);
+// copy stands there; otherwise job.Error says why and no file is left. The
+// job keeps the order and the options for the proof.
+bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4CopyJob& job);
 // Writes, proves and renames one copy, logging one success or error line.
-// True when the copy stands proven under the file's DestName.
+// True when the copy stands proven under the order's DestName.
 // fileTimeUTC: the copy's file times (a day count taken as UTC), set before
 // its rename; 0.0 leaves them as written.
+bool WriteAndValidateMP4Copy(const TCopyOrder& order, const TWriteOptions& options, double fileTimeUTC = 0.0);
+// The same for the file as it stands and the host's options now;
+// file.CopyValidated follows the result.
 bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC = 0.0);
 
 // The write-back of a copy made here (exactly one `PRIM` box, no `OOLD` box,
@@ -177,7 +187,7 @@ void FlushAndDropCache(int fd, const std::string& name);
 // sample tables (and so the media data they point to) are the source's, and
 // the header times, the creation-date key and the location items are the
 // ones asked for. False with *why (ending in ", ") otherwise.
-bool ReadBackMP4Copy(const TMP4File& source, const TMP4CopyJob& job, int copyFd, std::string& why);
+bool ReadBackMP4Copy(const TMP4CopyJob& job, int copyFd, std::string& why);
 // The write-back's result read back: whole boxes, a moov with its mvhd, no
 // PRIM box.
 bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why);

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "model/MP4Writing_Main.h"
-#include "model/MyTypes.h"
 
 namespace {
 
@@ -19,8 +18,8 @@ void Drop(std::future<TJPGCopyJob>& job) {
 
 }  // namespace
 
-TPhotoCopiesAhead::TPhotoCopiesAhead(const TMP4List& files, bool setFileTimes)
-    : files_(files), setFileTimes_(setFileTimes) {}
+TPhotoCopiesAhead::TPhotoCopiesAhead(const std::vector<TCopyOrder>& orders, bool setFileTimes)
+    : files_(orders), setFileTimes_(setFileTimes) {}
 
 TPhotoCopiesAhead::~TPhotoCopiesAhead() { DropAll(); }
 
@@ -34,8 +33,8 @@ void TPhotoCopiesAhead::DropAll() {
 // than there are processors.
 size_t TPhotoCopiesAhead::MaxAhead() { return 16; }
 
-TJPGCopyJob TPhotoCopiesAhead::Make(const TMP4File& file) const {
-  return CommitJPGCopy(file, PrepareJPGCopy(file), setFileTimes_ ? file.NewTime.Value : 0.0);
+TJPGCopyJob TPhotoCopiesAhead::Make(const TCopyOrder& order) const {
+  return CommitJPGCopy(PrepareJPGCopy(order), setFileTimes_ ? order.NewTime.Value : 0.0);
 }
 
 void TPhotoCopiesAhead::StartFrom(size_t index) {
@@ -47,8 +46,8 @@ void TPhotoCopiesAhead::StartFrom(size_t index) {
   if (ahead_.empty() || next_ < index) next_ = index;
   int64_t bytes = 0;
   for (const auto& [i, job] : ahead_) bytes += std::max<int64_t>(files_[i].FileSize, 0);
-  while (next_ < files_.Count() && ahead_.size() < MaxAhead()) {
-    const TMP4File& file = files_[next_];
+  while (next_ < files_.size() && ahead_.size() < MaxAhead()) {
+    const TCopyOrder& file = files_[next_];
     if (file.IsMP4) break;
     const int64_t size = std::max<int64_t>(file.FileSize, 0);
     if (!ahead_.empty() && bytes + size > kMaxBytesAhead) break;

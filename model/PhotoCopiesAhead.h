@@ -8,22 +8,22 @@
 // CommitJPGCopy; the commits of several workers share the disk's journal);
 // the run takes the copies in the list's order and shows and logs each on
 // its own thread (ReportJPGCopy), so the logs and the photo view read as
-// they would one file at a time. A copy committed ahead that the run does
+// they would one file at a time. The workers read the run's orders, taken
+// at its start, which nothing changes while it runs. A copy committed ahead that the run does
 // not take (a stop, a refusal) is taken back. Only photos that follow each other are made ahead: a video stops
 // the look-ahead until its copy is done.
 #include <cstddef>
 #include <cstdint>
 #include <future>
 #include <map>
+#include <vector>
 
 #include "model/PhotoWriting.h"
-
-class TMP4List;
 
 class TPhotoCopiesAhead {
  public:
   // setFileTimes: the copies get their file's new time as file times.
-  TPhotoCopiesAhead(const TMP4List& files, bool setFileTimes);
+  TPhotoCopiesAhead(const std::vector<TCopyOrder>& orders, bool setFileTimes);
   // Waits for the copies still being made; they are taken back.
   ~TPhotoCopiesAhead();
   TPhotoCopiesAhead(const TPhotoCopiesAhead&) = delete;
@@ -46,9 +46,9 @@ class TPhotoCopiesAhead {
  private:
   void StartFrom(size_t index);
   void DropAll();
-  TJPGCopyJob Make(const TMP4File& file) const;
+  TJPGCopyJob Make(const TCopyOrder& order) const;
 
-  const TMP4List& files_;
+  const std::vector<TCopyOrder>& files_;
   bool setFileTimes_ = false;
   std::map<size_t, std::future<TJPGCopyJob>> ahead_;
   size_t next_ = 0;  // the first index not started

@@ -250,17 +250,17 @@ void AddRequiredJPGTags(TImgInfo& info) {
   TagOf(exif, 0x00010213).SetAsInteger(1);
 }
 
-bool TimeToWrite(const TMP4File& file) { return file.TimeChanged && file.NewTime.Value != 0.0; }
+bool TimeToWrite(const TCopyOrder& file) { return file.TimeChanged && file.NewTime.Value != 0.0; }
 
 // What a packet kept as it was did not get.
-std::string XmpNotUpdated(const TMP4File& file) {
+std::string XmpNotUpdated(const TCopyOrder& file) {
   if (!file.GeotagChanged) return "XMP dates";
   return TimeToWrite(file) ? "XMP dates and place" : "XMP place";
 }
 
 }  // namespace
 
-std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
+std::set<uint32_t> JPGChangedTags(const TCopyOrder& file) {
   std::set<uint32_t> ids;
   if (TimeToWrite(file)) {
     ids.insert({kDateTime, kDateTimeOriginal, kDateTimeDigitized, kGPSTimeStamp, kGPSDateStamp,
@@ -277,7 +277,7 @@ std::set<uint32_t> JPGChangedTags(const TMP4File& file) {
 // The XMP date properties get the new local time with its offset; the GPS
 // properties follow a location the user changed (its altitude only when it
 // has one, as in the EXIF tags) or are removed with a cleared one.
-std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file) {
+std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& file) {
   std::vector<TXmpEdit> edits;
   if (TimeToWrite(file)) {
     const double offset = file.NewTime.ZoneOffset;
@@ -303,7 +303,7 @@ std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file) {
   return edits;
 }
 
-TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
+TBytes MakeJPGCopy(const TCopyOrder& file, TBytes& source) {
   TImgInfo info;
   LoadFromBytes(info, source, file.FileName);
   const bool time = TimeToWrite(file);
@@ -357,9 +357,9 @@ TBytes MakeJPGCopy(const TMP4File& file, TBytes& source) {
   return copy;
 }
 
-void WriteJPGCopy(TMP4File& file, const std::string& copyName) {
+void WriteJPGCopy(const TMP4File& file, const std::string& copyName) {
   TBytes source = ReadWholeFile(file.FileName);
-  WriteWholeFile(copyName, MakeJPGCopy(file, source));
+  WriteWholeFile(copyName, MakeJPGCopy(TakeCopyOrder(file), source));
 }
 
 // ---- Checking ----
@@ -413,7 +413,7 @@ bool ShowJPGBytes(const TBytes& bytes) {
 
 bool ShowJPGCopy(const std::string& copyName) { return ShowJPGBytes(ReadAll(copyName)); }
 
-TJPGCheck CheckJPGBytes(const TMP4File& file, const TBytes& source, TBytes& copyBytes) {
+TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& copyBytes) {
   TJPGCheck check;
   const std::string name = BaseName(file.FileName);
   auto error = [&](const std::string& line) { check.Lines.push_back({true, name + line}); };
@@ -509,7 +509,7 @@ void ReportJPGCheck(const TJPGCheck& check) {
 }
 
 bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
-  const TJPGCheck check = CheckJPGBytes(file, source, copyBytes);
+  const TJPGCheck check = CheckJPGBytes(TakeCopyOrder(file), source, copyBytes);
   ReportJPGCheck(check);
   return check.Valid;
 }
@@ -520,7 +520,7 @@ bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
   return ValidateJPGBytes(file, source, copy);
 }
 
-TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
+TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
   TJPGCopyJob job;
   try {
     if (DestinationIsSource(file.FileName, file.DestName)) {
@@ -565,22 +565,21 @@ TJPGCopyJob PrepareJPGCopy(const TMP4File& file) {
   return job;
 }
 
-TJPGCopyJob CommitJPGCopy(const TMP4File& file, TJPGCopyJob job, double fileTimeUTC) {
-  (void)file;
+TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
   if (job.Error.empty() && job.Check.Valid && job.Temp)
     job.Committed = job.Temp->Commit(&job.CommitError, fileTimeUTC);
   return job;
 }
 
 bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC) {
-  job = CommitJPGCopy(file, std::move(job), fileTimeUTC);
-  return ReportJPGCopy(file, job);
+  job = CommitJPGCopy(std::move(job), fileTimeUTC);
+  file.CopyValidated = ReportJPGCopy(file.FileName, job);
+  return file.CopyValidated;
 }
 
-bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job) {
-  file.CopyValidated = false;
+bool ReportJPGCopy(const std::string& fileName, TJPGCopyJob& job) {
   auto fail = [&](const std::string& why) {
-    ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + why);
+    ModelHost().ProcessLogError(BaseName(fileName) + "     ERROR: " + why);
     job.Temp.reset();
     return false;
   };
@@ -598,11 +597,10 @@ bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job) {
   }
   ReportJPGCheck(job.Check);
   job.Temp.reset();
-  file.CopyValidated = true;
   return true;
 }
 
 bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC) {
-  TJPGCopyJob job = PrepareJPGCopy(file);
+  TJPGCopyJob job = PrepareJPGCopy(TakeCopyOrder(file));
   return FinishJPGCopy(file, job, fileTimeUTC);
 }

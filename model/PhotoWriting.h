@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CopyOrder.h"
 #include "model/VideoTime.h"
 
 class TMP4File;
@@ -32,17 +33,17 @@ struct TXmpEdit;
 // Writes the photo copy of one file to `copyName` (the source is only read).
 // Raises the photo metadata exceptions (EImgMeta) when loading or saving
 // fails.
-void WriteJPGCopy(TMP4File& file, const std::string& copyName);
+void WriteJPGCopy(const TMP4File& file, const std::string& copyName);
 // The bytes of the photo copy of one file from the source's bytes (which
 // stay as they were). Raises EImgMeta when no copy without a loss can be
 // made.
-std::vector<uint8_t> MakeJPGCopy(const TMP4File& file, std::vector<uint8_t>& source);
-// The tag IDs the copy of the file is asked to change or remove.
-std::set<uint32_t> JPGChangedTags(const TMP4File& file);
+std::vector<uint8_t> MakeJPGCopy(const TCopyOrder& order, std::vector<uint8_t>& source);
+// The tag IDs the copy is asked to change or remove.
+std::set<uint32_t> JPGChangedTags(const TCopyOrder& order);
 // The properties of the source's XMP packet the copy is asked to rewrite or
 // remove: the date properties with a new time, the GPS properties with a
 // changed or cleared location.
-std::vector<TXmpEdit> JPGXmpEdits(const TMP4File& file);
+std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& order);
 // The check of ValidateJPGCopy on bytes in memory (the copy as read back).
 bool ValidateJPGBytes(TMP4File& file, const std::vector<uint8_t>& source,
                       std::vector<uint8_t>& copy);
@@ -81,20 +82,20 @@ struct TJPGCopyJob {
   bool Committed = false;           // durable under its destination name (CommitJPGCopy)
   std::string CommitError;          // why the commit of a valid copy failed
 };
-TJPGCopyJob PrepareJPGCopy(const TMP4File& file);
+TJPGCopyJob PrepareJPGCopy(const TCopyOrder& order);
 // fileTimeUTC: the copy's file times (a day count taken as UTC), set before
 // its rename; 0.0 leaves them as written. The findings are reported only
 // once the copy is durable under its name (or failed).
 bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC = 0.0);
 // Commits a prepared valid copy to its destination name (file times,
 // rename, folder sync) without the window; what happened goes into the job.
-TJPGCopyJob CommitJPGCopy(const TMP4File& file, TJPGCopyJob job, double fileTimeUTC);
-// The report of a prepared copy whose commit was already tried
-// (CommitJPGCopy). Logs the findings (no OK line for a copy that is not
-// durable), CopyValidated set when it stands.
-bool ReportJPGCopy(TMP4File& file, TJPGCopyJob& job);
+TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC);
+// The report of a prepared copy of the source `fileName` whose commit was
+// already tried (CommitJPGCopy). Logs the findings (no OK line for a copy
+// that is not durable); true when the copy stands.
+bool ReportJPGCopy(const std::string& fileName, TJPGCopyJob& job);
 // The check of ValidateJPGBytes without the window: what it would show and log.
-TJPGCheck CheckJPGBytes(const TMP4File& file, const std::vector<uint8_t>& source,
+TJPGCheck CheckJPGBytes(const TCopyOrder& order, const std::vector<uint8_t>& source,
                         std::vector<uint8_t>& copy);
 // Shows the decoded copy and writes the findings to the process logs.
 void ReportJPGCheck(const TJPGCheck& check);

@@ -27,25 +27,24 @@ class TBusyGuard {
   TBusyGuard& operator=(const TBusyGuard&) = delete;
 };
 
-// The file times a copy gets: the new time taken as UTC, unless the option
-// keeps the times as written (0.0).
-double CopyFileTime(const TMP4File& file) {
-  if (ModelHost().Option("optcbDontChangeFileSystemTime")) return 0.0;
-  return file.NewTime.Value;
-}
-
 // Removes the temporary files a stopped or crashed earlier run left in the
 // folders this run writes to, with one log line each.
-void RemoveLeftovers(const TMP4List& files) {
+void RemoveLeftovers(const std::vector<TCopyOrder>& orders) {
   std::set<std::string> folders;
-  for (const auto& f : files) {
-    if (f->DestName.empty()) continue;
-    std::filesystem::path dir = std::filesystem::path(f->DestName).parent_path();
+  for (const TCopyOrder& o : orders) {
+    if (o.DestName.empty()) continue;
+    std::filesystem::path dir = std::filesystem::path(o.DestName).parent_path();
     folders.insert(dir.empty() ? std::string(".") : dir.string());
   }
   for (const std::string& folder : folders)
     for (const std::string& name : RemoveLeftoverTempFiles(folder))
       ModelHost().ProcessLogSuccess("Removed the leftover temporary file " + name + " from " + folder);
+}
+
+// The file's CopyValidated follows its copy; a file the list no longer holds
+// gets nothing.
+void MarkValidated(const TMP4List& files, int32_t id, bool valid) {
+  if (TMP4File* f = files.FindByID(id)) f->CopyValidated = valid;
 }
 
 }  // namespace
@@ -55,53 +54,62 @@ void ProcessAllFiles() {
   TMP4List* files = host.FileList();
   if (!files || !host.PrecheckTargetFolder()) return;
 
+  // What every copy is to hold and the options, as they stand at Go: the
+  // window may change its files while the run pumps its queue.
+  std::vector<TCopyOrder> orders;
+  orders.reserve(files->Count());
+  for (const auto& f : *files) orders.push_back(TakeCopyOrder(*f));
+  const TWriteOptions options = ReadWriteOptions();
+
   host.ClearProcessLogs();
   host.SetGoButtonState(false, "Button disabled while processing. Esc stops process");
   // A stop asked for before this run started does not stop it.
   host.ClearStopRequested();
   {
     TBusyGuard busy;
-    RemoveLeftovers(*files);
+    RemoveLeftovers(orders);
     // Copies not taken when the run stops are removed.
-    TPhotoCopiesAhead photos(*files, !host.Option("optcbDontChangeFileSystemTime"));
-    for (size_t i = 0; i < files->Count(); ++i) {
+    TPhotoCopiesAhead photos(orders, !options.DontChangeFileSystemTime);
+    for (size_t i = 0; i < orders.size(); ++i) {
       if (host.StopRequested()) {
         host.SetStatusText("Writing stopped by Esc...");
         host.ClearStopRequested();
         break;
       }
       host.SetMainGridEnabled(false);
-      TMP4File& file = (*files)[i];
+      const TCopyOrder& order = orders[i];
+      auto mark = [&](bool valid) {
+        MarkValidated(*files, order.FileID, valid);
+        if (valid)
+          host.MarkProcessListSuccess(order.FileID);
+        else
+          host.MarkProcessListFailed(order.FileID);
+      };
       try {
         std::string reason;
-        if (!CheckBeforeWrite(file, &reason)) {
-          if (!file.IsMP4) photos.Refuse(i);
-          host.ProcessLogError(BaseName(file.FileName) + "     ERROR: not written: " + reason);
-          host.MarkProcessListFailed(file.FileID);
+        if (!CheckBeforeWrite(order, &reason)) {
+          if (!order.IsMP4) photos.Refuse(i);
+          host.ProcessLogError(BaseName(order.FileName) + "     ERROR: not written: " + reason);
+          mark(false);
           continue;
         }
         host.ClearPhotoView();
-        if (!file.IsMP4) {
+        if (!order.IsMP4) {
           // Made, proven and committed by the look-ahead; reported here.
           TJPGCopyJob job = photos.Take(i);
-          if (ReportJPGCopy(file, job))
-            host.MarkProcessListSuccess(file.FileID);
-          else
-            host.MarkProcessListFailed(file.FileID);
+          mark(ReportJPGCopy(order.FileName, job));
           continue;
         }
         // The file times are set on the copy before its rename: a copy is
         // reported good once it stands durable, times and all.
-        if (WriteAndValidateMP4Copy(file, CopyFileTime(file)))
-          host.MarkProcessListSuccess(file.FileID);
-        else
-          host.MarkProcessListFailed(file.FileID);
+        const double fileTime = options.DontChangeFileSystemTime ? 0.0 : order.NewTime.Value;
+        mark(WriteAndValidateMP4Copy(order, options, fileTime));
       } catch (const std::exception& e) {
-        host.ProcessLogError(BaseName(file.FileName) + "     ERROR: " + e.what());
-        host.MarkProcessListFailed(file.FileID);
+        host.ProcessLogError(BaseName(order.FileName) + "     ERROR: " + e.what());
+        mark(false);
       } catch (...) {
-        host.ProcessLogError(BaseName(file.FileName) + "     ERROR: unknown failure");
-        host.MarkProcessListFailed(file.FileID);
+        host.ProcessLogError(BaseName(order.FileName) + "     ERROR: unknown failure");
+        mark(false);
       }
     }
   }

@@ -437,9 +437,9 @@ bool EndsWithMoov(int fd, uint64_t prefix, const std::vector<uint8_t>& moov, std
 
 }  // namespace
 
-bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
+bool ValidateMP4Copy(TMP4CopyJob& job) {
+  const TCopyOrder& file = job.Order;
   const std::string name = std::filesystem::path(file.FileName).filename().string();
-  file.CopyValidated = false;
   TMP4ValidateCopy cmp;
   bool valid = false;
   const int fd = job.Temp ? job.Temp->Fd() : -1;
@@ -456,7 +456,7 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
                cmp.Diffs[i].Bytes2 == expected[i].Bytes2;
     std::string why;
     valid = runsOk && EndsWithMoov(fd, uint64_t(job.PrefixLength), job.NewMoov, why) &&
-            ReadBackMP4Copy(file, job, fd, why);
+            ReadBackMP4Copy(job, fd, why);
     cmp.Message = why;
   }
   if (valid) {
@@ -470,7 +470,6 @@ bool ValidateMP4Copy(TMP4File& file, TMP4CopyJob& job) {
   job.TempName.clear();
 
   if (valid) {
-    file.CopyValidated = true;
     ModelHost().ProcessLogSuccess(name + "\n\r" +
                                   (file.HasPRIM ? "     OK: Copied/Validated, free-PRIM was already there"
                                                 : "     OK: Copied/Validated, standard moov->free replacement"));

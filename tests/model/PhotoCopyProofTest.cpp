@@ -167,7 +167,7 @@ TEST_P(SamplePhotoProofTest, KeepsEveryTagAndALostTagIsRefused) {
     TImgMemoryStream stream(copyBytes);
     info.LoadFromStream(stream);
     ASSERT_TRUE(info.HasExif());
-    const std::set<uint32_t> changed = JPGChangedTags(f);
+    const std::set<uint32_t> changed = JPGChangedTags(TakeCopyOrder(f));
     TImgInfo sourceInfo;
     sourceInfo.LoadFromFile(source);
     std::string removed;
@@ -186,7 +186,7 @@ TEST_P(SamplePhotoProofTest, KeepsEveryTagAndALostTagIsRefused) {
       }
     }
     // (the XMP properties asked to change proven first, as the check does)
-    const TXmpProof xmp = CompareJpegXmp(sourceBytes, copyBytes, JPGXmpEdits(f));
+    const TXmpProof xmp = CompareJpegXmp(sourceBytes, copyBytes, JPGXmpEdits(TakeCopyOrder(f)));
     EXPECT_EQ(xmp.Errors, std::vector<std::string>{});
     EXPECT_TRUE(CompareJpegCopy(xmp.SourceAsCopied, copyBytes, changed).empty());
     // Each camera photo keeps a tag to take out; a damaged one may hold
@@ -493,7 +493,7 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsStayWithTheNote) {
     EXPECT_EQ(a, b);
     EXPECT_GE(a.size(), 2u) << ::testing::PrintToString(a);
     // The proof of the copy holds on its own as well.
-    EXPECT_TRUE(CompareJpegCopy(ReadFile(source), ReadFile(copy), JPGChangedTags(f)).empty());
+    EXPECT_TRUE(CompareJpegCopy(ReadFile(source), ReadFile(copy), JPGChangedTags(TakeCopyOrder(f))).empty());
   }
 }
 
@@ -733,9 +733,9 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       EXPECT_EQ(Shell("djpeg -pnm " + Quote(source) + " 2>/dev/null | sha256sum"),
                 Shell("djpeg -pnm " + Quote(copy) + " 2>/dev/null | sha256sum"));
       // (the XMP properties asked to change proven first, as the check does)
-      const TXmpProof xmp = CompareJpegXmp(ReadFile(source), ReadFile(copy), JPGXmpEdits(f));
+      const TXmpProof xmp = CompareJpegXmp(ReadFile(source), ReadFile(copy), JPGXmpEdits(TakeCopyOrder(f)));
       EXPECT_EQ(xmp.Errors, std::vector<std::string>{});
-      EXPECT_EQ(CompareJpegCopy(xmp.SourceAsCopied, ReadFile(copy), JPGChangedTags(f)), std::vector<std::string>{});
+      EXPECT_EQ(CompareJpegCopy(xmp.SourceAsCopied, ReadFile(copy), JPGChangedTags(TakeCopyOrder(f))), std::vector<std::string>{});
     }
   }
 }

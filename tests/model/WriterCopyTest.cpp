@@ -133,7 +133,7 @@ TEST_F(WriterCopyOfCopyTest, CopyOfCopyKeepsItsPrefixAndWriteBackRestoresTheSour
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->HasPRIM);
   ASSERT_TRUE(c->MoovIsLast);
-  EXPECT_EQ(ChooseCopyMethod(*c), TCopyMethod::UpToMoov);
+  EXPECT_EQ(ChooseCopyMethod(TakeCopyOrder(*c)), TCopyMethod::UpToMoov);
   c->DestName = dir_ / "copy2.mp4";
   SetNewTime(*c, Utc(2023, 1, 2, 3, 4, 5), -5.0);
   host_.SuccessLog.clear();
@@ -240,14 +240,14 @@ TEST_P(WriterProofTest, ABadCopyIsRemovedAndTheOldDestinationStays) {
   f->DestName = dir_ / "copy.mp4";
   WriteFile(f->DestName, Bytes{'o', 'l', 'd'});  // a copy of an earlier run
   TMP4CopyJob job;
-  ASSERT_TRUE(WriteMP4Copy(*f, job));
+  ASSERT_TRUE(WriteMP4Copy(TakeCopyOrder(*f), ReadWriteOptions(), job));
   ASSERT_FALSE(job.TempName.empty());
   Bytes copy = ReadFile(job.TempName);
   t.apply(copy, size_t(f->FileSize));
   WriteFile(job.TempName, copy);
   if (t.inBuild) job.NewMoov.assign(copy.begin() + std::ptrdiff_t(f->FileSize), copy.end());
 
-  EXPECT_FALSE(ValidateMP4Copy(*f, job));
+  EXPECT_FALSE(ValidateMP4Copy(job));
   EXPECT_FALSE(f->CopyValidated);
   EXPECT_TRUE(host_.SuccessLog.empty());
   ASSERT_EQ(host_.ErrorLog.size(), 1u);
@@ -307,13 +307,13 @@ TEST(WriterProof, UpToMoovCopyIsProvenByItsPrefix) {
   auto c = LoadVideo(f->DestName);
   c->DestName = dir / "copy2.mp4";
   TMP4CopyJob job;
-  ASSERT_TRUE(WriteMP4Copy(*c, job));
+  ASSERT_TRUE(WriteMP4Copy(TakeCopyOrder(*c), ReadWriteOptions(), job));
   EXPECT_EQ(job.Method, TCopyMethod::UpToMoov);
   Bytes copy = ReadFile(job.TempName);
   copy[50] ^= 0x10;
   WriteFile(job.TempName, copy);
   host.ErrorLog.clear();
-  EXPECT_FALSE(ValidateMP4Copy(*c, job));
+  EXPECT_FALSE(ValidateMP4Copy(job));
   ASSERT_EQ(host.ErrorLog.size(), 1u);
   EXPECT_EQ(host.ErrorLog[0], "copy.mp4     ERROR: 1 differences..");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"copy.mp4"});
@@ -336,7 +336,8 @@ TEST(WriterProof, MissingCopyLogsFileNotFound) {
   auto f = LoadVideo(Fixture("h264_aac.mp4"));
   f->DestName = dir / "copy.mp4";
   TMP4CopyJob job;  // nothing written
-  EXPECT_FALSE(ValidateMP4Copy(*f, job));
+  job.Order = TakeCopyOrder(*f);
+  EXPECT_FALSE(ValidateMP4Copy(job));
   ASSERT_EQ(host.ErrorLog.size(), 1u);
   EXPECT_EQ(host.ErrorLog[0], "h264_aac.mp4     ERROR: At least one file not found0 differences..");
 }

@@ -200,7 +200,7 @@ TEST_P(WriterMoovOptionTest, BuiltBoxesFollowTheOptions) {
   for (const char* o : c.options) host.Options[o] = true;
   TScopedHost scope(host);
   TMemoryStream moov;
-  BuildNewMoov(f, moov);
+  BuildNewMoov(TakeCopyOrder(f), ReadWriteOptions(), moov);
   EXPECT_EQ(moov.Position(), 0);
   TReRead r(dir, moov);
   ASSERT_TRUE(r.Find("\\\\moov"));
@@ -400,14 +400,14 @@ TEST_F(WriterMoovTest, BuildsDoNotLeakIntoEachOther) {
   Load(SyntheticVideo(64, SourceMoov()));
   AddUdta(f_, "\u00A9xyz", "+10.0000+020.0000/");
   TMemoryStream plain1, changed, plain2;
-  BuildNewMoov(f_, plain1);
+  BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), plain1);
   TimeChange(f_);
   host_.Options["optcbUDTARemoveLocationIfPresent"] = true;
-  BuildNewMoov(f_, changed);
+  BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), changed);
   EXPECT_NE(plain1.Vector(), changed.Vector());
   f_.TimeChanged = false;
   host_.Options.clear();
-  BuildNewMoov(f_, plain2);
+  BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), plain2);
   EXPECT_EQ(plain1.Vector(), plain2.Vector());
   EXPECT_EQ(f_.UdtaItemsEdited.Count(), 1u);
   EXPECT_EQ(f_.MetaItemsEdited.Count(), 0u);
@@ -424,7 +424,7 @@ TEST_F(WriterMoovTest, RefusesMoreThanOneRootMoov) {
   EXPECT_EQ(f_.Atoms[size_t(MarkedMvhdIndex(f_))].Position, int64_t(Ftyp().size() + first.size() + 40 + 8));
   TMemoryStream moov;
   try {
-    BuildNewMoov(f_, moov);
+    BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), moov);
     ADD_FAILURE() << "built";
   } catch (const EBuildRefused& e) {
     EXPECT_NE(std::string(e.what()).find("more than one moov box"), std::string::npos) << e.what();
@@ -449,14 +449,14 @@ TEST_F(WriterMoovTest, RefusesItemsThatWouldBreakTheBox) {
     f_.UdtaMetaItemsEdited.Clear();
     c.add(f_);
     TMemoryStream moov;
-    EXPECT_THROW(BuildNewMoov(f_, moov), EBuildRefused);
+    EXPECT_THROW(BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), moov), EBuildRefused);
   }
   // 1252 characters beyond ASCII are fine ("©", "€").
   f_.UdtaItemsEdited.Clear();
   f_.UdtaMetaItemsEdited.Clear();
   AddUdta(f_, "\u20ACabc", "x");
   TMemoryStream moov;
-  EXPECT_NO_THROW(BuildNewMoov(f_, moov));
+  EXPECT_NO_THROW(BuildNewMoov(TakeCopyOrder(f_), ReadWriteOptions(), moov));
 }
 
 TEST_F(WriterMoovTest, RootBlocksAndTheDestinationCheck) {
@@ -544,7 +544,7 @@ TEST(WriterMoovRobustness, DamagedSourcesBuildOrRefuse) {
     TMemoryStream moov;
     try {
       if (LastRootMoovIndex(f) < 0) continue;
-      BuildNewMoov(f, moov);
+      BuildNewMoov(TakeCopyOrder(f), ReadWriteOptions(), moov);
       ++built;
       EXPECT_GE(moov.Size(), 8);
     } catch (const EModelError&) {

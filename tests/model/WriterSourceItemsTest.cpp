@@ -361,13 +361,13 @@ TEST(WriterSourceItems, CopyDamagedAfterTheBuildIsRefusedAndRemoved) {
     auto f = LoadTwoLanguageSource(dir);
     ASSERT_TRUE(f);
     TMP4CopyJob job;
-    ASSERT_TRUE(WriteMP4Copy(*f, job)) << job.Error;
+    ASSERT_TRUE(WriteMP4Copy(TakeCopyOrder(*f), ReadWriteOptions(), job)) << job.Error;
     d.apply(job.NewMoov);
     const int fd = job.Temp->Fd();
     ASSERT_EQ(::ftruncate(fd, job.PrefixLength), 0);
     ASSERT_EQ(::pwrite(fd, job.NewMoov.data(), job.NewMoov.size(), job.PrefixLength),
               ssize_t(job.NewMoov.size()));
-    EXPECT_FALSE(ValidateMP4Copy(*f, job));
+    EXPECT_FALSE(ValidateMP4Copy(job));
     EXPECT_FALSE(f->CopyValidated);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"source.mp4"}) << "the damaged copy is removed";
     ASSERT_EQ(host.ErrorLog.size(), 1u);
