@@ -3,8 +3,9 @@
 
 #include "model/ModelHost.h"
 
-TWriteOptions ReadWriteOptions() {
-  IModelHost& host = ModelHost();
+TWriteOptions ReadWriteOptions() { return ReadWriteOptions(ModelHost()); }
+
+TWriteOptions ReadWriteOptions(IModelHost& host) {
   TWriteOptions o;
   o.DontWriteTimeAnyWhere = host.Option("optcbDontWriteTimeAnyWhere");
   o.DontWriteMETABox = host.Option("optcbDontWriteMETABox");
@@ -123,7 +124,7 @@ TMoovItemRules MoovItemRules(bool timeChanged, bool geotagChanged, bool geotagVa
   r.WriteXtra = r.WriteUdta && !options.DontWriteXtraBoxInsideUDTA;
   r.DropCreationDateKeys = timeChanged;
   r.CreationDateKey = time && r.WriteMeta;
-  r.UdtaDayRewritten = time;
+  r.UdtaDayRewritten = time && r.WriteUdta;
   r.UdtaDayDropped = timeChanged && options.DontWriteTimeAnyWhere;
   r.DropLocationKeys = geotagChanged || options.METARemoveLocationIfPresent;
   r.LocationKey = geotagChanged && geotagValid && !options.METARemoveLocationIfPresent && r.WriteMeta;

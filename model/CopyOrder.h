@@ -30,7 +30,10 @@ struct TWriteOptions {
   bool WriteZeroInMVHDAndOtherHeaders = false;
   bool DontChangeFileSystemTime = false;
 };
-// The options as the host states them now.
+class IModelHost;
+
+// The options as the host (the installed one by default) states them now.
+TWriteOptions ReadWriteOptions(IModelHost& host);
 TWriteOptions ReadWriteOptions();
 
 // An item of the edited lists, as the copy is to state it.
@@ -97,7 +100,7 @@ struct TMoovItemRules {
   bool WriteXtra = false;             // ... with its Xtra
   bool DropCreationDateKeys = false;  // meta keys holding "creationdate" go
   bool CreationDateKey = false;       // the copy states com.apple.quicktime.creationdate, the new time
-  bool UdtaDayRewritten = false;      // a ©day item gets the new time
+  bool UdtaDayRewritten = false;      // a ©day item states the new time
   bool UdtaDayDropped = false;        // ©day items go
   bool DropLocationKeys = false;      // meta keys holding "location" go
   bool LocationKey = false;           // the copy states com.apple.quicktime.location.ISO6709, the place

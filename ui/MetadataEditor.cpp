@@ -170,14 +170,14 @@ void TForm1::FillItemGrid(int section) {
 }
 
 void TForm1::FillMeta2Grid() {
-  SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FCurrentFile));
+  SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FCurrentFile, ReadWriteOptions(*this)));
   FillItemGrid(MetaEditor::secMeta2);
 }
 
 void TForm1::FillMeta1Grid() { FillItemGrid(MetaEditor::secMeta1); }
 
 void TForm1::FillUdtaGrid() {
-  SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FCurrentFile));
+  SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FCurrentFile, ReadWriteOptions(*this)));
   FillItemGrid(MetaEditor::secUdta);
 }
 

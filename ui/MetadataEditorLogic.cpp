@@ -145,18 +145,25 @@ std::string LocationChangeNote(const TLocationFacts& f, int /*kind*/) {
   return note;
 }
 
-TPlannedRows PlannedMeta2Additions(const TMP4File& file) {
+// The rows follow the moov builder's rules: a key or item the copy will not
+// get is not promised, and a place row stands only where the copy writes
+// or removes the place.
+TPlannedRows PlannedMeta2Additions(const TMP4File& file, const TWriteOptions& options) {
+  const TMoovItemRules r = MoovItemRules(file.TimeChanged, file.GeotagChanged, file.Geotag.Valid, options);
   TPlannedRows rows;
-  if (file.TimeChanged)
+  if (r.CreationDateKey)
     rows.push_back({"com.apple.quicktime.creationdate", VideoTimeToText(file.NewTime, true, false)});
-  AddLocationRow(file, lkMeta, "com.apple.quicktime.location.ISO6709", rows);
+  if (r.LocationKey || (r.WriteMeta && r.DropLocationKeys && file.GeotagChanged && !file.Geotag.Valid))
+    AddLocationRow(file, lkMeta, "com.apple.quicktime.location.ISO6709", rows);
   FinishPlanned(rows);
   return rows;
 }
 
-TPlannedRows PlannedUdtaAdditions(const TMP4File& file) {
+TPlannedRows PlannedUdtaAdditions(const TMP4File& file, const TWriteOptions& options) {
+  const TMoovItemRules r = MoovItemRules(file.TimeChanged, file.GeotagChanged, file.Geotag.Valid, options);
   TPlannedRows rows;
-  AddLocationRow(file, lkUdta, "\xC2\xA9xyz", rows);
+  if (r.UdtaLocation || (r.WriteUdta && r.DropUdtaLocation && !file.Geotag.Valid))
+    AddLocationRow(file, lkUdta, "\xC2\xA9xyz", rows);
   FinishPlanned(rows);
   return rows;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/CopyOrder.h"
 #include "model/MyTypes.h"
 
 // The value text of an item as the grids and the box inspector show it;
@@ -39,10 +40,11 @@ std::string OriginText(int32_t origin);
 std::string LocationChangeNote(const TLocationFacts& facts, int kind);
 
 // Rows of a planned-additions grid (key, value[, note]); a single cell
-// "NO FURTHER ADDITIONS" when there is nothing to add.
+// "NO FURTHER ADDITIONS" when there is nothing to add. The video rows follow
+// the moov builder's rules (MoovItemRules) under the write options.
 using TPlannedRows = std::vector<std::vector<std::string>>;
-TPlannedRows PlannedMeta2Additions(const TMP4File& file);
-TPlannedRows PlannedUdtaAdditions(const TMP4File& file);
+TPlannedRows PlannedMeta2Additions(const TMP4File& file, const TWriteOptions& options = {});
+TPlannedRows PlannedUdtaAdditions(const TMP4File& file, const TWriteOptions& options = {});
 TPlannedRows PlannedExifAdditions(const TMP4File& file);
 
 // The cells of one item row: UI, Variable, Value, A (unique), A (type) and,

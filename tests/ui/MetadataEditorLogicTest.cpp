@@ -125,6 +125,35 @@ TEST(MetadataEditorLogic, PlannedAdditions) {
     EXPECT_EQ(rows[0][2], "!! WILL BE DELETED !!");
     EXPECT_EQ(PlannedUdtaAdditions(f)[0][2], "!! Not here, but Geotag DELETED elsewhere!!");
   }
+  {
+    // The write options: what the copy will not get is not promised.
+    TMP4File f;
+    f.TimeChanged = true;
+    f.NewTime.Value = 44259.5;
+    f.Geotag = TextToGeotag("+48.85837+002.29448/");
+    f.Geotag.Origin = 3;
+    f.GeotagChanged = true;
+    const std::string iso = GeotagToISO6709(f.Geotag, false);
+    const TPlannedRows none{{"NO FURTHER ADDITIONS"}};
+    const TPlannedRows place{{"com.apple.quicktime.location.ISO6709", iso, "Added from Manual edit"}};
+    const TPlannedRows xyz{{"\xC2\xA9xyz", iso, "Added from Manual edit"}};
+    TWriteOptions noTime, noMeta, noUdta, noMetaPlace;
+    noTime.DontWriteTimeAnyWhere = true;
+    noMeta.DontWriteMETABox = true;
+    noUdta.DontWriteUDTABox = true;
+    noMetaPlace.METARemoveLocationIfPresent = true;
+    EXPECT_EQ(PlannedMeta2Additions(f, noTime), place);
+    EXPECT_EQ(PlannedUdtaAdditions(f, noTime), xyz);
+    EXPECT_EQ(PlannedMeta2Additions(f, noMeta), none);
+    EXPECT_EQ(PlannedUdtaAdditions(f, noMeta), xyz);
+    EXPECT_EQ(PlannedUdtaAdditions(f, noUdta), none);
+    EXPECT_EQ(PlannedMeta2Additions(f, noMetaPlace),
+              (TPlannedRows{{"com.apple.quicktime.creationdate", "2021-03-04 12:00:00"}}));
+    // A place the user did not change is not written: no row for it.
+    f.GeotagChanged = false;
+    EXPECT_EQ(PlannedMeta2Additions(f, noTime), none);
+    EXPECT_EQ(PlannedUdtaAdditions(f), none);
+  }
 }
 
 TEST(MetadataEditorLogic, EditableRows) {

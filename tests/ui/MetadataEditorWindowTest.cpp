@@ -362,6 +362,32 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   EXPECT_EQ(Form->sgMD_Meta2_addit->rowCount(), 0);
 }
 
+// With "don't write time anywhere" the copy gets no creation-date key, so
+// the tab promises none; the copy written agrees.
+TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
+  Start();
+  Form->optcbDontWriteTimeAnyWhere->click();
+  ASSERT_TRUE(Form->optcbDontWriteTimeAnyWhere->isChecked());
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  file->TimeChanged = true;
+  file->NewTime.Value = 44259.5;
+  Form->FillMetadataTab();
+  QTableWidget* m = Form->sgMD_Meta2_addit;
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("NO FURTHER ADDITIONS"));
+
+  const QString copy = WriteCopy(file, QStringLiteral("copy.mp4"));
+  if (HaveExiftool()) {
+    EXPECT_EQ(Exif(copy, "Keys:CreationDate"), "");
+  }
+
+  // Without the option the key is promised again.
+  Form->optcbDontWriteTimeAnyWhere->click();
+  Form->FillMetadataTab();
+  ASSERT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
+}
+
 TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   Start();
   TMP4File* file = Load(DataFile("h264_aac.mp4"));
