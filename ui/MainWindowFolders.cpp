@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/AtomicWrite.h"
 #include "platform/FolderTest.h"
 
 bool IsFolderWritable(const QString& folder) {
@@ -36,23 +41,17 @@ bool FilesAreEqual(const QString& a, const QString& b) {
   return fb.atEnd();
 }
 
-bool CopyFileBytes(const QString& source, const QString& target) {
-  if (QFileInfo::exists(target)) return false;
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-  bool ok = true;
-  while (ok && !in.atEnd()) {
-    const QByteArray block = in.read(65536);
-    if (block.isEmpty() && in.error() != QFileDevice::NoError) ok = false;
-    else if (out.write(block) != block.size()) ok = false;
-  }
-  ok = ok && in.error() == QFileDevice::NoError && out.flush();
-  out.close();
-  if (!ok || out.error() != QFileDevice::NoError) {
-    QFile::remove(target);
+bool CopyFileBytes(const QString& source, const QString& target, QString* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = QString::fromStdString(why);
     return false;
-  }
+  };
+  const std::string from = source.toStdString(), to = target.toStdString();
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return fail(to + " exists already");
+  std::string bytes, why;
+  if (!ReadWholeFile(from, bytes)) return fail("cannot read " + from);
+  // Through the durable commit: flushed, renamed, the folder synced.
+  if (!AtomicWriteFile(to, bytes, &why)) return fail(why);
   return true;
 }

@@ -13,5 +13,6 @@ QString FindNewestFile(const QString& folder, const QString& mask);
 // True when both files exist, have the same size and the same bytes.
 bool FilesAreEqual(const QString& a, const QString& b);
 // Copies the bytes of `source` to the new file `target` (never replacing
-// one); false when any step fails, and then no partial target is left.
-bool CopyFileBytes(const QString& source, const QString& target);
+// one) through the durable commit (platform/AtomicWrite.h); false with the
+// failed step in *error (when given), and then no partial target is left.
+bool CopyFileBytes(const QString& source, const QString& target, QString* error = nullptr);

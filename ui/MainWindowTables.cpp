@@ -198,8 +198,10 @@ bool TForm1::BackupGeotagPresets() {
   const QString target =
       folder + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
       QStringLiteral("_GEOTAGPRESETS.TAB");
-  if (IsFolderWritable(folder) && CopyFileBytes(source, target)) return true;
-  ShowMessageLine(failed, 0, true);
+  QString why;
+  if (IsFolderWritable(folder) && CopyFileBytes(source, target, &why)) return true;
+  // The step that failed, when the copy failed.
+  ShowMessageLine(why.isEmpty() ? failed : failed + QStringLiteral(": ") + why, 0, true);
   return false;
 }
 
