@@ -104,6 +104,22 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// One proven copy as the write run makes it, none made ahead.
+bool CopyOne(TMP4File& file) {
+  TJPGCopyJob job = CommitJPGCopy(PrepareJPGCopy(TakeCopyOrder(file)), 0.0);
+  return ReportJPGCopy(file.FileName, job);
+}
+
+// The copy's bytes written and flushed, nothing checked.
+void WriteOnly(const TMP4File& file, const std::string& name) {
+  std::vector<uint8_t> source = ReadBytes(file.FileName);
+  const std::vector<uint8_t> copy = MakeJPGCopy(TakeCopyOrder(file), source);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  if (WriteFull(fd, copy.data(), copy.size()) && ::fdatasync(fd) == 0) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 void ClearFolder(const fs::path& dir) {
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -135,7 +151,7 @@ int main(int argc, char** argv) {
     Change(file);
     file.DestName = (root / "probe.jpg").string();
     const int before = host.Errors;
-    if (WriteAndValidateJPGCopy(file) && host.Errors == before) good.push_back(f);
+    if (CopyOne(file) && host.Errors == before) good.push_back(f);
     fs::remove(file.DestName);
   }
   if (good.empty()) {
@@ -170,7 +186,7 @@ int main(int argc, char** argv) {
     // The same copies one at a time, none made ahead.
     ClearFolder(out);
     t0 = Clock::now();
-    for (auto& f : files) WriteAndValidateJPGCopy(*f);  // each folder sync its own
+    for (auto& f : files) CopyOne(*f);  // each folder sync its own
     oneByOne.push_back(Seconds(t0, Clock::now()));
 
     // The copy and the check apart.
@@ -179,14 +195,14 @@ int main(int argc, char** argv) {
     for (auto& f : files) {
       const std::string name = (out / fs::path(f->FileName).filename()).string();
       auto a = Clock::now();
-      WriteJPGCopy(*f, name);
+      WriteOnly(*f, name);
       auto b = Clock::now();
       w += Seconds(a, b);
       // The proven copy reuses the source's bytes; the check reads the copy back.
       const std::vector<uint8_t> source = ReadBytes(f->FileName);
       b = Clock::now();
       std::vector<uint8_t> copy = ReadBytes(name);
-      ValidateJPGBytes(*f, source, copy);
+      ReportJPGCheck(CheckJPGBytes(TakeCopyOrder(*f), source, copy));
       c += Seconds(b, Clock::now());
       // The tag-by-tag and segment proof alone.
       b = Clock::now();

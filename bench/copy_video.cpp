@@ -193,7 +193,7 @@ bool ProvenCopy(const std::string& src, const std::string& dst) {
   file.NewTime.HasOffset = true;
   file.NewTime.Valid = true;
   file.TimeChanged = true;
-  return WriteAndValidateMP4Copy(file);
+  return WriteAndValidateMP4Copy(TakeCopyOrder(file), ReadWriteOptions());
 }
 
 }  // namespace

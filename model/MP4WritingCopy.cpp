@@ -15,6 +15,7 @@
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
 #include "model/filecompare.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 
 namespace fs = std::filesystem;
@@ -70,8 +71,6 @@ namespace {
 bool CopyKeptPart(int64_t count, TTempCopy& temp, TFileReadStream& source) {
   return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.Name()) == count;
 }
-
-std::string BaseName(const std::string& name) { return fs::path(name).filename().string(); }
 
 }  // namespace
 
@@ -173,11 +172,6 @@ bool WriteAndValidateMP4Copy(const TCopyOrder& file, const TWriteOptions& option
   job.TempName.clear();
   ModelHost().ProcessLogError(BaseName(file.FileName) + "     ERROR: " + error);
   return false;
-}
-
-bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC) {
-  file.CopyValidated = WriteAndValidateMP4Copy(TakeCopyOrder(file), ReadWriteOptions(), fileTimeUTC);
-  return file.CopyValidated;
 }
 
 // ---- Write-back ----

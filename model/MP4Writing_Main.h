@@ -149,9 +149,6 @@ bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4Cop
 // fileTimeUTC: the copy's file times (a day count taken as UTC), set before
 // its rename; 0.0 leaves them as written.
 bool WriteAndValidateMP4Copy(const TCopyOrder& order, const TWriteOptions& options, double fileTimeUTC = 0.0);
-// The same for the file as it stands and the host's options now;
-// file.CopyValidated follows the result.
-bool WriteAndValidateMP4Copy(TMP4File& file, double fileTimeUTC = 0.0);
 
 // The write-back of a copy made here (exactly one `PRIM` box, no `OOLD` box,
 // its `moov` last) into its first state at file.DestName: the bytes before the

@@ -29,6 +29,7 @@
 #include "model/MyTypes.h"
 #include "model/PhotoLoading.h"
 #include "model/Streams.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "platform/WholeReadWrite.h"
 
@@ -47,10 +48,6 @@ constexpr uint32_t kGPSDateStamp = 0x8825001D;
 // GPSLatitudeRef, GPSLatitude, GPSLongitudeRef, GPSLongitude, GPSAltitudeRef, GPSAltitude.
 constexpr uint32_t kGPSPositionTags[] = {0x88250001, 0x88250002, 0x88250003,
                                          0x88250004, 0x88250005, 0x88250006};
-
-std::string BaseName(const std::string& name) {
-  return std::filesystem::path(name).filename().string();
-}
 
 TExifData& ExifOf(TImgInfo& info) {
   if (!info.ExifData) info.CreateExifData(false);
@@ -168,28 +165,6 @@ TBytes ReadWholeFile(int fd, const std::string& name) {
   return bytes;
 }
 
-TBytes ReadWholeFile(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EStreamError("cannot open " + name + ": " + std::strerror(errno));
-  try {
-    TBytes bytes = ReadWholeFile(fd, name);
-    ::close(fd);
-    return bytes;
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-}
-
-// The whole file, or nothing when it cannot be read.
-TBytes ReadAll(const std::string& name) {
-  try {
-    return ReadWholeFile(name);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 // A write or flush that failed for want of space (or of quota).
 class ENoSpace : public EWriteError {
  public:
@@ -212,18 +187,6 @@ void WriteWholeFile(int fd, const std::string& name, TBytes bytes) {
   TBytes().swap(bytes);
   if (::fdatasync(fd) != 0) ThrowWriteError("cannot flush ", name, errno);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-}
-
-void WriteWholeFile(const std::string& name, TBytes bytes) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EWriteError("cannot open " + name + ": " + std::strerror(errno));
-  try {
-    WriteWholeFile(fd, name, std::move(bytes));
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) throw EWriteError("cannot flush " + name + ": " + std::strerror(errno));
 }
 
 // The metadata of JPEG bytes held in memory.
@@ -357,11 +320,6 @@ TBytes MakeJPGCopy(const TCopyOrder& file, TBytes& source) {
   return copy;
 }
 
-void WriteJPGCopy(const TMP4File& file, const std::string& copyName) {
-  TBytes source = ReadWholeFile(file.FileName);
-  WriteWholeFile(copyName, MakeJPGCopy(TakeCopyOrder(file), source));
-}
-
 // ---- Checking ----
 
 bool JpegImageDataRange(const std::vector<uint8_t>& bytes, size_t& begin, size_t& end) {
@@ -399,19 +357,6 @@ bool DecodeJPGView(const TBytes& bytes, TJPGView& view) {
     return false;
   }
 }
-
-namespace {
-
-bool ShowJPGBytes(const TBytes& bytes) {
-  TJPGView view;
-  if (!DecodeJPGView(bytes, view)) return false;
-  ModelHost().ShowPhotoView(view.Width, view.Height, view.Rgb);
-  return true;
-}
-
-}  // namespace
-
-bool ShowJPGCopy(const std::string& copyName) { return ShowJPGBytes(ReadAll(copyName)); }
 
 TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& copyBytes) {
   TJPGCheck check;
@@ -508,18 +453,6 @@ void ReportJPGCheck(const TJPGCheck& check) {
   }
 }
 
-bool ValidateJPGBytes(TMP4File& file, const TBytes& source, TBytes& copyBytes) {
-  const TJPGCheck check = CheckJPGBytes(TakeCopyOrder(file), source, copyBytes);
-  ReportJPGCheck(check);
-  return check.Valid;
-}
-
-bool ValidateJPGCopy(TMP4File& file, const std::string& copyName) {
-  TBytes source = ReadAll(file.FileName);
-  TBytes copy = ReadAll(copyName);
-  return ValidateJPGBytes(file, source, copy);
-}
-
 TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
   TJPGCopyJob job;
   try {
@@ -571,12 +504,6 @@ TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
   return job;
 }
 
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC) {
-  job = CommitJPGCopy(std::move(job), fileTimeUTC);
-  file.CopyValidated = ReportJPGCopy(file.FileName, job);
-  return file.CopyValidated;
-}
-
 bool ReportJPGCopy(const std::string& fileName, TJPGCopyJob& job) {
   auto fail = [&](const std::string& why) {
     ModelHost().ProcessLogError(BaseName(fileName) + "     ERROR: " + why);
@@ -598,9 +525,4 @@ bool ReportJPGCopy(const std::string& fileName, TJPGCopyJob& job) {
   ReportJPGCheck(job.Check);
   job.Temp.reset();
   return true;
-}
-
-bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC) {
-  TJPGCopyJob job = PrepareJPGCopy(TakeCopyOrder(file));
-  return FinishJPGCopy(file, job, fileTimeUTC);
 }

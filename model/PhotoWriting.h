@@ -30,10 +30,6 @@ class TImgInfo;
 class TTempCopy;
 struct TXmpEdit;
 
-// Writes the photo copy of one file to `copyName` (the source is only read).
-// Raises the photo metadata exceptions (EImgMeta) when loading or saving
-// fails.
-void WriteJPGCopy(const TMP4File& file, const std::string& copyName);
 // The bytes of the photo copy of one file from the source's bytes (which
 // stay as they were). Raises EImgMeta when no copy without a loss can be
 // made.
@@ -44,25 +40,13 @@ std::set<uint32_t> JPGChangedTags(const TCopyOrder& order);
 // remove: the date properties with a new time, the GPS properties with a
 // changed or cleared location.
 std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& order);
-// The check of ValidateJPGCopy on bytes in memory (the copy as read back).
-bool ValidateJPGBytes(TMP4File& file, const std::vector<uint8_t>& source,
-                      std::vector<uint8_t>& copy);
-// Checks the copy at `copyName` against the file's source and writes the
-// findings to the process logs. True when the copy counts as valid.
-bool ValidateJPGCopy(TMP4File& file, const std::string& copyName);
-// The whole photo copy: written under a temporary name from memory in one
-// write and flushed once, read back, validated and renamed to file.DestName
-// (CopyValidated set). A destination that is the source is refused; a copy
-// that is not valid is removed. Every failure is logged; nothing is raised.
-// True when the copy stands proven under its destination name.
-bool WriteAndValidateJPGCopy(TMP4File& file, double fileTimeUTC = 0.0);
-
 // The whole photo copy in two halves, so that copies can be made on worker
 // threads while the run reports the ones before them. PrepareJPGCopy calls
 // nothing of the window: it writes the copy under its temporary name, reads
-// it back and checks it, and keeps what the check found. FinishJPGCopy, on
-// the window's thread, shows the decoded copy, writes the findings to the
-// process logs and renames a valid copy to file.DestName.
+// it back and checks it, and keeps what the check found; CommitJPGCopy
+// makes a valid copy durable under its destination name; ReportJPGCopy, on
+// the run's thread, shows the decoded copy and writes the findings to the
+// process logs.
 struct TJPGView {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -83,18 +67,17 @@ struct TJPGCopyJob {
   std::string CommitError;          // why the commit of a valid copy failed
 };
 TJPGCopyJob PrepareJPGCopy(const TCopyOrder& order);
-// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
-// its rename; 0.0 leaves them as written. The findings are reported only
-// once the copy is durable under its name (or failed).
-bool FinishJPGCopy(TMP4File& file, TJPGCopyJob& job, double fileTimeUTC = 0.0);
 // Commits a prepared valid copy to its destination name (file times,
 // rename, folder sync) without the window; what happened goes into the job.
+// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
+// its rename; 0.0 leaves them as written.
 TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC);
 // The report of a prepared copy of the source `fileName` whose commit was
 // already tried (CommitJPGCopy). Logs the findings (no OK line for a copy
 // that is not durable); true when the copy stands.
 bool ReportJPGCopy(const std::string& fileName, TJPGCopyJob& job);
-// The check of ValidateJPGBytes without the window: what it would show and log.
+// The check of a copy (its bytes as read back) against its source and its
+// order, without the window: what the report shows and logs.
 TJPGCheck CheckJPGBytes(const TCopyOrder& order, const std::vector<uint8_t>& source,
                         std::vector<uint8_t>& copy);
 // Shows the decoded copy and writes the findings to the process logs.
@@ -102,9 +85,6 @@ void ReportJPGCheck(const TJPGCheck& check);
 // JPEG bytes decoded at an eighth of their size, for speed; false when they
 // do not decode.
 bool DecodeJPGView(const std::vector<uint8_t>& bytes, TJPGView& view);
-// Decodes the copy at an eighth of its size and hands it to the window's
-// photo view; false when it does not decode.
-bool ShowJPGCopy(const std::string& copyName);
 
 // The EXIF steps of a copy; each creates the EXIF data (little-endian) when
 // the image has none.

@@ -11,12 +11,9 @@
 #include "model/PhotoCopiesAhead.h"
 #include "model/PhotoWriting.h"
 #include "platform/DurableFile.h"
+#include "platform/PathNames.h"
 
 namespace {
-
-std::string BaseName(const std::string& name) {
-  return std::filesystem::path(name).filename().string();
-}
 
 // Resets the busy flag however the run ends.
 class TBusyGuard {
@@ -32,9 +29,7 @@ class TBusyGuard {
 void RemoveLeftovers(const std::vector<TCopyOrder>& orders) {
   std::set<std::string> folders;
   for (const TCopyOrder& o : orders) {
-    if (o.DestName.empty()) continue;
-    std::filesystem::path dir = std::filesystem::path(o.DestName).parent_path();
-    folders.insert(dir.empty() ? std::string(".") : dir.string());
+    if (!o.DestName.empty()) folders.insert(FolderOf(o.DestName));
   }
   for (const std::string& folder : folders)
     for (const std::string& name : RemoveLeftoverTempFiles(folder))

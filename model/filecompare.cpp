@@ -21,6 +21,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "platform/PathNames.h"
 #include "platform/WholeReadWrite.h"
 
 namespace {
@@ -439,7 +440,7 @@ bool EndsWithMoov(int fd, uint64_t prefix, const std::vector<uint8_t>& moov, std
 
 bool ValidateMP4Copy(TMP4CopyJob& job) {
   const TCopyOrder& file = job.Order;
-  const std::string name = std::filesystem::path(file.FileName).filename().string();
+  const std::string name = BaseName(file.FileName);
   TMP4ValidateCopy cmp;
   bool valid = false;
   const int fd = job.Temp ? job.Temp->Fd() : -1;

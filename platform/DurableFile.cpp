@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/FileTimes.h"
+#include "platform/PathNames.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,6 @@ std::atomic<TDurableFaultHook> gFault{nullptr};
 int InjectedFault(TDurableStep step, const std::string& destName) {
   const TDurableFaultHook hook = gFault.load(std::memory_order_relaxed);
   return hook ? hook(step, destName) : 0;
-}
-
-std::string FolderOf(const std::string& name) {
-  fs::path dir = fs::path(name).parent_path();
-  return dir.empty() ? std::string(".") : dir.string();
 }
 
 // Six letters and digits that are new each time.
@@ -56,7 +52,7 @@ void SetDurableFaultHook(TDurableFaultHook hook) { gFault.store(hook); }
 
 TDurableFile::TDurableFile(const std::string& destName) : destName_(destName) {
   const std::string dir = FolderOf(destName);
-  destBase_ = fs::path(destName).filename().string();
+  destBase_ = BaseName(destName);
   if (destBase_.empty()) {
     error_ = "no file name in " + destName;
     return;

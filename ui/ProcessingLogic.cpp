@@ -28,16 +28,6 @@ std::string ProcessWarningCountText(int32_t count) {
   return count > 0 ? std::to_string(count) + "\xC3\x97" : std::string();  // U+00D7
 }
 
-std::string FileNameOnly(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 namespace {
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 std::string AsciiLower(std::string s) {

@@ -43,9 +43,6 @@ inline constexpr const char* kNoteTextDuplicateName = "Same name as another file
 // The text of a warning row's count cell: "3×"; empty for a count below 0.
 std::string ProcessWarningCountText(int32_t count);
 
-// Name without folder, and the folder with its trailing '/' ("" when none).
-std::string FileNameOnly(const std::string& path);
-std::string FolderOf(const std::string& path);
 // ASCII letters compared without case.
 bool SameTextIgnoringAsciiCase(const std::string& a, const std::string& b);
 // True when text contains part, ASCII letters compared without case.

@@ -18,6 +18,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/MyTypes.h"
+#include "platform/PathNames.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderPicker.h"
 #include "ui/MainWindow.h"
@@ -174,7 +175,7 @@ bool TForm1::PrecheckTargetFolder() {
   DebugLog("Prechecking folder: " + FTargetFolder.toStdString());
   std::vector<std::string> sources;
   if (FFileList)
-    for (const auto& f : *FFileList) sources.push_back(FolderOf(f->FileName));
+    for (const auto& f : *FFileList) sources.push_back(FolderOf(f->FileName) + "/");  // as the target folder is written
   FTargetFolderValid = TargetFolderValid(FTargetFolder.toStdString(), sources);
   if (FTargetFolderValid) {
     edtTargetFolder->setText(FTargetFolder);
@@ -198,7 +199,7 @@ int TForm1::ApplyDateToFileNames() {
   for (const auto& f : *FFileList) {
     if (!f->TimeChanged) continue;
     bool replaced = false;
-    f->DestName = target + DateFileName(FileNameOnly(f->FileName), f->NewTime, replace, &replaced);
+    f->DestName = target + DateFileName(BaseName(f->FileName), f->NewTime, replace, &replaced);
     if (replaced) {
       f->ProcessNotes += kNoteTextDateReplaced;
       ++replacedCount;
@@ -236,7 +237,7 @@ std::vector<std::string> FolderFileNames(const QString& folder) {
 int TForm1::CountConflictingTargetFiles() {
   std::vector<std::string> dest;
   if (FFileList)
-    for (const auto& f : *FFileList) dest.push_back(FileNameOnly(f->DestName));
+    for (const auto& f : *FFileList) dest.push_back(BaseName(f->DestName));
   return CountConflictingNames(FolderFileNames(FTargetFolder), dest);
 }
 
@@ -268,7 +269,7 @@ void TForm1::PrepareProcessList() {
   const std::string target = FTargetFolder.toStdString();
   for (const auto& f : *FFileList) {
     f->ProcessNotes.clear();
-    f->DestName = target + FileNameOnly(f->FileName);
+    f->DestName = target + BaseName(f->FileName);
   }
   if (optcbAddDateToFileName->isChecked()) notes[kNoteDateReplaced].Count = ApplyDateToFileNames();
   notes[kNoteGPRenamed].Count = ApplyGPExtensionWorkaround();
@@ -279,7 +280,7 @@ void TForm1::PrepareProcessList() {
   }
   // Two copies of one run never meet under one name.
   std::vector<std::string> destNames;
-  for (const auto& f : *FFileList) destNames.push_back(FileNameOnly(f->DestName));
+  for (const auto& f : *FFileList) destNames.push_back(BaseName(f->DestName));
   const std::vector<bool> duplicate = DuplicateNames(destNames);
   for (size_t i = 0; i < duplicate.size(); ++i)
     if (duplicate[i]) (*FFileList)[i].ProcessNotes += kNoteTextDuplicateName;
@@ -315,7 +316,7 @@ void TForm1::FillProcessGrid() {
     const int row = sgProcessList->RowCount();
     sgProcessList->InsertRowAt(row);
     sgProcessList->SetCells(0, row, QString::number(f->FileID));
-    sgProcessList->SetCellText(1, row, FileNameOnly(f->DestName));
+    sgProcessList->SetCellText(1, row, BaseName(f->DestName));
     sgProcessList->SetCellText(2, row, VideoTimeToText(f->NewTime, separators, true));
     sgProcessList->SetCellText(3, row, GeotagToISO6709(f->Geotag, false));
     sgProcessList->SetCellText(4, row, f->ProcessNotes);
@@ -449,7 +450,7 @@ void TForm1::Button4aClick() {
     return;
   // The conflicts of the names the revert writes.
   std::vector<std::string> names;
-  for (const auto& f : *FFileList) names.push_back(FileNameOnly(f->FileName));
+  for (const auto& f : *FFileList) names.push_back(BaseName(f->FileName));
   const int conflicts = CountConflictingNames(FolderFileNames(FTargetFolder), names);
   if (conflicts > 0 &&
       !Dialogs::YesNoDialog(this, QStringLiteral("Overwriting files in target folder"),
@@ -469,10 +470,10 @@ void TForm1::RevertFiles() {
     ~TBusy() { Flag = false; }
   } busy(FBusyProcessing);
   for (const auto& f : *FFileList) {
-    f->DestName = target + FileNameOnly(f->FileName);
+    f->DestName = target + BaseName(f->FileName);
     std::string reason;
     if (!CheckBeforeWrite(*f, &reason)) {
-      ProcessLogError(FileNameOnly(f->FileName) + "     ERROR: not reverted: " + reason);
+      ProcessLogError(BaseName(f->FileName) + "     ERROR: not reverted: " + reason);
       return;  // the files after it are not touched either
     }
     if (!f->HasPRIM || !f->MoovIsLast) continue;
@@ -487,7 +488,7 @@ void TForm1::RevertFiles() {
     if (ok) {
       ++reverted;
     } else {
-      ProcessLogError(FileNameOnly(f->FileName) + "     ERROR: not reverted: " + error);
+      ProcessLogError(BaseName(f->FileName) + "     ERROR: not reverted: " + error);
       ++failed;
     }
     QCoreApplication::processEvents();

@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "WriterTestUtil.h"
+#include "PhotoCopyTestSupport.h"
 #include "exif/imgExifData.h"
 #include "exif/imgExifReadWrite.h"
 #include "exif/imgJpegCopyCheck.h"
@@ -147,7 +147,7 @@ TEST_P(SamplePhotoProofTest, KeepsEveryTagAndALostTagIsRefused) {
   ASSERT_TRUE(fs::exists(photo)) << photo;
   TMP4File& f = AddPhoto(photo, name);
   Change(f);
-  const bool ok = WriteAndValidateJPGCopy(f);
+  const bool ok = CopyPhoto(f);
   // A damaged sample is copied whole or not at all: when refused, no copy is
   // left and the error says why.
   if (GetParam().Damaged && !ok) {
@@ -351,7 +351,7 @@ TEST_F(PhotoCopyProofTest, UnusualPhotosKeepEverythingInTheirCopy) {
     TMP4File& f = AddPhoto(made, c.Name);
     Change(f);
     host_.ErrorLog.clear();
-    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    ASSERT_TRUE(CopyPhoto(f)) << ::testing::PrintToString(host_.ErrorLog);
     const auto view = ToolView({Src(c.Name), Out(c.Name)},  // both files in one run
                                "-a -G1 -s -n -e -x System:all -x File:all -x ExifTool:all");
     ASSERT_TRUE(view.count(Out(c.Name)));
@@ -472,7 +472,7 @@ TEST_F(PhotoCopyProofTest, MakerNoteOffsetsAndPreviewsStayWithTheNote) {
     TMP4File& f = AddPhoto(made, name);
     Change(f);
     host_.ErrorLog.clear();
-    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    ASSERT_TRUE(CopyPhoto(f)) << ::testing::PrintToString(host_.ErrorLog);
     const std::string source = Src(name), copy = Out(name);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(source) + " | sha256sum"), previewHash);
     EXPECT_EQ(Shell("exiftool -a -G1 -s -b -PreviewImage " + Quote(copy) + " | sha256sum"), previewHash);
@@ -511,7 +511,7 @@ TEST_F(PhotoCopyProofTest, CopyOntoItsOwnSourceIsRefused) {
     SCOPED_TRACE(dest);
     f.DestName = dest;
     host_.ErrorLog.clear();
-    EXPECT_FALSE(WriteAndValidateJPGCopy(f));
+    EXPECT_FALSE(CopyPhoto(f));
     EXPECT_FALSE(f.CopyValidated);
     ASSERT_EQ(host_.ErrorLog.size(), 1u);
     EXPECT_NE(host_.ErrorLog[0].find("the destination is the source file"), std::string::npos);
@@ -525,7 +525,7 @@ TEST_F(PhotoCopyProofTest, FailuresAreLoggedNeverRaised) {
   Change(f);
   fs::remove(Src("p.jpg"));
   bool ok = true;
-  EXPECT_NO_THROW(ok = WriteAndValidateJPGCopy(f));
+  EXPECT_NO_THROW(ok = CopyPhoto(f));
   EXPECT_FALSE(ok);
   EXPECT_EQ(host_.ErrorLog.size(), 1u);
   EXPECT_TRUE(OutNames().empty());
@@ -694,7 +694,7 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       TMP4File& f = AddPhoto(made, name);
       AskOne(f, change == kTime, change == kPlace ? 40.5 : 0);
       host_.ErrorLog.clear();
-      const bool copied = WriteAndValidateJPGCopy(f);
+      const bool copied = CopyPhoto(f);
       const std::string source = Src(name), copy = Out(name);
       if (c.Refused & change) {
         EXPECT_FALSE(copied);
@@ -778,7 +778,7 @@ TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
     TMP4File& f = AddPhoto(made, c.Name);
     AskOne(f, c.Time, c.Lat);
     host_.ErrorLog.clear();
-    ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << ::testing::PrintToString(host_.ErrorLog);
+    ASSERT_TRUE(CopyPhoto(f)) << ::testing::PrintToString(host_.ErrorLog);
     EXPECT_EQ(Shell("exiftool -s3 -n " + std::string(c.Tags) + " " + Quote(Out(c.Name))), c.Want);
     if (c.Time) {
       TImgInfo back;

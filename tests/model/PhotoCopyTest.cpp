@@ -49,7 +49,7 @@ TEST_F(PhotoCopyTest, NewTimeAndLocationAreWrittenAndTheImageKept) {
   TMP4File& f = AddPhoto("photo_gps_portrait.jpg", "p.jpg");
   SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 2.0);
   SetLocation(f, 40.5, -3.25, 100.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyPhoto(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   EXPECT_TRUE(f.CopyValidated);
   EXPECT_EQ(OutNames(), std::vector<std::string>{"p.jpg"});  // no temporary file left
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
@@ -86,7 +86,7 @@ TEST_F(PhotoCopyTest, ZoneOffsetTagsFollowTheNewOffsetAndFractionsAreDropped) {
   TMP4File& f = AddPhoto("photo_gps_time_59_6.jpg", "o.jpg");
   // 0.4 s past the second: the tags hold whole seconds and the copy validates.
   SetNewTime(f, Utc(2021, 6, 1, 8, 0, 0) + 0.4 / 86400.0, -5.5);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyPhoto(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   EXPECT_EQ(Exif(Out("o.jpg"), "-DateTimeOriginal -OffsetTimeOriginal -GPSDateStamp -GPSTimeStamp"),
             "DateTimeOriginal                : 2021:06:01 02:30:00\n"
             "OffsetTimeOriginal              : -05:30\n"
@@ -98,7 +98,7 @@ TEST_F(PhotoCopyTest, ClearedLocationRemovesThePositionTags) {
   TMP4File& f = AddPhoto("photo_gps_portrait.jpg", "c.jpg");
   f.Geotag = TGeotag{};
   f.GeotagChanged = true;
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f));
+  ASSERT_TRUE(CopyPhoto(f));
   EXPECT_EQ(Exif(Out("c.jpg"), "-GPSLatitude -GPSLatitudeRef -GPSLongitude -GPSLongitudeRef "
                                "-GPSAltitude -GPSAltitudeRef -GPSDateStamp"),
             "GPSLatitude                     : -\n"
@@ -113,7 +113,7 @@ TEST_F(PhotoCopyTest, ClearedLocationRemovesThePositionTags) {
 TEST_F(PhotoCopyTest, PhotoWithoutExifGetsTheWrittenTags) {
   TMP4File& f = AddPhoto("photo_no_exif.jpeg", "n.jpeg");
   SetNewTime(f, Utc(2020, 1, 2, 3, 4, 5), 1.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyPhoto(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   EXPECT_EQ(Exif(Out("n.jpeg"), "-DateTimeOriginal -GPSDateStamp -GPSTimeStamp"),
             "DateTimeOriginal                : 2020:01:02 04:04:05\n"
             "GPSDateStamp                    : 2020:01:02\n"
@@ -133,7 +133,7 @@ TEST_F(PhotoCopyTest, CopyThatDoesNotDecodeIsRefused) {
   EXPECT_EQ(end, src.size());
   const std::string broken = Out("broken.jpg");
   WriteFile(broken, Bytes(src.begin(), src.begin() + long(begin) + 4));
-  EXPECT_FALSE(ValidateJPGCopy(f, broken));
+  EXPECT_FALSE(CheckPhotoCopy(f, broken));
   EXPECT_EQ(host_.SuccessLog, std::vector<std::string>{});
   ASSERT_FALSE(host_.ErrorLog.empty());
   EXPECT_EQ(host_.ErrorLog.back().rfind("b.jpg     ERROR: Something wrong..  ", 0), 0u);
@@ -143,7 +143,7 @@ TEST_F(PhotoCopyTest, CopyThatDoesNotDecodeIsRefused) {
   Bytes changed = src;
   changed[end - 3] ^= 0x01;
   WriteFile(broken, changed);
-  EXPECT_FALSE(ValidateJPGCopy(f, broken));
+  EXPECT_FALSE(CheckPhotoCopy(f, broken));
   EXPECT_NE(std::find(host_.ErrorLog.begin(), host_.ErrorLog.end(),
                       "b.jpg     ERROR: image data differ from the source"),
             host_.ErrorLog.end());
@@ -152,7 +152,7 @@ TEST_F(PhotoCopyTest, CopyThatDoesNotDecodeIsRefused) {
 TEST_F(PhotoCopyTest, WrongGpsTimeInTheCopyIsAnError) {
   TMP4File& f = AddPhoto("photo_gps_portrait.jpg", "t.jpg");
   SetNewTime(f, Utc(2021, 3, 4, 12, 30, 2), 2.0);  // the source says 12:30:00
-  EXPECT_FALSE(ValidateJPGCopy(f, Src("t.jpg")));
+  EXPECT_FALSE(CheckPhotoCopy(f, Src("t.jpg")));
   EXPECT_EQ(host_.ErrorLog.front(), "t.jpg     ERROR: time not written correctly in destination");
   EXPECT_EQ(host_.SuccessLog, std::vector<std::string>{});
 }

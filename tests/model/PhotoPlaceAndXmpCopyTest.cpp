@@ -117,7 +117,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, TimeOnlyCopyKeepsEveryGpsPositionTag) {
   TMP4File& f = AddPhoto("t.jpg");
   ASSERT_TRUE(f.Geotag.Valid);  // the sample states a place
   SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   EXPECT_EQ(Joined(Differing(AllTags(Src("t.jpg")), AllTags(Out("t.jpg")))), Joined(kTimeTags));
 }
 
@@ -180,7 +180,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, PlaceOnlyCopyRewritesTheXmpPlaceAndKeepsTheDate
   MakeXmpSource("p.jpg");
   TMP4File& f = AddPhoto("p.jpg");
   SetLocation(f, 40.5, -3.25, 100.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
   // North stays north and the altitude stays above the sea: those references
   // read the same. The position is written under GPS version 2.2.0.0 (the
@@ -201,7 +201,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, ClearedPlaceRemovesTheXmpPlace) {
   MakeXmpSource("c.jpg");
   TMP4File& f = AddPhoto("c.jpg");
   ClearLocation(f);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
   const TTagListing copy = AllTags(Out("c.jpg"));
   const std::set<std::string> gone = {
@@ -223,7 +223,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, PacketThatDoesNotParseIsKeptAndLogged) {
   WriteFile(Src("u.jpg"), bytes);
   TMP4File& f = AddPhoto("u.jpg");
   SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   ASSERT_EQ(host_.ErrorLog.size(), 1u);
   EXPECT_EQ(host_.ErrorLog[0].rfind("u.jpg     XMP dates not updated: its XMP packet does not parse (", 0), 0u)
       << host_.ErrorLog[0];
@@ -260,7 +260,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, AttributePropertiesUnderOtherPrefixesAreRewritt
   TMP4File& f = AddPhoto("a.jpg");
   SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), -5.5);
   SetLocation(f, -33.8567844, 151.2152967, -2.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
   EXPECT_EQ(Shell("exiftool -a -G1 -s -n -XMP:all " + Quote(Out("a.jpg"))),
             "[XMP-exif]      DateTimeOriginal                : 2021:03:04 07:04:56-05:30\n"
@@ -284,7 +284,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, CopyWithAWrongXmpPacketIsRefused) {
   MakeXmpSource("d.jpg");
   TMP4File& f = AddPhoto("d.jpg");
   SetNewTime(f, Utc(2021, 3, 4, 12, 34, 56), 1.0);
-  ASSERT_TRUE(WriteAndValidateJPGCopy(f)) << Errors();
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
   const Bytes good = ReadFile(Out("d.jpg"));
   struct TDamage {
     std::string From, To, Error;
@@ -304,7 +304,7 @@ TEST_F(PhotoPlaceAndXmpCopyTest, CopyWithAWrongXmpPacketIsRefused) {
     WriteFile(Out("damaged.jpg"), damaged);
     host_.ErrorLog.clear();
     host_.SuccessLog.clear();
-    EXPECT_FALSE(ValidateJPGCopy(f, Out("damaged.jpg")));
+    EXPECT_FALSE(CheckPhotoCopy(f, Out("damaged.jpg")));
     EXPECT_EQ(host_.SuccessLog, std::vector<std::string>{});
     ASSERT_FALSE(host_.ErrorLog.empty());
     EXPECT_EQ(host_.ErrorLog[0], d.Error);

@@ -81,7 +81,7 @@ TEST_P(WriterCopyTest, CopyDiffersInEightBytesAndCarriesTheNewTime) {
   f->DestName = dir_ / "copy.mp4";
   SetNewTime(*f);
 
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyVideo(*f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   EXPECT_TRUE(f->CopyValidated);
   ASSERT_EQ(host_.SuccessLog.size(), 1u);
   EXPECT_EQ(host_.SuccessLog[0], std::string(GetParam()) +
@@ -126,7 +126,7 @@ TEST_F(WriterCopyOfCopyTest, CopyOfCopyKeepsItsPrefixAndWriteBackRestoresTheSour
   ASSERT_TRUE(f);
   f->DestName = dir_ / "copy.mp4";
   SetNewTime(*f);
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f));
+  ASSERT_TRUE(CopyVideo(*f));
 
   // The copy, loaded again and written again: only up to its appended moov.
   auto c = LoadVideo(f->DestName);
@@ -137,7 +137,7 @@ TEST_F(WriterCopyOfCopyTest, CopyOfCopyKeepsItsPrefixAndWriteBackRestoresTheSour
   c->DestName = dir_ / "copy2.mp4";
   SetNewTime(*c, Utc(2023, 1, 2, 3, 4, 5), -5.0);
   host_.SuccessLog.clear();
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*c)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyVideo(*c)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   ASSERT_EQ(host_.SuccessLog.size(), 1u);
   EXPECT_EQ(host_.SuccessLog[0], "copy.mp4\n\r     OK: Copied/Validated, free-PRIM was already there");
   Bytes first = ReadFile(f->DestName), second = ReadFile(c->DestName);
@@ -167,7 +167,7 @@ TEST_F(WriterCopyOfCopyTest, PrimSourceWithMoovNotLastGetsOOLD) {
   const std::string src = Fixture("h264_aac.mp4");
   auto f = LoadVideo(src);
   f->DestName = dir_ / "copy.mp4";
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f));
+  ASSERT_TRUE(CopyVideo(*f));
   Bytes copy = ReadFile(f->DestName);
   Bytes extra = Box("free", Bytes(16, 0));
   copy.insert(copy.end(), extra.begin(), extra.end());
@@ -178,7 +178,7 @@ TEST_F(WriterCopyOfCopyTest, PrimSourceWithMoovNotLastGetsOOLD) {
   ASSERT_FALSE(c->MoovIsLast);
   c->DestName = dir_ / "oold.mp4";
   host_.SuccessLog.clear();
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*c)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  ASSERT_TRUE(CopyVideo(*c)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
   EXPECT_EQ(host_.SuccessLog[0], "tail.mp4\n\r     OK: Copied/Validated, free-PRIM was already there");
   Bytes out = ReadFile(c->DestName);
   auto diffs = DifferingOffsets(copy, out);
@@ -205,7 +205,7 @@ TEST_F(WriterCopyOfCopyTest, WriteBackOfAFileWithoutPrimIsRefused) {
 TEST_F(WriterCopyOfCopyTest, WriteBackSetsNoFileTimeFromAZeroPrimTime) {
   auto f = LoadVideo(Fixture("faststart_moov_first.mp4"));  // header times are zero
   f->DestName = dir_ / "copy.mp4";
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f));
+  ASSERT_TRUE(CopyVideo(*f));
   auto c = LoadVideo(f->DestName);
   c->DestName = dir_ / "back.mp4";
   std::string error;
@@ -303,7 +303,7 @@ TEST(WriterProof, UpToMoovCopyIsProvenByItsPrefix) {
   TScopedHost scope(host);
   auto f = LoadVideo(Fixture("h264_aac.mp4"));
   f->DestName = dir / "copy.mp4";
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f));
+  ASSERT_TRUE(CopyVideo(*f));
   auto c = LoadVideo(f->DestName);
   c->DestName = dir / "copy2.mp4";
   TMP4CopyJob job;
@@ -324,7 +324,7 @@ TEST(WriterProof, NoDestinationNameWritesNothing) {
   TFakeHost host;
   TScopedHost scope(host);
   auto f = LoadVideo(Fixture("h264_aac.mp4"));
-  EXPECT_FALSE(WriteAndValidateMP4Copy(*f));
+  EXPECT_FALSE(CopyVideo(*f));
   ASSERT_EQ(host.ErrorLog.size(), 1u);
   EXPECT_EQ(host.ErrorLog[0], "h264_aac.mp4     ERROR: not written: no destination name");
 }

@@ -43,7 +43,7 @@ TEST(WriterRobustness, AcceptedCopiesOfDamagedSourcesHoldTheSourcesBoxes) {
     f->DestName = dest;
     host.ErrorLog.clear();
     bool ok = false;
-    ASSERT_NO_THROW(ok = WriteAndValidateMP4Copy(*f));
+    ASSERT_NO_THROW(ok = CopyVideo(*f));
     EXPECT_EQ(ReadFile(src), m);
     if (!ok) {
       ++refused;

@@ -162,7 +162,7 @@ TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
     f->Geotag = c.change == TChange::Place ? TextToGeotag(kNewPlace) : TGeotag();
     f->GeotagChanged = true;
   }
-  const bool ok = WriteAndValidateMP4Copy(*f);
+  const bool ok = CopyVideo(*f);
   EXPECT_EQ(Sha256(src), sourceHash);
   EXPECT_EQ(dir_.Names().size(), ok ? 2u : 1u) << "no temporary file stays";
   if (c.refusal) {
@@ -308,7 +308,7 @@ TEST(WriterSourceItems, EditedTitleKeepsItsOtherLanguage) {
   ASSERT_EQ(title->MoreRecords.size(), 1u);
   EXPECT_EQ(title->MoreRecords[0].Language, kFra);
   title->Value.Assign(Text("Hi there"));
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
+  ASSERT_TRUE(CopyVideo(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
   EXPECT_EQ(ExifTag(dest, "[UserData] Title"), "Hi there");
   EXPECT_EQ(ExifTag(dest, "[UserData] Title-fra"), "Bonjour");
   const auto probe = FfprobeTags(dest);

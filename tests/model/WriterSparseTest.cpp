@@ -39,7 +39,7 @@ TEST(WriterSparse, ASparseSourceGivesASparseCopyThatProvesEqual) {
   auto f = LoadVideo(src);
   ASSERT_TRUE(f);
   f->DestName = dir / "copy.mp4";
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
+  ASSERT_TRUE(CopyVideo(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
   struct stat c {};
   ASSERT_EQ(::stat(f->DestName.c_str(), &c), 0);
   EXPECT_GT(c.st_size, s.st_size);  // the source, then the new moov

@@ -59,7 +59,7 @@ TEST_P(WriterStrangerTest, CopyPlaysAndHoldsAllOrIsRefused) {
     f->GeotagChanged = true;
     ASSERT_TRUE(f->Geotag.Valid);
   }
-  const bool ok = WriteAndValidateMP4Copy(*f);
+  const bool ok = CopyVideo(*f);
   EXPECT_EQ(Sha256(src), sourceHash);
   EXPECT_EQ(dir_.Names().size(), ok ? 2u : 1u) << "no temporary file stays";
   if (c.refusal) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/MP4Writing_Main.h"
 #include "model/MyTypes.h"
 #include "model/StreamHelper.h"
 #include "platform/RuntimeText.h"
@@ -173,6 +174,13 @@ inline std::unique_ptr<TMP4File> LoadVideo(const std::string& name) {
   auto f = std::make_unique<TMP4File>();
   if (!f->LoadFile(name)) return nullptr;
   return f;
+}
+
+// One video copy as the write run makes it, of the file as it stands and
+// the host's options now; file.CopyValidated follows the result.
+inline bool CopyVideo(TMP4File& file, double fileTimeUTC = 0.0) {
+  file.CopyValidated = WriteAndValidateMP4Copy(TakeCopyOrder(file), ReadWriteOptions(), fileTimeUTC);
+  return file.CopyValidated;
 }
 
 // The UTC day count of a date and time.

@@ -85,7 +85,7 @@ class MetadataTabTest : public WindowTest {
   }
   QString WriteCopy(TMP4File* file, const QString& name) {
     file->DestName = PathOf(name).toStdString();
-    EXPECT_TRUE(WriteAndValidateMP4Copy(*file));
+    EXPECT_TRUE(WriteAndValidateMP4Copy(TakeCopyOrder(*file), ReadWriteOptions()));
     return PathOf(name);
   }
 };

@@ -87,11 +87,7 @@ TEST(ProcessingNames, DuplicateDestinationNamesOfOneRun) {
   EXPECT_EQ(DuplicateNames({"a.mp4", "a.mp4.mov"}), (std::vector<bool>{false, false}));
 }
 
-TEST(ProcessingNames, FolderParts) {
-  EXPECT_EQ(FileNameOnly("/a/b/c.mp4"), "c.mp4");
-  EXPECT_EQ(FolderOf("/a/b/c.mp4"), "/a/b/");
-  EXPECT_EQ(FileNameOnly("c.mp4"), "c.mp4");
-  EXPECT_EQ(FolderOf("c.mp4"), "");
+TEST(ProcessingNames, WarningCount) {
   EXPECT_EQ(ProcessWarningCountText(3), "3\xC3\x97");
   EXPECT_EQ(ProcessWarningCountText(-1), "");
 }

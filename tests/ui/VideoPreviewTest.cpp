@@ -304,7 +304,7 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   file->NewTime.HasOffset = true;
   file->NewTime.Valid = true;
   file->TimeChanged = true;
-  ASSERT_TRUE(WriteAndValidateMP4Copy(*file));
+  ASSERT_TRUE(WriteAndValidateMP4Copy(TakeCopyOrder(*file), ReadWriteOptions()));
   EXPECT_EQ(FfprobeVideo(file->DestName, "codec_name"), "h264");
 
   // The choice is stored: the next start says nothing.
