@@ -6,12 +6,21 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 std::atomic<TReadFaultHook> gReadFault{nullptr};
 
 }  // namespace
+
+std::string ErrnoText(std::string_view what, const std::string& name, int err) {
+  char buffer[256] = {};
+  // The GNU strerror_r gives its text (maybe not in the buffer), and unlike
+  // strerror it may be called from several threads at once.
+  const char* text = ::strerror_r(err, buffer, sizeof buffer);
+  return std::string(what) + " " + name + ": " + text;
+}
 
 void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }
 

@@ -4,6 +4,8 @@
 // tried again.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Reads up to `count` bytes at `offset` (pread); returns how many arrived,
 // fewer only where the file ends, or -1 with errno on a read error.
@@ -11,6 +13,10 @@ int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
 // Writes all `count` bytes at the file position (write); false with errno
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
+
+// "what name: reason" for the error number `err` (the system's text of it),
+// the form every file error message takes.
+std::string ErrnoText(std::string_view what, const std::string& name, int err);
 
 // A read fault for tests: while a hook is set, ReadFullAt asks it before each
 // read and fails with the errno it returns (0: the read goes on). Null
