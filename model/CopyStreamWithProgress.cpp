@@ -11,6 +11,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "platform/WholeReadWrite.h"
 
 namespace {
 
@@ -57,10 +58,6 @@ class TCopyProgress {
   Clock::time_point last_;
 };
 
-std::string ErrnoText(const char* what, const std::string& name, int err) {
-  return std::string(what) + " " + name + ": " + std::strerror(err);
-}
-
 // Copies [from, to) of the source to the same offsets of the destination:
 // by copy_file_range while the kernel takes it, else through a buffer.
 class TRangeCopier {
@@ -70,6 +67,8 @@ class TRangeCopier {
 
   void Copy(int64_t from, int64_t to) {
     while (from < to) {
+      if (const int err = WriteFault(dest_, size_t(to - from)))
+        throw EWriteError(ErrnoText("Cannot write", destName_, err));
       if (kernel_) {
         loff_t in = from, out = from;
         const ssize_t n = ::copy_file_range(source_, &in, dest_, &out, size_t(to - from), 0);

@@ -68,7 +68,7 @@ namespace {
 // The first `count` source bytes (the kept part) into the empty copy; false
 // when Esc stopped it.
 bool CopyKeptPart(int64_t count, TTempCopy& temp, TFileReadStream& source) {
-  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.Name()) == count;
+  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.DestName()) == count;
 }
 
 std::string BaseName(const std::string& name) { return fs::path(name).filename().string(); }
@@ -133,7 +133,7 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
       job.Error = "copy stopped by Esc, not written";
       return false;
     }
-    TFileWriteStream dest(temp->Fd(), temp->Name());
+    TFileWriteStream dest(temp->Fd(), temp->DestName());
     if (dest.Size() != job.PrefixLength) {
       job.Error = "not written: the copied part of the source is " + IntToStr(dest.Size()) +
                   " bytes, not " + IntToStr(job.PrefixLength);
@@ -147,7 +147,7 @@ bool WriteMP4Copy(TMP4File& file, TMP4CopyJob& job) {
     dest.WriteBuffer(job.NewMoov.data(), job.NewMoov.size());
     dest.Close();
   }
-  FlushAndDropCache(temp->Fd(), temp->Name());
+  FlushAndDropCache(temp->Fd(), temp->DestName());
   job.TempName = temp->Name();
   job.Temp = std::move(temp);
   return true;
@@ -212,13 +212,13 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
       TFileReadStream source(file.FileName);
       if (source.Size() != file.FileSize) return fail("the source changed since it was loaded");
       if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
-      TFileWriteStream dest(temp.Fd(), temp.Name());
+      TFileWriteStream dest(temp.Fd(), temp.DestName());
       // OverWriteFreePrim2MoovMvhd: the kept boxes get back their first types.
       WriteTypeAt(primBox.Position + 4, dest, "mvhd");
       WriteTypeAt(freeBox->Position + 4, dest, "moov");
       dest.Close();
     }
-    FlushAndDropCache(temp.Fd(), temp.Name());
+    FlushAndDropCache(temp.Fd(), temp.DestName());
 
     // Proof: the length of the kept part, and exactly the two type changes.
     TMP4ValidateCopy cmp;

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<TReadFaultHook> gReadFault{nullptr};
+std::atomic<TWriteFaultHook> gWriteFault{nullptr};
 
 }  // namespace
 
@@ -23,6 +24,12 @@ std::string ErrnoText(std::string_view what, const std::string& name, int err) {
 }
 
 void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }
+void SetWriteFaultHook(TWriteFaultHook hook) { gWriteFault.store(hook); }
+
+int WriteFault(int fd, size_t count) {
+  const TWriteFaultHook fault = gWriteFault.load(std::memory_order_relaxed);
+  return fault ? fault(fd, count) : 0;
+}
 
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
   auto* at = static_cast<unsigned char*>(buffer);
@@ -49,6 +56,10 @@ bool WriteFull(int fd, const void* buffer, size_t count) {
   const auto* at = static_cast<const unsigned char*>(buffer);
   size_t done = 0;
   while (done < count) {
+    if (const int err = WriteFault(fd, count - done)) {
+      errno = err;
+      return false;
+    }
     const ssize_t n = ::write(fd, at + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -23,3 +23,12 @@ std::string ErrnoText(std::string_view what, const std::string& name, int err);
 // removes it.
 using TReadFaultHook = int (*)(int fd, int64_t offset, size_t count);
 void SetReadFaultHook(TReadFaultHook hook);
+
+// A write fault for tests (a disk that fills up): while a hook is set, every
+// write of file data (WriteFull, the model's file streams and file copies)
+// asks it first with the descriptor and the count and fails with the errno it
+// returns (0: the write goes on). Null removes it.
+using TWriteFaultHook = int (*)(int fd, size_t count);
+void SetWriteFaultHook(TWriteFaultHook hook);
+// The hook's answer for a write of `count` bytes to `fd`; 0 without a hook.
+int WriteFault(int fd, size_t count);
