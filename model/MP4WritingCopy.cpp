@@ -16,14 +16,9 @@
 #include "model/StreamHelper.h"
 #include "model/filecompare.h"
 #include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-}  // namespace
 
 // ---- The temporary copy file ----
 
@@ -36,13 +31,13 @@ TTempCopy::TTempCopy(const std::string& destName) : TDurableFile(destName) {
 // Brings a written file's data to the disk and drops its cached pages, so
 // that a following compare reads what the disk holds.
 void FlushAndDropCache(int fd, const std::string& name) {
-  if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + ErrnoText(errno));
+  if (::fdatasync(fd) != 0) throw EWriteError(ErrnoText("cannot flush", name, errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 void FlushAndDropCache(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EWriteError("cannot open " + name + " to flush it: " + ErrnoText(errno));
+  if (fd < 0) throw EWriteError(ErrnoText("cannot open", name + " to flush it", errno));
   try {
     FlushAndDropCache(fd, name);
   } catch (...) {

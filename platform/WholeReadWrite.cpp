@@ -1,9 +1,11 @@
 // Reads and writes that go on until every byte is moved.
 #include "platform/WholeReadWrite.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +53,36 @@ int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
   }
   return static_cast<int64_t>(got);
 }
+
+namespace {
+
+template <class TBuffer>
+bool ReadWhole(int fd, TBuffer& bytes) {
+  struct stat st {};
+  bytes.clear();
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    const int64_t n = ReadFullAt(fd, bytes.data() + got, bytes.size() - got, int64_t(got));
+    if (n < 0) return false;
+    got += size_t(n);
+    if (got < bytes.size()) break;
+    // One byte more tells whether the file grew.
+    char next = 0;
+    const int64_t more = ReadFullAt(fd, &next, 1, int64_t(got));
+    if (more < 0) return false;
+    if (more == 0) break;
+    bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+    bytes[got++] = static_cast<typename TBuffer::value_type>(next);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFd(int fd, std::vector<uint8_t>& bytes) { return ReadWhole(fd, bytes); }
+bool ReadWholeFd(int fd, std::string& bytes) { return ReadWhole(fd, bytes); }
 
 bool WriteFull(int fd, const void* buffer, size_t count) {
   const auto* at = static_cast<const unsigned char*>(buffer);

@@ -6,10 +6,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads up to `count` bytes at `offset` (pread); returns how many arrived,
 // fewer only where the file ends, or -1 with errno on a read error.
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
+// The whole file open at `fd`, from its start, into `bytes` (on past the
+// size fstat gave, should the file have grown); false with errno on a read
+// error.
+bool ReadWholeFd(int fd, std::vector<uint8_t>& bytes);
+bool ReadWholeFd(int fd, std::string& bytes);
 // Writes all `count` bytes at the file position (write); false with errno
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
