@@ -3,24 +3,10 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesNikon.h"
 
-#include <iterator>
-#include <span>
-
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgMakerNotesTagRows.h"
 
 namespace {
-
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
 
 constexpr TMakerNoteTagRow NikonTagDefs1Rows[] = {
     {0x927C0002, "FamilyID", 3, 1, "", "", "", nullptr, 0},
@@ -140,16 +126,10 @@ constexpr TMakerNoteTagRow NikonTagDefs3Rows[] = {
     {0x927C0E22, "NEFBitDepth", 3, 4, "", "", "", &TNikonNEFBitDepthTag::Class, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildNikonTagDefs1(TTagDefList& list) { AddRows(list, NikonTagDefs1Rows); }
+void BuildNikonTagDefs1(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs1Rows); }
 
-void BuildNikonTagDefs2(TTagDefList& list) { AddRows(list, NikonTagDefs2Rows); }
+void BuildNikonTagDefs2(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs2Rows); }
 
-void BuildNikonTagDefs3(TTagDefList& list) { AddRows(list, NikonTagDefs3Rows); }
+void BuildNikonTagDefs3(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs3Rows); }

@@ -3,23 +3,9 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesSanyo.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgMakerNotesTagRows.h"
 
 namespace {
-
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
 
 constexpr TMakerNoteTagRow SanyoTagDefsRows[] = {
     {0x927C0200, "SpecialMode", 4, 3, "Special mode", "", "", nullptr, 0},
@@ -28,12 +14,6 @@ constexpr TMakerNoteTagRow SanyoTagDefsRows[] = {
     {0x927C0204, "DigitalZoom", 5, 1, "Digital zoom", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildSanyoTagDefs(TTagDefList& list) { AddRows(list, SanyoTagDefsRows); }
+void BuildSanyoTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, SanyoTagDefsRows); }
