@@ -3,11 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesCanon.h"
 
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow CanonTagDefsRows[] = {
+constexpr TTagDefRow CanonTagDefsRows[] = {
     {0x927C0001, "ExposureInfo1", 3, 1, "", "", "", nullptr, 0},
     {0x927C0002, "Panorama", 3, 1, "", "", "", nullptr, 0},
     {0x927C0004, "ExposureInfo2", 3, 1, "", "", "", nullptr, 0},
@@ -21,4 +21,4 @@ constexpr TMakerNoteTagRow CanonTagDefsRows[] = {
 
 }  // namespace
 
-void BuildCanonTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, CanonTagDefsRows); }
+void BuildCanonTagDefs(TTagDefList& list) { AddTagDefRows(list, CanonTagDefsRows); }

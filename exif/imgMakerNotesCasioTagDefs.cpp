@@ -3,11 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesCasio.h"
 
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow CasioTagDefs1Rows[] = {
+constexpr TTagDefRow CasioTagDefs1Rows[] = {
     {0x927C0001, "RecordingMode", 3, 1, "", "1:Single shutter,2:Panorama,3:Night scene,4:Portrait,5:Landscape", "", nullptr, 0},
     {0x927C0002, "Quality", 3, 1, "", "1:Economy,2:Normal,3:Fine", "", nullptr, 0},
     {0x927C0003, "FocusingMode", 3, 1, "", "2:Macro,3:Auto focus,4:Manual focus,5:Infinity", "", nullptr, 0},
@@ -29,7 +29,7 @@ constexpr TMakerNoteTagRow CasioTagDefs1Rows[] = {
     {0x927C0E00, "PrintIM", 7, 1, "", "", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow CasioTagDefs2Rows[] = {
+constexpr TTagDefRow CasioTagDefs2Rows[] = {
     {0x927C0002, "PreviewImageSize", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "PreviewImageLength", 4, 1, "", "", "", nullptr, 0},
     {0x927C0004, "PreviewImageStart", 4, 1, "", "", "", nullptr, 0},
@@ -84,6 +84,6 @@ constexpr TMakerNoteTagRow CasioTagDefs2Rows[] = {
 
 }  // namespace
 
-void BuildCasioTagDefs1(TTagDefList& list) { AddMakerNoteTagRows(list, CasioTagDefs1Rows); }
+void BuildCasioTagDefs1(TTagDefList& list) { AddTagDefRows(list, CasioTagDefs1Rows); }
 
-void BuildCasioTagDefs2(TTagDefList& list) { AddMakerNoteTagRows(list, CasioTagDefs2Rows); }
+void BuildCasioTagDefs2(TTagDefList& list) { AddTagDefRows(list, CasioTagDefs2Rows); }

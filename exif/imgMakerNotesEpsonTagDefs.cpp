@@ -3,11 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesEpson.h"
 
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow EpsonTagDefsRows[] = {
+constexpr TTagDefRow EpsonTagDefsRows[] = {
     {0x927C0200, "SpecialMode", 3, 1, "", "", "", nullptr, 0},
     {0x927C0201, "JpegQuality", 3, 1, "", "", "", nullptr, 0},
     {0x927C0202, "Macro", 3, 1, "", "", "", nullptr, 0},
@@ -21,4 +21,4 @@ constexpr TMakerNoteTagRow EpsonTagDefsRows[] = {
 
 }  // namespace
 
-void BuildEpsonTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, EpsonTagDefsRows); }
+void BuildEpsonTagDefs(TTagDefList& list) { AddTagDefRows(list, EpsonTagDefsRows); }

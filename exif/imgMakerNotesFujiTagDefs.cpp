@@ -3,11 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesFuji.h"
 
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow FujiTagDefsRows[] = {
+constexpr TTagDefRow FujiTagDefsRows[] = {
     {0x927C0000, "Version", 7, 1, "", "", "", nullptr, 0},
     {0x927C1000, "Quality", 2, 1, "", "", "", nullptr, 0},
     {0x927C1001, "Sharpness", 3, 1, "", "0:-4 (softest),1:-3 (very soft),2:-2 (soft),3:0 (normal),4:+2 (hard),5:+3 (very hard),6:+4 (hardest),130:-1 (medium soft),132:+1 (medium hard),32768:Film Simulation,65535:n/a", "", nullptr, 0},
@@ -57,4 +57,4 @@ constexpr TMakerNoteTagRow FujiTagDefsRows[] = {
 
 }  // namespace
 
-void BuildFujiTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, FujiTagDefsRows); }
+void BuildFujiTagDefs(TTagDefList& list) { AddTagDefRows(list, FujiTagDefsRows); }

@@ -4,11 +4,11 @@
 #include "exif/imgMakerNotesMinolta.h"
 
 #include "exif/imgExifSpecialTags.h"
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow MinoltaTagDefsRows[] = {
+constexpr TTagDefRow MinoltaTagDefsRows[] = {
     {0x927C0000, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0001, "MinoltaCameraSettingsOld", 7, 1, "", "", "", nullptr, 0},
     {0x927C0003, "MinoltaCameraSettings", 7, 1, "", "", "", nullptr, 0},
@@ -36,4 +36,4 @@ constexpr TMakerNoteTagRow MinoltaTagDefsRows[] = {
 
 }  // namespace
 
-void BuildMinoltaTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, MinoltaTagDefsRows); }
+void BuildMinoltaTagDefs(TTagDefList& list) { AddTagDefRows(list, MinoltaTagDefsRows); }

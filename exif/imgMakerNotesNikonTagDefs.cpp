@@ -4,11 +4,11 @@
 #include "exif/imgMakerNotesNikon.h"
 
 #include "exif/imgExifSpecialTags.h"
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow NikonTagDefs1Rows[] = {
+constexpr TTagDefRow NikonTagDefs1Rows[] = {
     {0x927C0002, "FamilyID", 3, 1, "", "", "", nullptr, 0},
     {0x927C0003, "Quality", 3, 1, "", "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine,10:2 Mpixel Basic,11:2 Mpixel Normal,12:2 Mpixel Fine", "", nullptr, 0},
     {0x927C0004, "ColorMode", 3, 1, "", "1:Color,2:Monochrome", "", nullptr, 0},
@@ -20,7 +20,7 @@ constexpr TMakerNoteTagRow NikonTagDefs1Rows[] = {
     {0x927C000B, "Converter", 3, 1, "", "0:Not used,1:Used", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow NikonTagDefs2Rows[] = {
+constexpr TTagDefRow NikonTagDefs2Rows[] = {
     {0x927C0001, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0002, "ISO", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "ColorMode", 2, 1, "", "", "", nullptr, 0},
@@ -44,7 +44,7 @@ constexpr TMakerNoteTagRow NikonTagDefs2Rows[] = {
     {0x927C0010, "DataDump", 7, 1, "", "", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow NikonTagDefs3Rows[] = {
+constexpr TTagDefRow NikonTagDefs3Rows[] = {
     {0x927C0001, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0002, "ISO", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "ColorMode", 2, 1, "", "", "", nullptr, 0},
@@ -128,8 +128,8 @@ constexpr TMakerNoteTagRow NikonTagDefs3Rows[] = {
 
 }  // namespace
 
-void BuildNikonTagDefs1(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs1Rows); }
+void BuildNikonTagDefs1(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs1Rows); }
 
-void BuildNikonTagDefs2(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs2Rows); }
+void BuildNikonTagDefs2(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs2Rows); }
 
-void BuildNikonTagDefs3(TTagDefList& list) { AddMakerNoteTagRows(list, NikonTagDefs3Rows); }
+void BuildNikonTagDefs3(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs3Rows); }

@@ -4,12 +4,12 @@
 #include "exif/imgMakerNotesOlympus.h"
 
 #include "exif/imgExifSpecialTags.h"
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 #include "exif/imgTags.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow OlympusTagDefsRows[] = {
+constexpr TTagDefRow OlympusTagDefsRows[] = {
     {0x927C0000, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0001, "MinoltaCameraSettingsOld", 7, 1, "", "", "", nullptr, 0},
     {0x927C0003, "MinoltaCameraSettings", 7, 1, "", "", "", nullptr, 0},
@@ -166,4 +166,4 @@ constexpr TMakerNoteTagRow OlympusTagDefsRows[] = {
 
 }  // namespace
 
-void BuildOlympusTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, OlympusTagDefsRows); }
+void BuildOlympusTagDefs(TTagDefList& list) { AddTagDefRows(list, OlympusTagDefsRows); }

@@ -3,11 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesSanyo.h"
 
-#include "exif/imgMakerNotesTagRows.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-constexpr TMakerNoteTagRow SanyoTagDefsRows[] = {
+constexpr TTagDefRow SanyoTagDefsRows[] = {
     {0x927C0200, "SpecialMode", 4, 3, "Special mode", "", "", nullptr, 0},
     {0x927C0201, "Quality", 3, 1, "Quality", "0:Normal/Very Low,1:Normal/Low,2:Normal/Medium Low,3:Normal/Medium,4:Normal/Medium High,5:Normal/High,6:Normal/Very High,7:Normal/Super High,256:Fine/Very Low,257:Fine/Low,258:Fine/Medium Low,259:Fine/Medium,260:Fine/Medium High,261:Fine/High,262:Fine/Very High,263:Fine/Super High,512:Super Fine/Very Low,513:Super Fine/Low,514:Super Fine/Medium Low,515:Super Fine/Medium,516:Super Fine/Medium High,517:Super Fine/High,518:Super Fine/Very High,519:Super Fine/Super High", "", nullptr, 0},
     {0x927C0202, "Macro", 3, 1, "Macro", "0:Normal,1:Macro,2:View,3:Manual", "", nullptr, 0},
@@ -16,4 +16,4 @@ constexpr TMakerNoteTagRow SanyoTagDefsRows[] = {
 
 }  // namespace
 
-void BuildSanyoTagDefs(TTagDefList& list) { AddMakerNoteTagRows(list, SanyoTagDefsRows); }
+void BuildSanyoTagDefs(TTagDefList& list) { AddTagDefRows(list, SanyoTagDefsRows); }

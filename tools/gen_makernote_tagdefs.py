@@ -12,7 +12,7 @@ Output: exif/imgMakerNotes<Make>TagDefs.cpp, one file per make, each with the
         rows of its table(s) in the tables' order (duplicate tag numbers
         kept where they stand) and one Build...TagDefs function per table.
         The row type and the function that adds rows to a list stand once,
-        in exif/imgMakerNotesTagRows.h.
+        in exif/imgTagDefRows.h.
 
 The build does not run this script; its outputs are committed.  Run it from
 anywhere:  python3 tools/gen_makernote_tagdefs.py TABLES.md
@@ -200,13 +200,13 @@ def write_make(make, tables):
     out.append("// twice, the earlier row answers every look-up.")
     out.append('#include "exif/imgMakerNotes%s.h"' % make)
     out.append("")
-    for inc in sorted((includes | {"exif/imgMakerNotesTagRows.h"}) - {"exif/imgMakerNotes%s.h" % make}):
+    for inc in sorted((includes | {"exif/imgTagDefRows.h"}) - {"exif/imgMakerNotes%s.h" % make}):
         out.append('#include "%s"' % inc)
     out.append("")
     out.append("namespace {")
     out.append("")
     for func, rows in tables:
-        out.append("constexpr TMakerNoteTagRow %sRows[] = {" % func[len("Build"):])
+        out.append("constexpr TTagDefRow %sRows[] = {" % func[len("Build"):])
         for r in rows:
             cls = "&%s::Class" % r["cls"] if r["cls"] else "nullptr"
             out.append("    {0x%08X, %s, %d, %d, %s, %s, %s, %s, %d}," % (
@@ -217,7 +217,7 @@ def write_make(make, tables):
     out.append("}  // namespace")
     out.append("")
     for func, rows in tables:
-        out.append("void %s(TTagDefList& list) { AddMakerNoteTagRows(list, %sRows); }" % (func, func[len("Build"):]))
+        out.append("void %s(TTagDefList& list) { AddTagDefRows(list, %sRows); }" % (func, func[len("Build"):]))
         out.append("")
     path = os.path.join(ROOT, "exif", "imgMakerNotes%sTagDefs.cpp" % make)
     with open(path, "w", encoding="utf-8", newline="\n") as f:

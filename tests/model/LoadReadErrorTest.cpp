@@ -42,6 +42,20 @@ struct TReadFault {
   ~TReadFault() { SetReadFaultHook(nullptr); }
 };
 
+// Loading `name` with its reads failing past `from`: left out, never
+// raised, with the name and the reason.
+void ExpectLeftOut(const std::string& name, int64_t from) {
+  TReadFault fault(name, from);
+  TMP4File file;
+  std::string failure;
+  bool loaded = true;
+  EXPECT_NO_THROW(loaded = file.LoadFile(name, &failure));
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(failure.find(name), std::string::npos) << failure;
+  EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+  EXPECT_EQ(file.Source, nullptr);
+}
+
 TEST(LoadReadError, AnIOErrorInsideTheBoxesLeavesTheFileOutWithItsNameAndReason) {
   TScratchDir dir;
   const std::string bad = dir.File("pulled_card.mp4"), good = dir.File("good.mp4");
@@ -51,16 +65,7 @@ TEST(LoadReadError, AnIOErrorInsideTheBoxesLeavesTheFileOutWithItsNameAndReason)
   // Early in the file (the box headers), in the middle and near its end.
   for (int64_t from : {int64_t(40), size / 2, size - 200}) {
     SCOPED_TRACE(from);
-    TReadFault fault(bad, from);
-    TMP4File file;
-    std::string failure;
-    bool loaded = true;
-    EXPECT_NO_THROW(loaded = file.LoadFile(bad, &failure));
-    EXPECT_FALSE(loaded);
-    EXPECT_NE(failure.find(bad), std::string::npos) << failure;
-    EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
-    EXPECT_EQ(file.Source, nullptr);
-
+    ExpectLeftOut(bad, from);
     TMP4File other;
     ASSERT_TRUE(other.LoadFile(good));
     EXPECT_TRUE(other.HasMoovAndMdat);
@@ -98,14 +103,7 @@ TEST(LoadReadError, AnIOErrorInAPhotosSegmentsLeavesItOutWithItsNameAndReason) {
   ASSERT_LT(exif + 4096, scan);  // the block read at the EXIF segment ends before the scan
   for (int64_t from : {int64_t(2), exif + 100, scan - 20}) {
     SCOPED_TRACE(from);
-    TReadFault fault(bad, from);
-    TMP4File file;
-    std::string failure;
-    bool loaded = true;
-    EXPECT_NO_THROW(loaded = file.LoadFile(bad, &failure));
-    EXPECT_FALSE(loaded);
-    EXPECT_NE(failure.find(bad), std::string::npos) << failure;
-    EXPECT_NE(failure.find("Input/output error"), std::string::npos) << failure;
+    ExpectLeftOut(bad, from);
   }
   // Without the fault the photo loads with its EXIF time.
   TMP4File file;

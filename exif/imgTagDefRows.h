@@ -1,14 +1,15 @@
 #pragma once
-// The row type of the generated maker-note tag-definition tables
-// (exif/imgMakerNotes<Make>TagDefs.cpp, tools/gen_makernote_tagdefs.py) and
-// the one way their rows become definitions.
+// The row type of the generated tag-definition tables (the EXIF table,
+// exif/ExifTagDefs.cpp from tools/gen_exif_tagdefs.py, and the maker-note
+// tables, exif/imgMakerNotes<Make>TagDefs.cpp from
+// tools/gen_makernote_tagdefs.py) and the way rows become definitions.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 #include "exif/imgTags.h"
 
-struct TMakerNoteTagRow {
+struct TTagDefRow {
   uint32_t TagID;
   std::string_view Name;
   uint8_t TagType;
@@ -21,8 +22,8 @@ struct TMakerNoteTagRow {
 };
 
 // Adds the rows to the list in their order.
-inline void AddMakerNoteTagRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
+inline void AddTagDefRows(TTagDefList& list, std::span<const TTagDefRow> rows) {
+  for (const TTagDefRow& r : rows)
     list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable, r.FormatString,
                 r.TagClass, r.Options);
 }
