@@ -11,24 +11,13 @@
 
 #include "exif/ExifTagDefsTexts.h"
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgTagDefRows.h"
 
 using namespace ExifTagTexts;
 
 namespace {
 
-struct TExifTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TExifTagRow ExifTagRows[] = {
+constexpr TTagDefRow ExifTagRows[] = {
     // IFD0, 63 definitions
     {0x000100FE, "SubfileType", 4, 1, "", rssubfiletypelkup, "", nullptr, 1},
     {0x00010100, "ImageWidth", 4, 1, rsImageWidth, "", "", nullptr, 0},
@@ -243,7 +232,7 @@ std::unique_ptr<TTagDefList>& ExifTagDefsStorage() {
 }
 
 // Each row through the add operation of its TIFF type.
-void AddExifTagRow(TTagDefList& list, const TExifTagRow& r) {
+void AddExifTagRow(TTagDefList& list, const TTagDefRow& r) {
   switch (r.TagType) {
     case ttUInt8:
       list.AddByteTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
@@ -294,7 +283,7 @@ void BuildExifTagDefs() {
   auto& list = ExifTagDefsStorage();
   if (!list) list = std::make_unique<TTagDefList>();
   list->Clear();
-  for (const TExifTagRow& row : std::span(ExifTagRows)) AddExifTagRow(*list, row);
+  for (const TTagDefRow& row : std::span(ExifTagRows)) AddExifTagRow(*list, row);
 }
 
 const TTagDefList& ExifTagDefs() {

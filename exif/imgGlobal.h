@@ -67,6 +67,13 @@ class EImgMetaWriter : public EImgMeta {
  public:
   using EImgMeta::EImgMeta;
 };
+// The file's bytes could not be read (an I/O error of the system, not a
+// fault of the data): raised by the file streams, never turned into a
+// warning or into the end of the data.
+class EImgReadError : public EImgMeta {
+ public:
+  using EImgMeta::EImgMeta;
+};
 
 // ---------------------------------------------------------------------------
 // TIFF field types and the size of one element of each (0 for none).

@@ -2,8 +2,12 @@
 #include "exif/imgJpegCopyCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "exif/ExifTagDefs.h"
 #include "exif/imgExifReadWrite.h"
@@ -255,6 +259,94 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
   }
 }
 
+// Where the directory of a maker note stands and its byte order, for the
+// notes whose layout the readers know and whose offsets count from the TIFF
+// header: Canon, Casio (bare or after "QVC\0\0\0", big-endian), Epson
+// ("EPSON\0..."), Minolta, Olympus ("OLYMP\0\1\0", "OLYMP\0\2\0") and
+// Sanyo ("SANYO\0\1\0"). Others (offsets from the note, or of no known
+// layout) give nothing.
+struct TNoteLayout {
+  size_t DirAt = 0;  // from the note's first byte
+  bool BigEndian = false;
+};
+std::optional<TNoteLayout> TiffRelativeNoteLayout(std::string make, const TBytes& note, bool exifBigEndian) {
+  for (char& c : make) c = char(std::toupper(static_cast<unsigned char>(c)));
+  auto starts = [&](std::string_view head) {
+    return note.size() >= head.size() && std::memcmp(note.data(), head.data(), head.size()) == 0;
+  };
+  using namespace std::string_view_literals;
+  if (make.find("CANON") != std::string::npos) return TNoteLayout{0, exifBigEndian};
+  if (make.find("CASIO") != std::string::npos) {
+    if (starts("QVC\0\0\0"sv)) return TNoteLayout{6, true};
+    if (make == "CASIO") return TNoteLayout{0, true};
+    return std::nullopt;
+  }
+  if (make.find("EPSON") != std::string::npos) return TNoteLayout{starts("EPSON\0"sv) ? 8u : 0u, exifBigEndian};
+  if (make.find("MINOLTA") != std::string::npos) return TNoteLayout{0, exifBigEndian};
+  if (make.find("OLYMPUS") != std::string::npos) {
+    if (starts("OLYMP\0\1\0"sv) || starts("OLYMP\0\2\0"sv)) return TNoteLayout{8, exifBigEndian};
+    return std::nullopt;
+  }
+  if (make.find("SANYO") != std::string::npos)
+    return TNoteLayout{starts("SANYO\0\1\0"sv) ? 8u : 0u, exifBigEndian};
+  return std::nullopt;
+}
+
+// The text of an ASCII entry, up to its first zero byte.
+std::string TextOf(const TRawEntry& e) {
+  const auto end = std::find(e.Value.begin(), e.Value.end(), uint8_t(0));
+  return std::string(e.Value.begin(), end);
+}
+
+// The offsets of a maker note of a known layout, walked in the source: each
+// value stored apart (and each sub-directory) must find in the copy the
+// bytes it found in the source at the same offset. A bad offset that led
+// past the source's block, or onto bytes the copy rewrites, and now finds
+// new data fails the copy; one that still finds nothing is left as it is.
+void CompareMakerNoteOffsets(const TRawExif& a, const TRawExif& b, std::vector<std::string>& errors) {
+  const auto ifd0 = a.Dirs.find("IFD0"), exif = a.Dirs.find("EXIF");
+  if (ifd0 == a.Dirs.end() || exif == a.Dirs.end()) return;
+  std::string make;
+  for (const TRawEntry& e : ifd0->second.Entries)
+    if (e.Tag == 0x010F && e.Type == ttString) make = TextOf(e);
+  const TRawEntry* note = nullptr;
+  for (const TRawEntry& e : exif->second.Entries)
+    if (e.Tag == kMakerNoteTag && e.Apart && !e.Value.empty()) note = &e;
+  if (note == nullptr) return;
+  const std::optional<TNoteLayout> layout = TiffRelativeNoteLayout(make, note->Value, a.BigEndian);
+  if (!layout) return;
+  TRawExif view;  // the source's bytes read in the note's byte order
+  view.BigEndian = layout->BigEndian;
+  view.Tiff = a.Tiff;
+  // True when the copy holds at [offset, offset + length) only what the source held there.
+  auto sameBytes = [&](uint64_t offset, uint64_t length) {
+    const uint64_t end = std::min<uint64_t>(offset + length, b.Tiff.size());
+    for (uint64_t p = offset; p < end; ++p)
+      if (p >= a.Tiff.size() || a.Tiff[size_t(p)] != b.Tiff[size_t(p)]) return false;
+    return true;
+  };
+  std::set<uint64_t> visited;
+  std::function<void(uint64_t, int)> walk = [&](uint64_t at, int depth) {
+    if (depth > MaxIFDDepth || at + 2 > view.Tiff.size() || !visited.insert(at).second) return;
+    const uint32_t count = view.U16(size_t(at));
+    for (uint32_t i = 0; i < count && at + 2 + 12 * (uint64_t(i) + 1) <= view.Tiff.size(); ++i) {
+      const size_t p = size_t(at + 2 + 12 * i);
+      const uint16_t tag = uint16_t(view.U16(p)), type = uint16_t(view.U16(p + 2));
+      if (type < 1 || type > 13) continue;  // costs that entry alone
+      const uint64_t bytes = uint64_t(view.U32(p + 4)) * TagElementSizeOf(type);
+      const uint64_t offset = view.U32(p + 8);
+      const bool dir = type == ttIFD;
+      if ((bytes > 4 && !sameBytes(offset, bytes)) || (dir && !sameBytes(offset, 2))) {
+        errors.push_back("a maker-note offset lands on new data in the copy: MakerNote tag $" +
+                         IntToHex(int64_t(tag), 4) + " at offset " + std::to_string(offset));
+        continue;
+      }
+      if (dir) walk(offset, depth + 1);
+    }
+  };
+  walk(uint64_t(note->Field) + layout->DirAt, 1);
+}
+
 bool HasMakerNote(const TRawExif& exif) {
   const auto dir = exif.Dirs.find("EXIF");
   return dir != exif.Dirs.end() &&
@@ -310,6 +402,7 @@ std::vector<std::string> CompareJpegCopy(const TBytes& source, const TBytes& cop
     return errors;
   }
   CompareExif(rawA, rawB, changed, errors);
+  CompareMakerNoteOffsets(rawA, rawB, errors);
   // Offsets inside a maker note may count from the start of the file.
   if (HasMakerNote(rawA) && exifA->PayloadStart != exifB->PayloadStart)
     errors.push_back("the EXIF block moved in the file by " +

@@ -10,7 +10,10 @@
 // the same offset; pointers must lead to their directory; data found by
 // offset pairs (thumbnails, strips, tiles) must have the source's bytes; the
 // maker note must have the source's bytes at the source's offset, and, when
-// there is one, its block must start where it started in the file. A
+// there is one, its block must start where it started in the file; in a
+// note whose layout is known and whose offsets count from the TIFF header
+// (Canon, Casio, Epson, Minolta, Olympus, Sanyo), every value stored apart
+// must find in the copy the bytes it found in the source. A
 // directory reached twice in the copy, or a pointer of the source that led
 // nowhere and leads to new data in the copy, fails the copy. Every segment of
 // the source other than its first EXIF segment must stand in the copy byte

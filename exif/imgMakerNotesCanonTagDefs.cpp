@@ -3,25 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesCanon.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow CanonTagDefsRows[] = {
+constexpr TTagDefRow CanonTagDefsRows[] = {
     {0x927C0001, "ExposureInfo1", 3, 1, "", "", "", nullptr, 0},
     {0x927C0002, "Panorama", 3, 1, "", "", "", nullptr, 0},
     {0x927C0004, "ExposureInfo2", 3, 1, "", "", "", nullptr, 0},
@@ -33,12 +19,6 @@ constexpr TMakerNoteTagRow CanonTagDefsRows[] = {
     {0x927C000F, "CustomFunctions", 3, 1, "", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildCanonTagDefs(TTagDefList& list) { AddRows(list, CanonTagDefsRows); }
+void BuildCanonTagDefs(TTagDefList& list) { AddTagDefRows(list, CanonTagDefsRows); }

@@ -3,25 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesCasio.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow CasioTagDefs1Rows[] = {
+constexpr TTagDefRow CasioTagDefs1Rows[] = {
     {0x927C0001, "RecordingMode", 3, 1, "", "1:Single shutter,2:Panorama,3:Night scene,4:Portrait,5:Landscape", "", nullptr, 0},
     {0x927C0002, "Quality", 3, 1, "", "1:Economy,2:Normal,3:Fine", "", nullptr, 0},
     {0x927C0003, "FocusingMode", 3, 1, "", "2:Macro,3:Auto focus,4:Manual focus,5:Infinity", "", nullptr, 0},
@@ -43,7 +29,7 @@ constexpr TMakerNoteTagRow CasioTagDefs1Rows[] = {
     {0x927C0E00, "PrintIM", 7, 1, "", "", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow CasioTagDefs2Rows[] = {
+constexpr TTagDefRow CasioTagDefs2Rows[] = {
     {0x927C0002, "PreviewImageSize", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "PreviewImageLength", 4, 1, "", "", "", nullptr, 0},
     {0x927C0004, "PreviewImageStart", 4, 1, "", "", "", nullptr, 0},
@@ -96,14 +82,8 @@ constexpr TMakerNoteTagRow CasioTagDefs2Rows[] = {
     {0x927C4003, "VideoQuality", 3, 1, "", "1:Standard,3:HD (720p),4:Full HD (1080p),5:Low", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildCasioTagDefs1(TTagDefList& list) { AddRows(list, CasioTagDefs1Rows); }
+void BuildCasioTagDefs1(TTagDefList& list) { AddTagDefRows(list, CasioTagDefs1Rows); }
 
-void BuildCasioTagDefs2(TTagDefList& list) { AddRows(list, CasioTagDefs2Rows); }
+void BuildCasioTagDefs2(TTagDefList& list) { AddTagDefRows(list, CasioTagDefs2Rows); }

@@ -3,25 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesEpson.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow EpsonTagDefsRows[] = {
+constexpr TTagDefRow EpsonTagDefsRows[] = {
     {0x927C0200, "SpecialMode", 3, 1, "", "", "", nullptr, 0},
     {0x927C0201, "JpegQuality", 3, 1, "", "", "", nullptr, 0},
     {0x927C0202, "Macro", 3, 1, "", "", "", nullptr, 0},
@@ -33,12 +19,6 @@ constexpr TMakerNoteTagRow EpsonTagDefsRows[] = {
     {0x927C020D, "SoftRelease", 3, 1, "", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildEpsonTagDefs(TTagDefList& list) { AddRows(list, EpsonTagDefsRows); }
+void BuildEpsonTagDefs(TTagDefList& list) { AddTagDefRows(list, EpsonTagDefsRows); }

@@ -3,25 +3,11 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesFuji.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow FujiTagDefsRows[] = {
+constexpr TTagDefRow FujiTagDefsRows[] = {
     {0x927C0000, "Version", 7, 1, "", "", "", nullptr, 0},
     {0x927C1000, "Quality", 2, 1, "", "", "", nullptr, 0},
     {0x927C1001, "Sharpness", 3, 1, "", "0:-4 (softest),1:-3 (very soft),2:-2 (soft),3:0 (normal),4:+2 (hard),5:+3 (very hard),6:+4 (hardest),130:-1 (medium soft),132:+1 (medium hard),32768:Film Simulation,65535:n/a", "", nullptr, 0},
@@ -69,12 +55,6 @@ constexpr TMakerNoteTagRow FujiTagDefsRows[] = {
     {0x927C8003, "FrameNumber", 3, 1, "", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildFujiTagDefs(TTagDefList& list) { AddRows(list, FujiTagDefsRows); }
+void BuildFujiTagDefs(TTagDefList& list) { AddTagDefRows(list, FujiTagDefsRows); }

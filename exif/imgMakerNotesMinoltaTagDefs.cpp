@@ -3,26 +3,12 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesMinolta.h"
 
-#include <iterator>
-#include <span>
-
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow MinoltaTagDefsRows[] = {
+constexpr TTagDefRow MinoltaTagDefsRows[] = {
     {0x927C0000, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0001, "MinoltaCameraSettingsOld", 7, 1, "", "", "", nullptr, 0},
     {0x927C0003, "MinoltaCameraSettings", 7, 1, "", "", "", nullptr, 0},
@@ -48,12 +34,6 @@ constexpr TMakerNoteTagRow MinoltaTagDefsRows[] = {
     {0x927C0E00, "PrintPIM", 7, 1, "", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildMinoltaTagDefs(TTagDefList& list) { AddRows(list, MinoltaTagDefsRows); }
+void BuildMinoltaTagDefs(TTagDefList& list) { AddTagDefRows(list, MinoltaTagDefsRows); }

@@ -3,26 +3,12 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesNikon.h"
 
-#include <iterator>
-#include <span>
-
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow NikonTagDefs1Rows[] = {
+constexpr TTagDefRow NikonTagDefs1Rows[] = {
     {0x927C0002, "FamilyID", 3, 1, "", "", "", nullptr, 0},
     {0x927C0003, "Quality", 3, 1, "", "1:Vga Basic,2:Vga Normal,3:Vga Fine,4:SXGA Basic,5:SXGA Normal,6:SXGA Fine,10:2 Mpixel Basic,11:2 Mpixel Normal,12:2 Mpixel Fine", "", nullptr, 0},
     {0x927C0004, "ColorMode", 3, 1, "", "1:Color,2:Monochrome", "", nullptr, 0},
@@ -34,7 +20,7 @@ constexpr TMakerNoteTagRow NikonTagDefs1Rows[] = {
     {0x927C000B, "Converter", 3, 1, "", "0:Not used,1:Used", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow NikonTagDefs2Rows[] = {
+constexpr TTagDefRow NikonTagDefs2Rows[] = {
     {0x927C0001, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0002, "ISO", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "ColorMode", 2, 1, "", "", "", nullptr, 0},
@@ -58,7 +44,7 @@ constexpr TMakerNoteTagRow NikonTagDefs2Rows[] = {
     {0x927C0010, "DataDump", 7, 1, "", "", "", nullptr, 0},
 };
 
-constexpr TMakerNoteTagRow NikonTagDefs3Rows[] = {
+constexpr TTagDefRow NikonTagDefs3Rows[] = {
     {0x927C0001, "Version", 7, 4, "", "", "", &TVersionTag::Class, 0},
     {0x927C0002, "ISO", 3, 2, "", "", "", nullptr, 0},
     {0x927C0003, "ColorMode", 2, 1, "", "", "", nullptr, 0},
@@ -140,16 +126,10 @@ constexpr TMakerNoteTagRow NikonTagDefs3Rows[] = {
     {0x927C0E22, "NEFBitDepth", 3, 4, "", "", "", &TNikonNEFBitDepthTag::Class, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildNikonTagDefs1(TTagDefList& list) { AddRows(list, NikonTagDefs1Rows); }
+void BuildNikonTagDefs1(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs1Rows); }
 
-void BuildNikonTagDefs2(TTagDefList& list) { AddRows(list, NikonTagDefs2Rows); }
+void BuildNikonTagDefs2(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs2Rows); }
 
-void BuildNikonTagDefs3(TTagDefList& list) { AddRows(list, NikonTagDefs3Rows); }
+void BuildNikonTagDefs3(TTagDefList& list) { AddTagDefRows(list, NikonTagDefs3Rows); }

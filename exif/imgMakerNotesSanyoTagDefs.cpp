@@ -3,37 +3,17 @@
 // twice, the earlier row answers every look-up.
 #include "exif/imgMakerNotesSanyo.h"
 
-#include <iterator>
-#include <span>
-
+#include "exif/imgTagDefRows.h"
 
 namespace {
 
-struct TMakerNoteTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TMakerNoteTagRow SanyoTagDefsRows[] = {
+constexpr TTagDefRow SanyoTagDefsRows[] = {
     {0x927C0200, "SpecialMode", 4, 3, "Special mode", "", "", nullptr, 0},
     {0x927C0201, "Quality", 3, 1, "Quality", "0:Normal/Very Low,1:Normal/Low,2:Normal/Medium Low,3:Normal/Medium,4:Normal/Medium High,5:Normal/High,6:Normal/Very High,7:Normal/Super High,256:Fine/Very Low,257:Fine/Low,258:Fine/Medium Low,259:Fine/Medium,260:Fine/Medium High,261:Fine/High,262:Fine/Very High,263:Fine/Super High,512:Super Fine/Very Low,513:Super Fine/Low,514:Super Fine/Medium Low,515:Super Fine/Medium,516:Super Fine/Medium High,517:Super Fine/High,518:Super Fine/Very High,519:Super Fine/Super High", "", nullptr, 0},
     {0x927C0202, "Macro", 3, 1, "Macro", "0:Normal,1:Macro,2:View,3:Manual", "", nullptr, 0},
     {0x927C0204, "DigitalZoom", 5, 1, "Digital zoom", "", "", nullptr, 0},
 };
 
-void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {
-  for (const TMakerNoteTagRow& r : rows)
-    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,
-                r.FormatString, r.TagClass, r.Options);
-}
-
 }  // namespace
 
-void BuildSanyoTagDefs(TTagDefList& list) { AddRows(list, SanyoTagDefsRows); }
+void BuildSanyoTagDefs(TTagDefList& list) { AddTagDefRows(list, SanyoTagDefsRows); }

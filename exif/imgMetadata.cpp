@@ -178,11 +178,6 @@ bool StartsWith(const TBytes& bytes, const char* text, size_t length) {
   return bytes.size() >= length && std::memcmp(bytes.data(), text, length) == 0;
 }
 
-// Markers that stand alone, without a length field.
-bool IsStandaloneMarker(uint8_t type) {
-  return type == 0x01 || (type >= 0xD0 && type <= 0xD8);
-}
-
 void WriteBE16(TImgStream& stream, uint32_t value) {
   const uint8_t be[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
   stream.Write(be, 2);
@@ -359,72 +354,47 @@ void TImgInfo::MergeToJpegStream(TImgStream& source, TImgStream& destination) {
   destination.SetPosition(0);
   WriteJpegHeader(destination);
   source.SetPosition(0);
-  const int64_t size = source.Size();
+  TJpegLayout layout;
+  if (!WalkJpegSegments(source, layout)) Error(std::string(rsJpegSegmentMarkerExpected));
+  if (layout.Damaged) Error(std::string(rsJpegSegmentMarkerExpected));
+  if (layout.LengthTooSmall) Error(Format(rsJpegSegmentLengthTooSmall, {int64_t{layout.BadMarker}}));
+  if (layout.Truncated) {
+    if (!layout.Segments.empty() && layout.Segments.back().Present < layout.Segments.back().Declared)
+      Error(Format(rsJpegReadWriteErrorInSegment, {int64_t{layout.Segments.back().Marker}}));
+    Error(std::string(rsIncompleteJpegSegmentHeader));
+  }
   bool exifReplaced = false;
-  // Every pass moves the source position on by at least one byte.
-  while (source.Position() < size) {
-    int64_t headerStart = source.Position();
-    uint8_t h[4];
-    if (source.Read(h, 4) != 4) Error(std::string(rsIncompleteJpegSegmentHeader));
-    if (h[0] == 0x00) {
-      // Zero bytes between segments are skipped up to the next FF.
-      source.SetPosition(headerStart);
-      uint8_t b = 0;
-      while (source.Read(&b, 1) == 1 && b != 0xFF) {
-      }
-      headerStart = source.Position() - 1;
-      source.SetPosition(headerStart);
-      if (source.Read(h, 4) != 4) Error(std::string(rsIncompleteJpegSegmentHeader));
-    }
-    if (h[0] != 0xFF) Error(std::string(rsJpegSegmentMarkerExpected));
-    const uint8_t type = h[1];
-    const int64_t lengthPos = headerStart + 2;
-    if (type == 0xFF) {  // a fill byte before the marker
-      source.SetPosition(headerStart + 1);
-      continue;
-    }
-    if (IsStandaloneMarker(type) || type == 0xD9) {
-      if (type != 0xD8) {  // the source's start of image is replaced by ours
-        const uint8_t marker[2] = {0xFF, type};
-        destination.Write(marker, 2);
-      }
-      source.SetPosition(lengthPos);
-      continue;
-    }
-    if (type == 0xDA) {
-      static constexpr uint8_t kSos[2] = {0xFF, 0xDA};
-      destination.Write(kSos, 2);
-      source.SetPosition(lengthPos);
-      const int64_t rest = size - lengthPos;
-      if (destination.CopyFrom(source, rest) != rest)
-        Error(std::string(rsJpegCompressedDataWriting));
-      return;
-    }
-    const uint32_t length = uint32_t(h[2]) << 8 | h[3];
-    if (length < 2) Error(Format(rsJpegSegmentLengthTooSmall, {int64_t{type}}));
+  for (const TJpegSegment& s : layout.Segments) {
     bool keep = true;
-    switch (type) {
+    switch (s.Marker) {
+      case 0xD8: keep = false; break;  // the start of image is ours
       case 0xE0:
       case 0xED:
-      case 0xFE: keep = false; break;
+      case 0xFE: keep = false; break;  // written from the metadata in memory
       case 0xE1: {
         // The photo's EXIF segment, the first, is replaced by the new one;
         // every other APP1 (later EXIF ones, XMP, extended XMP, ...) is kept.
         uint8_t signature[5] = {};
-        source.SetPosition(lengthPos + 2);
-        const int64_t got = source.Read(signature, std::min<int64_t>(5, length - 2));
-        keep = exifReplaced || !(got == 5 && std::memcmp(signature, "Exif\0", 5) == 0);
-        exifReplaced = exifReplaced || !keep;
+        source.SetPosition(s.PayloadStart);
+        const bool exif = s.Present >= 5 && source.Read(signature, 5) == 5 &&
+                          std::memcmp(signature, "Exif\0", 5) == 0;
+        keep = exifReplaced || !exif;
+        exifReplaced = exifReplaced || exif;
         break;
       }
       default: break;
     }
-    if (keep) {
-      source.SetPosition(headerStart);
-      const int64_t total = int64_t{length} + 2;
-      if (destination.CopyFrom(source, total) != total)
-        Error(Format(rsJpegReadWriteErrorInSegment, {int64_t{type}}));
-    }
-    source.SetPosition(lengthPos + length);
+    if (!keep) continue;
+    source.SetPosition(s.Start);
+    if (destination.CopyFrom(source, s.WholeLength()) != s.WholeLength())
+      Error(Format(rsJpegReadWriteErrorInSegment, {int64_t{s.Marker}}));
   }
+  if (layout.EndedAtEOI) {
+    static constexpr uint8_t kEoi[2] = {0xFF, 0xD9};
+    destination.Write(kEoi, 2);
+  }
+  if (layout.ScanStart < 0) return;
+  source.SetPosition(layout.ScanStart);
+  const int64_t rest = source.Size() - layout.ScanStart;
+  if (destination.CopyFrom(source, rest) != rest) Error(std::string(rsJpegCompressedDataWriting));
 }

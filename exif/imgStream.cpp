@@ -11,6 +11,7 @@
 #include "exif/imgGlobal.h"
 #include "exif/imgstrconsts.h"
 #include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 int64_t TImgStream::CopyFrom(TImgStream& source, int64_t count) {
   uint8_t buffer[65536];
@@ -43,7 +44,7 @@ int64_t TImgMemoryStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-TImgFileReadStream::TImgFileReadStream(const std::string& fileName) {
+TImgFileReadStream::TImgFileReadStream(const std::string& fileName) : FName(fileName) {
   FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
   if (FHandle < 0 || ::fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -59,15 +60,9 @@ TImgFileReadStream::~TImgFileReadStream() {
 }
 
 int64_t TImgFileReadStream::ReadDirect(uint8_t* out, int64_t count, int64_t at) {
-  int64_t total = 0;
-  while (total < count) {
-    const ssize_t got = ::pread(FHandle, out + total, static_cast<size_t>(count - total),
-                                static_cast<off_t>(at + total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    total += got;
-  }
-  return total;
+  const int64_t got = ReadFullAt(FHandle, out, static_cast<size_t>(count), at);
+  if (got < 0) throw EImgReadError(ErrnoText("Cannot read", FName, errno));
+  return got;
 }
 
 // Small reads are served from one buffered block of the file, so that a

@@ -50,7 +50,9 @@ class TImgMemoryStream : public TImgStream {
 };
 
 // A file opened read-only (O_RDONLY | O_CLOEXEC), read through a buffer of
-// 4 KiB (the file must not change while it is read); Write refuses.
+// 4 KiB (the file must not change while it is read); Write refuses. A read
+// that the system fails (EIO, ...) raises EImgReadError "Cannot read NAME:
+// reason": it never reads as the end of the file.
 class TImgFileReadStream : public TImgStream {
  public:
   // Raises EImgMeta "Cannot open file \"%s\"." when the file cannot be opened.
@@ -68,6 +70,7 @@ class TImgFileReadStream : public TImgStream {
   static constexpr int64_t kBufferSize = 4096;
   int64_t ReadDirect(uint8_t* out, int64_t count, int64_t at);
 
+  std::string FName;
   int FHandle = -1;
   int64_t FSize = 0;
   int64_t FPosition = 0;

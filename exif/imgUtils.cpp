@@ -1,4 +1,5 @@
 #include "exif/imgUtils.h"
+#include "exif/imgJpegSegments.h"
 
 #include <time.h>
 
@@ -253,25 +254,16 @@ bool GetJpegImageSize(TImgStream& stream, int32_t& width, int32_t& height) {
     int64_t p;
     ~Restore() { s.SetPosition(p); }
   } restore{stream, start};
-  uint8_t soi[2] = {0, 0};
-  if (stream.Read(soi, 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return false;
-  const int64_t size = stream.Size();
-  // Every segment moves the position on by at least 4 bytes, so the walk ends.
-  while (stream.Position() < size) {
-    uint8_t h[4];
-    if (stream.Read(h, 4) != 4) return false;
-    if (h[0] != 0xFF) return false;
-    const uint32_t length = uint32_t(h[2]) << 8 | h[3];
-    if (h[1] >= 0xC0 && h[1] <= 0xC3 && length >= 4) {
-      uint8_t f[5];
-      if (stream.Read(f, 5) != 5) return false;
-      height = int32_t(f[1]) << 8 | f[2];
-      width = int32_t(f[3]) << 8 | f[4];
-      return true;
-    }
-    if (h[1] == 0xD9) return false;
-    if (length < 2) return false;  // a length below its own field: no next header
-    stream.SetPosition(stream.Position() - 2 + length);
+  TJpegLayout layout;
+  if (!WalkJpegSegments(stream, layout)) return false;
+  for (const TJpegSegment& s : layout.Segments) {
+    if (!IsStartOfFrame(s.Marker)) continue;
+    uint8_t f[5];
+    stream.SetPosition(s.PayloadStart);
+    if (s.Present < 5 || stream.Read(f, 5) != 5) return false;
+    height = int32_t(f[1]) << 8 | f[2];
+    width = int32_t(f[3]) << 8 | f[4];
+    return true;
   }
   return false;
 }

@@ -11,13 +11,12 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 namespace {
 
 constexpr int64_t kCopyBlockSize = 131072;
-
-// Rounds to the nearest integer, halves to even.
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 // Counters and display of one copy; the display is emptied when it ends,
 // also when a stream error passes.
@@ -26,8 +25,8 @@ class TCopyProgress {
   TCopyProgress(const TStream& source, int64_t blockSize) : TCopyProgress(source.FileName(), source.Size(), blockSize) {}
   TCopyProgress(const std::string& name, int64_t size, int64_t blockSize)
       : name_(name), blockSize_(blockSize), last_(Clock::now()) {
-    totalBlocks_ = RoundEven(double(size) / double(blockSize) + 0.5);
-    step_ = RoundEven(double(totalBlocks_) / 50.0);
+    totalBlocks_ = RoundBankers(double(size) / double(blockSize) + 0.5);
+    step_ = RoundBankers(double(totalBlocks_) / 50.0);
     if (step_ < 1) step_ = 1;
   }
   ~TCopyProgress() { ModelHost().ShowCopyProgress("...", name_, 0, 0, true); }
@@ -39,9 +38,9 @@ class TCopyProgress {
     if (blocksDone_ % step_ != 0) return;
     auto now = Clock::now();
     double elapsedUs = std::chrono::duration<double, std::micro>(now - last_).count();
-    if (elapsedUs > 0) speed_ = int32_t(RoundEven(double(blockSize_) / elapsedUs * double(step_)));
+    if (elapsedUs > 0) speed_ = int32_t(RoundBankers(double(blockSize_) / elapsedUs * double(step_)));
     int32_t percent =
-        totalBlocks_ > 0 ? int32_t(RoundEven(double(blocksDone_) / double(totalBlocks_) * 100.0)) : 0;
+        totalBlocks_ > 0 ? int32_t(RoundBankers(double(blocksDone_) / double(totalBlocks_) * 100.0)) : 0;
     ModelHost().ShowCopyProgress("Copying", name_, percent, speed_, false);
     last_ = now;
   }
@@ -57,10 +56,6 @@ class TCopyProgress {
   Clock::time_point last_;
 };
 
-std::string ErrnoText(const char* what, const std::string& name, int err) {
-  return std::string(what) + " " + name + ": " + std::strerror(err);
-}
-
 // Copies [from, to) of the source to the same offsets of the destination:
 // by copy_file_range while the kernel takes it, else through a buffer.
 class TRangeCopier {
@@ -70,6 +65,8 @@ class TRangeCopier {
 
   void Copy(int64_t from, int64_t to) {
     while (from < to) {
+      if (const int err = WriteFault(dest_, size_t(to - from)))
+        throw EWriteError(ErrnoText("Cannot write", destName_, err));
       if (kernel_) {
         loff_t in = from, out = from;
         const ssize_t n = ::copy_file_range(source_, &in, dest_, &out, size_t(to - from), 0);

@@ -113,9 +113,13 @@ void TMP4File::ReadJPG(const std::string& fileName) {
   FileSize = Source ? Source->Size() : 0;
 
   // Each step stands alone: a tag that cannot be read loses only its value.
+  // A read error of the file is no fault of a tag: it leaves the file out
+  // (LoadFile reports it).
   auto step = [this](auto&& body) {
     try {
       body();
+    } catch (const EImgReadError&) {
+      throw;
     } catch (const std::exception& e) {
       ModelHost().DebugLog("Exception in reading " + FileName + " " + e.what());
     }

@@ -17,14 +17,9 @@
 #include "model/filecompare.h"
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
+#include "platform/WholeReadWrite.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-}  // namespace
 
 // ---- The temporary copy file ----
 
@@ -37,13 +32,13 @@ TTempCopy::TTempCopy(const std::string& destName) : TDurableFile(destName) {
 // Brings a written file's data to the disk and drops its cached pages, so
 // that a following compare reads what the disk holds.
 void FlushAndDropCache(int fd, const std::string& name) {
-  if (::fdatasync(fd) != 0) throw EWriteError("cannot flush " + name + ": " + ErrnoText(errno));
+  if (::fdatasync(fd) != 0) throw EWriteError(ErrnoText("cannot flush", name, errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 void FlushAndDropCache(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EWriteError("cannot open " + name + " to flush it: " + ErrnoText(errno));
+  if (fd < 0) throw EWriteError(ErrnoText("cannot open", name + " to flush it", errno));
   try {
     FlushAndDropCache(fd, name);
   } catch (...) {
@@ -69,7 +64,7 @@ namespace {
 // The first `count` source bytes (the kept part) into the empty copy; false
 // when Esc stopped it.
 bool CopyKeptPart(int64_t count, TTempCopy& temp, TFileReadStream& source) {
-  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.Name()) == count;
+  return CopyFileWithProgress(temp.Fd(), source.Fd(), count, source.FileName(), temp.DestName()) == count;
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4Cop
       job.Error = "copy stopped by Esc, not written";
       return false;
     }
-    TFileWriteStream dest(temp->Fd(), temp->Name());
+    TFileWriteStream dest(temp->Fd(), temp->DestName());
     if (dest.Size() != job.PrefixLength) {
       job.Error = "not written: the copied part of the source is " + IntToStr(dest.Size()) +
                   " bytes, not " + IntToStr(job.PrefixLength);
@@ -150,7 +145,7 @@ bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4Cop
     dest.WriteBuffer(job.NewMoov.data(), job.NewMoov.size());
     dest.Close();
   }
-  FlushAndDropCache(temp->Fd(), temp->Name());
+  FlushAndDropCache(temp->Fd(), temp->DestName());
   job.TempName = temp->Name();
   job.Temp = std::move(temp);
   return true;
@@ -214,13 +209,13 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
       TFileReadStream source(file.FileName);
       if (source.Size() != file.FileSize) return fail("the source changed since it was loaded");
       if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
-      TFileWriteStream dest(temp.Fd(), temp.Name());
+      TFileWriteStream dest(temp.Fd(), temp.DestName());
       // OverWriteFreePrim2MoovMvhd: the kept boxes get back their first types.
       WriteTypeAt(primBox.Position + 4, dest, "mvhd");
       WriteTypeAt(freeBox->Position + 4, dest, "moov");
       dest.Close();
     }
-    FlushAndDropCache(temp.Fd(), temp.Name());
+    FlushAndDropCache(temp.Fd(), temp.DestName());
 
     // Proof: the length of the kept part, and exactly the two type changes.
     TMP4ValidateCopy cmp;

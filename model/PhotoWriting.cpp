@@ -144,24 +144,8 @@ namespace {
 // The whole file open at `fd`, from its start, in memory; raises
 // EStreamError when it cannot be read.
 TBytes ReadWholeFile(int fd, const std::string& name) {
-  struct stat st {};
   TBytes bytes;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    const int64_t n = ReadFullAt(fd, bytes.data() + got, bytes.size() - got, int64_t(got));
-    if (n < 0) throw EStreamError("cannot read " + name + ": " + std::strerror(errno));
-    got += size_t(n);
-    if (got < bytes.size()) break;
-    // On past the size fstat gave, should the file have grown.
-    uint8_t next = 0;
-    const int64_t more = ReadFullAt(fd, &next, 1, int64_t(got));
-    if (more < 0) throw EStreamError("cannot read " + name + ": " + std::strerror(errno));
-    if (more == 0) break;
-    bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
-    bytes[got++] = next;
-  }
-  bytes.resize(got);
+  if (!ReadWholeFd(fd, bytes)) throw EStreamError(ErrnoText("cannot read", name, errno));
   return bytes;
 }
 

@@ -15,10 +15,6 @@ namespace {
 
 constexpr size_t kReadAhead = 64 * 1024;
 
-std::string ErrnoText(const char* what, const std::string& name, int err) {
-  return std::string(what) + " " + name + ": " + std::strerror(err);
-}
-
 // Bytes that can be moved from pos on in a stream of the given size.
 size_t Available(int64_t pos, int64_t size, size_t count) {
   if (pos >= size) return 0;
@@ -176,6 +172,7 @@ size_t TFileWriteStream::Write(const void* buffer, size_t count) {
   const auto* src = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {
+    if (const int err = WriteFault(fd_, count - done)) throw EWriteError(ErrnoText("Cannot write", name_, err));
     const ssize_t n = ::pwrite(fd_, src + done, count - done, static_cast<off_t>(pos_ + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;

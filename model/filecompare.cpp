@@ -22,6 +22,7 @@
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "platform/PathNames.h"
+#include "platform/RuntimeText.h"
 #include "platform/WholeReadWrite.h"
 
 namespace {
@@ -35,9 +36,6 @@ constexpr size_t kReadAhead = 16u << 20;
 // Offsets, lengths and buffers of direct reads are multiples of this (the
 // largest logical block size of common disks).
 constexpr size_t kDirectAlign = 4096;
-
-// Rounds to the nearest integer, halves to even.
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 // An open read-only file that closes itself.
 class TReadFd {
@@ -295,8 +293,8 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, boo
   // first (its source, mostly in the cache after the copy) one ahead.
   TAheadReader first(fd1, chunk, false, 1), second(fd2, chunk, secondFromDisk, 3);
 
-  const int64_t blocks = RoundEven(double(length) / double(bs) + 0.5);
-  int64_t interval = RoundEven(double(blocks) / 50.0);
+  const int64_t blocks = RoundBankers(double(length) / double(bs) + 0.5);
+  int64_t interval = RoundBankers(double(blocks) / 50.0);
   if (interval < 1) interval = 1;
   using Clock = std::chrono::steady_clock;
   auto lastReport = Clock::now();
@@ -310,7 +308,7 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, boo
     const uint64_t stretchEnd = std::min({length, s1.End, s2.End});
     if (!s1.Data && !s2.Data) {
       pos = stretchEnd;
-      Percent = int32_t(RoundEven(double(pos / bs) / double(blocks) * 100.0));
+      Percent = int32_t(RoundBankers(double(pos / bs) / double(blocks) * 100.0));
       Progress();
       continue;
     }
@@ -350,8 +348,8 @@ bool TFilecompare::Run(int fd1, int fd2, uint64_t length, int32_t blockSize, boo
       if (blockStart && int64_t(blockNo) % interval == 0) {
         auto now = Clock::now();
         double secs = std::chrono::duration<double>(now - lastReport).count();
-        if (secs > 0) Speed = int32_t(RoundEven(double(interval) * double(bs) / (secs * 1e6)));
-        Percent = int32_t(RoundEven(double(blockNo) / double(blocks) * 100.0));
+        if (secs > 0) Speed = int32_t(RoundBankers(double(interval) * double(bs) / (secs * 1e6)));
+        Percent = int32_t(RoundBankers(double(blockNo) / double(blocks) * 100.0));
         Progress();
         lastReport = now;
       }

@@ -71,18 +71,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing) {
     ::close(fd);
     return false;
   }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
+  const bool read = ReadWholeFd(fd, bytes);
+  if (!read) bytes.clear();
   ::close(fd);
-  return true;
+  return read;
 }

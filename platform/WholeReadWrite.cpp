@@ -1,19 +1,37 @@
 // Reads and writes that go on until every byte is moved.
 #include "platform/WholeReadWrite.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
 std::atomic<TReadFaultHook> gReadFault{nullptr};
+std::atomic<TWriteFaultHook> gWriteFault{nullptr};
 
 }  // namespace
 
+std::string ErrnoText(std::string_view what, const std::string& name, int err) {
+  char buffer[256] = {};
+  // The GNU strerror_r gives its text (maybe not in the buffer), and unlike
+  // strerror it may be called from several threads at once.
+  const char* text = ::strerror_r(err, buffer, sizeof buffer);
+  return std::string(what) + " " + name + ": " + text;
+}
+
 void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }
+void SetWriteFaultHook(TWriteFaultHook hook) { gWriteFault.store(hook); }
+
+int WriteFault(int fd, size_t count) {
+  const TWriteFaultHook fault = gWriteFault.load(std::memory_order_relaxed);
+  return fault ? fault(fd, count) : 0;
+}
 
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
   auto* at = static_cast<unsigned char*>(buffer);
@@ -36,10 +54,44 @@ int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset) {
   return static_cast<int64_t>(got);
 }
 
+namespace {
+
+template <class TBuffer>
+bool ReadWhole(int fd, TBuffer& bytes) {
+  struct stat st {};
+  bytes.clear();
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(size_t(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    const int64_t n = ReadFullAt(fd, bytes.data() + got, bytes.size() - got, int64_t(got));
+    if (n < 0) return false;
+    got += size_t(n);
+    if (got < bytes.size()) break;
+    // One byte more tells whether the file grew.
+    char next = 0;
+    const int64_t more = ReadFullAt(fd, &next, 1, int64_t(got));
+    if (more < 0) return false;
+    if (more == 0) break;
+    bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+    bytes[got++] = static_cast<typename TBuffer::value_type>(next);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFd(int fd, std::vector<uint8_t>& bytes) { return ReadWhole(fd, bytes); }
+bool ReadWholeFd(int fd, std::string& bytes) { return ReadWhole(fd, bytes); }
+
 bool WriteFull(int fd, const void* buffer, size_t count) {
   const auto* at = static_cast<const unsigned char*>(buffer);
   size_t done = 0;
   while (done < count) {
+    if (const int err = WriteFault(fd, count - done)) {
+      errno = err;
+      return false;
+    }
     const ssize_t n = ::write(fd, at + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -4,16 +4,37 @@
 // tried again.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Reads up to `count` bytes at `offset` (pread); returns how many arrived,
 // fewer only where the file ends, or -1 with errno on a read error.
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
+// The whole file open at `fd`, from its start, into `bytes` (on past the
+// size fstat gave, should the file have grown); false with errno on a read
+// error.
+bool ReadWholeFd(int fd, std::vector<uint8_t>& bytes);
+bool ReadWholeFd(int fd, std::string& bytes);
 // Writes all `count` bytes at the file position (write); false with errno
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
+
+// "what name: reason" for the error number `err` (the system's text of it),
+// the form every file error message takes.
+std::string ErrnoText(std::string_view what, const std::string& name, int err);
 
 // A read fault for tests: while a hook is set, ReadFullAt asks it before each
 // read and fails with the errno it returns (0: the read goes on). Null
 // removes it.
 using TReadFaultHook = int (*)(int fd, int64_t offset, size_t count);
 void SetReadFaultHook(TReadFaultHook hook);
+
+// A write fault for tests (a disk that fills up): while a hook is set, every
+// write of file data (WriteFull, the model's file streams and file copies)
+// asks it first with the descriptor and the count and fails with the errno it
+// returns (0: the write goes on). Null removes it.
+using TWriteFaultHook = int (*)(int fd, size_t count);
+void SetWriteFaultHook(TWriteFaultHook hook);
+// The hook's answer for a write of `count` bytes to `fd`; 0 without a hook.
+int WriteFault(int fd, size_t count);

@@ -317,24 +317,13 @@ CPP_HEAD = r'''// The built-in table of EXIF and TIFF tag definitions: IFD0, IFD
 
 #include "exif/ExifTagDefsTexts.h"
 #include "exif/imgExifSpecialTags.h"
+#include "exif/imgTagDefRows.h"
 
 using namespace ExifTagTexts;
 
 namespace {
 
-struct TExifTagRow {
-  uint32_t TagID;
-  std::string_view Name;
-  uint8_t TagType;
-  uint16_t Count;
-  std::string_view Description;
-  std::string_view LookupTable;
-  std::string_view FormatString;
-  TTagClass TagClass;  // nullptr: the default class of the type
-  uint8_t Options;
-};
-
-constexpr TExifTagRow ExifTagRows[] = {
+constexpr TTagDefRow ExifTagRows[] = {
 '''
 
 CPP_TAIL = r'''};
@@ -345,7 +334,7 @@ std::unique_ptr<TTagDefList>& ExifTagDefsStorage() {
 }
 
 // Each row through the add operation of its TIFF type.
-void AddExifTagRow(TTagDefList& list, const TExifTagRow& r) {
+void AddExifTagRow(TTagDefList& list, const TTagDefRow& r) {
   switch (r.TagType) {
     case ttUInt8:
       list.AddByteTag(r.TagID, r.Name, r.Count, r.Description, r.LookupTable, r.FormatString,
@@ -396,7 +385,7 @@ void BuildExifTagDefs() {
   auto& list = ExifTagDefsStorage();
   if (!list) list = std::make_unique<TTagDefList>();
   list->Clear();
-  for (const TExifTagRow& row : std::span(ExifTagRows)) AddExifTagRow(*list, row);
+  for (const TTagDefRow& row : std::span(ExifTagRows)) AddExifTagRow(*list, row);
 }
 
 const TTagDefList& ExifTagDefs() {

@@ -11,6 +11,8 @@ Input : a Markdown text (the only argument) that holds the eleven definition
 Output: exif/imgMakerNotes<Make>TagDefs.cpp, one file per make, each with the
         rows of its table(s) in the tables' order (duplicate tag numbers
         kept where they stand) and one Build...TagDefs function per table.
+        The row type and the function that adds rows to a list stand once,
+        in exif/imgTagDefRows.h.
 
 The build does not run this script; its outputs are committed.  Run it from
 anywhere:  python3 tools/gen_makernote_tagdefs.py TABLES.md
@@ -198,28 +200,13 @@ def write_make(make, tables):
     out.append("// twice, the earlier row answers every look-up.")
     out.append('#include "exif/imgMakerNotes%s.h"' % make)
     out.append("")
-    out.append("#include <iterator>")
-    out.append("#include <span>")
-    out.append("")
-    for inc in sorted(includes - {"exif/imgMakerNotes%s.h" % make}):
+    for inc in sorted((includes | {"exif/imgTagDefRows.h"}) - {"exif/imgMakerNotes%s.h" % make}):
         out.append('#include "%s"' % inc)
     out.append("")
     out.append("namespace {")
     out.append("")
-    out.append("struct TMakerNoteTagRow {")
-    out.append("  uint32_t TagID;")
-    out.append("  std::string_view Name;")
-    out.append("  uint8_t TagType;")
-    out.append("  uint16_t Count;")
-    out.append("  std::string_view Description;")
-    out.append("  std::string_view LookupTable;")
-    out.append("  std::string_view FormatString;")
-    out.append("  TTagClass TagClass;  // nullptr: the default class of the type")
-    out.append("  uint8_t Options;")
-    out.append("};")
-    out.append("")
     for func, rows in tables:
-        out.append("constexpr TMakerNoteTagRow %sRows[] = {" % func[len("Build"):])
+        out.append("constexpr TTagDefRow %sRows[] = {" % func[len("Build"):])
         for r in rows:
             cls = "&%s::Class" % r["cls"] if r["cls"] else "nullptr"
             out.append("    {0x%08X, %s, %d, %d, %s, %s, %s, %s, %d}," % (
@@ -227,16 +214,10 @@ def write_make(make, tables):
                 cpp_string(r["lookup"]), cpp_string(r["fmt"]), cls, r["options"]))
         out.append("};")
         out.append("")
-    out.append("void AddRows(TTagDefList& list, std::span<const TMakerNoteTagRow> rows) {")
-    out.append("  for (const TMakerNoteTagRow& r : rows)")
-    out.append("    list.AddTag(r.TagID, r.Name, r.TagType, r.Count, r.Description, r.LookupTable,")
-    out.append("                r.FormatString, r.TagClass, r.Options);")
-    out.append("}")
-    out.append("")
     out.append("}  // namespace")
     out.append("")
     for func, rows in tables:
-        out.append("void %s(TTagDefList& list) { AddRows(list, %sRows); }" % (func, func[len("Build"):]))
+        out.append("void %s(TTagDefList& list) { AddTagDefRows(list, %sRows); }" % (func, func[len("Build"):]))
         out.append("")
     path = os.path.join(ROOT, "exif", "imgMakerNotes%sTagDefs.cpp" % make)
     with open(path, "w", encoding="utf-8", newline="\n") as f:

@@ -799,3 +799,102 @@ TEST_F(PhotoCopyProofTest, AskedValuesAreWrittenAsReadersExpect) {
     for (const std::string& w : defects(Out(c.Name))) EXPECT_TRUE(before.count(w)) << w;
   }
 }
+
+namespace {
+
+// A TIFF block's numbers in its byte order.
+struct TTiffView {
+  const Bytes& B;
+  size_t At;  // the TIFF header's position
+  bool Big;
+  uint32_t U16(size_t p) const {
+    return Big ? uint32_t(B[At + p]) << 8 | B[At + p + 1] : uint32_t(B[At + p + 1]) << 8 | B[At + p];
+  }
+  uint32_t U32(size_t p) const { return Big ? U16(p) << 16 | U16(p + 2) : U16(p + 2) << 16 | U16(p); }
+  // The position (from the TIFF header) of the entry of `tag` in the directory at `dir`.
+  size_t Entry(size_t dir, uint16_t tag) const {
+    for (uint32_t i = 0; i < U16(dir); ++i)
+      if (U16(dir + 2 + 12 * i) == tag) return dir + 2 + 12 * i;
+    ADD_FAILURE() << "no entry " << tag;
+    return 0;
+  }
+};
+
+}  // namespace
+
+// A maker note of a known layout whose offsets count from the TIFF header:
+// one of its values, stored apart, given an offset past the end of the EXIF
+// block (or onto the date text the copy rewrites). A copy that puts new data
+// there would hand the note's readers new bytes: it is refused with the
+// reason. A copy that leaves those bytes as they were (a cleared place adds
+// nothing) is made. A note of another layout (offsets from the note) stays
+// as it is.
+TEST_F(PhotoCopyProofTest, AMakerNoteOffsetOntoNewDataFailsTheCopy) {
+  const std::string samples = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/";
+  enum class TOnto { BlockEnd, DateText };
+  struct TCase {
+    const char* File;
+    size_t DirInNote;  // the note's directory, from its first byte
+    bool NoteBig;      // the note's byte order (else the EXIF block's)
+    TOnto Onto;
+    bool Known;        // a layout whose offsets count from the TIFF header
+  };
+  const TCase cases[] = {
+      {"Canon_PowerShot_S40.jpg", 0, false, TOnto::BlockEnd, true},
+      {"Canon_PowerShot_S40.jpg", 0, false, TOnto::DateText, true},
+      {"olympus-c960.jpg", 8, false, TOnto::BlockEnd, true},
+      {"sanyo-vpcg250.jpg", 8, false, TOnto::BlockEnd, true},
+      {"Konica_Minolta_DiMAGE_Z3.jpg", 0, true, TOnto::BlockEnd, true},
+      // Nikon's offsets count from the TIFF header inside the note.
+      {"DSCN0010.jpg", 18, false, TOnto::BlockEnd, false},
+  };
+  int index = 0;
+  for (const TCase& c : cases) {
+    Bytes photo = ReadFile(samples + c.File);
+    const TJpegSegment s = FirstExifSegment(photo);
+    const size_t tiff = size_t(s.PayloadStart) + 6, blockSize = size_t(s.Present) - 6;
+    const TTiffView t{photo, tiff, photo[tiff] == 'M'};
+    const size_t exif = t.U32(t.Entry(t.U32(4), 0x8769) + 8);
+    const size_t note = t.U32(t.Entry(exif, 0x927C) + 8);
+    const size_t date = t.U32(t.Entry(exif, 0x9003) + 8);
+    // The note's first value stored apart gets the bad offset.
+    const size_t noteBase = c.Known ? 0 : note + 10;  // Nikon: its own TIFF header
+    const TTiffView n{photo, tiff + noteBase, c.Known ? (c.NoteBig || t.Big) : photo[tiff + note + 10] == 'M'};
+    const size_t dir = note + c.DirInNote - noteBase;
+    size_t entry = 0;
+    for (uint32_t i = 0; i < n.U16(dir) && entry == 0; ++i) {
+      const size_t e = dir + 2 + 12 * i;
+      const uint32_t type = n.U16(e + 2);
+      const uint32_t size = type == 3 || type == 8 ? 2 : type == 4 || type == 9 ? 4 : type == 5 || type == 10 ? 8 : 1;
+      if (type >= 1 && type <= 10 && uint64_t(n.U32(e + 4)) * size > 8) entry = e;
+    }
+    ASSERT_NE(entry, 0u) << c.File;
+    const uint32_t bad = c.Onto == TOnto::DateText ? uint32_t(date) : uint32_t((blockSize + 1) & ~size_t(1)) - uint32_t(noteBase);
+    for (int k = 0; k < 4; ++k)
+      photo[tiff + noteBase + entry + 8 + size_t(k)] = uint8_t(n.Big ? bad >> (24 - 8 * k) : bad >> (8 * k));
+    const uint16_t badTag = uint16_t(n.U16(entry));
+    for (const int change : {1, 2, 3}) {  // a new time, a new place, a cleared place
+      const std::string name = std::to_string(++index) + "_" + c.File;
+      SCOPED_TRACE(name);
+      WriteFile((dir_.Path() / name).string(), photo);
+      TMP4File& f = AddPhoto(dir_.Path() / name, name);
+      AskOne(f, change == 1, change == 2 ? 40.5 : 0);
+      host_.ErrorLog.clear();
+      const bool copied = CopyPhoto(f);
+      // A new time adds the GPS date; a new place the position; either
+      // rewrites the date text or lands after the block.
+      const bool lands = c.Known && (c.Onto == TOnto::BlockEnd ? change != 3 : change == 1);
+      if (lands) {
+        EXPECT_FALSE(copied);
+        EXPECT_FALSE(fs::exists(Out(name)));
+        EXPECT_NE(::testing::PrintToString(host_.ErrorLog)
+                      .find("a maker-note offset lands on new data in the copy: MakerNote tag $" +
+                            IntToHex(int64_t(badTag), 4)),
+                  std::string::npos)
+            << ::testing::PrintToString(host_.ErrorLog);
+      } else {
+        EXPECT_TRUE(copied) << ::testing::PrintToString(host_.ErrorLog);
+      }
+    }
+  }
+}

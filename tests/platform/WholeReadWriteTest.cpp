@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "platform/WholeReadWrite.h"
@@ -42,4 +43,44 @@ TEST(WholeReadWrite, FailuresComeBackWithTheirErrno) {
   EXPECT_EQ(errno, ENOSPC);
   ::close(full);
   EXPECT_TRUE(WriteFull(-1, buffer, 0));  // nothing to write is no failure
+}
+
+namespace {
+int FailEveryRead(int, int64_t, size_t) { return EIO; }
+int FailEveryWrite(int, size_t) { return ENOSPC; }
+}  // namespace
+
+// The whole file from its start whatever its size, and a read error as an
+// error, never as a shorter file.
+TEST(WholeReadWrite, WholeFileReadsEveryByteOrFails) {
+  for (const size_t size : {size_t(0), size_t(1), size_t(4096), size_t(70001)}) {
+    SCOPED_TRACE(size);
+    char name[] = "/tmp/veltrano-wholeio-XXXXXX";
+    const int file = ::mkstemp(name);
+    ASSERT_GE(file, 0);
+    ::unlink(name);
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+    ASSERT_TRUE(WriteFull(file, bytes.data(), bytes.size()));
+    std::vector<uint8_t> got = {9, 9};
+    ASSERT_TRUE(ReadWholeFd(file, got));
+    EXPECT_EQ(got, bytes);
+    std::string text = "left over";
+    ASSERT_TRUE(ReadWholeFd(file, text));
+    EXPECT_EQ(text, std::string(bytes.begin(), bytes.end()));
+    SetReadFaultHook(&FailEveryRead);
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFd(file, got));
+    EXPECT_EQ(errno, EIO);
+    SetReadFaultHook(nullptr);
+    SetWriteFaultHook(&FailEveryWrite);
+    errno = 0;
+    EXPECT_EQ(WriteFull(file, bytes.data(), bytes.size()), bytes.empty());
+    if (!bytes.empty()) {
+      EXPECT_EQ(errno, ENOSPC);
+    }
+    SetWriteFaultHook(nullptr);
+    ::close(file);
+  }
+  EXPECT_EQ(ErrnoText("Cannot read", "/a/b.jpg", EIO), "Cannot read /a/b.jpg: Input/output error");
 }
