@@ -60,8 +60,8 @@ struct TCopyXtraItem {
   std::vector<uint8_t> Value;
 };
 
-// The order of one copy. The names of the fields are those of TMP4File
-// they are taken from.
+// The order of one copy. The fields are named as the TMP4File fields they
+// are taken from (the item lists from its edited lists).
 struct TCopyOrder {
   int32_t FileID = 0;
   bool IsMP4 = false;
