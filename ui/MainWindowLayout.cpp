@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
+
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
@@ -50,6 +52,30 @@ QTimer* NewTimer(QObject* owner, QTimer*& member, const char* name, int interval
   member->setInterval(interval);
   return member;
 }
+
+// Runs a step once from the event loop after any move or resize of the
+// widgets it watches.
+class TLayoutFollower : public QObject {
+ public:
+  TLayoutFollower(QObject* owner, std::function<void()> step) : QObject(owner), FStep(std::move(step)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show) && !FPending) {
+      FPending = true;
+      QTimer::singleShot(0, this, [this] {
+        FPending = false;
+        FStep();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FStep;
+  bool FPending = false;
+};
 
 }  // namespace
 
@@ -328,6 +354,7 @@ void TForm1::BuildTutorialCallouts() {
     c.Member->SetColor(QColor(0xFF, 0xE0, 0x80));
     c.Member->setFrameShape(QFrame::Box);
     auto* l = HBox(c.Member, 4, 0);
+    l->setContentsMargins(4, 1, 4, 1);  // as low as a menu title, to stand in the menu bar
     auto* label = Named(new QLabel(QString::fromLatin1(c.Text), c.Member),
                         (std::string(c.Name) + "Label").c_str());
     l->addWidget(label);
@@ -335,6 +362,12 @@ void TForm1::BuildTutorialCallouts() {
     c.Member->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.Member->hide();
   }
+  // The callouts follow their anchors: a move or resize of the window or of
+  // a control they stand beside places them again (once, from the event loop).
+  auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
+                                                    TabButton3, btnSelectTargetFolder, btnGoProcess})
+    w->installEventFilter(follower);
 }
 
 void TForm1::StyleCaptionLabels() {

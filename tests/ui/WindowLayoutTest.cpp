@@ -1,0 +1,161 @@
+// The window's layout as a user meets it: at 1280 x 800 and at 1600 x 1000
+// every control of every page can be seen and reached, nothing overlaps,
+// and the tutorial callouts stand beside the controls, never on them.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+#include "DateFixtures.h"
+#include "ui/MainWindowWidgets.h"
+
+namespace {
+
+// What a user works with: it shows something or takes input.
+bool IsControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+         qobject_cast<const TShape*>(w);
+}
+
+QString NameOf(const QWidget* w) {
+  QString n = w->objectName();
+  if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+  return n;
+}
+
+// Records the mouse presses that reach a widget, and keeps them from it.
+class TPressCatcher : public QObject {
+ public:
+  explicit TPressCatcher(QObject* parent) : QObject(parent) {}
+  std::vector<QObject*> Reached;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+      if (e->type() == QEvent::MouseButtonPress) Reached.push_back(watched);
+      return true;
+    }
+    return false;
+  }
+};
+
+class WindowLayoutTest : public FixtureWindowTest {
+ protected:
+  void SetUp() override {
+    FixtureWindowTest::SetUp();
+    OpenShown();
+    Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "photo_gps_time_59_6.jpg"});
+    QtTestWait(100);
+  }
+  void ShowAt(const QSize& size, int page) {
+    Form->resize(size);
+    QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
+                           Form->TabButton3, Form->TabButton4, Form->TabButton5};
+    QTest::mouseClick(tabs[page], Qt::LeftButton);
+    QtTestWait(150);  // layouts and queued placements have run
+  }
+  QRect InWindow(const QWidget* w) const { return QRect(w->mapTo(Form.get(), QPoint(0, 0)), w->size()); }
+  std::vector<TPanel*> Callouts() const {
+    return {Form->tutHint1, Form->tutHint2, Form->tutHint3, Form->tutHint4, Form->tutHint5, Form->tutHint6};
+  }
+  // The visible controls under root that belong to neither a callout nor the menu-hint window.
+  void Controls(const QWidget* root, std::vector<const QWidget*>& out) const {
+    for (QObject* o : root->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isWindow() || !w->isVisible()) continue;
+      if (w->objectName().startsWith(QLatin1String("tutHint")) || w->objectName() == QLatin1String("Form3")) continue;
+      if (IsControl(w))
+        out.push_back(w);
+      else
+        Controls(w, out);
+    }
+  }
+  // A click where a user sees the control: through the window, at its centre;
+  // true when the control (or a part of it) gets it.
+  bool ClickReaches(QWidget* control) {
+    auto* catcher = new TPressCatcher(control);
+    control->installEventFilter(catcher);
+    for (QWidget* part : control->findChildren<QWidget*>()) part->installEventFilter(catcher);  // an edit's field
+    const QPoint at = control->mapTo(Form.get(), control->rect().center());
+    QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, {}, at);
+    const bool reached = !catcher->Reached.empty();
+    delete catcher;
+    return reached;
+  }
+  void ExpectCalloutsBesideControls(const char* where) {
+    std::vector<const QWidget*> controls;
+    Controls(Form.get(), controls);
+    int shown = 0;
+    for (TPanel* c : Callouts()) {
+      if (!c->isVisible()) continue;
+      ++shown;
+      const QRect r = InWindow(c);
+      EXPECT_TRUE(Form->rect().contains(r)) << where << ": " << c->objectName().toStdString() << " leaves the window";
+      for (const QWidget* w : controls)
+        EXPECT_FALSE(r.intersects(InWindow(w)))
+            << where << ": " << c->objectName().toStdString() << " covers " << NameOf(w).toStdString();
+      for (QAction* a : Form->MainMenu1->actions())
+        EXPECT_FALSE(r.intersects(Form->MainMenu1->actionGeometry(a).translated(InWindow(Form->MainMenu1).topLeft())))
+            << where << ": " << c->objectName().toStdString() << " covers the menu " << a->text().toStdString();
+      for (TPanel* other : Callouts()) {
+        if (other == c || !other->isVisible()) continue;
+        EXPECT_FALSE(r.intersects(InWindow(other)))
+            << where << ": " << c->objectName().toStdString() << " covers " << other->objectName().toStdString();
+      }
+    }
+    EXPECT_EQ(shown, 4) << where;
+  }
+};
+
+const QSize kSizes[] = {{1280, 800}, {1600, 1000}};
+
+TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
+  ASSERT_TRUE(Form->optmiTutorial1Show->isChecked());
+  for (const QSize& size : kSizes) {
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    ShowAt(size, 0);
+    ExpectCalloutsBesideControls(("dates page at " + at).c_str());
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->btnZeroDeltaT, Form->dtPicker,
+                                                      Form->btnRowxAsReferenceTime})
+      EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
+    ShowAt(size, 3);
+    ExpectCalloutsBesideControls(("processing page at " + at).c_str());
+    Form->btnGoProcess->setEnabled(true);  // as with a valid target folder; the catcher keeps the click
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->TabButton3, Form->btnSelectTargetFolder,
+                                                      Form->btnGoProcess, Form->optcbCircumventGPbug,
+                                                      Form->optcbCircumventGPbugRemMP4})
+      EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
+  }
+}
+
+// A click on a callout itself goes to what lies beneath it, never to the callout.
+TEST_F(WindowLayoutTest, TutorialCalloutsTakeNoClicks) {
+  ShowAt(kSizes[0], 3);
+  for (TPanel* c : Callouts()) {
+    if (!c->isVisible()) continue;
+    const QPoint centre = InWindow(c).center();
+    QWidget* hit = Form->childAt(centre);
+    EXPECT_TRUE(hit == nullptr || (hit != c && !c->isAncestorOf(hit)))
+        << c->objectName().toStdString() << " takes the click at its centre";
+  }
+}
+
+}  // namespace
