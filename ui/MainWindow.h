@@ -250,7 +250,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void FillGeneralInfoPhoto();
   TVideoPreview* FVideoPreview = nullptr;  // the player (also vlcPlayer)
   QToolButton *btnBOOLPreviewTAB1 = nullptr, *btnBOOLPreviewTAB2 = nullptr, *btnBOOLPreviewTAB3 = nullptr;
-  QLabel* lblPreviewTime = nullptr;  // the control bar's time label
+  QLabel* lblTime = nullptr;  // the control bar's time label
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;
   // ---- processing tab and write run (ProcessingTab.cpp, CopyProgress.cpp) ----
@@ -522,9 +522,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
   QDateTimeEdit* dtPicker = nullptr;
   QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
-  QLineEdit* edtOffset = nullptr;
-  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr,
-         *lblRootTimeSource = nullptr, *lblTime = nullptr;
+  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
   QCheckBox *cbAutZeroRootTime = nullptr, *optcbAutoHideEmptyColumns = nullptr;
   QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr,
               *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
@@ -630,7 +628,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TPanel* pnlPreviewT5 = nullptr;
 
   // page 6: parked controls, data tables, special options
-  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr, *plCheckBox2 = nullptr;
+  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr;
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
   QPushButton* Button1 = nullptr;

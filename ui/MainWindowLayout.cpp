@@ -113,6 +113,9 @@ void TForm1::BuildControls() {
   BuildPageMeta();
   BuildPageProcess();
   BuildPageAtoms();
+  // The box page's "Only atom" box and caret offset go by their design names.
+  cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));
+  edtHexOffset->setObjectName(QStringLiteral("edtOffset"));
   BuildPageViewer();
   BuildPageParking();
   // The shared controls start on the dates page; the video window is parked.

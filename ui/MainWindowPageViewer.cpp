@@ -54,9 +54,9 @@ void TForm1::BuildVideoPreview() {
   vlcPlayer = FVideoPreview;
 
   // The control bar's time label sits between the slider and the knob.
-  lblPreviewTime = Named(new QLabel(QStringLiteral("00:00:00"), pnlVideoControls), "lblPreviewTime");
+  NEW_CONTROL(lblTime, QLabel, QStringLiteral("00:00:00"), pnlVideoControls);
   if (auto* bar = qobject_cast<QBoxLayout*>(pnlVideoControls->layout()))
-    bar->insertWidget(bar->indexOf(rpbVolume), lblPreviewTime);
+    bar->insertWidget(bar->indexOf(rpbVolume), lblTime);
   trkPosition2->setRange(0, 0);
   trkPosition2->setProperty("tag", 0);
   trkPosition2->setToolTip(QStringLiteral("00:00:00"));

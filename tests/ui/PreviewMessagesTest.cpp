@@ -54,7 +54,7 @@ TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
   }
   QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, to);
   QtTestWait(500);
-  const QString shown = Form->lblPreviewTime->text();
+  const QString shown = Form->lblTime->text();
   ASSERT_GT(s->value(), s->maximum() / 2) << "the drag did not move the slider";
   EXPECT_NE(shown, QStringLiteral("00:00:00"));
   EXPECT_TRUE(shown == QStringLiteral("00:00:02") || shown == QStringLiteral("00:00:03")) << shown.toStdString();
