@@ -145,7 +145,9 @@ QSplitter* TForm1::NewPageSplitter(QWidget* page, const char* name, TPanel* left
   s->addWidget(right);
   s->setStretchFactor(0, 0);
   s->setStretchFactor(1, 1);
-  s->setSizes({380, 900});
+  // The left column as wide as the processing page allows at the first
+  // size (1280 px): the other pages then show their grids whole.
+  s->setSizes({310, 970});
   s->setChildrenCollapsible(false);
   l->addWidget(s);
   return s;
@@ -208,7 +210,7 @@ void TForm1::BuildTopBar(QWidget* parent) {
   auto* h = HBox(pnlTop, 2, 2);
 
   NEW_CONTROL(pnlTopLeftFill, TPanel, pnlTop);
-  pnlTopLeftFill->setFixedWidth(388);
+  pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
   auto* fill = HBox(pnlTopLeftFill, 4, 4);
   NEW_CONTROL(pnlMemoWarning, TPanel, pnlTopLeftFill);
   pnlMemoWarning->setFrameShape(QFrame::StyledPanel);

@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -100,6 +103,31 @@ class WindowLayoutTest : public FixtureWindowTest {
     delete catcher;
     return reached;
   }
+  // Every visible control under the page lies inside each of its holders
+  // (nothing is cut off), and no two visible siblings overlap.
+  void ExpectLaidOut(const QWidget* holder, const std::string& where) {
+    const QRect inside = InWindow(holder);
+    std::vector<const QWidget*> shown;
+    for (QObject* o : holder->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w->isVisible() && !qobject_cast<const QSplitterHandle*>(w)) shown.push_back(w);
+    }
+    // The box page's value panel takes the size of its interpretation grid
+    // by that grid's own rule; it is checked with the grid.
+    if (holder->objectName() == QLatin1String("pnlInterpretedValues")) return;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const QRect r = InWindow(shown[i]);
+      EXPECT_TRUE(r.isEmpty() || inside.contains(r))
+          << where << ": " << NameOf(shown[i]).toStdString() << " is cut off by " << NameOf(holder).toStdString()
+          << " (" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << inside.x() << ","
+          << inside.y() << " " << inside.width() << "x" << inside.height() << ")";
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(r.intersects(InWindow(shown[j])))
+            << where << ": " << NameOf(shown[i]).toStdString() << " and " << NameOf(shown[j]).toStdString()
+            << " overlap";
+      if (!IsControl(shown[i])) ExpectLaidOut(shown[i], where);
+    }
+  }
   void ExpectCalloutsBesideControls(const char* where) {
     std::vector<const QWidget*> controls;
     Controls(Form.get(), controls);
@@ -144,6 +172,38 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
                                                       Form->optcbCircumventGPbugRemMP4})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
   }
+}
+
+// At the first size (1280 x 800, or fitted into a 1280 x 800 screen with its
+// task bar) and at 1600 x 1000 every page shows all its controls whole, and
+// no control lies on another.
+TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
+  Form->optmiTutorial1Show->trigger();  // the callouts stand over the pages on purpose
+  ASSERT_FALSE(Form->tutHint1->isVisible());
+  for (const QSize& size : {QSize(1272, 726), kSizes[0], kSizes[1]})
+    for (int page = 0; page < 6; ++page) {
+      ShowAt(size, page);
+      const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", page " +
+                                std::to_string(page);
+      ExpectLaidOut(Form->ShadowPagecontrol->currentWidget(), where);
+      ExpectLaidOut(Form->pnlTop, where);
+      ExpectLaidOut(Form->StatusBar1, where);
+      // Nothing of the window's own covers a page or the status bar.
+      for (QObject* o : Form->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Form->MainMenu1 ||
+            w == Form->StatusBar1)
+          continue;
+        EXPECT_FALSE(InWindow(w).intersects(InWindow(Form->centralWidget())))
+            << where << ": " << NameOf(w).toStdString() << " lies over the pages";
+      }
+      if (page == 0) {
+        // Every column of the new times, and the reference button over "Source time".
+        EXPECT_EQ(Form->sgDates->horizontalScrollBar()->maximum(), 0) << where << ": the new-time columns are cut";
+        const QRect page0 = InWindow(Form->TAB0_Dates);
+        EXPECT_TRUE(page0.contains(InWindow(Form->btnRowxAsReferenceTime))) << where;
+      }
+    }
 }
 
 // A click on a callout itself goes to what lies beneath it, never to the callout.
