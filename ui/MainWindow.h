@@ -514,6 +514,10 @@ class TForm1 : public QMainWindow, public IModelHost {
          *pnlVideoControlsHolder6_PARK = nullptr;
   QSplitter *SplitterT0 = nullptr, *SplitterT1 = nullptr, *SplitterT2 = nullptr, *SplitterT3 = nullptr,
             *SplitterT4 = nullptr, *SplitterT5 = nullptr, *SplitterT6 = nullptr, *SplitterT7 = nullptr;
+  // The left columns of pages 0 to 4: the preview between the grid (pages 2
+  // and 4) and the general information, its height set by the user.
+  QSplitter *SplitterLeftT0 = nullptr, *SplitterLeftT1 = nullptr, *SplitterLeftT2 = nullptr,
+            *SplitterLeftT3 = nullptr, *SplitterLeftT4 = nullptr;
 
   // page 0: dates
   TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr, *pnlFilesT1 = nullptr,
@@ -673,6 +677,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void BuildPageAtoms();
   void BuildPageViewer();
   void BuildVideoPreview();
+  void SplitPreviewColumns();
   void BuildPageParking();
   void BuildSpecialOptions(QWidget* parent);
   void BuildDebugLogWindow();

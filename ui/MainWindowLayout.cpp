@@ -117,6 +117,7 @@ void TForm1::BuildControls() {
   cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));
   edtHexOffset->setObjectName(QStringLiteral("edtOffset"));
   BuildPageViewer();
+  SplitPreviewColumns();
   BuildPageParking();
   // The shared controls start on the dates page; the video window is parked.
   MoveInto(sgMain, pnlFileStringgridHOLDER0);

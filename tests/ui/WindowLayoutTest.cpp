@@ -206,6 +206,43 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
     }
 }
 
+// The preview's height is the user's: a drag of the handle under it sets
+// it, and it stays through page visits, a larger window and a restart.
+TEST_F(WindowLayoutTest, ThePreviewKeepsTheHeightTheUserGivesIt) {
+  ShowAt(kSizes[0], 2);
+  QSplitter* s = Form->SplitterLeftT2;
+  auto* pane = Form->findChild<QWidget*>(QStringLiteral("pnlPreviewPaneT2"));
+  ASSERT_TRUE(s && pane);
+  ASSERT_TRUE(pane->isAncestorOf(Form->pnlVideoHOLDER2));
+  EXPECT_GE(Form->pnlVideoHOLDER2->height(), 120);
+  const int before = pane->height();
+  QSplitterHandle* handle = s->handle(s->indexOf(pane) + 1);
+  const QPoint from = handle->rect().center();
+  const QPoint start = handle->mapToGlobal(from);  // the handle moves under the pointer
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  for (int dy = 10; dy <= 60; dy += 10) {
+    const QPoint global = start + QPoint(0, dy);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+  }
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start + QPoint(0, 60)));
+  QtTestWait(50);
+  const int set = pane->height();
+  EXPECT_NEAR(set, before + 60, 2);
+  ShowAt(kSizes[0], 0);
+  ShowAt(kSizes[0], 2);
+  EXPECT_EQ(pane->height(), set) << "after a visit of another page";
+  ShowAt(kSizes[1], 2);
+  EXPECT_EQ(pane->height(), set) << "in a larger window";
+  Form->close();
+  Close();
+  OpenShown();
+  ShowAt(kSizes[1], 2);
+  pane = Form->findChild<QWidget*>(QStringLiteral("pnlPreviewPaneT2"));
+  EXPECT_EQ(pane->height(), set) << "after a restart";
+}
+
 // A click on a callout itself goes to what lies beneath it, never to the callout.
 TEST_F(WindowLayoutTest, TutorialCalloutsTakeNoClicks) {
   ShowAt(kSizes[0], 3);
