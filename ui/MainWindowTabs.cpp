@@ -1,17 +1,10 @@
 // Switching pages, moving the shared controls to the page shown, the column
 // view of each page and the tutorial callouts.
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -111,15 +104,6 @@ void TForm1::optmiTutorial1ShowClick() { PlaceTutorialCallouts(); }
 
 namespace {
 
-// Widgets a callout must leave free: whatever shows something or takes input.
-bool IsControl(const QWidget* w) {
-  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
-         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
-         qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
-}
-
 // The places of the visible controls under root, in top's coordinates; the
 // skipped widgets and their children are left out.
 void CollectControls(const QWidget* root, const QWidget* top, const std::vector<const QWidget*>& skipped,
@@ -128,7 +112,7 @@ void CollectControls(const QWidget* root, const QWidget* top, const std::vector<
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->isWindow() || !w->isVisible()) continue;
     if (std::find(skipped.begin(), skipped.end(), w) != skipped.end()) continue;
-    if (IsControl(w))
+    if (IsWorkingControl(w))
       out.push_back(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
     else
       CollectControls(w, top, skipped, out);

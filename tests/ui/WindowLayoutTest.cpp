@@ -28,15 +28,6 @@
 
 namespace {
 
-// What a user works with: it shows something or takes input.
-bool IsControl(const QWidget* w) {
-  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
-         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
-         qobject_cast<const TShape*>(w);
-}
-
 QString NameOf(const QWidget* w) {
   QString n = w->objectName();
   if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
@@ -85,7 +76,7 @@ class WindowLayoutTest : public FixtureWindowTest {
       auto* w = qobject_cast<QWidget*>(o);
       if (!w || w->isWindow() || !w->isVisible()) continue;
       if (w->objectName().startsWith(QLatin1String("tutHint")) || w->objectName() == QLatin1String("Form3")) continue;
-      if (IsControl(w))
+      if (IsWorkingControl(w))
         out.push_back(w);
       else
         Controls(w, out);
@@ -125,7 +116,7 @@ class WindowLayoutTest : public FixtureWindowTest {
         EXPECT_FALSE(r.intersects(InWindow(shown[j])))
             << where << ": " << NameOf(shown[i]).toStdString() << " and " << NameOf(shown[j]).toStdString()
             << " overlap";
-      if (!IsControl(shown[i])) ExpectLaidOut(shown[i], where);
+      if (!IsWorkingControl(shown[i])) ExpectLaidOut(shown[i], where);
     }
   }
   void ExpectCalloutsBesideControls(const char* where) {
