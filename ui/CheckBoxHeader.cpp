@@ -118,8 +118,9 @@ void TCheckBoxHeader::PlaceBoxes() {
     box->adjustSize();
     const int y = std::max(0, (FPanel->height() - box->height()) / 2);
     box->move(x, y);
-    // A column scrolled out of the grid's view shows no box.
-    box->setVisible(gridX >= viewLeft && gridX <= viewRight);
+    // A column scrolled out of the grid's view, or so far that its box
+    // would be cut off, shows no box.
+    box->setVisible(gridX >= viewLeft && gridX + box->width() - 1 <= viewRight && x + box->width() <= FPanel->width());
   }
 }
 

@@ -246,9 +246,10 @@ void TForm1::FillDatesGrid() {
     sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
     sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
   }
+  // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
   for (int c = 3; c < 6; ++c) {
     sgDates->resizeColumnToContents(c);
-    sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 40);
+    sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 20);
   }
   btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
   ReselectRows(sgDates, selected);

@@ -10,6 +10,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
@@ -54,6 +56,34 @@ void SetPanelWidth(QWidget* panel, int width) {
       if (k != i) sizes[k] = rest / others;
   }
   s->setSizes(sizes);
+}
+
+// The splitters of the left columns, whose sizes are kept as
+// "SplitterLeftTn.Sizes" = the pane heights, comma-separated.
+std::vector<QSplitter*> PreviewSplitters(const TForm1& f) {
+  return {f.SplitterLeftT0, f.SplitterLeftT1, f.SplitterLeftT2, f.SplitterLeftT3, f.SplitterLeftT4};
+}
+
+std::string SizesKey(const QSplitter* s) { return s->objectName().toStdString() + ".Sizes"; }
+
+void ReadSplitterSizes(const TIniFile& ini, QSplitter* s) {
+  if (!s || !ini.ValueExists(kLayout, SizesKey(s))) return;
+  const QStringList parts = QString::fromStdString(ini.ReadString(kLayout, SizesKey(s), "")).split(QLatin1Char(','));
+  QList<int> sizes;
+  for (const QString& p : parts) {
+    bool ok = false;
+    const int v = p.trimmed().toInt(&ok);
+    if (!ok || v < 0) return;  // not ours: the built-in sizes stay
+    sizes << v;
+  }
+  if (sizes.size() == s->count()) s->setSizes(sizes);
+}
+
+void WriteSplitterSizes(TIniFile& ini, const QSplitter* s) {
+  if (!s) return;
+  QStringList parts;
+  for (int v : s->sizes()) parts << QString::number(v);
+  ini.WriteString(kLayout, SizesKey(s), parts.join(QLatin1Char(',')).toStdString());
 }
 
 }  // namespace
@@ -177,6 +207,7 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
   for (const auto& [key, panel] : panels)
     if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
   f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
+  for (QSplitter* sp : PreviewSplitters(f)) ReadSplitterSizes(ini, sp);
 }
 
 bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
@@ -196,5 +227,6 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   ini.WriteInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value());
   ini.WriteInteger(kLayout, "Top", g.top());
   ini.WriteInteger(kLayout, "Width", g.width());
+  for (const QSplitter* sp : PreviewSplitters(f)) WriteSplitterSizes(ini, sp);
   return ini.Save();
 }

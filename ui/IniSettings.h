@@ -1,7 +1,8 @@
 #pragma once
 // The settings unit: "kordalix.ini" (options between runs) and
-// "WINLAYOUT.INI" (size, position and panel widths of the main window), both
-// in the configuration folder.
+// "WINLAYOUT.INI" (size, position and panel widths of the main window, and
+// the pane heights of the left columns around the preview), both in the
+// configuration folder.
 //
 // kordalix.ini holds the sections "Tabs", "PreviewPrefs", "Misc" and
 // "Special". Flags are written "1"/"0" and read as true when their text

@@ -250,7 +250,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void FillGeneralInfoPhoto();
   TVideoPreview* FVideoPreview = nullptr;  // the player (also vlcPlayer)
   QToolButton *btnBOOLPreviewTAB1 = nullptr, *btnBOOLPreviewTAB2 = nullptr, *btnBOOLPreviewTAB3 = nullptr;
-  QLabel* lblPreviewTime = nullptr;  // the control bar's time label
+  QLabel* lblTime = nullptr;  // the control bar's time label
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;
   // ---- processing tab and write run (ProcessingTab.cpp, CopyProgress.cpp) ----
@@ -514,6 +514,10 @@ class TForm1 : public QMainWindow, public IModelHost {
          *pnlVideoControlsHolder6_PARK = nullptr;
   QSplitter *SplitterT0 = nullptr, *SplitterT1 = nullptr, *SplitterT2 = nullptr, *SplitterT3 = nullptr,
             *SplitterT4 = nullptr, *SplitterT5 = nullptr, *SplitterT6 = nullptr, *SplitterT7 = nullptr;
+  // The left columns of pages 0 to 4: the preview between the grid (pages 2
+  // and 4) and the general information, its height set by the user.
+  QSplitter *SplitterLeftT0 = nullptr, *SplitterLeftT1 = nullptr, *SplitterLeftT2 = nullptr,
+            *SplitterLeftT3 = nullptr, *SplitterLeftT4 = nullptr;
 
   // page 0: dates
   TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr, *pnlFilesT1 = nullptr,
@@ -522,9 +526,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
   QDateTimeEdit* dtPicker = nullptr;
   QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
-  QLineEdit* edtOffset = nullptr;
-  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr,
-         *lblRootTimeSource = nullptr, *lblTime = nullptr;
+  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
   QCheckBox *cbAutZeroRootTime = nullptr, *optcbAutoHideEmptyColumns = nullptr;
   QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr,
               *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
@@ -630,7 +632,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   TPanel* pnlPreviewT5 = nullptr;
 
   // page 6: parked controls, data tables, special options
-  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr, *plCheckBox2 = nullptr;
+  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr;
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
   QPushButton* Button1 = nullptr;
@@ -675,6 +677,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void BuildPageAtoms();
   void BuildPageViewer();
   void BuildVideoPreview();
+  void SplitPreviewColumns();
   void BuildPageParking();
   void BuildSpecialOptions(QWidget* parent);
   void BuildDebugLogWindow();

@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
+
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
@@ -50,6 +52,30 @@ QTimer* NewTimer(QObject* owner, QTimer*& member, const char* name, int interval
   member->setInterval(interval);
   return member;
 }
+
+// Runs a step once from the event loop after any move or resize of the
+// widgets it watches.
+class TLayoutFollower : public QObject {
+ public:
+  TLayoutFollower(QObject* owner, std::function<void()> step) : QObject(owner), FStep(std::move(step)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show) && !FPending) {
+      FPending = true;
+      QTimer::singleShot(0, this, [this] {
+        FPending = false;
+        FStep();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FStep;
+  bool FPending = false;
+};
 
 }  // namespace
 
@@ -87,7 +113,11 @@ void TForm1::BuildControls() {
   BuildPageMeta();
   BuildPageProcess();
   BuildPageAtoms();
+  // The box page's "Only atom" box and caret offset go by their design names.
+  cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));
+  edtHexOffset->setObjectName(QStringLiteral("edtOffset"));
   BuildPageViewer();
+  SplitPreviewColumns();
   BuildPageParking();
   // The shared controls start on the dates page; the video window is parked.
   MoveInto(sgMain, pnlFileStringgridHOLDER0);
@@ -116,7 +146,9 @@ QSplitter* TForm1::NewPageSplitter(QWidget* page, const char* name, TPanel* left
   s->addWidget(right);
   s->setStretchFactor(0, 0);
   s->setStretchFactor(1, 1);
-  s->setSizes({380, 900});
+  // The left column as wide as the processing page allows at the first
+  // size (1280 px): the other pages then show their grids whole.
+  s->setSizes({310, 970});
   s->setChildrenCollapsible(false);
   l->addWidget(s);
   return s;
@@ -179,7 +211,7 @@ void TForm1::BuildTopBar(QWidget* parent) {
   auto* h = HBox(pnlTop, 2, 2);
 
   NEW_CONTROL(pnlTopLeftFill, TPanel, pnlTop);
-  pnlTopLeftFill->setFixedWidth(388);
+  pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
   auto* fill = HBox(pnlTopLeftFill, 4, 4);
   NEW_CONTROL(pnlMemoWarning, TPanel, pnlTopLeftFill);
   pnlMemoWarning->setFrameShape(QFrame::StyledPanel);
@@ -328,6 +360,7 @@ void TForm1::BuildTutorialCallouts() {
     c.Member->SetColor(QColor(0xFF, 0xE0, 0x80));
     c.Member->setFrameShape(QFrame::Box);
     auto* l = HBox(c.Member, 4, 0);
+    l->setContentsMargins(4, 1, 4, 1);  // as low as a menu title, to stand in the menu bar
     auto* label = Named(new QLabel(QString::fromLatin1(c.Text), c.Member),
                         (std::string(c.Name) + "Label").c_str());
     l->addWidget(label);
@@ -335,6 +368,12 @@ void TForm1::BuildTutorialCallouts() {
     c.Member->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.Member->hide();
   }
+  // The callouts follow their anchors: a move or resize of the window or of
+  // a control they stand beside places them again (once, from the event loop).
+  auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
+                                                    TabButton3, btnSelectTargetFolder, btnGoProcess})
+    w->installEventFilter(follower);
 }
 
 void TForm1::StyleCaptionLabels() {

@@ -6,9 +6,13 @@
 #include <QDial>
 #include <QLabel>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <string>
+#include <vector>
 
 #include "model/MyTypes.h"
 #include "ui/MainWindow.h"
@@ -54,9 +58,9 @@ void TForm1::BuildVideoPreview() {
   vlcPlayer = FVideoPreview;
 
   // The control bar's time label sits between the slider and the knob.
-  lblPreviewTime = Named(new QLabel(QStringLiteral("00:00:00"), pnlVideoControls), "lblPreviewTime");
+  NEW_CONTROL(lblTime, QLabel, QStringLiteral("00:00:00"), pnlVideoControls);
   if (auto* bar = qobject_cast<QBoxLayout*>(pnlVideoControls->layout()))
-    bar->insertWidget(bar->indexOf(rpbVolume), lblPreviewTime);
+    bar->insertWidget(bar->indexOf(rpbVolume), lblTime);
   trkPosition2->setRange(0, 0);
   trkPosition2->setProperty("tag", 0);
   trkPosition2->setToolTip(QStringLiteral("00:00:00"));
@@ -106,6 +110,64 @@ void TForm1::BuildVideoPreview() {
   connect(pnlLeftT5, &TPanel::Resized, this, &TForm1::pnlRightT5Resize);
   connect(pnlVideoControls, &TPanel::Resized, this, &TForm1::pnlVideoControlsResize);
   InstallPreviewMouseHandlers(*this);
+}
+
+// The preview of pages 0 to 4 (its holder and control bar, with the
+// preview button where it stands between them and the grid) goes between
+// splitter handles: above it the main grid where the column holds it (pages
+// 2 and 4), below it the general information. The preview keeps its height
+// when the window is resized; the grid and the information share the rest.
+void TForm1::SplitPreviewColumns() {
+  struct TColumn {
+    TPanel* Left; QToolButton* Button; TPanel* Grid; TPanel* Video; TPanel* Controls; TPanel* Info;
+    QSplitter*& Splitter; const char* Name;
+  };
+  TColumn columns[] = {
+      {pnlLeftT0, btnBOOLPreviewTAB0, nullptr, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0,
+       SplitterLeftT0, "0"},
+      {pnlLeftT1, btnBOOLPreviewTAB1, nullptr, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1,
+       SplitterLeftT1, "1"},
+      {pnlLeftT2, btnBOOLPreviewTAB2, pnlFileStringgridHOLDER2, pnlVideoHOLDER2, pnlVideoControlsHolder2,
+       pnlGenerelFineInfoHolder2, SplitterLeftT2, "2"},
+      {pnlLeftT3, btnBOOLPreviewTAB3, nullptr, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3,
+       SplitterLeftT3, "3"},
+      {pnlLeftT4, btnBOOLPreviewTAB4, pnlFileStringgridHOLDER4, pnlVideoHOLDER4, pnlVideoControlsHolder4,
+       pnlGenerelFineInfoHolder4, SplitterLeftT4, "4"}};
+  for (TColumn& c : columns) {
+    auto* column = qobject_cast<QBoxLayout*>(c.Left->layout());
+    if (!column || column->indexOf(c.Video) < 0) continue;
+    const int at = column->indexOf(c.Grid ? static_cast<QWidget*>(c.Grid) : c.Video);
+    auto* s = Named(new QSplitter(Qt::Vertical, c.Left), (std::string("SplitterLeftT") + c.Name).c_str());
+    s->setChildrenCollapsible(false);
+    auto* pane = Named(new TPanel(s), (std::string("pnlPreviewPaneT") + c.Name).c_str());
+    auto* pv = VBox(pane, 0, 2);
+    // The button goes with the preview when it stands below the grid.
+    const bool buttonBelowGrid = c.Grid && column->indexOf(c.Button) > column->indexOf(c.Grid);
+    std::vector<QWidget*> inPane;
+    if (buttonBelowGrid) inPane.push_back(c.Button);
+    inPane.push_back(c.Video);
+    inPane.push_back(c.Controls);
+    if (c.Left == pnlLeftT3) inPane.push_back(Image2);  // the photo view of the processing tab
+    for (QWidget* w : inPane) {
+      column->removeWidget(w);
+      const bool grows = w == c.Video || w == Image2;
+      pv->addWidget(w, grows ? 1 : 0, w == c.Button ? Qt::AlignLeft : Qt::Alignment());
+    }
+    if (c.Grid) {
+      column->removeWidget(c.Grid);
+      s->addWidget(c.Grid);
+    }
+    s->addWidget(pane);
+    column->removeWidget(c.Info);
+    s->addWidget(c.Info);
+    column->insertWidget(std::max(0, at), s, 1);
+    // Only the panes beside the preview follow the column's height.
+    for (int i = 0; i < s->count(); ++i) s->setStretchFactor(i, s->widget(i) == pane ? 0 : 1);
+    // At first the preview shows a 16:9 picture of the column's first width.
+    const int preview = SixteenByNineHeight(310) + c.Controls->height() + pv->spacing();
+    s->setSizes(c.Grid ? QList<int>{300, preview, 200} : QList<int>{preview, 300});
+    c.Splitter = s;
+  }
 }
 
 // ---- sizing ----

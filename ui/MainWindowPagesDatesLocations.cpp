@@ -105,8 +105,6 @@ void TForm1::BuildPageDates() {
   NEW_CONTROL(pnlDesiredTime, TPanel, toolbar);
   pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
   auto* dt = HBox(pnlDesiredTime, 2, 4);
-  NEW_CONTROL(lblTime, QLabel, QStringLiteral("New time:"), pnlDesiredTime);
-  lblTime->hide();
   NEW_CONTROL(dtPicker, QDateTimeEdit, pnlDesiredTime);
   dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   dtPicker->setStyleSheet(QStringLiteral("QDateTimeEdit { background: #FFFFE0; }"));
@@ -115,8 +113,6 @@ void TForm1::BuildPageDates() {
   edtSpinTimeZone->setFixedWidth(60);
   dt->addWidget(dtPicker);
   dt->addWidget(edtSpinTimeZone);
-  NEW_CONTROL(edtOffset, QLineEdit, toolbar);
-  edtOffset->hide();
   NEW_CONTROL(pnl_lblDeltaT, TPanel, toolbar);
   auto* dl = HBox(pnl_lblDeltaT, 2, 6);
   NEW_CONTROL(lblDeltaT, QLabel, QStringLiteral("+0d +00:00:00"), pnl_lblDeltaT);

@@ -243,8 +243,16 @@ void TForm1::BuildPageProcess() {
   btnGoProcess->setEnabled(false);
   NEW_CONTROL(btnRevertFiles, QToolButton, target);
   SpeedButton(btnRevertFiles, QStringLiteral("R"), QStringLiteral("Revert modified file to original"));
+  // The room of the tutorial callouts 5 and 6 in the row, beside their
+  // buttons (shown with the callouts).
+  auto* place5 = Named(new QWidget(target), "pnlTutHint5Place");
+  auto* place6 = Named(new QWidget(target), "pnlTutHint6Place");
+  place5->hide();
+  place6->hide();
   t->addWidget(edtTargetFolder, 1);
+  t->addWidget(place5);
   t->addWidget(btnSelectTargetFolder);
+  t->addWidget(place6);
   t->addWidget(btnGoProcess);
   t->addWidget(btnRevertFiles);
   v->addWidget(target);

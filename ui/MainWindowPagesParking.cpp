@@ -81,11 +81,10 @@ void TForm1::BuildPageParking() {
     park->addWidget(w);
   ParkingpnlRightT2->setMaximumHeight(120);
   rv->addWidget(ParkingpnlRightT2);
-  NEW_CONTROL(plCheckBox2, TPanel, right);
-  NEW_CONTROL(Button1, QPushButton, QStringLiteral("Column visibilities"), plCheckBox2);
-  HBox(plCheckBox2, 0, 0)->addWidget(Button1);
+  // The second trigger of the column chooser, hidden as the menu entry is.
+  NEW_CONTROL(Button1, QPushButton, QStringLiteral("Column visibilities"), right);
   Button1->hide();
-  rv->addWidget(plCheckBox2);
+  rv->addWidget(Button1);
   SplitterT6 = NewPageSplitter(TAB6_Stuff, "SplitterT6", pnlLeftT6, right);
 
   // Page 7 holds only its left panel (its width is kept in the layout file).

@@ -286,5 +286,7 @@ void TForm1::ConnectHandlers() {
       if (!a->isSeparator()) ShowMenuHint(a->statusTip());
     });
     connect(menu, &QMenu::triggered, this, [this](QAction*) { ShowMenuHint(QString()); });
+    // A menu closed without a command (Esc, a click beside it) takes its hint along.
+    connect(menu, &QMenu::aboutToHide, this, [this] { ShowMenuHint(QString()); });
   }
 }

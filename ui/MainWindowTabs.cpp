@@ -1,17 +1,23 @@
 // Switching pages, moving the shared controls to the page shown, the column
 // view of each page and the tutorial callouts.
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/CheckBoxHeader.h"
+#include "ui/MenuHintWindow.h"
 #include "ui/VideoPreview.h"
 #include "model/MyTypes.h"
 
@@ -96,6 +102,25 @@ void TForm1::MainTABButtonClick(int tag) { ShowTab(tag); }
 
 void TForm1::optmiTutorial1ShowClick() { PlaceTutorialCallouts(); }
 
+namespace {
+
+// The places of the visible controls under root, in top's coordinates; the
+// skipped widgets and their children are left out.
+void CollectControls(const QWidget* root, const QWidget* top, const std::vector<const QWidget*>& skipped,
+                     std::vector<QRect>& out) {
+  for (QObject* o : root->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisible()) continue;
+    if (std::find(skipped.begin(), skipped.end(), w) != skipped.end()) continue;
+    if (IsWorkingControl(w))
+      out.push_back(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+    else
+      CollectControls(w, top, skipped, out);
+  }
+}
+
+}  // namespace
+
 void TForm1::PlaceTutorialCallouts() {
   TPanel* callouts[] = {tutHint1, tutHint2, tutHint3, tutHint4, tutHint5, tutHint6};
   const bool on = optmiTutorial1Show->isChecked();
@@ -106,20 +131,69 @@ void TForm1::PlaceTutorialCallouts() {
   tutHint3->setVisible(page == 0);
   tutHint5->setVisible(page == 3);
   tutHint6->setVisible(page == 3);
-  QWidget* client = centralWidget();
-  auto at = [this, client](QWidget* anchor) { return client->mapTo(this, anchor->mapTo(client, QPoint(0, 0))); };
-  const QPoint top = at(pnlTop);
-  tutHint1->move(top.x(), top.y() + 5);
-  const QPoint cb = at(pnlSGCheckBoxes1);
-  tutHint2->move(cb.x() + 15, cb.y() - 3);
-  const QPoint dt = at(pnlDesiredTime);
-  tutHint3->move(dt.x() - tutHint3->width() - 10, dt.y() - tutHint3->height() + 21);
-  const QPoint t3 = at(TabButton3);
-  tutHint4->move(t3.x() + TabButton3->width() - 10, t3.y() + (TabButton3->height() + 1) / 2 - 20);
-  const QPoint sel = at(btnSelectTargetFolder);
-  tutHint5->move(sel.x() - tutHint5->width() + 15, sel.y() + btnSelectTargetFolder->height() + 5);
-  const QPoint go = at(btnGoProcess);
-  tutHint6->move(go.x() - tutHint6->width() + 4, go.y() + 5);
+
+  // The processing page's target row makes room for callouts 5 and 6
+  // beside their buttons; the row is laid out before they are placed.
+  QWidget* room5 = findChild<QWidget*>(QStringLiteral("pnlTutHint5Place"));
+  QWidget* room6 = findChild<QWidget*>(QStringLiteral("pnlTutHint6Place"));
+  for (auto [room, c] : {std::pair{room5, tutHint5}, std::pair{room6, tutHint6}}) {
+    if (!room) continue;
+    room->setFixedSize(c->size());
+    room->setVisible(c->isVisible());
+  }
+  if (room5 && room5->parentWidget() && room5->parentWidget()->layout()) room5->parentWidget()->layout()->activate();
+
+  // What the callouts must not cover: every visible control and the menu
+  // titles. Each callout takes the first of its places that is free and
+  // inside the window; when none is, the first.
+  std::vector<const QWidget*> skipped(std::begin(callouts), std::end(callouts));
+  if (FMenuHintWindow) skipped.push_back(FMenuHintWindow);
+  std::vector<QRect> taken;
+  CollectControls(this, this, skipped, taken);
+  const QPoint bar = MainMenu1->mapTo(this, QPoint(0, 0));
+  QRect titles;
+  for (QAction* a : MainMenu1->actions())
+    if (a->isVisible()) {
+      const QRect r = MainMenu1->actionGeometry(a).translated(bar);
+      taken.push_back(r);
+      titles |= r;
+    }
+  auto at = [this](QWidget* anchor) { return QRect(anchor->mapTo(this, QPoint(0, 0)), anchor->size()); };
+  auto place = [&](TPanel* c, std::initializer_list<QPoint> places) {
+    if (!c->isVisible()) return;
+    QPoint chosen = *places.begin();
+    for (const QPoint& p : places) {
+      const QRect r(p, c->size());
+      if (rect().contains(r) &&
+          std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); })) {
+        chosen = p;
+        break;
+      }
+    }
+    c->move(chosen);
+    taken.push_back(QRect(chosen, c->size()));
+  };
+  auto inBar = [&](TPanel* c, int x) {
+    return QPoint(x, std::max(bar.y(), bar.y() + (MainMenu1->height() - c->height()) / 2));
+  };
+
+  const QRect top = at(pnlTop);
+  place(tutHint1, {inBar(tutHint1, titles.right() + 12), QPoint(top.x(), top.y() + 5)});
+  const QRect cb = at(pnlSGCheckBoxes1);
+  const QRect tools = at(btnGreyOutLevel3);  // the last of the tools over the main grid
+  place(tutHint2, {QPoint(cb.x() + 15, cb.y() - 3), QPoint(cb.x() + 15, cb.bottom() + 1 - tutHint2->height()),
+                   QPoint(tools.right() + 12, tools.y() + (tools.height() - tutHint2->height()) / 2)});
+  const QRect dt = at(pnlDesiredTime);
+  place(tutHint3, {QPoint(dt.right() + 10, dt.y() + (dt.height() - tutHint3->height()) / 2),
+                   QPoint(dt.x() - tutHint3->width() - 10, dt.y() - tutHint3->height() + 21)});
+  const QRect t3 = at(TabButton3);
+  place(tutHint4, {inBar(tutHint4, t3.x()), QPoint(t3.right() - 10, t3.y() + (t3.height() + 1) / 2 - 20)});
+  const QRect sel = at(btnSelectTargetFolder);
+  place(tutHint5, {room5 ? at(room5).topLeft() : QPoint(sel.x() - tutHint5->width() - 4, sel.y()),
+                   QPoint(sel.x() - tutHint5->width() + 15, sel.bottom() + 6)});
+  const QRect go = at(btnGoProcess);
+  place(tutHint6, {room6 ? at(room6).topLeft() : QPoint(go.x() - tutHint6->width() - 4, go.y()),
+                   QPoint(go.x() - tutHint6->width() + 4, go.y() + 5)});
   for (TPanel* c : callouts)
     if (c->isVisible()) c->raise();
 }

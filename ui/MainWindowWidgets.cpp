@@ -1,6 +1,16 @@
 #include "ui/MainWindowWidgets.h"
 
+#include "ui/VideoPreview.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
+#include <QProgressBar>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -35,6 +45,14 @@ void TPanel::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), g);
   }
   QFrame::paintEvent(event);
+}
+
+bool IsWorkingControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+         qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
 }
 
 TShape::TShape(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }

@@ -26,6 +26,10 @@ class TPanel : public QFrame {
   bool FGradient = false;
 };
 
+// Whether a widget is one a user works with (it shows something or takes
+// input), as opposed to a container of such widgets.
+bool IsWorkingControl(const QWidget* w);
+
 // A rounded rectangle filled with one colour (the lamps beside the message).
 class TShape : public QWidget {
   Q_OBJECT

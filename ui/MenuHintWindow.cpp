@@ -1,6 +1,6 @@
 #include "ui/MenuHintWindow.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -12,20 +12,30 @@ QPointer<TForm3> Form3;
 
 namespace {
 
-// Light grey $F0F0F0 at the top to the button-shadow colour at the bottom.
+// Light grey $F0F0F0 at the top to the button-shadow colour at the bottom,
+// with the window's opacity.
 class TGradientPanel : public QWidget {
  public:
   using QWidget::QWidget;
+  int Alpha = 255;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0xF0, 0xF0, 0xF0));
-    g.setColorAt(1, palette().color(QPalette::Dark));
+    QColor top(0xF0, 0xF0, 0xF0), bottom = palette().color(QPalette::Dark);
+    top.setAlpha(Alpha);
+    bottom.setAlpha(Alpha);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.fillRect(rect(), g);
   }
 };
+
+QColor WithAlpha(QColor c, int alpha) {
+  c.setAlpha(alpha);
+  return c;
+}
 
 }  // namespace
 
@@ -69,24 +79,37 @@ TForm3::TForm3(QWidget* parent)
   inner->addWidget(memMenuHint);
 }
 
-void TForm3::ShowHint(const QString& text) { memMenuHint->setPlainText(text); }
+void TForm3::ShowHint(const QString& text) {
+  memMenuHint->setPlainText(text);
+  FollowAlpha();
+}
 
 QString TForm3::HintText() const { return memMenuHint->toPlainText(); }
 
 void TForm3::SetAlpha(int alpha) {
   FAlpha = std::clamp(alpha, 0, 255);
+  FollowAlpha();
+}
+
+void TForm3::FollowAlpha() {
   if (isWindow()) {
-    setGraphicsEffect(nullptr);
     setWindowOpacity(FAlpha / 255.0);
-  } else {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(this);
-      setGraphicsEffect(effect);
-    }
-    effect->setOpacity(FAlpha / 255.0);
+    update();
+    return;
   }
-  update();
+  // As a child, every part paints its own colours with the opacity, and an
+  // invisible or empty hint is not shown at all. (A graphics effect would
+  // leave the window system's picture under the memo unpainted: the memo
+  // counts as opaque, so the pages beneath are not redrawn there, while the
+  // effect draws nothing at opacity 0.)
+  static_cast<TGradientPanel*>(GradientPanel)->Alpha = FAlpha;
+  QPalette pal = memMenuHint->palette();
+  pal.setColor(QPalette::Base, WithAlpha(QApplication::palette().color(QPalette::ToolTipBase), FAlpha));
+  pal.setColor(QPalette::Text, WithAlpha(Qt::black, FAlpha));
+  memMenuHint->setPalette(pal);
+  const bool shown = FAlpha > 0 && !memMenuHint->toPlainText().isEmpty();
+  if (shown != isVisible()) setVisible(shown);
+  if (shown) update();
 }
 
 void TForm3::AttachToMainWindow(QWidget* mainWindow) {
@@ -94,8 +117,7 @@ void TForm3::AttachToMainWindow(QWidget* mainWindow) {
   setParent(mainWindow, Qt::Widget);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   move(mainWindow->width() - width(), mainWindow->height() - height());
-  SetAlpha(FAlpha);
-  show();
+  FollowAlpha();  // shown as soon as it has a hint to show
   raise();
 }
 

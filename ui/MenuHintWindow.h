@@ -4,8 +4,9 @@
 // its memo, places it beside the open menu and fades it in and out.
 //
 // Design size 217 x 115. It starts fully opaque. Once it is a child of the
-// main window (AttachToMainWindow) its opacity is that of a child widget;
-// before, that of its own window. It never takes mouse clicks.
+// main window (AttachToMainWindow) its parts paint with its opacity, and it
+// is hidden while that is 0 or it has no hint; before, the opacity is that
+// of its own window. It never takes mouse clicks.
 #include <QPointer>
 #include <QWidget>
 
@@ -30,8 +31,8 @@ class TForm3 : public QWidget {
   int Alpha() const { return FAlpha; }
 
   // Makes the window a child of the main window at its bottom-right corner
-  // (left := main width - own width, top := main height - own height) and
-  // shows it.
+  // (left := main width - own width, top := main height - own height), shown
+  // when it has a hint.
   void AttachToMainWindow(QWidget* mainWindow);
 
   // Places the window beside an open menu: its left edge 3 pixels right of
@@ -40,6 +41,7 @@ class TForm3 : public QWidget {
   void PlaceBesideMenu(const QRect& menuScreenRect, const QPoint& pointerScreenPos);
 
  private:
+  void FollowAlpha();
   int FAlpha = 255;
 };
 

@@ -124,8 +124,8 @@ void TForm1::vlcPlayerMediaPlayerLengthChanged(qint64 milliseconds) {
 void TForm1::vlcPlayerMediaPlayerTimeChanged(qint64 milliseconds) {
   if (trkPosition2->property("tag").toInt() == 0) trkPosition2->setValue(int(std::clamp<qint64>(milliseconds, 0, INT_MAX)));
   if (FVideoPreview->IsReady()) {
-    lblPreviewTime->setText(FVideoPreview->PositionText());
-    trkPosition2->setToolTip(lblPreviewTime->text());
+    lblTime->setText(FVideoPreview->PositionText());
+    trkPosition2->setToolTip(lblTime->text());
   }
 }
 
@@ -211,7 +211,7 @@ void TForm1::trkPosition2MouseUp() {
   FVideoPreview->SetPosition(target);
   trkPosition2->setProperty("tag", 0);
   // A paused player reports no time change: the label shows the place sought.
-  lblPreviewTime->setText(QString::fromStdString(VlcPositionText(target)));
+  lblTime->setText(QString::fromStdString(VlcPositionText(target)));
 }
 
 // ---- volume ----
@@ -274,7 +274,7 @@ void TForm1::ApplyNeverShowPreview() {
 void TForm1::EnablePlayerControls() {
   const bool on = FCurrentFile && FCurrentFile->IsMP4;
   for (QWidget* w : std::initializer_list<QWidget*>{btnRepeat, btnPlayPause, btnStop, bntFastBackward, btnFastForward,
-                                                    btnSkipToStart, rpbVolume, lblPreviewTime, trkPosition2})
+                                                    btnSkipToStart, rpbVolume, lblTime, trkPosition2})
     w->setEnabled(on);
   // Colours as $00BBGGRR: the slider's knob, the knob's line and its face.
   const QColor knob = FromTColor(on ? 0xFFD2A6 : 0x808080);

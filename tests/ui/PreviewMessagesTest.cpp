@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTime>
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
@@ -54,10 +55,13 @@ TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
   }
   QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, to);
   QtTestWait(500);
-  const QString shown = Form->lblPreviewTime->text();
+  const QString shown = Form->lblTime->text();
   ASSERT_GT(s->value(), s->maximum() / 2) << "the drag did not move the slider";
   EXPECT_NE(shown, QStringLiteral("00:00:00"));
-  EXPECT_TRUE(shown == QStringLiteral("00:00:02") || shown == QStringLiteral("00:00:03")) << shown.toStdString();
+  // The time of the place let go (the slider's value), to the second.
+  const int sought = s->value() / 1000;
+  const int secs = QTime::fromString(shown, QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay() / 1000;
+  EXPECT_TRUE(secs == sought || secs == sought + 1) << shown.toStdString() << " for " << s->value() << " ms";
 }
 
 TEST_F(PreviewMessagesTest, AFileThePlayerCannotPlayIsSaidOnTheMessageLine) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QGraphicsOpacityEffect>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -215,15 +214,26 @@ TEST(MenuHint, AttachedBottomRightAndFadedAsAChild) {
   form.AttachToMainWindow(&main);
   EXPECT_EQ(form.parentWidget(), &main);
   EXPECT_FALSE(form.isWindow());
-  EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.pos(), QPoint(900 - 217, 600 - 115));
+  // No hint yet: nothing covers the window's corner.
+  EXPECT_FALSE(form.isVisible());
+  form.ShowHint("Open files");
+  EXPECT_TRUE(form.isVisible());
+  const QColor info = QApplication::palette().color(QPalette::ToolTipBase);
+  EXPECT_EQ(form.memMenuHint->palette().color(QPalette::Base), info);
+  // Half faded: the memo's colours carry the opacity.
+  form.SetAlpha(119);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.memMenuHint->palette().color(QPalette::Base).alpha(), 119);
+  EXPECT_EQ(form.memMenuHint->palette().color(QPalette::Text).alpha(), 119);
+  EXPECT_EQ(form.graphicsEffect(), nullptr);
   form.SetAlpha(0);
   EXPECT_EQ(form.Alpha(), 0);
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(form.graphicsEffect());
-  ASSERT_NE(effect, nullptr);
-  EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
+  EXPECT_FALSE(form.isVisible());
   form.SetAlpha(300);
   EXPECT_EQ(form.Alpha(), 255);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.memMenuHint->palette().color(QPalette::Base), info);
   // Beside a menu whose right edge is at screen x 499: left edge 503.
   QPoint origin = main.mapToGlobal(QPoint(0, 0));
   form.PlaceBesideMenu(QRect(origin + QPoint(300, 20), QSize(200, 300)), origin + QPoint(350, 140));

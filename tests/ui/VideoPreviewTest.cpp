@@ -68,7 +68,7 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   ASSERT_TRUE(f.FVlcAvailable);
   ASSERT_TRUE(Player().IsReady());
   EXPECT_TRUE(Messages(Dialogs::TKind::Info).empty());
-  EXPECT_EQ(f.lblPreviewTime->text(), QStringLiteral("00:00:00"));
+  EXPECT_EQ(f.lblTime->text(), QStringLiteral("00:00:00"));
   EXPECT_EQ(f.rpbVolume->toolTip(), QStringLiteral("Adjust volume"));
   EXPECT_TRUE(f.btnRepeat->isChecked());
   EXPECT_EQ(f.PlayState(), 2);
@@ -88,10 +88,10 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   const QImage second = Grab();
   EXPECT_FALSE(first.isNull());
   EXPECT_NE(first, second);
-  ASSERT_TRUE(QtTestWaitFor([&] { return f.lblPreviewTime->text() != QLatin1String("00:00:00"); }, 5000));
-  const QString before = f.lblPreviewTime->text();
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.lblPreviewTime->text() != before; }, 5000)) << before.toStdString();
-  EXPECT_EQ(f.trkPosition2->toolTip(), f.lblPreviewTime->text());
+  ASSERT_TRUE(QtTestWaitFor([&] { return f.lblTime->text() != QLatin1String("00:00:00"); }, 5000));
+  const QString before = f.lblTime->text();
+  EXPECT_TRUE(QtTestWaitFor([&] { return f.lblTime->text() != before; }, 5000)) << before.toStdString();
+  EXPECT_EQ(f.trkPosition2->toolTip(), f.lblTime->text());
 
   // Pause: the play picture, the player paused, the picture stands still.
   f.btnPlayPause->click();
@@ -111,7 +111,7 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   f.trkPosition2->setValue(6000);
   QtTestWait(300);
   EXPECT_EQ(f.trkPosition2->value(), 6000);
-  const int before6 = qMax(0, QTime::fromString(f.lblPreviewTime->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
+  const int before6 = qMax(0, QTime::fromString(f.lblTime->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
   ASSERT_LT(before6, 4500);
   f.trkPosition2MouseUp();
   EXPECT_EQ(f.trkPosition2->property("tag").toInt(), 0);

@@ -1,7 +1,10 @@
 // What the window shows on screen after tab switches, fades and file changes:
 // the live controls of the page shown and nothing of another page.
-#include <QScreen>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -9,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "PreviewFixtures.h"
+#include "ui/MenuHintWindow.h"
 
 namespace {
 
@@ -16,16 +20,43 @@ class WindowRepaintTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    Open();
+    // The menu-hint window, as the program makes it: a child of the main
+    // window from its first show on.
+    Hint = new TForm3;
+    Form->SetMenuHintWindow(Hint);
     ASSERT_TRUE(MakeClip(PathOf("a.mp4").toStdString(), 320, 240, 1));
     ASSERT_TRUE(MakeClip(PathOf("b.mp4").toStdString(), 216, 384, 1));
     QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_time_59_6.jpg"), PathOf("c.jpg"));
-    Open();
     Form->resize(1280, 800);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
     Form->LoadFiles({PathOf("a.mp4"), PathOf("b.mp4"), PathOf("c.jpg")});
     QtTestWait(200);
+    ASSERT_EQ(Hint->parentWidget(), Form.get());
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    if (Hint && !Hint->parent()) delete Hint.data();
+  }
+  // Opens the View menu under its title, as a click on it does.
+  QMenu* OpenViewMenu() {
+    QMenu* view = Form->miViewDebugLog->associatedObjects().isEmpty()
+                      ? nullptr
+                      : qobject_cast<QMenu*>(Form->miViewDebugLog->associatedObjects().first());
+    if (!view) return nullptr;
+    const QRect title = Form->MainMenu1->actionGeometry(view->menuAction());
+    view->popup(Form->MainMenu1->mapToGlobal(title.bottomLeft()));
+    QtTestWait(50);
+    return view;
+  }
+  // Highlights a menu entry, as the pointer resting on it does, and lets
+  // the hint's fade run to its end.
+  void Highlight(QMenu* menu, QAction* entry) {
+    QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+    menu->setActiveAction(entry);
+    QtTestWait(450);
   }
   void ClickTab(QToolButton* b) {
     QTest::mouseClick(b, Qt::LeftButton);
@@ -58,6 +89,9 @@ class WindowRepaintTest : public WindowTest {
   }
   void ExpectScreenIsLive(const char* what) {
     QtTestWait(1200);  // the fades and delayed repaints have run
+    // The player's picture changes by itself: its last frame is painted
+    // now, so that screen and fresh rendering show the same frame.
+    if (Form->vlcPlayer->isVisible()) Form->vlcPlayer->repaint();
     const QImage screen = OnScreen();
     const QImage fresh = Fresh();
     QRect box;
@@ -69,6 +103,7 @@ class WindowRepaintTest : public WindowTest {
     EXPECT_EQ(d, 0.0) << what << ": stale pixels in " << box.x() << "," << box.y() << " " << box.width() << "x"
                       << box.height();
   }
+  QPointer<TForm3> Hint;
 };
 
 TEST_F(WindowRepaintTest, TabSwitchesLeaveOnlyThePageShown) {
@@ -81,6 +116,48 @@ TEST_F(WindowRepaintTest, TabSwitchesLeaveOnlyThePageShown) {
     ClickTab(b);
     ExpectScreenIsLive(qPrintable(b->text()));
   }
+}
+
+// The menu hint fades in beside the open menu, over the page, and out again
+// when an entry without a hint is highlighted; then the user switches pages.
+TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
+  QMenu* view = OpenViewMenu();
+  ASSERT_NE(view, nullptr);
+  Highlight(view, Form->optmiNonPrintAsHex);
+  EXPECT_EQ(Hint->HintText(), Form->optmiNonPrintAsHex->statusTip());
+  EXPECT_EQ(Hint->Alpha(), 255);
+  // Beside the menu, over the top of the page.
+  const QRect hintRect(Hint->pos(), Hint->size());
+  EXPECT_TRUE(hintRect.intersects(QRect(Form->ShadowPagecontrol->mapTo(Form.get(), QPoint(0, 0)),
+                                        Form->ShadowPagecontrol->size())));
+  Highlight(view, Form->miViewDebugLog);  // no hint: fades out
+  EXPECT_EQ(Hint->Alpha(), 0);
+  view->hide();
+  QtTestWait(50);
+  ClickTab(Form->TabButton3);
+  ClickTab(Form->TabButton0);
+  ClickTab(Form->TabButton3);
+  ExpectScreenIsLive("hint, Pre-Process, Date, Pre-Process");
+  for (QToolButton* b : {Form->TabButton0, Form->TabButton2, Form->TabButton4}) {
+    ClickTab(b);
+    ExpectScreenIsLive(qPrintable(QStringLiteral("hint, ") + b->text()));
+  }
+}
+
+// A menu closed while its hint shows (Esc, or a click beside it) takes the
+// hint with it.
+TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
+  QMenu* view = OpenViewMenu();
+  ASSERT_NE(view, nullptr);
+  Highlight(view, Form->optmiNonPrintAsHex);
+  EXPECT_EQ(Hint->Alpha(), 255);
+  QTest::keyClick(view, Qt::Key_Escape);
+  QtTestWait(450);
+  EXPECT_EQ(Hint->Alpha(), 0);
+  EXPECT_FALSE(Hint->isVisible());
+  ClickTab(Form->TabButton2);
+  ClickTab(Form->TabButton0);
+  ExpectScreenIsLive("hint after Esc, Meta data, Date");
 }
 
 }  // namespace

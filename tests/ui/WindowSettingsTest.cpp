@@ -164,7 +164,10 @@ TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
   const std::vector<std::string> keys = {"Height",          "Left",            "pnlAtomValues.Width",
                                          "pnlLeftT0.Width", "pnlLeftT1.Width", "pnlLeftT2.Width",
                                          "pnlLeftT3.Width", "pnlLeftT6.Width", "pnlLeftT7.Width",
-                                         "rpbVolume.Value", "Top",             "Width"};
+                                         "rpbVolume.Value", "Top",             "Width",
+                                         // the preview's height in the left columns
+                                         "SplitterLeftT0.Sizes", "SplitterLeftT1.Sizes", "SplitterLeftT2.Sizes",
+                                         "SplitterLeftT3.Sizes", "SplitterLeftT4.Sizes"};
   EXPECT_EQ(ini.Keys("Form1"), keys);
   EXPECT_EQ(ini.ReadInteger("Form1", "Width", 0), width);
   EXPECT_EQ(ini.ReadInteger("Form1", "rpbVolume.Value", 0), 33);

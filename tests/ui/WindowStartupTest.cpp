@@ -108,11 +108,31 @@ TEST_F(WindowTest, EveryNamedControlExistsOnce) {
                          "sgProcessList", "SGAtomInfoListT2", "TV", "pnlSpecialOptions", "btnGoProcess",
                          "btnExternaliseItemlist", "optcbDontWriteXtraBoxInsideUDTA", "optmiGreyOutLevel3",
                          "DebugLogTreeView", "wrnDurationTimer", "TimerShowInitialDialog", "tutHint6",
-                         "pnlVideoHOLDER_PARK", "TAB7_Stuff2", "TabSheet1", "StatusBar1", "ProgressBar1"};
+                         "pnlVideoHOLDER_PARK", "TAB7_Stuff2", "TabSheet1", "StatusBar1", "ProgressBar1",
+                         "plCheckBox2", "edtOffset", "lblTime"};
   for (const char* n : names) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Form->findChildren<QObject*>(QString::fromLatin1(n)).size(), 1);
   }
+}
+
+// The names settings and tests go by belong to the controls that work.
+TEST_F(WindowTest, DesignNamesAreTheWorkingControls) {
+  Open();
+  auto* onlyAtom = Form->findChild<QCheckBox*>(QStringLiteral("plCheckBox2"));
+  ASSERT_NE(onlyAtom, nullptr);
+  EXPECT_EQ(onlyAtom->text(), QStringLiteral("Only atom"));
+  EXPECT_TRUE(onlyAtom->isChecked());
+  EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(onlyAtom));
+  EXPECT_EQ(onlyAtom, Form->cbShowOnlyTheAtom);
+  auto* offset = Form->findChild<QLineEdit*>(QStringLiteral("edtOffset"));
+  ASSERT_NE(offset, nullptr);
+  EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(offset));
+  EXPECT_EQ(offset, Form->edtHexOffset);
+  auto* time = Form->findChild<QLabel*>(QStringLiteral("lblTime"));
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->parentWidget(), Form->pnlVideoControls);
+  EXPECT_EQ(time->text(), QStringLiteral("00:00:00"));
 }
 
 TEST_F(WindowTest, ConfigurationFolderIsTheProgramFolderWhenWritableElseTheApplicationFolder) {

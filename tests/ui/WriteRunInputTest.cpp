@@ -36,19 +36,19 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
     f->TimeChanged = true;
     Form->FFileList->Add(std::move(f));
   }
-  const QString offsetBefore = Form->edtOffset->text();
+  const QString typedBefore = Form->edtGeoTagInput->text();
   bool typed = false, pressed = false;
-  QString offsetDuring;
+  QString typedDuring;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (pressed || Form->sgProcessList->Cells(5, 1) != QStringLiteral("Succes!")) return;
     if (!typed) {
       typed = true;
-      Form->edtOffset->setFocus();
-      QTest::keyClicks(Form->edtOffset, QStringLiteral("77"));
+      Form->edtGeoTagInput->setFocus();
+      QTest::keyClicks(Form->edtGeoTagInput, QStringLiteral("77"));
       QTest::mouseClick(Form->btnGoProcess, Qt::LeftButton);
-      offsetDuring = Form->edtOffset->text();
+      typedDuring = Form->edtGeoTagInput->text();
       return;
     }
     pressed = true;
@@ -61,8 +61,8 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   watch.stop();
   ASSERT_TRUE(typed);
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(offsetDuring, offsetBefore);
-  EXPECT_EQ(Form->edtOffset->text(), offsetBefore);
+  EXPECT_EQ(typedDuring, typedBefore);
+  EXPECT_EQ(Form->edtGeoTagInput->text(), typedBefore);
   size_t written = 0;
   for (const auto& e : fs::directory_iterator(PathOf("out").toStdString())) {
     (void)e;
@@ -71,8 +71,8 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   EXPECT_GE(written, 1u);
   EXPECT_LT(written, 10u);  // stopped by Esc
   // Input is taken again after the run.
-  QTest::keyClicks(Form->edtOffset, QStringLiteral("1"));
-  EXPECT_NE(Form->edtOffset->text(), offsetBefore);
+  QTest::keyClicks(Form->edtGeoTagInput, QStringLiteral("1"));
+  EXPECT_NE(Form->edtGeoTagInput->text(), typedBefore);
 }
 
 }  // namespace

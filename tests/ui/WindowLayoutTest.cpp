@@ -1,0 +1,249 @@
+// The window's layout as a user meets it: at 1280 x 800 and at 1600 x 1000
+// every control of every page can be seen and reached, nothing overlaps,
+// and the tutorial callouts stand beside the controls, never on them.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+#include "DateFixtures.h"
+#include "ui/MainWindowWidgets.h"
+
+namespace {
+
+QString NameOf(const QWidget* w) {
+  QString n = w->objectName();
+  if (n.isEmpty()) n = QString::fromLatin1(w->metaObject()->className());
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+  return n;
+}
+
+// Records the mouse presses that reach a widget, and keeps them from it.
+class TPressCatcher : public QObject {
+ public:
+  explicit TPressCatcher(QObject* parent) : QObject(parent) {}
+  std::vector<QObject*> Reached;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+      if (e->type() == QEvent::MouseButtonPress) Reached.push_back(watched);
+      return true;
+    }
+    return false;
+  }
+};
+
+class WindowLayoutTest : public FixtureWindowTest {
+ protected:
+  void SetUp() override {
+    FixtureWindowTest::SetUp();
+    OpenShown();
+    Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "photo_gps_time_59_6.jpg"});
+    QtTestWait(100);
+  }
+  void ShowAt(const QSize& size, int page) {
+    Form->resize(size);
+    QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
+                           Form->TabButton3, Form->TabButton4, Form->TabButton5};
+    QTest::mouseClick(tabs[page], Qt::LeftButton);
+    QtTestWait(150);  // layouts and queued placements have run
+  }
+  QRect InWindow(const QWidget* w) const { return QRect(w->mapTo(Form.get(), QPoint(0, 0)), w->size()); }
+  std::vector<TPanel*> Callouts() const {
+    return {Form->tutHint1, Form->tutHint2, Form->tutHint3, Form->tutHint4, Form->tutHint5, Form->tutHint6};
+  }
+  // The visible controls under root that belong to neither a callout nor the menu-hint window.
+  void Controls(const QWidget* root, std::vector<const QWidget*>& out) const {
+    for (QObject* o : root->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isWindow() || !w->isVisible()) continue;
+      if (w->objectName().startsWith(QLatin1String("tutHint")) || w->objectName() == QLatin1String("Form3")) continue;
+      if (IsWorkingControl(w))
+        out.push_back(w);
+      else
+        Controls(w, out);
+    }
+  }
+  // A click where a user sees the control: through the window, at its centre;
+  // true when the control (or a part of it) gets it.
+  bool ClickReaches(QWidget* control) {
+    auto* catcher = new TPressCatcher(control);
+    control->installEventFilter(catcher);
+    for (QWidget* part : control->findChildren<QWidget*>()) part->installEventFilter(catcher);  // an edit's field
+    const QPoint at = control->mapTo(Form.get(), control->rect().center());
+    QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, {}, at);
+    const bool reached = !catcher->Reached.empty();
+    delete catcher;
+    return reached;
+  }
+  // Every visible control under the page lies inside each of its holders
+  // (nothing is cut off), and no two visible siblings overlap.
+  void ExpectLaidOut(const QWidget* holder, const std::string& where) {
+    const QRect inside = InWindow(holder);
+    std::vector<const QWidget*> shown;
+    for (QObject* o : holder->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && !w->isWindow() && w->isVisible() && !qobject_cast<const QSplitterHandle*>(w)) shown.push_back(w);
+    }
+    // The box page's value panel takes the size of its interpretation grid
+    // by that grid's own rule; it is checked with the grid.
+    if (holder->objectName() == QLatin1String("pnlInterpretedValues")) return;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const QRect r = InWindow(shown[i]);
+      EXPECT_TRUE(r.isEmpty() || inside.contains(r))
+          << where << ": " << NameOf(shown[i]).toStdString() << " is cut off by " << NameOf(holder).toStdString()
+          << " (" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << inside.x() << ","
+          << inside.y() << " " << inside.width() << "x" << inside.height() << ")";
+      for (size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(r.intersects(InWindow(shown[j])))
+            << where << ": " << NameOf(shown[i]).toStdString() << " and " << NameOf(shown[j]).toStdString()
+            << " overlap";
+      if (!IsWorkingControl(shown[i])) ExpectLaidOut(shown[i], where);
+    }
+  }
+  void ExpectCalloutsBesideControls(const char* where) {
+    std::vector<const QWidget*> controls;
+    Controls(Form.get(), controls);
+    int shown = 0;
+    for (TPanel* c : Callouts()) {
+      if (!c->isVisible()) continue;
+      ++shown;
+      const QRect r = InWindow(c);
+      EXPECT_TRUE(Form->rect().contains(r)) << where << ": " << c->objectName().toStdString() << " leaves the window";
+      for (const QWidget* w : controls)
+        EXPECT_FALSE(r.intersects(InWindow(w)))
+            << where << ": " << c->objectName().toStdString() << " covers " << NameOf(w).toStdString();
+      for (QAction* a : Form->MainMenu1->actions())
+        EXPECT_FALSE(r.intersects(Form->MainMenu1->actionGeometry(a).translated(InWindow(Form->MainMenu1).topLeft())))
+            << where << ": " << c->objectName().toStdString() << " covers the menu " << a->text().toStdString();
+      for (TPanel* other : Callouts()) {
+        if (other == c || !other->isVisible()) continue;
+        EXPECT_FALSE(r.intersects(InWindow(other)))
+            << where << ": " << c->objectName().toStdString() << " covers " << other->objectName().toStdString();
+      }
+    }
+    EXPECT_EQ(shown, 4) << where;
+  }
+};
+
+const QSize kSizes[] = {{1280, 800}, {1600, 1000}};
+
+TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
+  ASSERT_TRUE(Form->optmiTutorial1Show->isChecked());
+  for (const QSize& size : kSizes) {
+    const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    ShowAt(size, 0);
+    ExpectCalloutsBesideControls(("dates page at " + at).c_str());
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->btnZeroDeltaT, Form->dtPicker,
+                                                      Form->btnRowxAsReferenceTime})
+      EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
+    ShowAt(size, 3);
+    ExpectCalloutsBesideControls(("processing page at " + at).c_str());
+    Form->btnGoProcess->setEnabled(true);  // as with a valid target folder; the catcher keeps the click
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->TabButton3, Form->btnSelectTargetFolder,
+                                                      Form->btnGoProcess, Form->optcbCircumventGPbug,
+                                                      Form->optcbCircumventGPbugRemMP4})
+      EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
+  }
+}
+
+// At the first size (1280 x 800, or fitted into a 1280 x 800 screen with its
+// task bar) and at 1600 x 1000 every page shows all its controls whole, and
+// no control lies on another.
+TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
+  Form->optmiTutorial1Show->trigger();  // the callouts stand over the pages on purpose
+  ASSERT_FALSE(Form->tutHint1->isVisible());
+  for (const QSize& size : {QSize(1272, 726), kSizes[0], kSizes[1]})
+    for (int page = 0; page < 6; ++page) {
+      ShowAt(size, page);
+      const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", page " +
+                                std::to_string(page);
+      ExpectLaidOut(Form->ShadowPagecontrol->currentWidget(), where);
+      ExpectLaidOut(Form->pnlTop, where);
+      ExpectLaidOut(Form->StatusBar1, where);
+      // Nothing of the window's own covers a page or the status bar.
+      for (QObject* o : Form->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Form->MainMenu1 ||
+            w == Form->StatusBar1)
+          continue;
+        EXPECT_FALSE(InWindow(w).intersects(InWindow(Form->centralWidget())))
+            << where << ": " << NameOf(w).toStdString() << " lies over the pages";
+      }
+      if (page == 0) {
+        // Every column of the new times, and the reference button over "Source time".
+        EXPECT_EQ(Form->sgDates->horizontalScrollBar()->maximum(), 0) << where << ": the new-time columns are cut";
+        const QRect page0 = InWindow(Form->TAB0_Dates);
+        EXPECT_TRUE(page0.contains(InWindow(Form->btnRowxAsReferenceTime))) << where;
+      }
+    }
+}
+
+// The preview's height is the user's: a drag of the handle under it sets
+// it, and it stays through page visits, a larger window and a restart.
+TEST_F(WindowLayoutTest, ThePreviewKeepsTheHeightTheUserGivesIt) {
+  ShowAt(kSizes[0], 2);
+  QSplitter* s = Form->SplitterLeftT2;
+  auto* pane = Form->findChild<QWidget*>(QStringLiteral("pnlPreviewPaneT2"));
+  ASSERT_TRUE(s && pane);
+  ASSERT_TRUE(pane->isAncestorOf(Form->pnlVideoHOLDER2));
+  EXPECT_GE(Form->pnlVideoHOLDER2->height(), 120);
+  const int before = pane->height();
+  QSplitterHandle* handle = s->handle(s->indexOf(pane) + 1);
+  const QPoint from = handle->rect().center();
+  const QPoint start = handle->mapToGlobal(from);  // the handle moves under the pointer
+  QTest::mousePress(handle, Qt::LeftButton, {}, from);
+  for (int dy = 10; dy <= 60; dy += 10) {
+    const QPoint global = start + QPoint(0, dy);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+  }
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start + QPoint(0, 60)));
+  QtTestWait(50);
+  const int set = pane->height();
+  EXPECT_NEAR(set, before + 60, 2);
+  ShowAt(kSizes[0], 0);
+  ShowAt(kSizes[0], 2);
+  EXPECT_EQ(pane->height(), set) << "after a visit of another page";
+  ShowAt(kSizes[1], 2);
+  EXPECT_EQ(pane->height(), set) << "in a larger window";
+  Form->close();
+  Close();
+  OpenShown();
+  ShowAt(kSizes[1], 2);
+  pane = Form->findChild<QWidget*>(QStringLiteral("pnlPreviewPaneT2"));
+  EXPECT_EQ(pane->height(), set) << "after a restart";
+}
+
+// A click on a callout itself goes to what lies beneath it, never to the callout.
+TEST_F(WindowLayoutTest, TutorialCalloutsTakeNoClicks) {
+  ShowAt(kSizes[0], 3);
+  for (TPanel* c : Callouts()) {
+    if (!c->isVisible()) continue;
+    const QPoint centre = InWindow(c).center();
+    QWidget* hit = Form->childAt(centre);
+    EXPECT_TRUE(hit == nullptr || (hit != c && !c->isAncestorOf(hit)))
+        << c->objectName().toStdString() << " takes the click at its centre";
+  }
+}
+
+}  // namespace
