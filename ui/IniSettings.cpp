@@ -92,7 +92,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);
   ReadMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep, false);
   f.optmi30minOffsetStepClick();
-  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom, false);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")), false);
   ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
@@ -118,7 +118,7 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   ini.WriteBool(kMisc, "optDisclaimerAgreed", f.optDisclaimerAgreed);
   WriteMenuItemSetting(ini, kMisc, f.optmiDatesSeparators);
   WriteMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom);
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")));
   WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
@@ -171,7 +171,7 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
   if (width > 100 && height > 100) f.resize(width, height);
   f.move(left, top);
   const std::pair<const char*, QWidget*> panels[] = {
-      {"pnlAtomValues.Width", f.pnlAtomValues}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
+      {"pnlAtomValues.Width", f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
       {"pnlLeftT2.Width", f.pnlLeftT2},         {"pnlLeftT3.Width", f.pnlLeftT3}, {"pnlLeftT6.Width", f.pnlLeftT6},
       {"pnlLeftT7.Width", f.pnlLeftT7}};
   for (const auto& [key, panel] : panels)
@@ -186,7 +186,7 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   const QRect g = f.geometry();
   ini.WriteInteger(kLayout, "Height", g.height());
   ini.WriteInteger(kLayout, "Left", g.left());
-  ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.pnlAtomValues));
+  ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))));
   ini.WriteInteger(kLayout, "pnlLeftT0.Width", PanelWidth(f.pnlLeftT0));
   ini.WriteInteger(kLayout, "pnlLeftT1.Width", PanelWidth(f.pnlLeftT1));
   ini.WriteInteger(kLayout, "pnlLeftT2.Width", PanelWidth(f.pnlLeftT2));

@@ -105,7 +105,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
               QByteArray("[Misc]\r\noptcbAutoCollapseFreeAtom=") + c.Text + "\r\noptcbCircumventGPbug=" + c.Text +
                   "\r\noptmiDontLookForVLC=" + c.Text + "\r\n[Special]\r\noptcbDontWriteMETABox=" + c.Text + "\r\n");
     Open();
-    EXPECT_EQ(Form->optcbAutoCollapseFreeAtom->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->optcbCircumventGPbug->isChecked(), c.DefaultTrue);
     EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->optcbDontWriteMETABox->isChecked(), c.DefaultFalse);
