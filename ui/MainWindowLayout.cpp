@@ -373,7 +373,7 @@ void TForm1::SpinEdit1Change() {
     w->setFont(f);
   }
   ApplyGridFontSize(d);
-  if (FBoxesPage) FBoxesPage->SetHexFontSize(d);
+  if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
   // The value-interpretation grid is sized by the hex view's part.

@@ -9,7 +9,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 
 #include <cstdio>
 #include <filesystem>
@@ -41,14 +42,31 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-QTreeWidgetItem* FindNode(QTreeWidgetItem* under, const QString& text) {
-  for (int i = 0; i < under->childCount(); ++i) {
-    QTreeWidgetItem* c = under->child(i);
-    if (c->text(0) == text) return c;
-    if (QTreeWidgetItem* deeper = FindNode(c, text)) return deeper;
+// The first node below `under` (depth first) whose text is `text`; invalid when none.
+QModelIndex FindNode(const QModelIndex& under, const QString& text) {
+  const QAbstractItemModel* m = under.model();
+  for (int i = 0; m && i < m->rowCount(under); ++i) {
+    const QModelIndex c = m->index(i, 0, under);
+    if (c.data().toString() == text) return c;
+    const QModelIndex deeper = FindNode(c, text);
+    if (deeper.isValid()) return deeper;
   }
-  return nullptr;
+  return {};
 }
+
+// The box list's view read as the grid it was: row 0 holds the titles, row r
+// the model's row r - 1.
+struct TListView {
+  QTableView* View;
+  int RowCount() const { return View->model()->rowCount() + 1; }
+  QString Cells(int col, int row) const {
+    return row == 0 ? View->model()->headerData(col, Qt::Horizontal).toString()
+                    : View->model()->index(row - 1, col).data().toString();
+  }
+  void setCurrentCell(int row, int col) const { View->setCurrentIndex(View->model()->index(row, col)); }
+  int currentRow() const { return View->currentIndex().row(); }
+  QHeaderView* horizontalHeader() const { return View->horizontalHeader(); }
+};
 
 QStringList Column(const TStringGrid& g, int col) {
   QStringList out;
@@ -71,11 +89,14 @@ class BoxTabTest : public WindowTest {
     if (Form->CurrentPage() == 4) Form->RefreshCurrentTab();
   }
   THexView& Hex() const { return *Child<THexView>("MPHex"); }
-  QTreeWidgetItem* Top() const { return Child<QTreeWidget>("TV")->topLevelItem(0); }
+  QTreeView* Tree() const { return Child<QTreeView>("TV"); }
+  TListView List() const { return {Child<QTableView>("SGAtomInfoListT2")}; }
+  QModelIndex Top() const { return Tree()->model()->index(0, 0); }
+  QString CurrentNodeText() const { return Tree()->currentIndex().data().toString(); }
   void SelectNode(const QString& text) {
-    QTreeWidgetItem* n = FindNode(Top(), text);
-    ASSERT_NE(n, nullptr) << text.toStdString();
-    Child<QTreeWidget>("TV")->setCurrentItem(n);
+    const QModelIndex n = FindNode(Top(), text);
+    ASSERT_TRUE(n.isValid()) << text.toStdString();
+    Tree()->setCurrentIndex(n);
   }
   QString Interpreted(int col, int row) const { return Child<TStringGrid>("SGInterpretedValues")->Cells(col, row); }
   std::string Temp(const std::string& name) const { return PathOf(QString::fromStdString(name)).toStdString(); }
@@ -86,34 +107,34 @@ class BoxTabTest : public WindowTest {
 TEST_F(BoxTabTest, TreeOfAnFfmpegFileWithTrackNodesImagesAndDepth) {
   Open();
   Show(Load(kFfmpegMp4));
-  ASSERT_EQ(Child<QTreeWidget>("TV")->topLevelItemCount(), 1);
-  EXPECT_EQ(Top()->text(0), QStringLiteral("File: h264_high_l40_aac_creation_time.mp4"));
-  QTreeWidgetItem* moov = FindNode(Top(), QStringLiteral("moov"));
-  ASSERT_NE(moov, nullptr);
-  EXPECT_EQ(moov->parent(), Top());
-  QTreeWidgetItem* trak1 = FindNode(moov, QStringLiteral("trak[1]"));
-  QTreeWidgetItem* trak2 = FindNode(moov, QStringLiteral("trak[2]"));
-  ASSERT_NE(trak1, nullptr);
-  ASSERT_NE(trak2, nullptr);
-  EXPECT_EQ(trak1->parent(), moov);
-  EXPECT_EQ(trak1->data(0, Qt::UserRole + 1).toInt(), 3);  // video
-  EXPECT_EQ(trak2->data(0, Qt::UserRole + 1).toInt(), 2);  // sound
+  ASSERT_EQ(Tree()->model()->rowCount(), 1);
+  EXPECT_EQ(Top().data().toString(), QStringLiteral("File: h264_high_l40_aac_creation_time.mp4"));
+  const QModelIndex moov = FindNode(Top(), QStringLiteral("moov"));
+  ASSERT_TRUE(moov.isValid());
+  EXPECT_EQ(moov.parent(), Top());
+  const QModelIndex trak1 = FindNode(moov, QStringLiteral("trak[1]"));
+  const QModelIndex trak2 = FindNode(moov, QStringLiteral("trak[2]"));
+  ASSERT_TRUE(trak1.isValid());
+  ASSERT_TRUE(trak2.isValid());
+  EXPECT_EQ(trak1.parent(), moov);
+  EXPECT_EQ(trak1.data(Qt::UserRole + 1).toInt(), 3);  // video
+  EXPECT_EQ(trak2.data(Qt::UserRole + 1).toInt(), 2);  // sound
   // Every box of the list has one node whose data is its index.
   EXPECT_EQ(Form->BoxesPage()->ShownBoxCount(), Form->FCurrentFile->Atoms.Count());
   // Depth 2: the trak nodes are open, their children (mdia) closed.
-  QTreeWidgetItem* mdia = FindNode(trak1, QStringLiteral("mdia"));
-  ASSERT_NE(mdia, nullptr);
-  EXPECT_TRUE(Top()->isExpanded());
-  EXPECT_TRUE(moov->isExpanded());
-  EXPECT_TRUE(trak1->isExpanded());
-  EXPECT_FALSE(mdia->isExpanded());
+  const QModelIndex mdia = FindNode(trak1, QStringLiteral("mdia"));
+  ASSERT_TRUE(mdia.isValid());
+  EXPECT_TRUE(Tree()->isExpanded(Top()));
+  EXPECT_TRUE(Tree()->isExpanded(moov));
+  EXPECT_TRUE(Tree()->isExpanded(trak1));
+  EXPECT_FALSE(Tree()->isExpanded(mdia));
   Child<QSpinBox>("spinTreeDepth")->setValue(0);
-  EXPECT_TRUE(Top()->isExpanded());
-  EXPECT_FALSE(moov->isExpanded());
+  EXPECT_TRUE(Tree()->isExpanded(Top()));
+  EXPECT_FALSE(Tree()->isExpanded(moov));
   Child<QCheckBox>("optcbAutoCollapseFreeAtom")->setChecked(true);
   Child<QSpinBox>("spinTreeDepth")->setValue(8);
-  EXPECT_TRUE(mdia->isExpanded());
-  EXPECT_FALSE(FindNode(Top(), QStringLiteral("free"))->isExpanded());
+  EXPECT_TRUE(Tree()->isExpanded(mdia));
+  EXPECT_FALSE(Tree()->isExpanded(FindNode(Top(), QStringLiteral("free"))));
   EXPECT_EQ(Child<QSpinBox>("spinTreeDepth")->maximum(), 8);
 }
 
@@ -220,7 +241,7 @@ TEST_F(BoxTabTest, ListRowsSelectTheSameBoxAsTheTree) {
   Open();
   TMP4File& f = Load(kFfmpegMp4);
   Show(f);
-  const TStringGrid& g = *Child<TStringGrid>("SGAtomInfoListT2");
+  const TListView g = List();
   ASSERT_EQ(g.RowCount(), static_cast<int>(f.Atoms.Count()) + 1);
   EXPECT_EQ(g.Cells(1, 0), QStringLiteral("Path + Type"));
   EXPECT_EQ(g.Cells(6, 0), QStringLiteral("LTNA"));
@@ -232,12 +253,12 @@ TEST_F(BoxTabTest, ListRowsSelectTheSameBoxAsTheTree) {
   EXPECT_EQ(g.Cells(4, 2), QStringLiteral("1612"));
   EXPECT_EQ(g.Cells(6, 2), QStringLiteral("8"));
   const int mvhd = static_cast<int>(f.FindAtomByName("mvhd"));
-  Child<TStringGrid>("SGAtomInfoListT2")->setCurrentCell(mvhd, 3);  // table row mvhd is grid row mvhd + 1
-  EXPECT_EQ(Child<QTreeWidget>("TV")->currentItem()->text(0), QStringLiteral("mvhd"));
+  g.setCurrentCell(mvhd, 3);  // table row mvhd is grid row mvhd + 1
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("mvhd"));
   EXPECT_EQ(Hex().BaseOffset(), 40);
   // A tree click moves the list.
   SelectNode(QStringLiteral("trak[2]"));
-  EXPECT_EQ(g.Cells(5, Child<TStringGrid>("SGAtomInfoListT2")->currentRow() + 1), QStringLiteral("trak[2]"));
+  EXPECT_EQ(g.Cells(5, g.currentRow() + 1), QStringLiteral("trak[2]"));
 }
 
 TEST_F(BoxTabTest, A64BitMdatAndAFileThatShrankOrVanishedSinceLoading) {
@@ -267,18 +288,18 @@ TEST_F(BoxTabTest, A64BitMdatAndAFileThatShrankOrVanishedSinceLoading) {
 
   // The file shrinks into the box: what is there.
   std::filesystem::resize_file(big, head.size() + 20);
-  Child<QTreeWidget>("TV")->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 20);
   // Before the box: nothing, and a message line.
   std::filesystem::resize_file(big, head.size() - 4);
-  Child<QTreeWidget>("TV")->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 0);
   EXPECT_FALSE(MessageLine().isEmpty());
   // Gone: a message line instead of an exception.
   std::filesystem::remove(big);
-  Child<QTreeWidget>("TV")->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 0);
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Cannot read"))) << MessageLine().toStdString();
@@ -344,16 +365,16 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   const int64_t bMvhd = int64_t((*Form->FFileList)[1].FindAtomByName("mvhd"));
   click(2);
   ASSERT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
-  EXPECT_EQ(Child<QTreeWidget>("TV")->currentItem()->text(0), QStringLiteral("mvhd"));
-  EXPECT_EQ(Child<TStringGrid>("SGAtomInfoListT2")->Cells(0, Child<TStringGrid>("SGAtomInfoListT2")->currentRow() + 1), QString::number(bMvhd));
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("mvhd"));
+  EXPECT_EQ(List().Cells(0, List().currentRow() + 1), QString::number(bMvhd));
   EXPECT_EQ(Hex().BaseOffset(), int64_t((*Form->FFileList)[1].Atoms[size_t(bMvhd)].Position));
   Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("moov"));
   Child<QToolButton>("btnGoSearch")->click();
   ASSERT_GE(r.RowCount(), 3);
-  Child<QTreeWidget>("TV")->setCurrentItem(Top());  // away from mvhd first
+  Tree()->setCurrentIndex(Top());  // away from mvhd first
   click(2);  // b.mp4's moov, b being current already
   EXPECT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
-  EXPECT_EQ(Child<QTreeWidget>("TV")->currentItem()->text(0), QStringLiteral("moov"));
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("moov"));
   // The copyright button appends the sign.
   Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("x"));
   Child<QToolButton>("bntSearchCopyRightSymbol")->click();
@@ -366,7 +387,7 @@ TEST_F(BoxTabTest, APhotoShowsTheNoteInsteadOfBoxes) {
   Show(photo);
   EXPECT_FALSE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
   EXPECT_TRUE(Child<QWidget>("pnlTreeMaster")->isHidden());
-  EXPECT_EQ(Child<QTreeWidget>("TV")->topLevelItemCount(), 0);
+  EXPECT_EQ(Tree()->model()->rowCount(), 0);
   Show(Load(kFfmpegMp4));
   EXPECT_TRUE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
   EXPECT_FALSE(Child<QWidget>("pnlTreeMaster")->isHidden());
@@ -429,7 +450,7 @@ TEST_F(BoxTabTest, TheBoxListSortsByAClickOnATitle) {
   Open();
   TMP4File& f = Load(kFfmpegMp4);
   Show(f);
-  TStringGrid& g = *Child<TStringGrid>("SGAtomInfoListT2");
+  const TListView g = List();
   QHeaderView* h = g.horizontalHeader();
   const int n = g.RowCount() - 1;
   auto sizes = [&] {

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -23,9 +23,9 @@ namespace {
 
 const QString kClip = QStringLiteral(VELTRANO_TEST_DATA "/h264_high_l40_aac_creation_time.mp4");
 
-int NodesUnder(const QTreeWidgetItem* node) {
+int NodesUnder(const QModelIndex& node) {
   int n = 1;
-  for (int i = 0; i < node->childCount(); ++i) n += NodesUnder(node->child(i));
+  for (int i = 0; i < node.model()->rowCount(node); ++i) n += NodesUnder(node.model()->index(i, 0, node));
   return n;
 }
 
@@ -46,7 +46,8 @@ class BoxTabClearingTest : public WindowTest {
   void ExpectNodeListMatchesTree(const char* when) {
     SCOPED_TRACE(when);
     int inTree = 0;
-    for (int i = 0; i < Child<QTreeWidget>("TV")->topLevelItemCount(); ++i) inTree += NodesUnder(Child<QTreeWidget>("TV")->topLevelItem(i)) - 1;
+    const QAbstractItemModel* tree = Child<QTreeView>("TV")->model();
+    for (int i = 0; i < tree->rowCount(); ++i) inTree += NodesUnder(tree->index(i, 0)) - 1;
     EXPECT_EQ(static_cast<int>(Form->BoxesPage()->ShownBoxCount()), inTree);
   }
 
@@ -56,7 +57,7 @@ class BoxTabClearingTest : public WindowTest {
     Form->LoadFiles({PathOf("a.mp4")});
     ASSERT_NE(Form->FCurrentFile, nullptr);
     Form->ShowTab(4);
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Child<QTreeWidget>("TV")->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Child<QTreeView>("TV")->model()->rowCount() == 1; }));
     ASSERT_FALSE(Form->BoxesPage()->ShownBoxCount() == 0);
     QTest::mouseClick(Child<QCheckBox>("optcbAutoCollapseFreeAtom"), Qt::LeftButton, {},
                       QPoint(6, Child<QCheckBox>("optcbAutoCollapseFreeAtom")->height() / 2));
@@ -109,7 +110,7 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
   ExpectNodeListMatchesTree("after the load");
   ChangeDepthAndClickTheResult();
   ExpectNodeListMatchesTree("after the load, a depth change and a click");
-  EXPECT_EQ(Child<QTreeWidget>("TV")->topLevelItemCount(), 1);
+  EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 1);
 }
 
 TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved) {
@@ -139,6 +140,6 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
   QTest::keyClick(d, Qt::Key_Delete);
   ASSERT_EQ(Form->FFileList->Count(), 0u);
   ExpectNodeListMatchesTree("every file removed");
-  EXPECT_EQ(Child<QTreeWidget>("TV")->topLevelItemCount(), 0);
+  EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 0);
   ChangeDepthAndClickTheResult();
 }

@@ -6,12 +6,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QLabel>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxModels.h"
 #include "ui/GridSortCompare.h"
 #include "ui/widgets/HexView.h"
 #include "ui/MainWindowBuild.h"
@@ -27,8 +27,6 @@
 #include "ui/StringGridAdapter.h"
 
 namespace {
-
-constexpr int kImageRole = Qt::UserRole + 1;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -41,35 +39,6 @@ void SetTitles(TStringGrid* grid, std::initializer_list<const char*> titles, con
     if (tags) grid->horizontalHeaderItem(c)->setData(Qt::UserRole, tags[c]);
     ++c;
   }
-}
-
-// The seven tree images: plain, decoded rows, sound, video, time code, meta, panorama.
-const std::vector<QIcon>& TreeImages() {
-  static const std::vector<QIcon> images = [] {
-    const QColor colours[] = {QColor(0xB0, 0xB0, 0xB0), QColor(0x40, 0x90, 0xE0), QColor(0x30, 0xB0, 0x50),
-                              QColor(0xE0, 0x70, 0x20), QColor(0x90, 0x60, 0xC0), QColor(0xD0, 0xB0, 0x20),
-                              QColor(0x20, 0xB0, 0xB0)};
-    const char* letters[] = {"", "", "S", "V", "T", "M", "P"};
-    std::vector<QIcon> out;
-    for (int i = 0; i < 7; ++i) {
-      QPixmap pm(16, 16);
-      pm.fill(Qt::transparent);
-      QPainter p(&pm);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setBrush(colours[i]);
-      p.setPen(colours[i].darker(140));
-      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-      QFont f = p.font();
-      f.setPixelSize(10);
-      f.setBold(true);
-      p.setFont(f);
-      p.setPen(Qt::white);
-      p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(letters[i]));
-      out.emplace_back(pm);
-    }
-    return out;
-  }();
-  return images;
 }
 
 }  // namespace
@@ -100,7 +69,7 @@ void TBoxesPage::BuildControls() {
   treeBar->addWidget(optcbAutoCollapseFreeAtom);
   treeBar->addStretch(1);
   tv->addLayout(treeBar);
-  NEW_CONTROL(TV, QTreeWidget, pnlTreeMaster);
+  NEW_CONTROL(TV, TBoxTreeView, pnlTreeMaster);
   TV->setHeaderHidden(true);
   TV->setSelectionBehavior(QAbstractItemView::SelectRows);
   TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -145,7 +114,7 @@ void TBoxesPage::BuildControls() {
   NEW_CONTROL(Panel114, TPanel, Panel113);
   auto* p114 = VBox(Panel114, 0, 0);
   p114->addWidget(Named(new QLabel(QStringLiteral("  Atom info as list"), Panel114), "lblAtomInfoList"));
-  NEW_CONTROL(SGAtomInfoListT2, TStringGrid, Panel114);
+  NEW_CONTROL(SGAtomInfoListT2, QTableView, Panel114);
   p114->addWidget(SGAtomInfoListT2);
   p113->addWidget(Panel114, 3);
   p113->addWidget(Named(new QLabel(QStringLiteral("Atom Values"), Panel113), "lblAtomValues"));
@@ -218,22 +187,31 @@ void TBoxesPage::BuildControls() {
 }
 
 void TBoxesPage::SetUpAtomGrids() {
-  SetTitles(SGAtomInfoListT2, {"#", "Path + Type", "Start", "End", "Size", "Type", "LTNA"},
-            kAtomListColumnTags.data());
+  FListModel = new TBoxListModel(this);
+  FTreeModel = new TBoxTreeModel(this);
+  SGAtomInfoListT2->setModel(FListModel);
+  TV->setModel(FTreeModel);
   SGAtomInfoListT2->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGAtomInfoListT2->setSelectionMode(QAbstractItemView::SingleSelection);
+  SGAtomInfoListT2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SGAtomInfoListT2->setTabKeyNavigation(false);
+  SGAtomInfoListT2->verticalHeader()->hide();
+  SGAtomInfoListT2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  SGAtomInfoListT2->horizontalHeader()->setHighlightSections(false);
+  SGAtomInfoListT2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  SGAtomInfoListT2->horizontalHeader()->setSectionsClickable(true);
   SetTitles(SG_AtomSpecific, {"Parameter", "Value", "Hex", "Offset"});
   SetTitles(stgSearchResults, {"#", "File Name", "Found atom path", "LTNA", "Atom#"});
   stgSearchResults->setSelectionBehavior(QAbstractItemView::SelectRows);
   SetTitles(SGInterpretedValues, {"B", "LE Signed", "LE Unsigned", "BE Signed", "BE Unsigned"});
   SGInterpretedValues->SetRowCount(9);
-  for (TStringGrid* g : {SGAtomInfoListT2, stgSearchResults})
-    g->horizontalHeader()->setSectionsClickable(true);
+  stgSearchResults->horizontalHeader()->setSectionsClickable(true);
 }
 
 void TBoxesPage::ConnectAtomHandlers() {
-  connect(TV, &QTreeWidget::itemSelectionChanged, this, &TBoxesPage::TVSelectionChanged);
-  connect(SGAtomInfoListT2, &QTableWidget::currentCellChanged, this, [this] { SGAtomInfoListT2AfterSelection(); });
+  connect(TV->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TBoxesPage::TVSelectionChanged);
+  connect(SGAtomInfoListT2->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { SGAtomInfoListT2AfterSelection(); });
   connect(spinTreeDepth, &QSpinBox::valueChanged, this, [this] { spinTreeDepthChange(); });
   connect(btnGoSearch, &QToolButton::clicked, this, &TBoxesPage::btnGoSearchClickv2);
   connect(edtSearchText, &QLineEdit::returnPressed, this, [this] { edtSearchTextKeyUp(Qt::Key_Return); });
@@ -244,9 +222,10 @@ void TBoxesPage::ConnectAtomHandlers() {
     connect(hex, &THexView::SelectionChanged, this, &TBoxesPage::MPHexSelectionChanged);
   connect(bntSelectionHexToClipboard, &QToolButton::clicked, this, &TBoxesPage::bntSelectionHexToClipboardClick);
   connect(bntSelectionTextToClipboard, &QToolButton::clicked, this, &TBoxesPage::bntSelectionTextToClipboardClick);
-  for (TStringGrid* g : {SGAtomInfoListT2, stgSearchResults})
-    connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this, g](int col) { SortGridByTitleClick(g, col); });
+  connect(SGAtomInfoListT2->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &TBoxesPage::SGAtomInfoListT2TitleClick);
+  connect(stgSearchResults->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int col) { SortGridByTitleClick(stgSearchResults, col); });
   connect(stgSearchResults, &QTableWidget::cellClicked, this,
           [this] { stgSearchResultsClick(stgSearchResults->currentRow() + 1); });
   connect(Panel113, &TPanel::Resized, this, &TBoxesPage::Panel113Resize);
@@ -265,18 +244,16 @@ bool TBoxesPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TBoxesPage::ClearAtomTree() {
-  // The node list points into the tree and both into the file's boxes: all
-  // go together, so that nothing (a depth change, a search click) reaches a
-  // node of a tree that is gone, or the boxes of a file that is gone.
-  FAtomTreeNodes.clear();
-  TV->clear();
-  SGAtomInfoListT2->SetRowCount(1);
+  // Both views read the file's boxes through their models: they let go of
+  // the file together, so that nothing (a depth change, a search click)
+  // reaches the boxes of a file that is gone.
+  FTreeModel->SetFile(nullptr);
+  FListModel->SetFile(nullptr);
   FFile = nullptr;
 }
 
 void TBoxesPage::ClearAtomTab() {
   ClearAtomTree();
-  SGAtomInfoListT2->SetRowCount(1);
   SG_AtomSpecific->SetRowCount(1);
   MPHex->Clear();
   MPHexSub->Clear();
@@ -295,104 +272,60 @@ void TBoxesPage::ShowAtomTab(TMP4File* file) {
   if (!boxes) return;
   FillAtomList(*file);
   BuildAtomTree(*file);
-  if (TV->topLevelItemCount() > 0) {
-    {
-      const QSignalBlocker block(TV);
-      TV->setCurrentItem(TV->topLevelItem(0));
-    }
-    SelectAtom(0);
+  {
+    const QSignalBlocker block(TV->selectionModel());
+    TV->setCurrentIndex(FTreeModel->TopIndex());
   }
+  SelectAtom(0);
 }
 
 void TBoxesPage::FillAtomList(TMP4File& file) {
-  TStringGrid* g = SGAtomInfoListT2;
-  const QSignalBlocker block(g);
-  g->setUpdatesEnabled(false);
-  g->SetRowCount(1);
-  g->SetRowCount(static_cast<int>(file.Atoms.Count()) + 1);
-  {
-    // The view learns of the new cells once, below, not cell by cell.
-    const QSignalBlocker quiet(g->model());
-    int row = 1;
-    for (const auto& atom : file.Atoms) {
-      const auto cells = AtomListCells(*atom);
-      for (int c = 0; c < 7; ++c) g->SetCells(c, row, Utf8(cells[static_cast<size_t>(c)]));
-      ++row;
-    }
-  }
-  g->setUpdatesEnabled(true);
-  g->viewport()->update();
+  FListModel->SetFile(&file);
+  QTableView* g = SGAtomInfoListT2;
+  g->setProperty("sortColumn", QVariant());
   QCoreApplication::processEvents();
+  // The widths come from the rows the view samples, not from every box.
   g->resizeColumnsToContents();
-  for (int c = 0; c < g->ColCount(); ++c) g->setColumnWidth(c, g->columnWidth(c) + 10);
+  for (int c = 0; c < FListModel->columnCount(); ++c) g->setColumnWidth(c, g->columnWidth(c) + 10);
 }
 
 void TBoxesPage::BuildAtomTree(TMP4File& file) {
-  const QSignalBlocker block(TV);
-  FAtomTreeNodes.clear();
-  TV->clear();
-  const size_t n = file.Atoms.Count();
-  auto* top = new QTreeWidgetItem(QStringList(QStringLiteral("File: ") +
-                                              Utf8(std::filesystem::path(file.FileName).filename().string())));
-  top->setData(0, Qt::UserRole, 0);
-  // One pass: parents come before their children in the box list, so each
-  // box finds its parent's node by index. A parent index that does not point
-  // back into the list puts the box under the top node.
-  FAtomTreeNodes.assign(n, nullptr);
-  const std::vector<QIcon>& images = TreeImages();
-  for (size_t i = 0; i < n; ++i) {
-    const TAtom& atom = file.Atoms[i];
-    QTreeWidgetItem* parent = top;
-    if (atom.ParentIndex >= 0 && static_cast<size_t>(atom.ParentIndex) < i)
-      parent = FAtomTreeNodes[static_cast<size_t>(atom.ParentIndex)];
-    auto* node = new QTreeWidgetItem(parent, QStringList(Utf8(AtomNodeText(atom))));
-    const int image = AtomImageIndex(atom);
-    node->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(atom.OriginalIndex));
-    node->setData(0, kImageRole, image);
-    node->setIcon(0, images[static_cast<size_t>(image)]);
-    FAtomTreeNodes[i] = node;
-  }
-  TV->addTopLevelItem(top);
+  FTreeModel->SetFile(&file);
   ExpandTreeToDepth(spinTreeDepth->value());
 }
 
 void TBoxesPage::ExpandTreeToDepth(int depth) {
-  TV->setUpdatesEnabled(false);
-  TV->collapseAll();
-  TV->expandToDepth(depth);  // the top node is level 0
-  if (optcbAutoCollapseFreeAtom->isChecked()) {
-    std::vector<QTreeWidgetItem*> stack;
-    for (QTreeWidgetItem* node : FAtomTreeNodes)
-      if (node->text(0) == QLatin1String("free")) stack.push_back(node);
-    while (!stack.empty()) {
-      QTreeWidgetItem* node = stack.back();
-      stack.pop_back();
-      node->setExpanded(false);
-      for (int c = 0; c < node->childCount(); ++c) stack.push_back(node->child(c));
-    }
-  }
-  TV->setUpdatesEnabled(true);
+  // A node of level 0 to depth is expanded, a deeper one collapsed; with
+  // "AutoCollapse Free Atom" a "free" box and all below it stay collapsed.
+  TV->ExpandOnly(FTreeModel->NodesToExpand(depth, optcbAutoCollapseFreeAtom->isChecked()));
   TV->viewport()->update();
 }
 
 void TBoxesPage::spinTreeDepthChange() { ExpandTreeToDepth(spinTreeDepth->value()); }
 
+int64_t TBoxesPage::BoxOfOriginalIndex(int64_t index) const {
+  if (!FFile || index < 0) return -1;
+  const size_t n = FFile->Atoms.Count();
+  // The box list stays in its first order, so a box's original index is
+  // normally its place in the list.
+  if (static_cast<uint64_t>(index) < n && FFile->Atoms[static_cast<size_t>(index)].OriginalIndex == index)
+    return index;
+  for (size_t i = 0; i < n; ++i)
+    if (FFile->Atoms[i].OriginalIndex == index) return static_cast<int64_t>(i);
+  return -1;
+}
+
 void TBoxesPage::SelectAtom(int64_t index) {
   if (!FFile || FSelectingAtom) return;
-  FSelectingAtom = true;
-  const QString key = QString::number(index);
-  {
-    const QSignalBlocker block(SGAtomInfoListT2);
-    for (int r = 1; r < SGAtomInfoListT2->RowCount(); ++r)
-      if (SGAtomInfoListT2->Cells(0, r) == key) SGAtomInfoListT2->setCurrentCell(r - 1, 0);
-  }
-  {
-    const QSignalBlocker block(TV);
-    for (QTreeWidgetItem* node : FAtomTreeNodes)
-      if (node->data(0, Qt::UserRole).toLongLong() == index) {
-        TV->setCurrentItem(node);
-        TV->scrollToItem(node);
-      }
+  FSelectingAtom = true;  // the views' selection handlers come back here
+  const int64_t box = BoxOfOriginalIndex(index);
+  if (box >= 0) {
+    const int row = FListModel->RowOf(static_cast<size_t>(box));
+    const QModelIndex cell = FListModel->index(row, std::max(0, SGAtomInfoListT2->currentIndex().column()));
+    SGAtomInfoListT2->setCurrentIndex(cell);
+    const QModelIndex node = FTreeModel->IndexOfBox(static_cast<size_t>(box));
+    TV->setCurrentIndex(node);
+    TV->scrollTo(node);
   }
   if (index >= 0 && static_cast<uint64_t>(index) < FFile->Atoms.Count()) {
     FillAtomSpecificGrid(static_cast<size_t>(index), *FFile);
@@ -402,16 +335,25 @@ void TBoxesPage::SelectAtom(int64_t index) {
 }
 
 void TBoxesPage::TVSelectionChanged() {
-  QTreeWidgetItem* node = TV->currentItem();
-  if (!node || !node->isSelected()) return;
-  SelectAtom(node->data(0, Qt::UserRole).toLongLong());
+  const QModelIndex node = TV->currentIndex();
+  if (!node.isValid() || !TV->selectionModel()->isSelected(node)) return;
+  SelectAtom(node.data(Qt::UserRole).toLongLong());
 }
 
 void TBoxesPage::SGAtomInfoListT2AfterSelection() {
-  const int row = SGAtomInfoListT2->currentRow() + 1;
-  if (row < 1) return;
-  int64_t index = 0;
-  if (TryStrToInt64(SGAtomInfoListT2->CellText(0, row), index)) SelectAtom(index);
+  const int64_t box = FListModel->BoxAt(SGAtomInfoListT2->currentIndex().row());
+  if (box >= 0) SelectAtom(FFile->Atoms[static_cast<size_t>(box)].OriginalIndex);
+}
+
+void TBoxesPage::SGAtomInfoListT2TitleClick(int col) {
+  // The first click on a title sorts ascending, the next on the same title turns the order.
+  QTableView* g = SGAtomInfoListT2;
+  if (col < 0 || col >= FListModel->columnCount() || FListModel->rowCount() < 2) return;
+  const bool descending = g->property("sortColumn").isValid() && g->property("sortColumn").toInt() == col &&
+                          !g->property("sortDescending").toBool();
+  g->setProperty("sortColumn", col);
+  g->setProperty("sortDescending", descending);
+  FListModel->sort(col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TBoxesPage::FillAtomSpecificGrid(size_t index, TMP4File& file) {
@@ -458,10 +400,17 @@ void TBoxesPage::stgSearchResultsClick(int row) {
 
 void TBoxesPage::Panel113Resize() { Panel114->setFixedHeight(Panel113->contentsRect().height() / 2); }
 
-void TBoxesPage::SetHexFontSize(int pointSize) {
+void TBoxesPage::ApplyFontSize(int pointSize) {
   QFont f = MPHex->font();
   f.setPointSize(pointSize);
   MPHex->setFont(f);
+  // The box list as the window's string grids: rows one line high, titles a point smaller.
+  QFont list = SGAtomInfoListT2->font();
+  list.setPointSize(pointSize);
+  SGAtomInfoListT2->setFont(list);
+  SGAtomInfoListT2->verticalHeader()->setDefaultSectionSize(QFontMetrics(list).height() + 4);
+  list.setPointSize(std::max(1, pointSize - 1));
+  SGAtomInfoListT2->horizontalHeader()->setFont(list);
 }
 
 void TBoxesPage::bntCopyRightSymbolClick() { edtSearchText->setText(edtSearchText->text() + QString::fromUtf8("\xC2\xA9")); }
@@ -498,3 +447,5 @@ void TBoxesPage::SortGridByTitleClick(TStringGrid* grid, int col) {
   for (int r = 1; r < grid->RowCount(); ++r)
     for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, r, rows[static_cast<size_t>(r - 1)][c]);
 }
+
+size_t TBoxesPage::ShownBoxCount() const { return FTreeModel->BoxCount(); }

@@ -23,8 +23,10 @@ class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTableView;
+class TBoxListModel;
+class TBoxTreeModel;
+class TBoxTreeView;
 class THexView;
 class TMP4File;
 class TMP4List;
@@ -65,15 +67,15 @@ class TBoxesPage : public QWidget {
   void BuildAtomTree(TMP4File& file);
   void ExpandTreeToDepth(int depth);
   void SizeInterpretationGrid();
-  void SetHexFontSize(int pointSize);
+  void ApplyFontSize(int pointSize);  // the hex view and the box list (the string grids follow the window)
   // The tree panel as a picture on the clipboard (the window's "Copy Treeview" action).
   void actCopyTreeviewExecute();
   // A click on a title of one of the page's sortable grids (or any string
   // grid whose title items carry column tags): sorts by that column,
   // turning the order on a second click of the same column.
   void SortGridByTitleClick(TStringGrid* grid, int col);
-  // The boxes whose tree nodes the page keeps (0 after a clear).
-  size_t ShownBoxCount() const { return FAtomTreeNodes.size(); }
+  // The boxes the tree holds nodes for (0 after a clear).
+  size_t ShownBoxCount() const;
   const TMP4File* ShownFile() const { return FFile; }
 
  private:
@@ -84,6 +86,9 @@ class TBoxesPage : public QWidget {
   void ShowAtomBytes(size_t index, TMP4File& file);
   void TVSelectionChanged();
   void SGAtomInfoListT2AfterSelection();
+  void SGAtomInfoListT2TitleClick(int col);
+  // The list index of the box whose OriginalIndex is `index`; -1 for none.
+  int64_t BoxOfOriginalIndex(int64_t index) const;
   void spinTreeDepthChange();
   void btnGoSearchClickv2();
   void edtSearchTextKeyUp(int key);
@@ -100,18 +105,20 @@ class TBoxesPage : public QWidget {
 
   std::unique_ptr<THost> FHost;
   TMP4File* FFile = nullptr;  // the file shown; null after a clear
-  std::vector<QTreeWidgetItem*> FAtomTreeNodes;  // the tree node of each box, by list index
+  TBoxListModel* FListModel = nullptr;  // the rows of SGAtomInfoListT2
+  TBoxTreeModel* FTreeModel = nullptr;  // the nodes of TV
   bool FSelectingAtom = false;
 
   TPanel *pnlTreeMaster = nullptr, *pnlAtomValues = nullptr, *Panel113 = nullptr, *Panel114 = nullptr,
          *pnlAtomNotMuchAtomForJPG = nullptr, *pnlRightT4b = nullptr, *pnlInterpretedValues = nullptr,
          *pnlBAR_InterpretValues = nullptr;
-  QTreeWidget* TV = nullptr;
+  TBoxTreeView* TV = nullptr;
   QSpinBox* spinTreeDepth = nullptr;
   QCheckBox *optcbAutoCollapseFreeAtom = nullptr, *cbHexDecOffset = nullptr, *cbNOTMatch = nullptr,
             *cbMatchOnlyEnd = nullptr;
   QCheckBox* cbShowOnlyTheAtom = nullptr;  // "Only atom"
-  TStringGrid *SGAtomInfoListT2 = nullptr, *SG_AtomSpecific = nullptr, *SGInterpretedValues = nullptr,
+  QTableView* SGAtomInfoListT2 = nullptr;
+  TStringGrid *SG_AtomSpecific = nullptr, *SGInterpretedValues = nullptr,
               *stgSearchResults = nullptr;
   THexView *MPHex = nullptr, *MPHexSub = nullptr;
   QLineEdit* edtSearchText = nullptr;
