@@ -13,6 +13,7 @@
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/MainWindowWidgets.h"
 
 namespace {
@@ -176,6 +177,8 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
       {"pnlLeftT7.Width", f.pnlLeftT7}};
   for (const auto& [key, panel] : panels)
     if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
+  if (ini.ValueExists(kLayout, "Panel114.Height"))
+    f.BoxesPage()->SetListHeight(ini.ReadInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight()));
   f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
 }
 
@@ -186,6 +189,7 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   const QRect g = f.geometry();
   ini.WriteInteger(kLayout, "Height", g.height());
   ini.WriteInteger(kLayout, "Left", g.left());
+  ini.WriteInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight());
   ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))));
   ini.WriteInteger(kLayout, "pnlLeftT0.Width", PanelWidth(f.pnlLeftT0));
   ini.WriteInteger(kLayout, "pnlLeftT1.Width", PanelWidth(f.pnlLeftT1));

@@ -161,7 +161,7 @@ TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
   Close();
   TIniFile ini(PathOf(QStringLiteral("WINLAYOUT.INI")).toStdString());
   ASSERT_TRUE(ini.Load());
-  const std::vector<std::string> keys = {"Height",          "Left",            "pnlAtomValues.Width",
+  const std::vector<std::string> keys = {"Height",          "Left",            "Panel114.Height", "pnlAtomValues.Width",
                                          "pnlLeftT0.Width", "pnlLeftT1.Width", "pnlLeftT2.Width",
                                          "pnlLeftT3.Width", "pnlLeftT6.Width", "pnlLeftT7.Width",
                                          "rpbVolume.Value", "Top",             "Width"};

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -52,7 +53,8 @@ TBoxesPage::TBoxesPage(std::unique_ptr<THost> host, QWidget* parent) : QWidget(p
 
 void TBoxesPage::BuildControls() {
   auto* l = HBox(this, 0, 0);
-  auto* right = Named(new QSplitter(Qt::Horizontal, this), "SplitterT4Right");
+  NEW_CONTROL(SplitterT4Right, QSplitter, Qt::Horizontal, this);
+  QSplitter* right = SplitterT4Right;
   l->addWidget(right);
 
   // Box tree with its depth and search.
@@ -99,7 +101,10 @@ void TBoxesPage::BuildControls() {
   NEW_CONTROL(stgSearchResults, TStringGrid, pnlTreeMaster);
   tv->addWidget(stgSearchResults, 1);
 
-  // Box list, the box's own rows and the hex views.
+  // Box list, the box's own rows, the hex view and the value interpretation,
+  // one above the other: each gets the window's whole width beside the tree
+  // (the interpretation grid needs more than half of it at 1280 pixels), and
+  // the splitter between them lets the user give the list more rows.
   NEW_CONTROL(pnlAtomValues, TPanel, right);
   auto* av = VBox(pnlAtomValues, 0, 2);
   NEW_CONTROL(pnlAtomNotMuchAtomForJPG, TPanel, pnlAtomValues);
@@ -109,29 +114,35 @@ void TBoxesPage::BuildControls() {
                       "lblNotMuchAtomForJPG"));
   pnlAtomNotMuchAtomForJPG->hide();
   av->addWidget(pnlAtomNotMuchAtomForJPG);
-  NEW_CONTROL(Panel113, TPanel, pnlAtomValues);
-  auto* p113 = VBox(Panel113, 0, 2);
-  NEW_CONTROL(Panel114, TPanel, Panel113);
+  NEW_CONTROL(SplitterAtomValues, QSplitter, Qt::Vertical, pnlAtomValues);
+  SplitterAtomValues->setChildrenCollapsible(false);
+  av->addWidget(SplitterAtomValues, 1);
+
+  NEW_CONTROL(Panel114, TPanel, SplitterAtomValues);
   auto* p114 = VBox(Panel114, 0, 0);
   p114->addWidget(Named(new QLabel(QStringLiteral("  Atom info as list"), Panel114), "lblAtomInfoList"));
   NEW_CONTROL(SGAtomInfoListT2, QTableView, Panel114);
   p114->addWidget(SGAtomInfoListT2);
-  p113->addWidget(Panel114, 3);
+
+  NEW_CONTROL(Panel113, TPanel, SplitterAtomValues);
+  auto* p113 = VBox(Panel113, 0, 0);
   p113->addWidget(Named(new QLabel(QStringLiteral("Atom Values"), Panel113), "lblAtomValues"));
   NEW_CONTROL(SG_AtomSpecific, TStringGrid, Panel113);
-  p113->addWidget(SG_AtomSpecific, 2);
-  av->addWidget(Panel113, 3);
+  p113->addWidget(SG_AtomSpecific);
+
+  NEW_CONTROL(pnlHexDisplay, TPanel, SplitterAtomValues);
+  auto* hx = VBox(pnlHexDisplay, 0, 0);
   auto* hexBar = new QHBoxLayout;
-  hexBar->addWidget(Named(new QLabel(QStringLiteral("Hex Display"), pnlAtomValues), "lblHexDisplay"));
-  NEW_CONTROL(cbShowOnlyTheAtom, QCheckBox, QStringLiteral("Only atom"), pnlAtomValues);
+  hexBar->addWidget(Named(new QLabel(QStringLiteral("Hex Display"), pnlHexDisplay), "lblHexDisplay"));
+  NEW_CONTROL(cbShowOnlyTheAtom, QCheckBox, QStringLiteral("Only atom"), pnlHexDisplay);
   cbShowOnlyTheAtom->setChecked(true);
-  NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Dec. offset"), pnlAtomValues);
-  NEW_CONTROL(bntSelectionHexToClipboard, QToolButton, pnlAtomValues);
+  NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Dec. offset"), pnlHexDisplay);
+  NEW_CONTROL(bntSelectionHexToClipboard, QToolButton, pnlHexDisplay);
   SpeedButton(bntSelectionHexToClipboard, QStringLiteral(" Hex copy "), QStringLiteral("Only copies selection"));
-  NEW_CONTROL(tbHexCopyTabbed, QToolButton, pnlAtomValues);
-  NEW_CONTROL(bntSelectionTextToClipboard, QToolButton, pnlAtomValues);
+  NEW_CONTROL(tbHexCopyTabbed, QToolButton, pnlHexDisplay);
+  NEW_CONTROL(bntSelectionTextToClipboard, QToolButton, pnlHexDisplay);
   SpeedButton(bntSelectionTextToClipboard, QStringLiteral(" Text copy "), QStringLiteral("Only copies selection"));
-  NEW_CONTROL(tbTextCopyTabbed, QToolButton, pnlAtomValues);
+  NEW_CONTROL(tbTextCopyTabbed, QToolButton, pnlHexDisplay);
   for (QToolButton* t : {tbHexCopyTabbed, tbTextCopyTabbed}) {
     SpeedButton(t, QStringLiteral("T"), QStringLiteral("A tab between each byte. Handy for pasting in Excel.."));
     t->setCheckable(true);
@@ -141,49 +152,60 @@ void TBoxesPage::BuildControls() {
                                                     tbHexCopyTabbed, bntSelectionTextToClipboard, tbTextCopyTabbed})
     hexBar->addWidget(w);
   hexBar->addStretch(1);
-  av->addLayout(hexBar);
-  NEW_CONTROL(MPHex, THexView, pnlAtomValues);
-  MPHex->setMinimumHeight(120);
-  av->addWidget(MPHex, 2);
+  hx->addLayout(hexBar);
+  NEW_CONTROL(MPHex, THexView, pnlHexDisplay);
+  hx->addWidget(MPHex, 1);
 
-  // Value interpretation of the bytes at the caret.
-  NEW_CONTROL(pnlRightT4b, TPanel, right);
+  // Value interpretation of the bytes at the caret: the caret's offset and
+  // its first bytes in the title bar, the grid below at its full size.
+  NEW_CONTROL(pnlRightT4b, TPanel, SplitterAtomValues);
   auto* rb = VBox(pnlRightT4b, 0, 0);
   NEW_CONTROL(pnlInterpretedValues, TPanel, pnlRightT4b);
   auto* iv = VBox(pnlInterpretedValues, 0, 2);
   NEW_CONTROL(pnlBAR_InterpretValues, TPanel, pnlInterpretedValues);
   pnlBAR_InterpretValues->SetGradient(QColor(0x4A, 0x6F, 0x9C), QColor(0x2A, 0x48, 0x70));
-  auto* ib = HBox(pnlBAR_InterpretValues, 2, 0);
+  auto* ib = HBox(pnlBAR_InterpretValues, 2, 6);
   ib->addWidget(Named(new QLabel(QStringLiteral("Interpreted Values"), pnlBAR_InterpretValues),
                       "lblInterpretedcaplabel"));
-  auto* offsetBar = new QHBoxLayout;
-  offsetBar->addWidget(Named(new QLabel(QStringLiteral("Offset"), pnlInterpretedValues), "lblHexOffset"));
-  NEW_CONTROL(edtHexOffset, QLineEdit, pnlInterpretedValues);
+  ib->addWidget(Named(new QLabel(QStringLiteral("Offset"), pnlBAR_InterpretValues), "lblHexOffset"));
+  NEW_CONTROL(edtHexOffset, QLineEdit, pnlBAR_InterpretValues);
   edtHexOffset->setReadOnly(true);
   edtHexOffset->setMaximumWidth(90);
-  offsetBar->addWidget(edtHexOffset);
-  offsetBar->addStretch(1);
-  NEW_CONTROL(MPHexSub, THexView, pnlInterpretedValues);
+  ib->addWidget(edtHexOffset);
+  NEW_CONTROL(MPHexSub, THexView, pnlBAR_InterpretValues);
   MPHexSub->SetBytesPerRow(8);
   MPHexSub->setEnabled(false);
   MPHexSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MPHexSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MPHexSub->setFixedSize(MPHexSub->sizeHint().width(),
                          MPHexSub->fontMetrics().height() + 2 * MPHexSub->frameWidth() + 2);
+  ib->addWidget(MPHexSub);
+  ib->addStretch(1);
   NEW_CONTROL(SGInterpretedValues, TStringGrid, pnlInterpretedValues);
   SGInterpretedValues->setToolTip(QStringLiteral("LE: Little Endian, BE: Big Endian"));
   iv->addWidget(pnlBAR_InterpretValues);
-  iv->addLayout(offsetBar);
-  iv->addWidget(MPHexSub, 0, Qt::AlignLeft);
   iv->addWidget(SGInterpretedValues);
   iv->addStretch(1);
   rb->addWidget(pnlInterpretedValues);
-  pnlRightT4b->setMinimumWidth(160);
+
+  // Every view keeps a few rows. The list keeps the height the user gives
+  // it when the window changes size; the box rows and the hex view share
+  // the rest.
+  const int line = fontMetrics().height() + 4;
+  Panel114->setMinimumHeight(5 * line);
+  Panel113->setMinimumHeight(4 * line);
+  pnlHexDisplay->setMinimumHeight(4 * line);
+  const int stretch[] = {0, 1, 1, 0};
+  for (int i = 0; i < 4; ++i) SplitterAtomValues->setStretchFactor(i, stretch[i]);
+  SplitterAtomValues->setSizes({10 * line, 6 * line, 7 * line, 11 * line});
 
   right->addWidget(pnlTreeMaster);
   right->addWidget(pnlAtomValues);
-  right->addWidget(pnlRightT4b);
-  right->setSizes({260, 460, 380});
+  right->setChildrenCollapsible(false);
+  right->setStretchFactor(0, 0);
+  right->setStretchFactor(1, 1);
+  pnlTreeMaster->setMinimumWidth(200);
+  right->setSizes({260, 700});
 }
 
 void TBoxesPage::SetUpAtomGrids() {
@@ -197,6 +219,9 @@ void TBoxesPage::SetUpAtomGrids() {
   SGAtomInfoListT2->setTabKeyNavigation(false);
   SGAtomInfoListT2->verticalHeader()->hide();
   SGAtomInfoListT2->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows one line high (the window's font step sets them again).
+  for (QTableView* v : std::initializer_list<QTableView*>{SGAtomInfoListT2, SG_AtomSpecific})
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 4);
   SGAtomInfoListT2->horizontalHeader()->setHighlightSections(false);
   SGAtomInfoListT2->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   SGAtomInfoListT2->horizontalHeader()->setSectionsClickable(true);
@@ -228,7 +253,6 @@ void TBoxesPage::ConnectAtomHandlers() {
           [this](int col) { SortGridByTitleClick(stgSearchResults, col); });
   connect(stgSearchResults, &QTableWidget::cellClicked, this,
           [this] { stgSearchResultsClick(stgSearchResults->currentRow() + 1); });
-  connect(Panel113, &TPanel::Resized, this, &TBoxesPage::Panel113Resize);
   stgSearchResults->installEventFilter(this);
 }
 
@@ -266,8 +290,7 @@ void TBoxesPage::ShowAtomTab(TMP4File* file) {
   ClearAtomTab();
   FFile = file;
   const bool boxes = file && file->IsMP4;
-  for (QWidget* w : std::initializer_list<QWidget*>{pnlTreeMaster, Panel113, MPHex, pnlRightT4b})
-    w->setVisible(!file || boxes);
+  for (QWidget* w : std::initializer_list<QWidget*>{pnlTreeMaster, SplitterAtomValues}) w->setVisible(!file || boxes);
   pnlAtomNotMuchAtomForJPG->setVisible(file && !file->IsMP4);
   if (!boxes) return;
   FillAtomList(*file);
@@ -398,7 +421,55 @@ void TBoxesPage::stgSearchResultsClick(int row) {
   if (ok && FFile && FFile->FileID == id) SelectAtom(atom);
 }
 
-void TBoxesPage::Panel113Resize() { Panel114->setFixedHeight(Panel113->contentsRect().height() / 2); }
+int TBoxesPage::ListHeight() const {
+  return FPendingListHeight > 0 ? FPendingListHeight : SplitterAtomValues->sizes().value(0);
+}
+
+void TBoxesPage::SetListHeight(int height) {
+  if (height <= 0) return;
+  if (!SplitterAtomValues->isVisible()) {
+    FPendingListHeight = height;  // a splitter not yet laid out has no sizes to share
+    return;
+  }
+  // The list takes its height from the values grid and the hex view, in their proportions.
+  QList<int> sizes = SplitterAtomValues->sizes();
+  const int change = height - sizes[0];
+  const int shared = sizes[1] + sizes[2];
+  if (shared <= 0) return;
+  sizes[0] = height;
+  const int fromValues = change * sizes[1] / shared;
+  sizes[1] -= fromValues;
+  sizes[2] -= change - fromValues;
+  SplitterAtomValues->setSizes(sizes);
+}
+
+void TBoxesPage::GiveTheValuesTheirWidth() {
+  // The tree yields width, down to its minimum, until the interpretation
+  // grid has its whole width beside it.
+  QList<int> sizes = SplitterT4Right->sizes();
+  if (sizes.size() < 2) return;
+  const int need = SGInterpretedValues->maximumWidth() - sizes[1];
+  const int spare = sizes[0] - pnlTreeMaster->minimumWidth();
+  if (need <= 0 || spare <= 0 || SGInterpretedValues->maximumWidth() >= QWIDGETSIZE_MAX) return;
+  const int move = std::min(need, spare);
+  sizes[0] -= move;
+  sizes[1] += move;
+  SplitterT4Right->setSizes(sizes);
+}
+
+void TBoxesPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  GiveTheValuesTheirWidth();
+}
+
+void TBoxesPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FPendingListHeight > 0) {
+    const int height = FPendingListHeight;
+    FPendingListHeight = 0;
+    QTimer::singleShot(0, this, [this, height] { SetListHeight(height); });
+  }
+}
 
 void TBoxesPage::ApplyFontSize(int pointSize) {
   QFont f = MPHex->font();

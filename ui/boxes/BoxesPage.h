@@ -22,6 +22,7 @@
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
+class QSplitter;
 class QToolButton;
 class QTableView;
 class TBoxListModel;
@@ -77,6 +78,13 @@ class TBoxesPage : public QWidget {
   // The boxes the tree holds nodes for (0 after a clear).
   size_t ShownBoxCount() const;
   const TMP4File* ShownFile() const { return FFile; }
+  // The height the user gave the box list (kept in the window's layout file).
+  int ListHeight() const;
+  void SetListHeight(int height);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
@@ -96,22 +104,25 @@ class TBoxesPage : public QWidget {
   void stgSearchResultsClick(int row);
   void cbHexDecOffsetClick();
   void cbShowOnlyTheAtomChange();
-  void Panel113Resize();
   void MPHexSelectionChanged();
   void InterpretHexSelection(const unsigned char* buffer32, int count);
   void bntSelectionHexToClipboardClick();
   void bntSelectionTextToClipboardClick();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void GiveTheValuesTheirWidth();
 
   std::unique_ptr<THost> FHost;
   TMP4File* FFile = nullptr;  // the file shown; null after a clear
   TBoxListModel* FListModel = nullptr;  // the rows of SGAtomInfoListT2
   TBoxTreeModel* FTreeModel = nullptr;  // the nodes of TV
   bool FSelectingAtom = false;
+  int FPendingListHeight = 0;  // set before the page was first shown
 
   TPanel *pnlTreeMaster = nullptr, *pnlAtomValues = nullptr, *Panel113 = nullptr, *Panel114 = nullptr,
          *pnlAtomNotMuchAtomForJPG = nullptr, *pnlRightT4b = nullptr, *pnlInterpretedValues = nullptr,
-         *pnlBAR_InterpretValues = nullptr;
+         *pnlBAR_InterpretValues = nullptr, *pnlHexDisplay = nullptr;
+  QSplitter* SplitterT4Right = nullptr;     // the tree beside the rest
+  QSplitter* SplitterAtomValues = nullptr;  // list, box rows, hex view, interpretation
   TBoxTreeView* TV = nullptr;
   QSpinBox* spinTreeDepth = nullptr;
   QCheckBox *optcbAutoCollapseFreeAtom = nullptr, *cbHexDecOffset = nullptr, *cbNOTMatch = nullptr,

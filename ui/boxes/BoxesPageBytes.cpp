@@ -87,8 +87,15 @@ void TBoxesPage::SizeInterpretationGrid() {
   if (g->RowCount() < 2) return;
   g->setUpdatesEnabled(false);
   QStringList kept;
-  const QString widest = QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) +
-                                                                                        EncodeTime(23, 59, 59, 0)));
+  // The widest text a value cell can hold: a box time, the 64-bit extremes
+  // or a double with a three-digit exponent, whichever this font draws widest.
+  const QString candidates[] = {
+      QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) + EncodeTime(23, 59, 59, 0))),
+      QStringLiteral("-9223372036854775808"), QStringLiteral("18446744073709551615"),
+      QStringLiteral("-8.88888888888E+308")};
+  QString widest;
+  for (const QString& c : candidates)
+    if (g->fontMetrics().horizontalAdvance(c) > g->fontMetrics().horizontalAdvance(widest)) widest = c;
   for (int c = 1; c < g->ColCount(); ++c) {
     kept << g->Cells(c, 1);
     g->SetCells(c, 1, widest);
@@ -98,7 +105,12 @@ void TBoxesPage::SizeInterpretationGrid() {
   int width = 2 * g->frameWidth(), height = 2 * g->frameWidth() + g->horizontalHeader()->sizeHint().height();
   for (int c = 0; c < g->ColCount(); ++c) width += g->columnWidth(c);
   for (int r = 0; r < g->rowCount(); ++r) height += g->rowHeight(r);
-  g->setFixedSize(width, height);
+  // Its whole width where the page has room for it; a window made narrower
+  // than that scrolls the grid instead of growing past the screen.
+  g->setFixedHeight(height);
+  g->setMaximumWidth(width);
+  g->setMinimumWidth(std::min(width, 240));
+  GiveTheValuesTheirWidth();
   for (int c = 1; c < g->ColCount(); ++c) g->SetCells(c, 1, kept[c - 1]);
   g->setUpdatesEnabled(true);
 }
