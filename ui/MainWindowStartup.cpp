@@ -212,6 +212,8 @@ void TForm1::FormDestroy() {
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);
   FColumnOptions.clear();
+  emit FileListChanged();  // the views over the files' boxes let go before the files go
+  FCurrentFile = nullptr;
   FFileList.reset();
   FGridConfigurator.reset();
   delete FTimeSourceHeader;
