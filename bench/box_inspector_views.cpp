@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 #include "model/MyTypes.h"
 #include "ui/MainWindow.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/boxes/BoxesPage.h"
 
 namespace {
 
@@ -71,17 +71,23 @@ bool Measure(int groups, TResult& r) {
   }
   const auto t1 = Clock::now();
   form.FCurrentFile = &f;
-  form.FillAtomList(f);
+  TBoxesPage& page = *form.BoxesPage();
+  // Each view is timed until it is laid out, ready to paint.
+  auto* list = form.findChild<QAbstractItemView*>(QStringLiteral("SGAtomInfoListT2"));
+  auto* tree = form.findChild<QAbstractItemView*>(QStringLiteral("TV"));
+  page.FillAtomList(f);
+  list->doItemsLayout();
   const auto t2 = Clock::now();
-  form.BuildAtomTree(f);
+  page.BuildAtomTree(f);
+  tree->doItemsLayout();
   const auto t3 = Clock::now();
 
   r.Boxes = f.Atoms.Count();
   r.Load = Seconds(t0, t1);
   r.List = Seconds(t1, t2);
   r.Tree = Seconds(t2, t3);
-  std::printf("boxes: %zu (list rows %d, tree nodes %zu)\n", r.Boxes, form.SGAtomInfoListT2->RowCount() - 1,
-              form.FAtomTreeNodes.size());
+  std::printf("boxes: %zu (list rows %d, tree nodes %zu)\n", r.Boxes, list->model()->rowCount(),
+              page.ShownBoxCount());
   return true;
 }
 

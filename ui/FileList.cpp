@@ -49,7 +49,7 @@ class TFileListWatch : public QObject {
     }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
       auto* grid = qobject_cast<TStringGrid*>(watched);
-      if (grid && grid != FForm->stgSearchResults) {
+      if (grid) {
         // A grid without focus shows no selection.
         QPalette p = grid->palette();
         if (event->type() == QEvent::FocusIn) {
@@ -95,7 +95,7 @@ void TForm1::ConnectFileList() {
   installEventFilter(watch);
   connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList, stgSearchResults}) {
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList}) {
     if (!g) continue;
     g->installEventFilter(watch);
     connect(g, &QTableWidget::cellClicked, this,
@@ -165,7 +165,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   // the one that stops it is spent when it ends.
   ClearStopRequested();
   FLoadingFiles = true;
-  ClearAtomTree();
+  emit FileListChanged();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   QStringList leftOut;  // files that could not be read, with the reason
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
@@ -329,20 +329,9 @@ void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
   if (!grid || row < 1) return;
   const int id = GetRowFileID(grid, row);
   if (id < 0) return;
-  // A search result names a box as well, which is selected also when the
-  // result lies in the current file.
-  const bool searchResult = grid == stgSearchResults;
-  const bool current = FCurrentFile && FCurrentFile->FileID == id;
-  if (current && !searchResult) return;
-  if (!current) {
-    SetCurrentFile(id);
-    SyncGridSelections(grid);
-  }
-  bool ok = false;
-  if (searchResult) {
-    const qlonglong atom = grid->Cells(4, row).toLongLong(&ok);
-    if (ok) SelectAtom(atom);
-  }
+  if (FCurrentFile && FCurrentFile->FileID == id) return;
+  SetCurrentFile(id);
+  SyncGridSelections(grid);
   QCoreApplication::processEvents();
 }
 
@@ -430,8 +419,7 @@ void TForm1::StopPreviewForRemovedFile() {
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
-  ClearAtomTree();
-  if (SGAtomInfoListT2) ClearGridRows(SGAtomInfoListT2);
+  emit FileListChanged();
   ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
   RefreshFileViews();

@@ -6,12 +6,7 @@
 namespace {
 
 int Sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-double NumberOf(const QString& text) {
-  QString digits = text;
-  digits.remove(QLatin1Char(' '));
-  return StrToFloatDef(digits.toStdString(), 0.0);
-}
+double NumberOf(const QString& text) { return GridSortNumber(text); }
 
 double DeltaTOf(const QString& text) {
   try {
@@ -33,6 +28,12 @@ int CompareIgnoringCase(const QString& a, const QString& b) {
 }
 
 }  // namespace
+
+double GridSortNumber(const QString& text) {
+  QString digits = text;
+  digits.remove(QLatin1Char(' '));
+  return StrToFloatDef(digits.toStdString(), 0.0);
+}
 
 int GridCompareCells(int columnTag, const QString& a, const QString& b, bool descending) {
   int result = 0;

@@ -10,3 +10,5 @@
 #include <QString>
 
 int GridCompareCells(int columnTag, const QString& a, const QString& b, bool descending);
+// The number a text of tag 1 sorts by (for sorting many rows by keys read once).
+double GridSortNumber(const QString& text);

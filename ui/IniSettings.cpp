@@ -15,6 +15,7 @@
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/MainWindowWidgets.h"
 
 namespace {
@@ -122,7 +123,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);
   ReadMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep, false);
   f.optmi30minOffsetStepClick();
-  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom, false);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")), false);
   ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
@@ -148,7 +149,7 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   ini.WriteBool(kMisc, "optDisclaimerAgreed", f.optDisclaimerAgreed);
   WriteMenuItemSetting(ini, kMisc, f.optmiDatesSeparators);
   WriteMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoCollapseFreeAtom);
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")));
   WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
@@ -201,11 +202,13 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
   if (width > 100 && height > 100) f.resize(width, height);
   f.move(left, top);
   const std::pair<const char*, QWidget*> panels[] = {
-      {"pnlAtomValues.Width", f.pnlAtomValues}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
+      {"pnlAtomValues.Width", f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
       {"pnlLeftT2.Width", f.pnlLeftT2},         {"pnlLeftT3.Width", f.pnlLeftT3}, {"pnlLeftT6.Width", f.pnlLeftT6},
       {"pnlLeftT7.Width", f.pnlLeftT7}};
   for (const auto& [key, panel] : panels)
     if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
+  if (ini.ValueExists(kLayout, "Panel114.Height"))
+    f.BoxesPage()->SetListHeight(ini.ReadInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight()));
   f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
   for (QSplitter* sp : PreviewSplitters(f)) ReadSplitterSizes(ini, sp);
 }
@@ -217,7 +220,8 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   const QRect g = f.geometry();
   ini.WriteInteger(kLayout, "Height", g.height());
   ini.WriteInteger(kLayout, "Left", g.left());
-  ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.pnlAtomValues));
+  ini.WriteInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight());
+  ini.WriteInteger(kLayout, "pnlAtomValues.Width", PanelWidth(f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))));
   ini.WriteInteger(kLayout, "pnlLeftT0.Width", PanelWidth(f.pnlLeftT0));
   ini.WriteInteger(kLayout, "pnlLeftT1.Width", PanelWidth(f.pnlLeftT1));
   ini.WriteInteger(kLayout, "pnlLeftT2.Width", PanelWidth(f.pnlLeftT2));

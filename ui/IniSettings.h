@@ -35,7 +35,7 @@ void WriteCheckBoxSetting(TIniFile& ini, const char* section, const QCheckBox* b
 void ReadMenuItemSetting(const TIniFile& ini, const char* section, QAction* item, bool defaultValue);
 void WriteMenuItemSetting(TIniFile& ini, const char* section, const QAction* item);
 
-// The window layout: "Height;Left;pnlAtomValues.Width;pnlLeftT0.Width;
+// The window layout: "Height;Left;Panel114.Height (the box list);pnlAtomValues.Width;pnlLeftT0.Width;
 // pnlLeftT1.Width;pnlLeftT2.Width;pnlLeftT3.Width;pnlLeftT6.Width;
 // pnlLeftT7.Width;rpbVolume.Value;Top;Width" in the section "Form1".
 void ReadWindowLayout(TForm1& form, const QString& fileName);

@@ -5,7 +5,7 @@
 //   MainWindowLayout.cpp                   menu, top bar, status bars, timers, shared controls, appearance
 //   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
 //   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
-//   MainWindowPageBoxes.cpp                page 4 (boxes)
+//   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is ui/boxes/BoxesPage.h)
 //   MainWindowPageViewer.cpp               page 5 (viewer)
 //   MainWindowPagesParking.cpp             pages 6 to 8, special options, debug-log window
 //   MainWindowTabs.cpp                     tab switching, shared panels, column views, callouts
@@ -63,6 +63,7 @@ class TMP4File;
 class TMP4List;
 class TForm3;
 class TVideoPreview;
+class TBoxesPage;
 
 class TForm1 : public QMainWindow, public IModelHost {
   Q_OBJECT
@@ -136,7 +137,6 @@ class TForm1 : public QMainWindow, public IModelHost {
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void Panel113Resize();
   void pnlRightT2_FillMetaResize();
   void lblDeltaTOffsetResize();
   void SpeedButton7Click();
@@ -573,60 +573,9 @@ class TForm1 : public QMainWindow, public IModelHost {
   QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
             *optcbCircumventGPbug = nullptr, *optcbCircumventGPbugRemMP4 = nullptr;
 
-  // page 4: boxes
-  TPanel *pnlTreeMaster = nullptr, *pnlAtomValues = nullptr, *Panel113 = nullptr, *Panel114 = nullptr,
-         *pnlAtomNotMuchAtomForJPG = nullptr, *pnlRightT4b = nullptr, *pnlInterpretedValues = nullptr,
-         *pnlBAR_InterpretValues = nullptr;
-  QTreeWidget* TV = nullptr;
-  QSpinBox* spinTreeDepth = nullptr;
-  QCheckBox *optcbAutoCollapseFreeAtom = nullptr, *cbHexDecOffset = nullptr, *cbNOTMatch = nullptr,
-            *cbMatchOnlyEnd = nullptr;
-  TStringGrid *SGAtomInfoListT2 = nullptr, *SG_AtomSpecific = nullptr, *SGInterpretedValues = nullptr,
-              *stgSearchResults = nullptr;
-  QWidget *MPHex = nullptr, *MPHexSub = nullptr;
-  QLineEdit* edtSearchText = nullptr;
-  QToolButton *btnGoSearch = nullptr, *tbTextCopyTabbed = nullptr, *tbHexCopyTabbed = nullptr,
-              *bntSelectionTextToClipboard = nullptr, *bntSelectionHexToClipboard = nullptr,
-              *btnBOOLPreviewTAB4 = nullptr;
-  // ---- boxes tab: tree, box list, box rows, raw bytes, search, value interpretation
-  // (MainWindowPageBoxes.cpp, BoxInspectorTab.cpp, BoxInspectorBytes.cpp). MPHex and
-  // MPHexSub are THexView widgets (ui/HexView.h).
-  QCheckBox* cbShowOnlyTheAtom = nullptr;           // "Only atom"
-  QLineEdit* edtHexOffset = nullptr;                // the caret's position in the loaded bytes
-  QToolButton* bntSearchCopyRightSymbol = nullptr;  // appends the copyright sign to the search text
-  void ShowAtomTab(TMP4File* file);
-  void ClearAtomTree();  // the box tree and its node list, always together
-  void ClearAtomTab();
-  void BuildAtomTree(TMP4File& file);
-  void FillAtomList(TMP4File& file);
-  void ExpandTreeToDepth(int depth);
-  void SelectAtom(int64_t index);
-  void FillAtomSpecificGrid(size_t index, TMP4File& file);
-  void ShowAtomBytes(size_t index, TMP4File& file);
-  void TVSelectionChanged();
-  void SGAtomInfoListT2AfterSelection();
-  void spinTreeDepthChange();
-  void btnGoSearchClickv2();
-  void edtSearchTextKeyUp(int key);
-  void bntCopyRightSymbolClick();
-  void actCopyTreeviewExecute();
-  void cbHexDecOffsetClick();
-  void cbShowOnlyTheAtomChange();
-  // The sort comparison of the sortable grids, by the tag of column `col`
-  // (header item data Qt::UserRole) and the grid's sort order.
-  int SGAtomInfoListT2CompareCells(const TStringGrid* grid, int col, const QString& a, const QString& b) const;
-  // A click on a title of a sortable grid: sorts by that column, turning the
-  // order on a second click of the same column.
-  void SortGridByTitleClick(TStringGrid* grid, int col);
-  void MPHexSelectionChanged();
-  void InterpretHexSelection(const unsigned char* buffer32, int count);
-  void SizeInterpretationGrid();
-  void bntSelectionHexToClipboardClick();
-  void bntSelectionTextToClipboardClick();
-  void SetUpAtomGrids();
-  void ConnectAtomHandlers();
-  std::vector<QTreeWidgetItem*> FAtomTreeNodes;  // the tree node of each box, by list index
-  bool FSelectingAtom = false;
+  // page 4: boxes (ui/boxes/BoxesPage.h); the shared panels' holders stand on its left
+  QToolButton* btnBOOLPreviewTAB4 = nullptr;
+  TBoxesPage* BoxesPage() const { return FBoxesPage; }
 
   // page 5: viewer
   TPanel* pnlPreviewT5 = nullptr;
@@ -652,6 +601,11 @@ class TForm1 : public QMainWindow, public IModelHost {
   TPanel* pnlDebugLog = nullptr;
   QTreeWidget* DebugLogTreeView = nullptr;
   QPushButton* btnDebugLogClear = nullptr;
+
+ signals:
+  // The file list changes (a load starts, the current file is removed):
+  // whatever points into a file's boxes lets go of it.
+  void FileListChanged();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -713,6 +667,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   bool FCloseAccepted = false;
   bool FTerminateRequested = false;
   bool FDestroyed = false;
+  TBoxesPage* FBoxesPage = nullptr;
 };
 
 // The main window of the program (set by the main program; null without one).

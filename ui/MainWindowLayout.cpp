@@ -29,6 +29,7 @@
 
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/MainWindowBuild.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/CheckBoxHeader.h"
@@ -411,11 +412,7 @@ void TForm1::SpinEdit1Change() {
     w->setFont(f);
   }
   ApplyGridFontSize(d);
-  if (MPHex) {
-    QFont f = MPHex->font();
-    f.setPointSize(d);
-    MPHex->setFont(f);
-  }
+  if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
   // The value-interpretation grid is sized by the hex view's part.
@@ -458,8 +455,6 @@ void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
     videos[i]->setMaximumHeight(std::max(videos[i]->minimumHeight(), 2 * sender->height() / 3));
   pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - pnlVideoControls->height()));
 }
-
-void TForm1::Panel113Resize() { Panel114->setFixedHeight(Panel113->contentsRect().height() / 2); }
 
 void TForm1::pnlRightT2_FillMetaResize() {
   // The metadata page is split into halves both ways.

@@ -99,9 +99,6 @@ void TForm1::FormCreate() {
   FFirstPreview = true;
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
-  if (SGAtomInfoListT2->ColCount() < 2) SGAtomInfoListT2->SetColCount(2);
-  if (SGAtomInfoListT2->RowCount() < 1) SGAtomInfoListT2->SetRowCount(1);
-  SGAtomInfoListT2->setColumnWidth(1, 250);
   ShadowPagecontrol->tabBar()->hide();
   FSettingsFileName = GetSettingsFileName(*this);
 
@@ -215,6 +212,8 @@ void TForm1::FormDestroy() {
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);
   FColumnOptions.clear();
+  emit FileListChanged();  // the views over the files' boxes let go before the files go
+  FCurrentFile = nullptr;
   FFileList.reset();
   FGridConfigurator.reset();
   delete FTimeSourceHeader;
@@ -276,7 +275,6 @@ void TForm1::ConnectHandlers() {
     connect(p, &TPanel::Resized, this, [this, p] {
       if (p->isVisible()) SetFillPanelWidthEqualToLeft(p);
     });
-  connect(Panel113, &TPanel::Resized, this, &TForm1::Panel113Resize);
   connect(pnlRightT2_FillMeta, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
   connect(pnlRightT2_FillEXIF, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
 

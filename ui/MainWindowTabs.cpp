@@ -18,6 +18,7 @@
 #include "ui/MainWindowWidgets.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/MenuHintWindow.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/VideoPreview.h"
 #include "model/MyTypes.h"
 
@@ -41,8 +42,8 @@ void TForm1::ShowTab(int index) {
   FillFileGrids();
   if (index == 2) FillMetadataTab();
   if (index == 4) {
-    ShowAtomTab(FCurrentFile);
-    SizeInterpretationGrid();
+    FBoxesPage->ShowAtomTab(FCurrentFile);
+    FBoxesPage->SizeInterpretationGrid();
   }
   if (index == 3) PrepareProcessList();
   RefreshPreviewForTab(index);  // preview controls and size, general information
@@ -57,7 +58,7 @@ void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
 void TForm1::RefreshFileViews() {
   const int page = CurrentPage();
   if (page == 2) FillMetadataTab();
-  if (page == 4) ShowAtomTab(FCurrentFile);
+  if (page == 4) FBoxesPage->ShowAtomTab(FCurrentFile);
   // The processing tab's photo view shows photos only; a video (or no file)
   // leaves the preview to the player.
   if (!FCurrentFile || FCurrentFile->IsMP4) {

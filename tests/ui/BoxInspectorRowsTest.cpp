@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/MyTypes.h"
-#include "ui/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorRows.h"
 
 namespace {
 

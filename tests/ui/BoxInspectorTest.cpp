@@ -9,7 +9,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,8 @@
 #include "WindowFixture.h"
 #include "model/MyTypes.h"
 #include "support/BoxBuilder.h"
-#include "ui/HexView.h"
+#include "ui/boxes/BoxesPage.h"
+#include "ui/widgets/HexView.h"
 #include "ui/StringGridAdapter.h"
 
 // Readable QString values in failure messages.
@@ -40,14 +42,31 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-QTreeWidgetItem* FindNode(QTreeWidgetItem* under, const QString& text) {
-  for (int i = 0; i < under->childCount(); ++i) {
-    QTreeWidgetItem* c = under->child(i);
-    if (c->text(0) == text) return c;
-    if (QTreeWidgetItem* deeper = FindNode(c, text)) return deeper;
+// The first node below `under` (depth first) whose text is `text`; invalid when none.
+QModelIndex FindNode(const QModelIndex& under, const QString& text) {
+  const QAbstractItemModel* m = under.model();
+  for (int i = 0; m && i < m->rowCount(under); ++i) {
+    const QModelIndex c = m->index(i, 0, under);
+    if (c.data().toString() == text) return c;
+    const QModelIndex deeper = FindNode(c, text);
+    if (deeper.isValid()) return deeper;
   }
-  return nullptr;
+  return {};
 }
+
+// The box list's view read as the grid it was: row 0 holds the titles, row r
+// the model's row r - 1.
+struct TListView {
+  QTableView* View;
+  int RowCount() const { return View->model()->rowCount() + 1; }
+  QString Cells(int col, int row) const {
+    return row == 0 ? View->model()->headerData(col, Qt::Horizontal).toString()
+                    : View->model()->index(row - 1, col).data().toString();
+  }
+  void setCurrentCell(int row, int col) const { View->setCurrentIndex(View->model()->index(row, col)); }
+  int currentRow() const { return View->currentIndex().row(); }
+  QHeaderView* horizontalHeader() const { return View->horizontalHeader(); }
+};
 
 QStringList Column(const TStringGrid& g, int col) {
   QStringList out;
@@ -69,14 +88,17 @@ class BoxTabTest : public WindowTest {
     Form->ShowTab(4);
     if (Form->CurrentPage() == 4) Form->RefreshCurrentTab();
   }
-  THexView& Hex() const { return *static_cast<THexView*>(Form->MPHex); }
-  QTreeWidgetItem* Top() const { return Form->TV->topLevelItem(0); }
+  THexView& Hex() const { return *Child<THexView>("MPHex"); }
+  QTreeView* Tree() const { return Child<QTreeView>("TV"); }
+  TListView List() const { return {Child<QTableView>("SGAtomInfoListT2")}; }
+  QModelIndex Top() const { return Tree()->model()->index(0, 0); }
+  QString CurrentNodeText() const { return Tree()->currentIndex().data().toString(); }
   void SelectNode(const QString& text) {
-    QTreeWidgetItem* n = FindNode(Top(), text);
-    ASSERT_NE(n, nullptr) << text.toStdString();
-    Form->TV->setCurrentItem(n);
+    const QModelIndex n = FindNode(Top(), text);
+    ASSERT_TRUE(n.isValid()) << text.toStdString();
+    Tree()->setCurrentIndex(n);
   }
-  QString Interpreted(int col, int row) const { return Form->SGInterpretedValues->Cells(col, row); }
+  QString Interpreted(int col, int row) const { return Child<TStringGrid>("SGInterpretedValues")->Cells(col, row); }
   std::string Temp(const std::string& name) const { return PathOf(QString::fromStdString(name)).toStdString(); }
 };
 
@@ -85,35 +107,35 @@ class BoxTabTest : public WindowTest {
 TEST_F(BoxTabTest, TreeOfAnFfmpegFileWithTrackNodesImagesAndDepth) {
   Open();
   Show(Load(kFfmpegMp4));
-  ASSERT_EQ(Form->TV->topLevelItemCount(), 1);
-  EXPECT_EQ(Top()->text(0), QStringLiteral("File: h264_high_l40_aac_creation_time.mp4"));
-  QTreeWidgetItem* moov = FindNode(Top(), QStringLiteral("moov"));
-  ASSERT_NE(moov, nullptr);
-  EXPECT_EQ(moov->parent(), Top());
-  QTreeWidgetItem* trak1 = FindNode(moov, QStringLiteral("trak[1]"));
-  QTreeWidgetItem* trak2 = FindNode(moov, QStringLiteral("trak[2]"));
-  ASSERT_NE(trak1, nullptr);
-  ASSERT_NE(trak2, nullptr);
-  EXPECT_EQ(trak1->parent(), moov);
-  EXPECT_EQ(trak1->data(0, Qt::UserRole + 1).toInt(), 3);  // video
-  EXPECT_EQ(trak2->data(0, Qt::UserRole + 1).toInt(), 2);  // sound
+  ASSERT_EQ(Tree()->model()->rowCount(), 1);
+  EXPECT_EQ(Top().data().toString(), QStringLiteral("File: h264_high_l40_aac_creation_time.mp4"));
+  const QModelIndex moov = FindNode(Top(), QStringLiteral("moov"));
+  ASSERT_TRUE(moov.isValid());
+  EXPECT_EQ(moov.parent(), Top());
+  const QModelIndex trak1 = FindNode(moov, QStringLiteral("trak[1]"));
+  const QModelIndex trak2 = FindNode(moov, QStringLiteral("trak[2]"));
+  ASSERT_TRUE(trak1.isValid());
+  ASSERT_TRUE(trak2.isValid());
+  EXPECT_EQ(trak1.parent(), moov);
+  EXPECT_EQ(trak1.data(Qt::UserRole + 1).toInt(), 3);  // video
+  EXPECT_EQ(trak2.data(Qt::UserRole + 1).toInt(), 2);  // sound
   // Every box of the list has one node whose data is its index.
-  EXPECT_EQ(Form->FAtomTreeNodes.size(), Form->FCurrentFile->Atoms.Count());
+  EXPECT_EQ(Form->BoxesPage()->ShownBoxCount(), Form->FCurrentFile->Atoms.Count());
   // Depth 2: the trak nodes are open, their children (mdia) closed.
-  QTreeWidgetItem* mdia = FindNode(trak1, QStringLiteral("mdia"));
-  ASSERT_NE(mdia, nullptr);
-  EXPECT_TRUE(Top()->isExpanded());
-  EXPECT_TRUE(moov->isExpanded());
-  EXPECT_TRUE(trak1->isExpanded());
-  EXPECT_FALSE(mdia->isExpanded());
-  Form->spinTreeDepth->setValue(0);
-  EXPECT_TRUE(Top()->isExpanded());
-  EXPECT_FALSE(moov->isExpanded());
-  Form->optcbAutoCollapseFreeAtom->setChecked(true);
-  Form->spinTreeDepth->setValue(8);
-  EXPECT_TRUE(mdia->isExpanded());
-  EXPECT_FALSE(FindNode(Top(), QStringLiteral("free"))->isExpanded());
-  EXPECT_EQ(Form->spinTreeDepth->maximum(), 8);
+  const QModelIndex mdia = FindNode(trak1, QStringLiteral("mdia"));
+  ASSERT_TRUE(mdia.isValid());
+  EXPECT_TRUE(Tree()->isExpanded(Top()));
+  EXPECT_TRUE(Tree()->isExpanded(moov));
+  EXPECT_TRUE(Tree()->isExpanded(trak1));
+  EXPECT_FALSE(Tree()->isExpanded(mdia));
+  Child<QSpinBox>("spinTreeDepth")->setValue(0);
+  EXPECT_TRUE(Tree()->isExpanded(Top()));
+  EXPECT_FALSE(Tree()->isExpanded(moov));
+  Child<QCheckBox>("optcbAutoCollapseFreeAtom")->setChecked(true);
+  Child<QSpinBox>("spinTreeDepth")->setValue(8);
+  EXPECT_TRUE(Tree()->isExpanded(mdia));
+  EXPECT_FALSE(Tree()->isExpanded(FindNode(Top(), QStringLiteral("free"))));
+  EXPECT_EQ(Child<QSpinBox>("spinTreeDepth")->maximum(), 8);
 }
 
 TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
@@ -122,7 +144,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   SelectNode(QStringLiteral("mvhd"));
   const TAtom& mvhd = Form->FCurrentFile->Atoms[static_cast<size_t>(Form->FCurrentFile->FindAtomByName("mvhd"))];
   ASSERT_EQ(mvhd.Size, 108u);
-  EXPECT_TRUE(Form->cbShowOnlyTheAtom->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("cbShowOnlyTheAtom")->isChecked());
   ASSERT_EQ(Hex().Data().size(), 108);
   EXPECT_EQ(Hex().BaseOffset(), 40);
   EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0x0028"));
@@ -130,18 +152,18 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   // The bytes are the file's own.
   const std::vector<uint8_t> file = ReadFileBytes(kFfmpegMp4);
   EXPECT_EQ(Hex().Data(), QByteArray(reinterpret_cast<const char*>(file.data()) + 40, 108));
-  Form->cbHexDecOffset->click();
+  Child<QCheckBox>("cbHexDecOffset")->click();
   EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0040"));
-  Form->cbHexDecOffset->setChecked(false);  // set by code: as after a click
+  Child<QCheckBox>("cbHexDecOffset")->setChecked(false);  // set by code: as after a click
   EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0x0028"));
   // The values grid shows the decoded rows of the box.
-  EXPECT_EQ(Form->SG_AtomSpecific->Cells(0, 1), QStringLiteral("hdlrtype"));
-  EXPECT_EQ(Form->SG_AtomSpecific->Cells(0, 2), QStringLiteral("trakid"));
-  EXPECT_GT(Form->SG_AtomSpecific->RowCount(), 4);
+  EXPECT_EQ(Child<TStringGrid>("SG_AtomSpecific")->Cells(0, 1), QStringLiteral("hdlrtype"));
+  EXPECT_EQ(Child<TStringGrid>("SG_AtomSpecific")->Cells(0, 2), QStringLiteral("trakid"));
+  EXPECT_GT(Child<TStringGrid>("SG_AtomSpecific")->RowCount(), 4);
 
   // Caret on the creation time (version 0: 4 bytes at 12 in the box).
   Hex().SetCaret(12);
-  EXPECT_EQ(Form->edtHexOffset->text(), QStringLiteral("12"));
+  EXPECT_EQ(Child<QLineEdit>("edtHexOffset")->text(), QStringLiteral("12"));
   std::string created = RunCommand("ffprobe -v error -show_entries format_tags=creation_time -of default=nw=1:nk=1 '" +
                             kFfmpegMp4 + "'");
   ASSERT_GE(created.size(), 19u) << "ffprobe";
@@ -163,25 +185,25 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
     EXPECT_EQ(Interpreted(2, rows[i]), expected[i * 4 + 2]);  // LE unsigned
     EXPECT_EQ(Interpreted(4, rows[i]), expected[i * 4 + 3]);  // BE unsigned
   }
-  EXPECT_EQ(static_cast<THexView*>(Form->MPHexSub)->Data(), Hex().Data().mid(12, 8));
+  EXPECT_EQ(Child<THexView>("MPHexSub")->Data(), Hex().Data().mid(12, 8));
 
   // Hex copy of four selected bytes, tab separated.
   Hex().SetSelection(12, 15);
   EXPECT_EQ(Hex().SelectionCount(), 4);
-  Form->bntSelectionHexToClipboard->click();
+  Child<QToolButton>("bntSelectionHexToClipboard")->click();
   const QString hex = QString::fromLatin1(Hex().Data().mid(12, 4).toHex().toUpper());
   EXPECT_EQ(QApplication::clipboard()->text(), hex.mid(0, 2) + "\t" + hex.mid(2, 2) + "\t" + hex.mid(4, 2) + "\t" +
                                                    hex.mid(6, 2));
-  Form->tbHexCopyTabbed->click();
-  Form->bntSelectionHexToClipboard->click();
+  Child<QToolButton>("tbHexCopyTabbed")->click();
+  Child<QToolButton>("bntSelectionHexToClipboard")->click();
   EXPECT_EQ(QApplication::clipboard()->text(), hex);
   // A selection of 3 bytes still interprets from its start.
   Hex().SetSelection(20, 22);
-  EXPECT_EQ(Form->edtHexOffset->text(), QStringLiteral("20"));
+  EXPECT_EQ(Child<QLineEdit>("edtHexOffset")->text(), QStringLiteral("20"));
   EXPECT_NE(Interpreted(4, 6), QStringLiteral("N/A"));
 
   // Unticking "Only atom" shows 2048 bytes from the box on.
-  Form->cbShowOnlyTheAtom->click();
+  Child<QCheckBox>("cbShowOnlyTheAtom")->click();
   EXPECT_EQ(Hex().Data().size(), 2048);
   EXPECT_EQ(Hex().BaseOffset(), 40);
 }
@@ -200,18 +222,18 @@ TEST_F(BoxTabTest, CaretOnTheLastByteAndTheTextCopy) {
 
   // Nothing selected: the dialog, the clipboard stays.
   QApplication::clipboard()->setText(QStringLiteral("kept"));
-  Form->bntSelectionTextToClipboard->click();
-  Form->bntSelectionHexToClipboard->click();
+  Child<QToolButton>("bntSelectionTextToClipboard")->click();
+  Child<QToolButton>("bntSelectionHexToClipboard")->click();
   ASSERT_EQ(Messages(Dialogs::TKind::Info).size(), 2u);
   EXPECT_EQ(Messages(Dialogs::TKind::Info)[0], QStringLiteral("No selection was made.."));
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
 
   Hex().SetData(QByteArray("AB\n", 3));
   Hex().SetSelection(0, 2);
-  Form->bntSelectionTextToClipboard->click();
+  Child<QToolButton>("bntSelectionTextToClipboard")->click();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("A\tB\t."));
-  Form->tbTextCopyTabbed->click();
-  Form->bntSelectionTextToClipboard->click();
+  Child<QToolButton>("tbTextCopyTabbed")->click();
+  Child<QToolButton>("bntSelectionTextToClipboard")->click();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("AB."));
 }
 
@@ -219,7 +241,7 @@ TEST_F(BoxTabTest, ListRowsSelectTheSameBoxAsTheTree) {
   Open();
   TMP4File& f = Load(kFfmpegMp4);
   Show(f);
-  const TStringGrid& g = *Form->SGAtomInfoListT2;
+  const TListView g = List();
   ASSERT_EQ(g.RowCount(), static_cast<int>(f.Atoms.Count()) + 1);
   EXPECT_EQ(g.Cells(1, 0), QStringLiteral("Path + Type"));
   EXPECT_EQ(g.Cells(6, 0), QStringLiteral("LTNA"));
@@ -231,12 +253,12 @@ TEST_F(BoxTabTest, ListRowsSelectTheSameBoxAsTheTree) {
   EXPECT_EQ(g.Cells(4, 2), QStringLiteral("1612"));
   EXPECT_EQ(g.Cells(6, 2), QStringLiteral("8"));
   const int mvhd = static_cast<int>(f.FindAtomByName("mvhd"));
-  Form->SGAtomInfoListT2->setCurrentCell(mvhd, 3);  // table row mvhd is grid row mvhd + 1
-  EXPECT_EQ(Form->TV->currentItem()->text(0), QStringLiteral("mvhd"));
+  g.setCurrentCell(mvhd, 3);  // table row mvhd is grid row mvhd + 1
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("mvhd"));
   EXPECT_EQ(Hex().BaseOffset(), 40);
   // A tree click moves the list.
   SelectNode(QStringLiteral("trak[2]"));
-  EXPECT_EQ(g.Cells(5, Form->SGAtomInfoListT2->currentRow() + 1), QStringLiteral("trak[2]"));
+  EXPECT_EQ(g.Cells(5, g.currentRow() + 1), QStringLiteral("trak[2]"));
 }
 
 TEST_F(BoxTabTest, A64BitMdatAndAFileThatShrankOrVanishedSinceLoading) {
@@ -266,18 +288,18 @@ TEST_F(BoxTabTest, A64BitMdatAndAFileThatShrankOrVanishedSinceLoading) {
 
   // The file shrinks into the box: what is there.
   std::filesystem::resize_file(big, head.size() + 20);
-  Form->TV->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 20);
   // Before the box: nothing, and a message line.
   std::filesystem::resize_file(big, head.size() - 4);
-  Form->TV->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 0);
   EXPECT_FALSE(MessageLine().isEmpty());
   // Gone: a message line instead of an exception.
   std::filesystem::remove(big);
-  Form->TV->setCurrentItem(Top());
+  Tree()->setCurrentIndex(Top());
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 0);
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Cannot read"))) << MessageLine().toStdString();
@@ -298,7 +320,7 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   std::filesystem::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg", Temp("d.jpeg"));
   for (const char* n : {"a.mp4", "b.mp4", "c.mp4", "d.jpeg"}) Load(Temp(n));
   Show((*Form->FFileList)[0]);
-  const TStringGrid& r = *Form->stgSearchResults;
+  const TStringGrid& r = *Child<TStringGrid>("stgSearchResults");
   struct TCase {
     const char* Text;
     bool End, Not;
@@ -317,17 +339,17 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text + std::string(c.End ? " end" : "") + (c.Not ? " NOT" : ""));
-    Form->edtSearchText->setText(QString::fromUtf8(c.Text));
-    Form->cbMatchOnlyEnd->setChecked(c.End);
-    Form->cbNOTMatch->setChecked(c.Not);
-    QTest::keyClick(Form->edtSearchText, Qt::Key_Return);
+    Child<QLineEdit>("edtSearchText")->setText(QString::fromUtf8(c.Text));
+    Child<QCheckBox>("cbMatchOnlyEnd")->setChecked(c.End);
+    Child<QCheckBox>("cbNOTMatch")->setChecked(c.Not);
+    QTest::keyClick(Child<QLineEdit>("edtSearchText"), Qt::Key_Return);
     EXPECT_EQ(Column(r, 1), c.Files);
   }
   // One row per file for mvhd: id, name, path, distance, box index.
-  Form->edtSearchText->setText(QStringLiteral("mvhd"));
-  Form->cbMatchOnlyEnd->setChecked(true);
-  Form->cbNOTMatch->setChecked(false);
-  Form->btnGoSearch->click();
+  Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("mvhd"));
+  Child<QCheckBox>("cbMatchOnlyEnd")->setChecked(true);
+  Child<QCheckBox>("cbNOTMatch")->setChecked(false);
+  Child<QToolButton>("btnGoSearch")->click();
   ASSERT_EQ(r.RowCount(), 4);
   EXPECT_EQ(Column(r, 0), QStringList({"0", "1", "2"}));
   EXPECT_EQ(r.Cells(2, 2), QStringLiteral("\\\\moov\\mvhd"));
@@ -337,38 +359,38 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   // A click on a result makes its file current and selects its box, also
   // within the file already current.
   auto click = [&](int row) {
-    Form->stgSearchResults->setCurrentCell(row - 1, 1);
-    emit Form->stgSearchResults->cellClicked(row - 1, 1);
+    Child<TStringGrid>("stgSearchResults")->setCurrentCell(row - 1, 1);
+    emit Child<TStringGrid>("stgSearchResults")->cellClicked(row - 1, 1);
   };
   const int64_t bMvhd = int64_t((*Form->FFileList)[1].FindAtomByName("mvhd"));
   click(2);
   ASSERT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
-  EXPECT_EQ(Form->TV->currentItem()->text(0), QStringLiteral("mvhd"));
-  EXPECT_EQ(Form->SGAtomInfoListT2->Cells(0, Form->SGAtomInfoListT2->currentRow() + 1), QString::number(bMvhd));
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("mvhd"));
+  EXPECT_EQ(List().Cells(0, List().currentRow() + 1), QString::number(bMvhd));
   EXPECT_EQ(Hex().BaseOffset(), int64_t((*Form->FFileList)[1].Atoms[size_t(bMvhd)].Position));
-  Form->edtSearchText->setText(QStringLiteral("moov"));
-  Form->btnGoSearch->click();
+  Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("moov"));
+  Child<QToolButton>("btnGoSearch")->click();
   ASSERT_GE(r.RowCount(), 3);
-  Form->TV->setCurrentItem(Top());  // away from mvhd first
+  Tree()->setCurrentIndex(Top());  // away from mvhd first
   click(2);  // b.mp4's moov, b being current already
   EXPECT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
-  EXPECT_EQ(Form->TV->currentItem()->text(0), QStringLiteral("moov"));
+  EXPECT_EQ(CurrentNodeText(), QStringLiteral("moov"));
   // The copyright button appends the sign.
-  Form->edtSearchText->setText(QStringLiteral("x"));
-  Form->bntSearchCopyRightSymbol->click();
-  EXPECT_EQ(Form->edtSearchText->text(), QString::fromUtf8("x\xC2\xA9"));
+  Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("x"));
+  Child<QToolButton>("bntSearchCopyRightSymbol")->click();
+  EXPECT_EQ(Child<QLineEdit>("edtSearchText")->text(), QString::fromUtf8("x\xC2\xA9"));
 }
 
 TEST_F(BoxTabTest, APhotoShowsTheNoteInsteadOfBoxes) {
   Open();
   TMP4File& photo = Load(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg");
   Show(photo);
-  EXPECT_FALSE(Form->pnlAtomNotMuchAtomForJPG->isHidden());
-  EXPECT_TRUE(Form->pnlTreeMaster->isHidden());
-  EXPECT_EQ(Form->TV->topLevelItemCount(), 0);
+  EXPECT_FALSE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
+  EXPECT_TRUE(Child<QWidget>("pnlTreeMaster")->isHidden());
+  EXPECT_EQ(Tree()->model()->rowCount(), 0);
   Show(Load(kFfmpegMp4));
-  EXPECT_TRUE(Form->pnlAtomNotMuchAtomForJPG->isHidden());
-  EXPECT_FALSE(Form->pnlTreeMaster->isHidden());
+  EXPECT_TRUE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
+  EXPECT_FALSE(Child<QWidget>("pnlTreeMaster")->isHidden());
   Form->actCopyTreeview->trigger();
   EXPECT_FALSE(QApplication::clipboard()->pixmap().isNull());
 }
@@ -413,9 +435,9 @@ TEST_F(BoxTabTest, SortingByNumberDateTextAndTextColumns) {
       g.SetCells(0, i + 1, QString::number(i));
       g.SetCells(1, i + 1, c.Cells[i]);
     }
-    Form->SortGridByTitleClick(&g, 1);
+    Form->BoxesPage()->SortGridByTitleClick(&g, 1);
     EXPECT_EQ(Column(g, 1), c.Ascending);
-    Form->SortGridByTitleClick(&g, 1);
+    Form->BoxesPage()->SortGridByTitleClick(&g, 1);
     QStringList down = c.Ascending;
     std::reverse(down.begin(), down.end());
     EXPECT_EQ(Column(g, 1), down);
@@ -428,7 +450,7 @@ TEST_F(BoxTabTest, TheBoxListSortsByAClickOnATitle) {
   Open();
   TMP4File& f = Load(kFfmpegMp4);
   Show(f);
-  TStringGrid& g = *Form->SGAtomInfoListT2;
+  const TListView g = List();
   QHeaderView* h = g.horizontalHeader();
   const int n = g.RowCount() - 1;
   auto sizes = [&] {

@@ -10,21 +10,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
 #include "WindowFixture.h"
 #include "model/MyTypes.h"
 #include "ui/StringGridAdapter.h"
+#include "ui/boxes/BoxesPage.h"
 
 namespace {
 
 const QString kClip = QStringLiteral(VELTRANO_TEST_DATA "/h264_high_l40_aac_creation_time.mp4");
 
-int NodesUnder(const QTreeWidgetItem* node) {
+int NodesUnder(const QModelIndex& node) {
   int n = 1;
-  for (int i = 0; i < node->childCount(); ++i) n += NodesUnder(node->child(i));
+  for (int i = 0; i < node.model()->rowCount(node); ++i) n += NodesUnder(node.model()->index(i, 0, node));
   return n;
 }
 
@@ -45,8 +46,9 @@ class BoxTabClearingTest : public WindowTest {
   void ExpectNodeListMatchesTree(const char* when) {
     SCOPED_TRACE(when);
     int inTree = 0;
-    for (int i = 0; i < Form->TV->topLevelItemCount(); ++i) inTree += NodesUnder(Form->TV->topLevelItem(i)) - 1;
-    EXPECT_EQ(static_cast<int>(Form->FAtomTreeNodes.size()), inTree);
+    const QAbstractItemModel* tree = Child<QTreeView>("TV")->model();
+    for (int i = 0; i < tree->rowCount(); ++i) inTree += NodesUnder(tree->index(i, 0)) - 1;
+    EXPECT_EQ(static_cast<int>(Form->BoxesPage()->ShownBoxCount()), inTree);
   }
 
   // The box tab of a.mp4, "AutoCollapse Free Atom" ticked (the depth change
@@ -55,21 +57,21 @@ class BoxTabClearingTest : public WindowTest {
     Form->LoadFiles({PathOf("a.mp4")});
     ASSERT_NE(Form->FCurrentFile, nullptr);
     Form->ShowTab(4);
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Form->TV->topLevelItemCount() == 1; }));
-    ASSERT_FALSE(Form->FAtomTreeNodes.empty());
-    QTest::mouseClick(Form->optcbAutoCollapseFreeAtom, Qt::LeftButton, {},
-                      QPoint(6, Form->optcbAutoCollapseFreeAtom->height() / 2));
-    ASSERT_TRUE(Form->optcbAutoCollapseFreeAtom->isChecked());
-    Form->edtSearchText->setText(QStringLiteral("mvhd"));
-    QTest::mouseClick(Form->btnGoSearch, Qt::LeftButton);
-    ASSERT_EQ(Form->stgSearchResults->RowCount(), 2);
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Child<QTreeView>("TV")->model()->rowCount() == 1; }));
+    ASSERT_FALSE(Form->BoxesPage()->ShownBoxCount() == 0);
+    QTest::mouseClick(Child<QCheckBox>("optcbAutoCollapseFreeAtom"), Qt::LeftButton, {},
+                      QPoint(6, Child<QCheckBox>("optcbAutoCollapseFreeAtom")->height() / 2));
+    ASSERT_TRUE(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked());
+    Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("mvhd"));
+    QTest::mouseClick(Child<QToolButton>("btnGoSearch"), Qt::LeftButton);
+    ASSERT_EQ(Child<TStringGrid>("stgSearchResults")->RowCount(), 2);
   }
 
   // What a user does on the box tab: one step of the depth spin box and a
   // click on the first search result.
   void ChangeDepthAndClickTheResult() {
-    QTest::keyClick(Form->spinTreeDepth, Qt::Key_Up);
-    TStringGrid* results = Form->stgSearchResults;
+    QTest::keyClick(Child<QSpinBox>("spinTreeDepth"), Qt::Key_Up);
+    TStringGrid* results = Child<TStringGrid>("stgSearchResults");
     if (results->RowCount() < 2) return;
     const QRect cell = results->visualItemRect(results->item(0, 1));
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
@@ -108,7 +110,7 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
   ExpectNodeListMatchesTree("after the load");
   ChangeDepthAndClickTheResult();
   ExpectNodeListMatchesTree("after the load, a depth change and a click");
-  EXPECT_EQ(Form->TV->topLevelItemCount(), 1);
+  EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 1);
 }
 
 TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved) {
@@ -138,6 +140,6 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
   QTest::keyClick(d, Qt::Key_Delete);
   ASSERT_EQ(Form->FFileList->Count(), 0u);
   ExpectNodeListMatchesTree("every file removed");
-  EXPECT_EQ(Form->TV->topLevelItemCount(), 0);
+  EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 0);
   ChangeDepthAndClickTheResult();
 }

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "QtTestApp.h"
-#include "ui/HexView.h"
+#include "ui/widgets/HexView.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "ui/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretation.h"
 
 namespace {
 

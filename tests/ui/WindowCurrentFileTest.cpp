@@ -21,9 +21,9 @@ TEST_F(CurrentFileTest, ASearchResultClickedAfterASortMakesItsOwnFileCurrent) {
   ClickTitle(Form->sgMain, 1);
   ASSERT_EQ(Form->sgMain->Cells(1, 1), "nohead.mp4");
   Form->TabButton4->click();
-  Form->edtSearchText->setText("mvhd");
-  Form->btnGoSearch->click();
-  TStringGrid* results = Form->stgSearchResults;
+  Child<QLineEdit>("edtSearchText")->setText("mvhd");
+  Child<QToolButton>("btnGoSearch")->click();
+  TStringGrid* results = Child<TStringGrid>("stgSearchResults");
   ASSERT_EQ(results->RowCount(), 4);
   for (int r = 1; r < results->RowCount(); ++r) {
     SCOPED_TRACE(results->Cells(1, r).toStdString());

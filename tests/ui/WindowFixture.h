@@ -77,6 +77,13 @@ class WindowTest : public ::testing::Test {
     return out;
   }
   QString MessageLine() const { return Form->memWarning->toPlainText(); }
+  // A control of the window by its object name (the pages' controls too).
+  template <class T = QWidget>
+  T* Child(const char* name) const {
+    T* child = Form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
 
   std::vector<Dialogs::TRequest> Requests;
   Dialogs::TAnswer Answer;

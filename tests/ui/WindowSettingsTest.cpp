@@ -105,7 +105,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
               QByteArray("[Misc]\r\noptcbAutoCollapseFreeAtom=") + c.Text + "\r\noptcbCircumventGPbug=" + c.Text +
                   "\r\noptmiDontLookForVLC=" + c.Text + "\r\n[Special]\r\noptcbDontWriteMETABox=" + c.Text + "\r\n");
     Open();
-    EXPECT_EQ(Form->optcbAutoCollapseFreeAtom->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->optcbCircumventGPbug->isChecked(), c.DefaultTrue);
     EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->optcbDontWriteMETABox->isChecked(), c.DefaultFalse);
@@ -161,7 +161,7 @@ TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
   Close();
   TIniFile ini(PathOf(QStringLiteral("WINLAYOUT.INI")).toStdString());
   ASSERT_TRUE(ini.Load());
-  const std::vector<std::string> keys = {"Height",          "Left",            "pnlAtomValues.Width",
+  const std::vector<std::string> keys = {"Height",          "Left",            "Panel114.Height", "pnlAtomValues.Width",
                                          "pnlLeftT0.Width", "pnlLeftT1.Width", "pnlLeftT2.Width",
                                          "pnlLeftT3.Width", "pnlLeftT6.Width", "pnlLeftT7.Width",
                                          "rpbVolume.Value", "Top",             "Width",

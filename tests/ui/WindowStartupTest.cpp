@@ -184,11 +184,16 @@ TEST_F(WindowTest, DeclinedDisclaimerShutsDownAndKeepsTheAgreementFalse) {
   EXPECT_EQ(messages.back(), QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
   EXPECT_TRUE(Form->TerminateRequested());
   // The quit was queued before any event loop ran: the next loop ends at once.
+  // The guard timer lives on this test's stack: it must not fire (and write
+  // into a stack frame that is gone) after the test has returned.
   bool timedOut = false;
-  QTimer::singleShot(5000, [&] {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
     timedOut = true;
     QApplication::exit(1);
   });
+  guard.start(5000);
   Form->RequestTerminate();
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(timedOut);

@@ -1,4 +1,4 @@
-#include "ui/HexView.h"
+#include "ui/widgets/HexView.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

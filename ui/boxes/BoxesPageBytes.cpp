@@ -16,18 +16,14 @@
 #include "model/MyTypes.h"
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"
-#include "ui/BoxInspectorRows.h"
-#include "ui/HexView.h"
-#include "ui/MainWindow.h"
+#include "ui/boxes/BoxesPage.h"
+#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/widgets/HexView.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretation.h"
 
-namespace {
-THexView* Hex(QWidget* w) { return static_cast<THexView*>(w); }
-}  // namespace
-
-void TForm1::ShowAtomBytes(size_t index, TMP4File& file) {
-  THexView* hex = Hex(MPHex);
+void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
+  THexView* hex = MPHex;
   const TAtom& atom = file.Atoms[index];
   QByteArray bytes;
   try {
@@ -35,32 +31,32 @@ void TForm1::ShowAtomBytes(size_t index, TMP4File& file) {
     TFileReadStream source(file.FileName);
     const int64_t count = AtomBytesToShow(atom, source.Size(), cbShowOnlyTheAtom->isChecked());
     if (count == 0 && atom.Position >= source.Size())
-      ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."), 1,
-                      false);
+      FHost->ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."),
+                            1);
     bytes.resize(static_cast<qsizetype>(count));
     if (count > 0) {
       source.Seek(atom.Position);
       bytes.resize(static_cast<qsizetype>(source.Read(bytes.data(), static_cast<size_t>(count))));
     }
   } catch (const EStreamError& e) {
-    ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0, false);
+    FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0);
     bytes.clear();
   }
   hex->SetBaseOffset(atom.Position);
   hex->SetData(bytes);
 }
 
-void TForm1::cbHexDecOffsetClick() {
+void TBoxesPage::cbHexDecOffsetClick() {
   const auto form = cbHexDecOffset->isChecked() ? THexView::TOffsetForm::Decimal : THexView::TOffsetForm::Hex;
-  Hex(MPHex)->SetOffsetForm(form);
-  Hex(MPHexSub)->SetOffsetForm(form);
+  MPHex->SetOffsetForm(form);
+  MPHexSub->SetOffsetForm(form);
 }
 
-void TForm1::cbShowOnlyTheAtomChange() { TVSelectionChanged(); }
+void TBoxesPage::cbShowOnlyTheAtomChange() { TVSelectionChanged(); }
 
-void TForm1::MPHexSelectionChanged() {
-  if (!FCurrentFile) return;
-  const THexView* hex = Hex(MPHex);
+void TBoxesPage::MPHexSelectionChanged() {
+  if (!FFile) return;
+  const THexView* hex = MPHex;
   const int start = hex->SelectionStart();
   edtHexOffset->setText(QString::number(start));
   const int count = std::clamp(static_cast<int>(hex->Data().size()) - start, 0, kInterpretationBufferSize);
@@ -69,10 +65,10 @@ void TForm1::MPHexSelectionChanged() {
   InterpretHexSelection(buffer.data(), count);
 }
 
-void TForm1::InterpretHexSelection(const unsigned char* buffer32, int count) {
+void TBoxesPage::InterpretHexSelection(const unsigned char* buffer32, int count) {
   std::array<uint8_t, kInterpretationBufferSize> buffer{};
   std::memcpy(buffer.data(), buffer32, buffer.size());
-  THexView* sub = Hex(MPHexSub);
+  THexView* sub = MPHexSub;
   {
     const QSignalBlocker block(sub);
     sub->SetData(QByteArray(reinterpret_cast<const char*>(buffer.data()), std::min(count, 8)));
@@ -86,13 +82,20 @@ void TForm1::InterpretHexSelection(const unsigned char* buffer32, int count) {
   }
 }
 
-void TForm1::SizeInterpretationGrid() {
+void TBoxesPage::SizeInterpretationGrid() {
   TStringGrid* g = SGInterpretedValues;
   if (g->RowCount() < 2) return;
   g->setUpdatesEnabled(false);
   QStringList kept;
-  const QString widest = QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) +
-                                                                                        EncodeTime(23, 59, 59, 0)));
+  // The widest text a value cell can hold: a box time, the 64-bit extremes
+  // or a double with a three-digit exponent, whichever this font draws widest.
+  const QString candidates[] = {
+      QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) + EncodeTime(23, 59, 59, 0))),
+      QStringLiteral("-9223372036854775808"), QStringLiteral("18446744073709551615"),
+      QStringLiteral("-8.88888888888E+308")};
+  QString widest;
+  for (const QString& c : candidates)
+    if (g->fontMetrics().horizontalAdvance(c) > g->fontMetrics().horizontalAdvance(widest)) widest = c;
   for (int c = 1; c < g->ColCount(); ++c) {
     kept << g->Cells(c, 1);
     g->SetCells(c, 1, widest);
@@ -102,15 +105,20 @@ void TForm1::SizeInterpretationGrid() {
   int width = 2 * g->frameWidth(), height = 2 * g->frameWidth() + g->horizontalHeader()->sizeHint().height();
   for (int c = 0; c < g->ColCount(); ++c) width += g->columnWidth(c);
   for (int r = 0; r < g->rowCount(); ++r) height += g->rowHeight(r);
-  g->setFixedSize(width, height);
+  // Its whole width where the page has room for it; a window made narrower
+  // than that scrolls the grid instead of growing past the screen.
+  g->setFixedHeight(height);
+  g->setMaximumWidth(width);
+  g->setMinimumWidth(std::min(width, 240));
+  GiveTheValuesTheirWidth();
   for (int c = 1; c < g->ColCount(); ++c) g->SetCells(c, 1, kept[c - 1]);
   g->setUpdatesEnabled(true);
 }
 
-void TForm1::bntSelectionHexToClipboardClick() {
-  const THexView* hex = Hex(MPHex);
+void TBoxesPage::bntSelectionHexToClipboardClick() {
+  const THexView* hex = MPHex;
   if (!hex->HasSelection()) {
-    InfoDialog(QStringLiteral("No selection was made.."), false);
+    FHost->InfoDialog(QStringLiteral("No selection was made.."));
     return;
   }
   std::string text = hex->SelectedHexText().toStdString();
@@ -118,10 +126,10 @@ void TForm1::bntSelectionHexToClipboardClick() {
   QApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-void TForm1::bntSelectionTextToClipboardClick() {
-  const THexView* hex = Hex(MPHex);
+void TBoxesPage::bntSelectionTextToClipboardClick() {
+  const THexView* hex = MPHex;
   if (!hex->HasSelection()) {
-    InfoDialog(QStringLiteral("No selection was made.."), false);
+    FHost->InfoDialog(QStringLiteral("No selection was made.."));
     return;
   }
   const QByteArray bytes = hex->SelectedBytes();

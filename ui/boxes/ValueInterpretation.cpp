@@ -1,4 +1,4 @@
-#include "ui/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretation.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorRows.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,14 +54,25 @@ int AtomImageIndex(const TAtom& atom) {
 }
 
 std::array<std::string, 7> AtomListCells(const TAtom& atom) {
-  const auto next = static_cast<uint64_t>(atom.NextDistance);
-  return {IntToStr(atom.OriginalIndex),
-          AnsiToUtf8(atom.FullPath),
-          IntToStr(atom.Position),
-          IntToStr(atom.EndOffset),
-          UIntToStr(atom.Size),
-          AtomNodeText(atom),
-          next != atom.Size ? UIntToStr(next) : std::string()};
+  std::array<std::string, 7> cells;
+  for (int c = 0; c < 7; ++c) cells[static_cast<size_t>(c)] = AtomListCell(atom, c);
+  return cells;
+}
+
+std::string AtomListCell(const TAtom& atom, int column) {
+  switch (column) {
+    case 0: return IntToStr(atom.OriginalIndex);
+    case 1: return AnsiToUtf8(atom.FullPath);
+    case 2: return IntToStr(atom.Position);
+    case 3: return IntToStr(atom.EndOffset);
+    case 4: return UIntToStr(atom.Size);
+    case 5: return AtomNodeText(atom);
+    case 6: {
+      const auto next = static_cast<uint64_t>(atom.NextDistance);
+      return next != atom.Size ? UIntToStr(next) : std::string();
+    }
+    default: return {};
+  }
 }
 
 std::vector<std::array<std::string, 4>> AtomSpecificRows(const TAtom& atom, TMP4File& file, bool nonPrintAsHex) {

@@ -33,6 +33,8 @@ int AtomImageIndex(const TAtom& atom);
 // The seven cells of the box list: "#", "Path + Type", "Start", "End",
 // "Size", "Type", "LTNA" (empty when the next box follows right after).
 std::array<std::string, 7> AtomListCells(const TAtom& atom);
+// One of them (column 0 to 6; empty for another column).
+std::string AtomListCell(const TAtom& atom, int column);
 // The sort tag of each box list column (see GridSortCompare.h).
 extern const std::array<int, 7> kAtomListColumnTags;
 
