@@ -1,6 +1,6 @@
 // The processing tab: the target folder and its check, destination names,
 // notes and warnings, the queue in sgProcessList, Go, the reload after a
-// run, revert; and the window's side of the write-all run's host calls.
+// run, revert; and what the write-all run's host asks of the window.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,9 +30,7 @@ const int kProcessPage = 3;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-// ---- host calls of the write-all run ----
-
-TMP4List* TForm1::FileList() { return FFileList.get(); }
+// ---- what the write-all run's host asks of the window ----
 
 void TForm1::SetGoButtonState(bool enabled, const std::string& reason) {
   btnGoProcess->setEnabled(enabled);
@@ -53,12 +51,6 @@ void TForm1::ClearProcessLogs() {
   FProcessLogErrors = 0;
 }
 
-int32_t TForm1::ProcessLogErrorCount() { return FProcessLogErrors; }
-
-void TForm1::MarkProcessListSuccess(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusSuccess); }
-
-void TForm1::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusFailed); }
-
 void TForm1::SetWriteStatus(int32_t fileID, const char* status) {
   const QString id = QString::number(fileID);
   for (int r = 1; r < sgProcessList->RowCount(); ++r)
@@ -71,15 +63,15 @@ void TForm1::MarkUnreachedRowsNotWritten() {
       sgProcessList->SetCells(5, r, QString::fromLatin1(kWriteStatusNotWritten));
 }
 
-void TForm1::SetMainGridEnabled(bool enabled) { sgMain->setEnabled(enabled); }
-
-void TForm1::SetStatusText(const std::string& text) { StatusBar1Panel1->setText(Q(text)); }
-
 void TForm1::ClearPhotoView() { Image2->clear(); }
 
 void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
   if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
-  const QImage image(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
+  ShowPhotoView(QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888));
+}
+
+void TForm1::ShowPhotoView(const QImage& image) {
+  if (image.isNull()) return;
   if (Image2->isHidden()) {
     Image2->show();
     if (QLayout* column = Image2->parentWidget()->layout()) column->activate();
@@ -93,8 +85,6 @@ void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint
   Image2->repaint();
 }
 
-void TForm1::SetBusyProcessing(bool busy) { FBusyProcessing = busy; }
-
 // Asked before each file of a run. The message queue is pumped once first,
 // as long loops do before each item, so that an Esc pressed meanwhile is
 // seen: a run of photos pumps nowhere else.
@@ -107,12 +97,6 @@ bool TForm1::StopRequested() {
 void TForm1::ClearStopRequested() {
   FStopRequested = false;
   FEscPending = false;
-}
-
-int32_t TForm1::CurrentFileID() { return FCurrentFile ? FCurrentFile->FileID : -1; }
-
-bool TForm1::InfoDialog(const std::string& text, bool withDontShowAgain) {
-  return InfoDialog(Q(text), withDontShowAgain);
 }
 
 void TForm1::SetOption(std::string_view controlName, bool value) {
