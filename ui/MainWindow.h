@@ -37,6 +37,7 @@ class QDateTimeEdit;
 class QDial;
 class QDialog;
 class QImage;
+class QTime;
 class QColor;
 class QDoubleSpinBox;
 class QLabel;
@@ -80,6 +81,8 @@ class TForm1 : public QMainWindow {
 
   // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
   void DebugLog(const std::string& line);
+  // Lines stamped with the times they were logged at, appended in one go.
+  void DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines);
   // Name of a Nikon NCTG tag from the Nikon-tag table; the number text when not there.
   std::string NikonTagName(const std::string& family, const std::string& number);
   // State of an option check box or check menu item by its control name; unknown names are false.
@@ -301,7 +304,6 @@ class TForm1 : public QMainWindow {
   void ConnectProcessingHandlers();
 
   // ---- write status rows, grid keys and clicks, stop-request lifetime ----
-  void SetWriteStatus(int32_t fileID, const char* status);
   // Rows the run did not reach ("Queued") read "Not written".
   void MarkUnreachedRowsNotWritten();
   QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3

@@ -24,6 +24,7 @@
 #include "ui/MainWindowWidgets.h"
 #include "ui/ProcessingLogic.h"
 #include "ui/StringGridAdapter.h"
+#include "ui/shell/WindowHost.h"
 
 namespace {
 const int kProcessPage = 3;
@@ -49,12 +50,6 @@ void TForm1::ClearProcessLogs() {
   memProcessLogSuccess->clear();
   memProcessLogErrors->clear();
   FProcessLogErrors = 0;
-}
-
-void TForm1::SetWriteStatus(int32_t fileID, const char* status) {
-  const QString id = QString::number(fileID);
-  for (int r = 1; r < sgProcessList->RowCount(); ++r)
-    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QString::fromLatin1(status));
 }
 
 void TForm1::MarkUnreachedRowsNotWritten() {
@@ -341,6 +336,7 @@ void TForm1::btnGoProcessDeltaTClick() {
     return;
   for (const auto& f : *FFileList) f->CopyValidated = false;
   ProcessAllFiles();
+  FHost->Flush();  // what the run's host still holds, before the rows it did not reach are marked
   MarkUnreachedRowsNotWritten();
   QCoreApplication::processEvents();
   std::vector<std::string> written;
