@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -92,6 +93,14 @@ class TFileGridDelegate : public QStyledItemDelegate {
   TStringGrid* FGrid;
 };
 
+// A fill keeps the rows the grid has and rewrites their cells: a cell whose
+// text stays the same costs a comparison, not a new item. The selection and
+// the current cell go as they went when the rows were emptied.
+void ResizeFileRows(TStringGrid* grid, size_t files) {
+  if (QItemSelectionModel* selection = grid->selectionModel()) selection->clear();
+  grid->SetRowCount(static_cast<int>(files) + 1);
+}
+
 void SetTitles(TStringGrid* grid, const auto& titles) {
   grid->SetColCount(static_cast<int>(titles.size()));
   if (grid->RowCount() < 1) grid->SetRowCount(1);
@@ -159,6 +168,7 @@ void TForm1::SetupFileGrids() {
   connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { ShowTab(CurrentPage()); });
   connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    if (FFillingMainGrid) return;  // the fill rebuilds them once at its end
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
     if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
   });
@@ -181,9 +191,8 @@ void TForm1::FillMainGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
-  ClearGridRows(sgMain);
   sgMain->setUpdatesEnabled(false);
-  sgMain->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  ResizeFileRows(sgMain, FFileList->Count());
   const int cols = sgMain->ColCount();
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -198,12 +207,13 @@ void TForm1::FillMainGrid() {
   }
   // Column 2 is left out of the widening: it is not auto-sized and would grow at every fill.
   // Without files the widths of the column table stand.
+  FFillingMainGrid = true;
   for (int c = 3; c < cols && !FFileList->Empty(); ++c) {
     if (sgMain->isColumnHidden(c)) continue;
-    sgMain->resizeColumnToContents(c);
-    sgMain->setColumnWidth(c, sgMain->columnWidth(c) + 10);
+    sgMain->AutoSizeColumn(c, 10);
   }
   AutoHideEmptyColumns(sgMain);
+  FFillingMainGrid = false;
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
   ReselectRows(sgMain, selected);
@@ -231,8 +241,7 @@ void TForm1::FillDatesGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
-  ClearGridRows(sgDates);
-  sgDates->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  ResizeFileRows(sgDates, FFileList->Count());
   const QString untouched = QStringLiteral("Untouched");
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -246,10 +255,7 @@ void TForm1::FillDatesGrid() {
     sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
     sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
   }
-  for (int c = 3; c < 6; ++c) {
-    sgDates->resizeColumnToContents(c);
-    sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 40);
-  }
+  for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 40);
   btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
   ReselectRows(sgDates, selected);
   AlignDatesToolbar();
@@ -260,8 +266,7 @@ void TForm1::FillDatesGrid() {
 void TForm1::FillGeotagGrid() {
   if (!FFileList) return;
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
-  ClearGridRows(sgGeotag);
-  sgGeotag->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  ResizeFileRows(sgGeotag, FFileList->Count());
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
     const int r = static_cast<int>(i) + 1;
@@ -272,7 +277,7 @@ void TForm1::FillGeotagGrid() {
     sgGeotag->SetCells(4, r, Text(f.Geotag.Source));
     sgGeotag->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
-  for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->resizeColumnToContents(c);
+  for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->AutoSizeColumn(c);
   ReselectRows(sgGeotag, selected);
 }
 

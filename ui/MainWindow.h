@@ -310,6 +310,7 @@ class TForm1 : public QMainWindow {
   bool FTargetFolderValid = false;
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;
+  bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
   bool FDuplicateDestNames = false;
 
   // ---- location editing and presets (LocationEditing.cpp, LocationPresets.cpp) ----

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/TabTable.h"
 
@@ -23,6 +24,7 @@ class TStringGrid : public QTableWidget {
 
  public:
   explicit TStringGrid(QWidget* parent = nullptr);
+  ~TStringGrid() override;
 
   int RowCount() const;
   void SetRowCount(int rows);
@@ -50,6 +52,12 @@ class TStringGrid : public QTableWidget {
   // outside the grid.
   QRect CellRect(int col, int row) const;
 
+  // Sizes column `col` to its content plus `extra` pixels. A column whose
+  // cells, title, row count and font did not change since its last sizing,
+  // and whose width is still the one given then, keeps that width (the same
+  // result without measuring every row again).
+  void AutoSizeColumn(int col, int extra = 0);
+
   // The whole grid as a table of UTF-8 cells, and back (the grid takes the
   // table's rows and columns).
   TabTable::TTable ToTable() const;
@@ -67,5 +75,10 @@ class TStringGrid : public QTableWidget {
 
  private:
   QTableWidgetItem* EnsureItem(int col, int row);
+  void ColumnsChanged(int first, int last);
   bool FHasTitleRow = false;
+  // Per column: the width AutoSizeColumn gave (-1: none or changed since).
+  std::vector<int> FSizedWidth;
+  std::vector<int> FSizedExtra;
+  QString FSizedFont;
 };
