@@ -8,7 +8,6 @@
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -92,14 +91,6 @@ class TFileGridDelegate : public QStyledItemDelegate {
   TForm1* FForm;
   TStringGrid* FGrid;
 };
-
-// A fill keeps the rows the grid has and rewrites their cells: a cell whose
-// text stays the same costs a comparison, not a new item. The selection and
-// the current cell go as they went when the rows were emptied.
-void ResizeFileRows(TStringGrid* grid, size_t files) {
-  if (QItemSelectionModel* selection = grid->selectionModel()) selection->clear();
-  grid->SetRowCount(static_cast<int>(files) + 1);
-}
 
 void SetTitles(TStringGrid* grid, const auto& titles) {
   grid->SetColCount(static_cast<int>(titles.size()));
@@ -192,7 +183,7 @@ void TForm1::FillMainGrid() {
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
   sgMain->setUpdatesEnabled(false);
-  ResizeFileRows(sgMain, FFileList->Count());
+  sgMain->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const int cols = sgMain->ColCount();
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -241,7 +232,7 @@ void TForm1::FillDatesGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
-  ResizeFileRows(sgDates, FFileList->Count());
+  sgDates->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -266,7 +257,7 @@ void TForm1::FillDatesGrid() {
 void TForm1::FillGeotagGrid() {
   if (!FFileList) return;
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
-  ResizeFileRows(sgGeotag, FFileList->Count());
+  sgGeotag->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
     const int r = static_cast<int>(i) + 1;

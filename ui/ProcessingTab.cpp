@@ -283,16 +283,16 @@ void TForm1::PrepareProcessList() {
 
 void TForm1::FillProcessGrid() {
   sgProcessList->SetColCount(6);
-  sgProcessList->SetRowCount(1);
+  sgProcessList->RefillRows(FFileList ? static_cast<int>(FFileList->Count()) + 1 : 1);
   const char* titles[] = {"#", "Destination File Name", "New Time", "Auto-or-New Geotag", "Process note",
                           "Write Status"};
   for (int c = 0; c < 6; ++c) sgProcessList->SetCells(c, 0, QString::fromLatin1(titles[c]));
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators && optmiDatesSeparators->isChecked();
   int currentRow = -1;
+  int row = 0;
   for (const auto& f : *FFileList) {
-    const int row = sgProcessList->RowCount();
-    sgProcessList->InsertRowAt(row);
+    ++row;
     sgProcessList->SetCells(0, row, QString::number(f->FileID));
     sgProcessList->SetCellText(1, row, FileNameOnly(f->DestName));
     sgProcessList->SetCellText(2, row, VideoTimeToText(f->NewTime, separators, true));
@@ -301,7 +301,7 @@ void TForm1::FillProcessGrid() {
     sgProcessList->SetCells(5, row, QString::fromLatin1(kWriteStatusQueued));
     if (f.get() == FCurrentFile) currentRow = row;
   }
-  for (int c = 1; c < 6; ++c) sgProcessList->resizeColumnToContents(c);
+  for (int c = 1; c < 6; ++c) sgProcessList->AutoSizeColumn(c);
   if (currentRow > 0) sgProcessList->selectRow(currentRow - 1);  // table row of grid row
 }
 

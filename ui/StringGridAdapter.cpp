@@ -1,6 +1,7 @@
 #include "ui/StringGridAdapter.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include <algorithm>
 
@@ -111,6 +112,11 @@ std::string TStringGrid::CellText(int col, int row) const { return Cells(col, ro
 
 void TStringGrid::SetCellText(int col, int row, std::string_view utf8) {
   SetCells(col, row, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void TStringGrid::RefillRows(int rows) {
+  if (QItemSelectionModel* selection = selectionModel()) selection->clear();
+  SetRowCount(rows);
 }
 
 void TStringGrid::Clear() {

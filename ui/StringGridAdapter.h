@@ -37,6 +37,11 @@ class TStringGrid : public QTableWidget {
   std::string CellText(int col, int row) const;  // UTF-8
   void SetCellText(int col, int row, std::string_view utf8);
 
+  // For a fill that rewrites every row: the grid gets `rows` rows (title row
+  // included) and keeps the items of the rows it has, so that a cell whose
+  // text stays the same costs a comparison, not a new item; the selection and
+  // the current cell go, as they go when the rows are emptied.
+  void RefillRows(int rows);
   // Rows (title row included) and columns become 0.
   void Clear();
   // Inserts an empty row before `row` (1..RowCount()); appends at RowCount().
