@@ -2,9 +2,10 @@
 // run: 20 small videos and 20 photos, each with a new time and location,
 // written once by ProcessAllFiles under a plain host and once by the window's
 // Go button (offscreen). Prints the time per file of each and the ratio
-// (target: the window adds at most 10 %); never fails on a time.
+// (target: the window adds at most 5 %); never fails on a time.
 //
 // Usage: window_write_run [folder, default /tmp]
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -35,10 +36,21 @@ namespace {
 constexpr int kVideos = 20;
 constexpr int kPhotos = 20;
 
-double Seconds(const std::function<void()>& f) {
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Wall time, and in *cpu the processor time of the whole process (the photo
+// threads too), which a loaded machine's waits do not blur.
+double Seconds(const std::function<void()>& f, double* cpu) {
+  const double c0 = CpuNow();
   auto t0 = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  *cpu = CpuNow() - c0;
+  return wall;
 }
 
 // The model's run without a window: the files, a usable target, nothing shown.
@@ -106,7 +118,7 @@ int main(int argc, char** argv) {
   }
   const double files = double(names.size());
 
-  // Both runs in turns, each into a fresh folder; the best of three counts,
+  // Both runs in turns, each into a fresh folder; the best of seven counts,
   // so that a disk flush of another program weighs less.
   QApplication app(argc, argv);
   Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
@@ -118,20 +130,23 @@ int main(int argc, char** argv) {
   form.optcbCircumventGPbug->setChecked(false);
   form.optcbDontShowProcessFinishedDialog->setChecked(true);
   form.ShowTab(3);
-  double model = 1e9, window = 1e9;
-  for (int turn = 0; turn < 4; ++turn) {  // turn 0 warms the caches
+  double model = 1e9, window = 1e9, modelCpu = 1e9, windowCpu = 1e9;
+  for (int turn = 0; turn < 8; ++turn) {  // turn 0 warms the caches
     const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
     fs::create_directories(m);
     fs::create_directories(w);
     for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
     IModelHost* previous = SetModelHost(&plain);
-    const double tm = Seconds([] { ProcessAllFiles(); });
+    double cm = 0.0, cw = 0.0;
+    const double tm = Seconds([] { ProcessAllFiles(); }, &cm);
     SetModelHost(previous);
     form.SetTargetFolder(QString::fromStdString(w.string() + "/"));
-    const double tw = Seconds([&] { form.btnGoProcess->click(); });
+    const double tw = Seconds([&] { form.btnGoProcess->click(); }, &cw);
     if (turn == 0) continue;
     model = std::min(model, tm);
     window = std::min(window, tw);
+    modelCpu = std::min(modelCpu, cm);
+    windowCpu = std::min(windowCpu, cw);
   }
   int validated = 0, modelValidated = 0;
   for (const auto& f : *form.FFileList) validated += f->CopyValidated ? 1 : 0;
@@ -140,7 +155,9 @@ int main(int argc, char** argv) {
   std::printf("write run of %d videos and %d photos\n", kVideos, kPhotos);
   std::printf("  model ProcessAllFiles: %8.2f ms per file (%d validated)\n", model / files * 1000.0, modelValidated);
   std::printf("  window Go:             %8.2f ms per file (%d validated)\n", window / files * 1000.0, validated);
-  std::printf("  window / model:        %8.3f (target <= 1.10)\n", model > 0 ? window / model : 0.0);
+  std::printf("  window / model:        %8.3f (target <= 1.05)\n", model > 0 ? window / model : 0.0);
+  std::printf("  processor time:        model %.2f ms, window %.2f ms per file, window / model %.3f\n",
+              modelCpu / files * 1000.0, windowCpu / files * 1000.0, modelCpu > 0 ? windowCpu / modelCpu : 0.0);
   fs::remove_all(base);
   return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the media file model needs from the window. The model never includes
-// Qt: the main window implements this interface, tests use a recording fake
+// Qt: the window implements this interface in its host adapter (ui/shell/WindowHost.h), tests use a recording fake
 // (tests/support/FakeHost.h). Later work adds operations here as the model
 // needs them; keep each one narrow and free of window types.
 #include <cstdint>

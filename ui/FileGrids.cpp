@@ -159,6 +159,7 @@ void TForm1::SetupFileGrids() {
   connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { ShowTab(CurrentPage()); });
   connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+    if (FFillingMainGrid) return;  // the fill rebuilds them once at its end
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
     if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
   });
@@ -181,9 +182,8 @@ void TForm1::FillMainGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
-  ClearGridRows(sgMain);
   sgMain->setUpdatesEnabled(false);
-  sgMain->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  sgMain->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const int cols = sgMain->ColCount();
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -198,12 +198,13 @@ void TForm1::FillMainGrid() {
   }
   // Column 2 is left out of the widening: it is not auto-sized and would grow at every fill.
   // Without files the widths of the column table stand.
+  FFillingMainGrid = true;
   for (int c = 3; c < cols && !FFileList->Empty(); ++c) {
     if (sgMain->isColumnHidden(c)) continue;
-    sgMain->resizeColumnToContents(c);
-    sgMain->setColumnWidth(c, sgMain->columnWidth(c) + 10);
+    sgMain->AutoSizeColumn(c, 10);
   }
   AutoHideEmptyColumns(sgMain);
+  FFillingMainGrid = false;
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
   ReselectRows(sgMain, selected);
@@ -231,8 +232,7 @@ void TForm1::FillDatesGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
-  ClearGridRows(sgDates);
-  sgDates->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  sgDates->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -247,10 +247,7 @@ void TForm1::FillDatesGrid() {
     sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
   }
   // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
-  for (int c = 3; c < 6; ++c) {
-    sgDates->resizeColumnToContents(c);
-    sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 20);
-  }
+  for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 20);
   btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
   ReselectRows(sgDates, selected);
   AlignDatesToolbar();
@@ -261,8 +258,7 @@ void TForm1::FillDatesGrid() {
 void TForm1::FillGeotagGrid() {
   if (!FFileList) return;
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
-  ClearGridRows(sgGeotag);
-  sgGeotag->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
+  sgGeotag->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
     const int r = static_cast<int>(i) + 1;
@@ -273,7 +269,7 @@ void TForm1::FillGeotagGrid() {
     sgGeotag->SetCells(4, r, Text(f.Geotag.Source));
     sgGeotag->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
-  for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->resizeColumnToContents(c);
+  for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->AutoSizeColumn(c);
   ReselectRows(sgGeotag, selected);
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <unordered_set>
 
 #include "model/MyTypes.h"
 #include "platform/RuntimeText.h"
@@ -32,6 +34,9 @@
 #include "ui/StringGridAdapter.h"
 
 namespace {
+
+// The least time between two repaints of the status bar while files load.
+constexpr int kLoadPaintInterval = 40;  // ms
 
 // Key releases of a file grid go to the window's grid key handler; a close
 // of the window during a load stops the load first and closes after it.
@@ -168,13 +173,22 @@ void TForm1::LoadFiles(const QStringList& names) {
   emit FileListChanged();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   QStringList leftOut;  // files that could not be read, with the reason
+  // The names in the list, looked up in one step per file (the list itself
+  // is searched from its start).
+  std::unordered_set<std::string> loaded;
+  for (const auto& f : *FFileList) loaded.insert(f->FileName);
+  // The status bar follows every file; it is repainted at most once per interval.
+  QElapsedTimer sincePaint;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
-    if (FFileList->ContainsFile(name)) continue;
+    if (loaded.count(name) != 0) continue;
     if (EscPressed()) break;
     StatusBar1Panel1->setText(QStringLiteral("Filename: ") + QFileInfo(names[i]).fileName());
     StatusBar1Panel0->setText(QStringLiteral("Count: ") + QString::number(i));
-    StatusBar1->repaint();
+    if (!sincePaint.isValid() || sincePaint.elapsed() >= kLoadPaintInterval) {
+      StatusBar1->repaint();
+      sincePaint.start();
+    }
     QCoreApplication::processEvents();
     auto file = std::make_unique<TMP4File>();
     std::string failure;
@@ -183,6 +197,7 @@ void TForm1::LoadFiles(const QStringList& names) {
       continue;
     }
     const auto index = static_cast<int32_t>(FFileList->Count());
+    loaded.insert(file->FileName);
     FFileList->Add(std::move(file)).FileID = index;
     ProgressBar1->setValue(i);
   }

@@ -1,4 +1,4 @@
-// The main window's construction and its side of the model's host interface.
+// The main window's construction, and its options by control name.
 #include "ui/MainWindow.h"
 
 #include <QAction>
@@ -10,13 +10,15 @@
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/CheckBoxHeader.h"
+#include "ui/shell/WindowHost.h"
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const QString& configFolder, QWidget* parent)
     : QMainWindow(parent), FConfigFolderGiven(configFolder) {
   if (!Form1) Form1 = this;
-  SetModelHost(this);
+  FHost = std::make_unique<TWindowHost>(*this);
+  SetModelHost(FHost.get());
   BuildControls();
   FormCreate();
   SetupFileGrids();
@@ -27,12 +29,8 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 
 TForm1::~TForm1() {
   FormDestroy();
-  if (&ModelHost() == this) SetModelHost(nullptr);
+  if (&ModelHost() == FHost.get()) SetModelHost(nullptr);
   if (Form1 == this) Form1 = nullptr;
-}
-
-void TForm1::MessageBox(const std::string& text) {
-  Dialogs::ShowMessage(this, QString::fromStdString(text));
 }
 
 std::string TForm1::NikonTagName(const std::string& family, const std::string& number) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window. One class; its code is spread over files by area:
-//   MainWindow.cpp                         construction, the model host side
+//   MainWindow.cpp                         construction, options by control name
+//   shell/WindowHost.cpp                   the model's host (IModelHost) over this window
 //   MainWindowStartup.cpp                  creation, first show, close and destruction
 //   MainWindowLayout.cpp                   menu, top bar, status bars, timers, shared controls, appearance
 //   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
@@ -35,6 +36,8 @@ class QComboBox;
 class QDateTimeEdit;
 class QDial;
 class QDialog;
+class QImage;
+class QTime;
 class QColor;
 class QDoubleSpinBox;
 class QLabel;
@@ -65,7 +68,9 @@ class TForm3;
 class TVideoPreview;
 class TBoxesPage;
 
-class TForm1 : public QMainWindow, public IModelHost {
+class TWindowHost;
+
+class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -75,14 +80,17 @@ class TForm1 : public QMainWindow, public IModelHost {
   explicit TForm1(const QString& configFolder = QString(), QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // ---- IModelHost ----
-  void DebugLog(const std::string& line) override;
-  void MessageBox(const std::string& text) override;
-  std::string NikonTagName(const std::string& family, const std::string& number) override;
-  bool Option(std::string_view controlName) override;
-  bool EscPressed() override;
-  void ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
-                        int32_t mbps, bool clear) override;
+  // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
+  void DebugLog(const std::string& line);
+  // Lines stamped with the times they were logged at, appended in one go.
+  void DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines);
+  // Name of a Nikon NCTG tag from the Nikon-tag table; the number text when not there.
+  std::string NikonTagName(const std::string& family, const std::string& number);
+  // State of an option check box or check menu item by its control name; unknown names are false.
+  bool Option(std::string_view controlName);
+  // Sets an option by its control name (a check box's handler runs, a menu item's does not).
+  void SetOption(std::string_view controlName, bool value);
+  bool EscPressed();
 
   // ---- start-up and shut-down ----
   void FormCreate();
@@ -253,25 +261,21 @@ class TForm1 : public QMainWindow, public IModelHost {
   QLabel* lblTime = nullptr;  // the control bar's time label
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;
-  // ---- processing tab and write run (ProcessingTab.cpp, CopyProgress.cpp) ----
-  TMP4List* FileList() override;
-  bool PrecheckTargetFolder() override;
-  void SetGoButtonState(bool enabled, const std::string& reason) override;
-  void ProcessLogSuccess(const std::string& line) override;
-  void ProcessLogError(const std::string& line) override;
-  void ClearProcessLogs() override;
-  int32_t ProcessLogErrorCount() override;
-  void MarkProcessListSuccess(int32_t fileID) override;
-  void SetMainGridEnabled(bool enabled) override;
-  void SetStatusText(const std::string& text) override;
-  void ClearPhotoView() override;
-  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) override;
-  void SetBusyProcessing(bool busy) override;
-  bool StopRequested() override;
-  void ClearStopRequested() override;
-  int32_t CurrentFileID() override;
-  bool InfoDialog(const std::string& text, bool withDontShowAgain) override;
-  void SetOption(std::string_view controlName, bool value) override;
+  // ---- processing tab and write run (ProcessingTab.cpp) ----
+  TMP4List* FileList() const { return FFileList.get(); }
+  bool PrecheckTargetFolder();
+  void SetGoButtonState(bool enabled, const std::string& reason);
+  // The two process logs: one line each call; clearing empties both.
+  void ProcessLogSuccess(const std::string& line);
+  void ProcessLogError(const std::string& line);
+  void ClearProcessLogs();
+  void ClearPhotoView();
+  // Shows a decoded photo (rows of RGB bytes, width * 3 per row) in the photo view.
+  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
+  void ShowPhotoView(const QImage& image);
+  // Pumps the message queue once, then turns a pending Esc into the stop flag.
+  bool StopRequested();
+  void ClearStopRequested();
   QString ChooseTargetFolder();
   void SetTargetFolder(const QString& folder);
   void OnSelectTargetFolderClick();
@@ -300,14 +304,13 @@ class TForm1 : public QMainWindow, public IModelHost {
   void ConnectProcessingHandlers();
 
   // ---- write status rows, grid keys and clicks, stop-request lifetime ----
-  void MarkProcessListFailed(int32_t fileID) override;
-  void SetWriteStatus(int32_t fileID, const char* status);
   // Rows the run did not reach ("Queued") read "Not written".
   void MarkUnreachedRowsNotWritten();
   QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3
   bool FTargetFolderValid = false;
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;
+  bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
   bool FDuplicateDestNames = false;
 
   // ---- location editing and presets (LocationEditing.cpp, LocationPresets.cpp) ----
@@ -668,6 +671,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   bool FTerminateRequested = false;
   bool FDestroyed = false;
   TBoxesPage* FBoxesPage = nullptr;
+  std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 
 // The main window of the program (set by the main program; null without one).

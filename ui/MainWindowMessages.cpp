@@ -216,9 +216,19 @@ void TForm1::tmrMenuHintFaderOnEachTick() {
 // ---- debug log ----
 
 void TForm1::DebugLog(const std::string& line) {
-  auto* item = new QTreeWidgetItem(DebugLogTreeView);  // owned by the tree
-  item->setText(0, QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz")));
-  item->setText(1, QString::fromStdString(line));
+  DebugLogLines({{QTime::currentTime(), QString::fromStdString(line)}});
+}
+
+void TForm1::DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines) {
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(lines.size()));
+  for (const auto& [time, line] : lines) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, time.toString(QStringLiteral("hh:mm:ss:zzz")));
+    item->setText(1, line);
+    items.append(item);
+  }
+  DebugLogTreeView->addTopLevelItems(items);  // owned by the tree
 }
 
 void TForm1::actViewDebugLogExecute() {

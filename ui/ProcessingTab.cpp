@@ -1,6 +1,6 @@
 // The processing tab: the target folder and its check, destination names,
 // notes and warnings, the queue in sgProcessList, Go, the reload after a
-// run, revert; and the window's side of the write-all run's host calls.
+// run, revert; and what the write-all run's host asks of the window.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,15 +25,14 @@
 #include "ui/MainWindowWidgets.h"
 #include "ui/ProcessingLogic.h"
 #include "ui/StringGridAdapter.h"
+#include "ui/shell/WindowHost.h"
 
 namespace {
 const int kProcessPage = 3;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-// ---- host calls of the write-all run ----
-
-TMP4List* TForm1::FileList() { return FFileList.get(); }
+// ---- what the write-all run's host asks of the window ----
 
 void TForm1::SetGoButtonState(bool enabled, const std::string& reason) {
   btnGoProcess->setEnabled(enabled);
@@ -54,33 +53,21 @@ void TForm1::ClearProcessLogs() {
   FProcessLogErrors = 0;
 }
 
-int32_t TForm1::ProcessLogErrorCount() { return FProcessLogErrors; }
-
-void TForm1::MarkProcessListSuccess(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusSuccess); }
-
-void TForm1::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusFailed); }
-
-void TForm1::SetWriteStatus(int32_t fileID, const char* status) {
-  const QString id = QString::number(fileID);
-  for (int r = 1; r < sgProcessList->RowCount(); ++r)
-    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QString::fromLatin1(status));
-}
-
 void TForm1::MarkUnreachedRowsNotWritten() {
   for (int r = 1; r < sgProcessList->RowCount(); ++r)
     if (sgProcessList->Cells(5, r) == QLatin1String(kWriteStatusQueued))
       sgProcessList->SetCells(5, r, QString::fromLatin1(kWriteStatusNotWritten));
 }
 
-void TForm1::SetMainGridEnabled(bool enabled) { sgMain->setEnabled(enabled); }
-
-void TForm1::SetStatusText(const std::string& text) { StatusBar1Panel1->setText(Q(text)); }
-
 void TForm1::ClearPhotoView() { Image2->clear(); }
 
 void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
   if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
-  const QImage image(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
+  ShowPhotoView(QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888));
+}
+
+void TForm1::ShowPhotoView(const QImage& image) {
+  if (image.isNull()) return;
   if (Image2->isHidden()) {
     Image2->show();
     if (QLayout* column = Image2->parentWidget()->layout()) column->activate();
@@ -94,8 +81,6 @@ void TForm1::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint
   Image2->repaint();
 }
 
-void TForm1::SetBusyProcessing(bool busy) { FBusyProcessing = busy; }
-
 // Asked before each file of a run. The message queue is pumped once first,
 // as long loops do before each item, so that an Esc pressed meanwhile is
 // seen: a run of photos pumps nowhere else.
@@ -108,12 +93,6 @@ bool TForm1::StopRequested() {
 void TForm1::ClearStopRequested() {
   FStopRequested = false;
   FEscPending = false;
-}
-
-int32_t TForm1::CurrentFileID() { return FCurrentFile ? FCurrentFile->FileID : -1; }
-
-bool TForm1::InfoDialog(const std::string& text, bool withDontShowAgain) {
-  return InfoDialog(Q(text), withDontShowAgain);
 }
 
 void TForm1::SetOption(std::string_view controlName, bool value) {
@@ -305,16 +284,16 @@ void TForm1::PrepareProcessList() {
 
 void TForm1::FillProcessGrid() {
   sgProcessList->SetColCount(6);
-  sgProcessList->SetRowCount(1);
+  sgProcessList->RefillRows(FFileList ? static_cast<int>(FFileList->Count()) + 1 : 1);
   const char* titles[] = {"#", "Destination File Name", "New Time", "Auto-or-New Geotag", "Process note",
                           "Write Status"};
   for (int c = 0; c < 6; ++c) sgProcessList->SetCells(c, 0, QString::fromLatin1(titles[c]));
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators && optmiDatesSeparators->isChecked();
   int currentRow = -1;
+  int row = 0;
   for (const auto& f : *FFileList) {
-    const int row = sgProcessList->RowCount();
-    sgProcessList->InsertRowAt(row);
+    ++row;
     sgProcessList->SetCells(0, row, QString::number(f->FileID));
     sgProcessList->SetCellText(1, row, BaseName(f->DestName));
     sgProcessList->SetCellText(2, row, VideoTimeToText(f->NewTime, separators, true));
@@ -323,7 +302,7 @@ void TForm1::FillProcessGrid() {
     sgProcessList->SetCells(5, row, QString::fromLatin1(kWriteStatusQueued));
     if (f.get() == FCurrentFile) currentRow = row;
   }
-  for (int c = 1; c < 6; ++c) sgProcessList->resizeColumnToContents(c);
+  for (int c = 1; c < 6; ++c) sgProcessList->AutoSizeColumn(c);
   if (currentRow > 0) sgProcessList->selectRow(currentRow - 1);  // table row of grid row
 }
 
@@ -358,6 +337,7 @@ void TForm1::btnGoProcessDeltaTClick() {
     return;
   for (const auto& f : *FFileList) f->CopyValidated = false;
   ProcessAllFiles();
+  FHost->Flush();  // what the run's host still holds, before the rows it did not reach are marked
   MarkUnreachedRowsNotWritten();
   QCoreApplication::processEvents();
   std::vector<std::string> written;

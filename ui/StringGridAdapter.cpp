@@ -1,6 +1,9 @@
 #include "ui/StringGridAdapter.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -11,6 +14,45 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // Tab moves the focus on to the next control; the arrow keys move within the grid.
   setTabKeyNavigation(false);
+  // Whatever changes a column (through this class or the table's own calls)
+  // makes its next AutoSizeColumn measure again.
+  QAbstractItemModel* m = model();
+  connect(m, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex& b) { ColumnsChanged(a.column(), b.column()); });
+  connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+    if (o == Qt::Horizontal) ColumnsChanged(first, last);
+  });
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                      &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+    connect(m, signal, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+  connect(m, &QAbstractItemModel::layoutChanged, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+}
+
+// The table empties its model after this part is gone: no call may reach it then.
+TStringGrid::~TStringGrid() { disconnect(model(), nullptr, this, nullptr); }
+
+void TStringGrid::ColumnsChanged(int first, int last) {
+  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
+}
+
+void TStringGrid::AutoSizeColumn(int col, int extra) {
+  if (col < 0 || col >= columnCount()) return;
+  if (static_cast<int>(FSizedWidth.size()) < columnCount()) {
+    FSizedWidth.resize(static_cast<size_t>(columnCount()), -1);
+    FSizedExtra.resize(static_cast<size_t>(columnCount()), 0);
+  }
+  const QString font = this->font().key();
+  if (font != FSizedFont) {
+    std::fill(FSizedWidth.begin(), FSizedWidth.end(), -1);
+    FSizedFont = font;
+  }
+  const auto c = static_cast<size_t>(col);
+  if (FSizedWidth[c] >= 0 && FSizedExtra[c] == extra && columnWidth(col) == FSizedWidth[c]) return;
+  resizeColumnToContents(col);
+  if (extra != 0) setColumnWidth(col, columnWidth(col) + extra);
+  FSizedWidth[c] = columnWidth(col);
+  FSizedExtra[c] = extra;
 }
 
 int TStringGrid::RowCount() const { return FHasTitleRow ? rowCount() + 1 : 0; }
@@ -59,6 +101,10 @@ QTableWidgetItem* TStringGrid::EnsureItem(int col, int row) {
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (row > 0 && !item(row - 1, col)) {
+    setItem(row - 1, col, new QTableWidgetItem(text));  // one change of the table, not two
+    return;
+  }
   EnsureItem(col, row)->setText(text);
 }
 
@@ -66,6 +112,11 @@ std::string TStringGrid::CellText(int col, int row) const { return Cells(col, ro
 
 void TStringGrid::SetCellText(int col, int row, std::string_view utf8) {
   SetCells(col, row, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void TStringGrid::RefillRows(int rows) {
+  if (QItemSelectionModel* selection = selectionModel()) selection->clear();
+  SetRowCount(rows);
 }
 
 void TStringGrid::Clear() {

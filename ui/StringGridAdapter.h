@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/TabTable.h"
 
@@ -23,6 +24,7 @@ class TStringGrid : public QTableWidget {
 
  public:
   explicit TStringGrid(QWidget* parent = nullptr);
+  ~TStringGrid() override;
 
   int RowCount() const;
   void SetRowCount(int rows);
@@ -35,6 +37,11 @@ class TStringGrid : public QTableWidget {
   std::string CellText(int col, int row) const;  // UTF-8
   void SetCellText(int col, int row, std::string_view utf8);
 
+  // For a fill that rewrites every row: the grid gets `rows` rows (title row
+  // included) and keeps the items of the rows it has, so that a cell whose
+  // text stays the same costs a comparison, not a new item; the selection and
+  // the current cell go, as they go when the rows are emptied.
+  void RefillRows(int rows);
   // Rows (title row included) and columns become 0.
   void Clear();
   // Inserts an empty row before `row` (1..RowCount()); appends at RowCount().
@@ -49,6 +56,12 @@ class TStringGrid : public QTableWidget {
   // header section of the column. Empty when the column is hidden or
   // outside the grid.
   QRect CellRect(int col, int row) const;
+
+  // Sizes column `col` to its content plus `extra` pixels. A column whose
+  // cells, title, row count and font did not change since its last sizing,
+  // and whose width is still the one given then, keeps that width (the same
+  // result without measuring every row again).
+  void AutoSizeColumn(int col, int extra = 0);
 
   // The whole grid as a table of UTF-8 cells, and back (the grid takes the
   // table's rows and columns).
@@ -67,5 +80,10 @@ class TStringGrid : public QTableWidget {
 
  private:
   QTableWidgetItem* EnsureItem(int col, int row);
+  void ColumnsChanged(int first, int last);
   bool FHasTitleRow = false;
+  // Per column: the width AutoSizeColumn gave (-1: none or changed since).
+  std::vector<int> FSizedWidth;
+  std::vector<int> FSizedExtra;
+  QString FSizedFont;
 };

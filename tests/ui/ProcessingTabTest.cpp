@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QTime>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <fstream>
@@ -614,6 +616,56 @@ TEST_F(ProcessingTabTest, WriteStatusSaysWhichCopiesFailedAndWhichWereNotWritten
   EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
   EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Copy failed"));
   EXPECT_EQ(ProcessCell(5, 3), QStringLiteral("Not written"));
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a run reach the logs in the order of the list and all before
+// the run ends, whether shown at once or gathered: each file's lines stand
+// before the next file's, "FINISHED" last, the errors counted as shown.
+TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
+  const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"};
+  for (const std::string& n : names) MakeVideo(n.c_str());
+  for (const std::string& n : names) SetNewTime(Load(Src(n)), kShiftedUtc);
+  fs::create_directory(Out("b.mp4"));  // b's copy cannot take its name
+  fs::create_directory(Out("d.mp4"));
+  Answer.Yes = true;
+  const int debugBefore = Form->DebugLogTreeView->topLevelItemCount();
+  Go(Out());
+  const QStringList ok = Form->memProcessLogSuccess->toPlainText().split(QLatin1Char('\n'));
+  const QStringList errors = Form->memProcessLogErrors->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_FALSE(ok.isEmpty());
+  EXPECT_EQ(ok.back(), QStringLiteral("FINISHED"));
+  // Every error line names b or d, b's first; a, c and e have none.
+  ASSERT_FALSE(errors.isEmpty());
+  int lastB = -1, firstD = int(errors.size());
+  for (int i = 0; i < int(errors.size()); ++i) {
+    const bool b = errors[i].startsWith(QStringLiteral("b.mp4")), d = errors[i].startsWith(QStringLiteral("d.mp4"));
+    EXPECT_TRUE(b || d) << errors[i].toStdString();
+    if (b) lastB = i;
+    if (d) firstD = std::min(firstD, i);
+  }
+  EXPECT_GE(lastB, 0);
+  EXPECT_LT(lastB, firstD);
+  EXPECT_LT(firstD, int(errors.size()));
+  // The success lines that name a file follow the list's order.
+  int last = -1;
+  for (const QString& line : ok)
+    for (int f = 0; f < int(names.size()); ++f)
+      if (line.contains(QString::fromStdString(names[size_t(f)]))) {
+        EXPECT_GE(f, last) << line.toStdString();
+        last = f;
+      }
+  for (int r = 1; r <= int(names.size()); ++r)
+    EXPECT_EQ(ProcessCell(5, r), QString::fromLatin1(r == 2 || r == 4 ? "Copy failed" : "Succes!")) << r;
+  // The run's debug lines are in the log, each with its time of day.
+  const int debugAfter = Form->DebugLogTreeView->topLevelItemCount();
+  EXPECT_GT(debugAfter, debugBefore);
+  for (int i = debugBefore; i < debugAfter; ++i)
+    EXPECT_TRUE(QTime::fromString(Form->DebugLogTreeView->topLevelItem(i)->text(0), QStringLiteral("hh:mm:ss:zzz"))
+                    .isValid());
 }
 
 }  // namespace

@@ -119,3 +119,48 @@ TEST(StringGridAdapter, CellRectOfTitleRowIsTheHeaderSection) {
   grid.setColumnHidden(1, true);
   EXPECT_TRUE(grid.CellRect(1, 0).isEmpty());
 }
+
+namespace {
+
+// A column sized to its content keeps that width while nothing in it
+// changes, and is measured again when a cell, its title, the rows or the
+// width given change.
+TEST(StringGridAdapter, AutoSizeColumnFollowsEveryChangeOfTheColumn) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(2);
+  grid.SetRowCount(4);
+  for (int r = 1; r < 4; ++r) grid.SetCells(1, r, QStringLiteral("N/F"));
+  grid.AutoSizeColumn(1, 10);
+  const int narrow = grid.columnWidth(1);
+  grid.resizeColumnToContents(1);
+  EXPECT_EQ(narrow, grid.columnWidth(1) + 10);  // as sizing and widening by hand
+  grid.setColumnWidth(1, narrow);
+  grid.AutoSizeColumn(1, 10);
+  EXPECT_EQ(grid.columnWidth(1), narrow);  // nothing changed: the same width
+
+  grid.SetCells(1, 2, QStringLiteral("2020-06-01 10:00:00 and a good deal more text"));
+  grid.AutoSizeColumn(1, 10);
+  const int wide = grid.columnWidth(1);
+  EXPECT_GT(wide, narrow);
+  grid.setColumnWidth(1, 40);  // the user drags it narrower
+  grid.AutoSizeColumn(1, 10);
+  EXPECT_EQ(grid.columnWidth(1), wide);
+  grid.AutoSizeColumn(1, 0);  // another widening
+  EXPECT_EQ(grid.columnWidth(1), wide - 10);
+
+  grid.SetRowCount(2);  // the long cell goes
+  grid.AutoSizeColumn(1, 10);
+  EXPECT_EQ(grid.columnWidth(1), narrow);
+  grid.SetCells(1, 0, QStringLiteral("A title far wider than any of the cells below it"));
+  grid.AutoSizeColumn(1, 10);
+  EXPECT_GT(grid.columnWidth(1), narrow);
+  grid.SetCells(1, 0, QString());
+  QFont big = grid.font();
+  big.setPointSize(big.pointSize() * 3);
+  grid.setFont(big);
+  grid.AutoSizeColumn(1, 10);
+  EXPECT_GT(grid.columnWidth(1), narrow);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/MenuHintWindow.h"
+#include "ui/shell/WindowHost.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {
   Open();
@@ -164,7 +165,7 @@ TEST_F(WindowTest, AFailedLogSaveShowsOnTheMessageLine) {
 
 TEST_F(WindowTest, ModelHostAnswersFromTheWindow) {
   Open();
-  EXPECT_EQ(&ModelHost(), static_cast<IModelHost*>(Form.get()));
+  EXPECT_NE(dynamic_cast<TWindowHost*>(&ModelHost()), nullptr);  // the window's host is installed
   EXPECT_FALSE(ModelHost().Option("optcbDontWriteMETABox"));
   Form->optcbDontWriteMETABox->setChecked(true);
   EXPECT_TRUE(ModelHost().Option("optcbDontWriteMETABox"));
@@ -181,7 +182,7 @@ TEST_F(WindowTest, ModelHostAnswersFromTheWindow) {
   ModelHost().MessageBox("From the model");
   EXPECT_EQ(Messages().back(), QStringLiteral("From the model"));
   Close();
-  EXPECT_NE(&ModelHost(), static_cast<IModelHost*>(nullptr));
+  EXPECT_EQ(dynamic_cast<TWindowHost*>(&ModelHost()), nullptr);  // the silent host again
 }
 
 TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {

@@ -1,0 +1,231 @@
+#include "ui/shell/WindowHost.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+#include "model/MyTypes.h"
+#include "ui/Dialogs.h"
+#include "ui/MainWindow.h"
+#include "ui/ProcessingLogic.h"
+#include "ui/StringGridAdapter.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+TWindowHost::TWindowHost(TForm1& form) : FForm(form) {}
+
+TWindowHost::~TWindowHost() = default;
+
+// ---- batching ----
+
+bool TWindowHost::ShowDue() {
+  if (FSinceShown.isValid() && FSinceShown.elapsed() < kShowInterval) return false;
+  FSinceShown.start();
+  return true;
+}
+
+bool TWindowHost::HasHeld() const {
+  return !FDebugLines.empty() || !FSuccessLines.empty() || !FErrorLines.empty() || FPhoto != TPhoto::Unchanged ||
+         FProgress.has_value();
+}
+
+void TWindowHost::Flush() {
+  if (!FDebugLines.empty()) {
+    // The stamps were taken as UTC (cheap); the log shows local time.
+    const qint64 offset = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    std::vector<std::pair<QTime, QString>> lines;
+    lines.reserve(FDebugLines.size());
+    for (auto& [ms, line] : FDebugLines)
+      lines.emplace_back(QTime::fromMSecsSinceStartOfDay(int(((ms + offset) % 86400000 + 86400000) % 86400000)),
+                         std::move(line));
+    FDebugLines.clear();
+    FForm.DebugLogLines(lines);
+  }
+  ShowHeldProgress();
+  if (!FSuccessLines.isEmpty()) {
+    FForm.memProcessLogSuccess->appendPlainText(FSuccessLines.join(QLatin1Char('\n')));
+    FSuccessLines.clear();
+  }
+  if (!FErrorLines.isEmpty()) {
+    FForm.memProcessLogErrors->appendPlainText(FErrorLines.join(QLatin1Char('\n')));
+    FErrorLines.clear();
+  }
+  if (FPhoto == TPhoto::Cleared) FForm.ClearPhotoView();
+  if (FPhoto == TPhoto::Shown) {
+    const QImage image = std::exchange(FPhotoImage, QImage());
+    FForm.ShowPhotoView(image);
+  }
+  FPhoto = TPhoto::Unchanged;
+}
+
+// ---- messages, options, stop key, progress ----
+
+void TWindowHost::DebugLog(const std::string& line) {
+  if (FBatching)
+    FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
+  else
+    FForm.DebugLog(line);
+}
+
+void TWindowHost::MessageBox(const std::string& text) {
+  Flush();
+  Dialogs::ShowMessage(&FForm, Q(text));
+}
+
+std::string TWindowHost::NikonTagName(const std::string& family, const std::string& number) {
+  return FForm.NikonTagName(family, number);
+}
+
+bool TWindowHost::Option(std::string_view controlName) { return FForm.Option(controlName); }
+
+bool TWindowHost::EscPressed() { return FForm.EscPressed(); }
+
+// Speed, file name and status word in the status bar, percent in
+// ProgressBar1. A clear shows at once; a report is held and shown, with a
+// repaint, once per interval (and at every flush). Each report pumps the
+// message queue, so that Esc reaches the window between blocks.
+void TWindowHost::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
+                                   int32_t mbps, bool clear) {
+  if (clear) {
+    FProgress.reset();
+    FForm.ProgressBar1->setMaximum(100);
+    FForm.ProgressBar1->setValue(0);
+    FForm.StatusBar1Panel0->clear();
+    FForm.StatusBar1Panel1->clear();
+    FForm.StatusBar1Panel2->clear();
+  } else {
+    FProgress = TProgress{Q(status), Q(fileName), percent, mbps};
+  }
+  if (FProgress && ShowDue()) {
+    Flush();
+    FForm.ProgressBar1->repaint();
+  }
+  QCoreApplication::processEvents();
+}
+
+void TWindowHost::ShowHeldProgress() {
+  if (!FProgress) return;
+  const TProgress p = *std::exchange(FProgress, std::nullopt);
+  FForm.ProgressBar1->setMaximum(100);
+  FForm.StatusBar1Panel2->setText(p.Status);
+  FForm.StatusBar1Panel1->setText(p.FileName);
+  FForm.StatusBar1Panel0->setText(QString::number(p.Mbps) + QStringLiteral(" MB/s"));
+  FForm.ProgressBar1->setValue(std::clamp(p.Percent, 0, 100));
+}
+
+// ---- the write-all run ----
+
+TMP4List* TWindowHost::FileList() { return FForm.FileList(); }
+
+bool TWindowHost::PrecheckTargetFolder() {
+  Flush();
+  return FForm.PrecheckTargetFolder();
+}
+
+void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
+  Flush();
+  FForm.SetGoButtonState(enabled, reason);
+}
+
+void TWindowHost::ProcessLogSuccess(const std::string& line) {
+  if (!FBatching) return FForm.ProcessLogSuccess(line);
+  FSuccessLines << Q(line);
+}
+
+void TWindowHost::ProcessLogError(const std::string& line) {
+  if (!FBatching) return FForm.ProcessLogError(line);
+  FErrorLines << Q(line);
+  ++FForm.FProcessLogErrors;
+}
+
+void TWindowHost::ClearProcessLogs() {
+  FSuccessLines.clear();
+  FErrorLines.clear();
+  FForm.ClearProcessLogs();
+}
+
+int32_t TWindowHost::ProcessLogErrorCount() { return FForm.FProcessLogErrors; }
+
+// A mark shows at once: the user stops a run by what the list shows.
+void TWindowHost::MarkProcessListSuccess(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusSuccess); }
+
+void TWindowHost::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusFailed); }
+
+void TWindowHost::SetWriteStatus(int32_t fileID, const char* status) {
+  TStringGrid* list = FForm.sgProcessList;
+  const QString id = QString::number(fileID);
+  for (int r = 1; r < list->RowCount(); ++r)
+    if (list->Cells(0, r) == id) list->SetCells(5, r, QString::fromLatin1(status));
+}
+
+void TWindowHost::SetMainGridEnabled(bool enabled) {
+  if (FForm.sgMain->testAttribute(Qt::WA_ForceDisabled) == !enabled) return;  // as asked already
+  FForm.sgMain->setEnabled(enabled);
+}
+
+void TWindowHost::SetStatusText(const std::string& text) {
+  ShowHeldProgress();  // a held report came first
+  FForm.StatusBar1Panel1->setText(Q(text));
+}
+
+void TWindowHost::ClearPhotoView() {
+  FPhoto = TPhoto::Cleared;
+  FPhotoImage = QImage();
+  if (!FBatching) Flush();
+}
+
+void TWindowHost::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
+  // A copy: the bytes are the caller's. Only the last photo before the next
+  // flush is drawn.
+  FPhotoImage = QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+  FPhoto = TPhoto::Shown;
+  if (!FBatching) Flush();
+}
+
+void TWindowHost::SetBusyProcessing(bool busy) {
+  Flush();
+  FBatching = busy;
+  FSinceShown.invalidate();  // the first report of a run shows at once
+  FForm.FBusyProcessing = busy;
+}
+
+// Asked before each file of a run. The message queue is pumped first, as long
+// loops do before each item, so that an Esc pressed meanwhile is seen: a run
+// of photos pumps nowhere else.
+bool TWindowHost::StopRequested() {
+  if (HasHeld() && ShowDue()) Flush();
+  QCoreApplication::processEvents();
+  FForm.EscPressed();
+  return FForm.FStopRequested;
+}
+
+void TWindowHost::ClearStopRequested() { FForm.ClearStopRequested(); }
+
+int32_t TWindowHost::CurrentFileID() { return FForm.FCurrentFile ? FForm.FCurrentFile->FileID : -1; }
+
+void TWindowHost::SetCurrentFile(int32_t fileID) {
+  Flush();
+  FForm.SetCurrentFile(fileID);
+}
+
+bool TWindowHost::ShowProcessFinishedDialog() {
+  Flush();
+  return FForm.ShowProcessFinishedDialog();
+}
+
+bool TWindowHost::InfoDialog(const std::string& text, bool withDontShowAgain) {
+  Flush();
+  return FForm.InfoDialog(Q(text), withDontShowAgain);
+}
+
+void TWindowHost::SetOption(std::string_view controlName, bool value) {
+  Flush();
+  FForm.SetOption(controlName, value);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// TWindowHost: the model's host (IModelHost) for the main window. Every call
+// of the model reaches the window through here: options, dialogs, the debug
+// log, the stop key, the progress display, the process logs, the write-status
+// column of the process list and the photo view.
+//
+// The message queue is pumped as before, once per file of a run and once per
+// progress report of a copy, so that Esc stops a run as soon as ever. What a
+// run shows for each file and each block is put into the window at most once
+// per kShowInterval instead: while a write run holds the busy flag, the
+// debug-log and process-log lines are held and appended in one go, and only
+// the last photo is drawn; the progress display takes the last report and is
+// repainted. The write-status marks show at once (the user stops a run by
+// what the process list says). The first update after a quiet
+// interval shows at once, so a single event is never late. What is held is
+// also put out, in the order it came, before anything that shows or reads the
+// window's state (a dialog, the current file, the go button, the target
+// check) and when the busy flag drops.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/ModelHost.h"
+
+class TForm1;
+
+class TWindowHost final : public IModelHost {
+ public:
+  // The least time between two updates of the window from a run's reports.
+  static constexpr int kShowInterval = 40;  // ms
+
+  explicit TWindowHost(TForm1& form);
+  ~TWindowHost() override;
+  TWindowHost(const TWindowHost&) = delete;
+  TWindowHost& operator=(const TWindowHost&) = delete;
+
+  // Puts every held log line, the photo and the progress report into the window.
+  void Flush();
+
+  void DebugLog(const std::string& line) override;
+  void MessageBox(const std::string& text) override;
+  std::string NikonTagName(const std::string& family, const std::string& number) override;
+  bool Option(std::string_view controlName) override;
+  bool EscPressed() override;
+  void ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent, int32_t mbps,
+                        bool clear) override;
+
+  TMP4List* FileList() override;
+  bool PrecheckTargetFolder() override;
+  void SetGoButtonState(bool enabled, const std::string& reason) override;
+  void ProcessLogSuccess(const std::string& line) override;
+  void ProcessLogError(const std::string& line) override;
+  void ClearProcessLogs() override;
+  int32_t ProcessLogErrorCount() override;
+  void MarkProcessListSuccess(int32_t fileID) override;
+  void MarkProcessListFailed(int32_t fileID) override;
+  void SetMainGridEnabled(bool enabled) override;
+  void SetStatusText(const std::string& text) override;
+  void ClearPhotoView() override;
+  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) override;
+  void SetBusyProcessing(bool busy) override;
+  bool StopRequested() override;
+  void ClearStopRequested() override;
+  int32_t CurrentFileID() override;
+  void SetCurrentFile(int32_t fileID) override;
+  bool ShowProcessFinishedDialog() override;
+  bool InfoDialog(const std::string& text, bool withDontShowAgain) override;
+  void SetOption(std::string_view controlName, bool value) override;
+
+ private:
+  // True (and the clock restarted) when kShowInterval has passed since the last update.
+  bool ShowDue();
+  bool HasHeld() const;
+  void SetWriteStatus(int32_t fileID, const char* status);
+  void ShowHeldProgress();
+
+  enum class TPhoto { Unchanged, Cleared, Shown };
+
+  TForm1& FForm;
+  bool FBatching = false;  // a write run holds the busy flag
+  std::vector<std::pair<qint64, QString>> FDebugLines;  // UTC milliseconds, line
+  QStringList FSuccessLines, FErrorLines;
+  TPhoto FPhoto = TPhoto::Unchanged;
+  QImage FPhotoImage;
+  QElapsedTimer FSinceShown;
+  struct TProgress {
+    QString Status, FileName;
+    int32_t Percent = 0, Mbps = 0;
+  };
+  std::optional<TProgress> FProgress;  // the last report not shown yet
+};
