@@ -114,9 +114,6 @@ void TForm1::BuildControls() {
   BuildPageMeta();
   BuildPageProcess();
   BuildPageAtoms();
-  // The box page's "Only atom" box and caret offset go by their design names.
-  cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));
-  edtHexOffset->setObjectName(QStringLiteral("edtOffset"));
   BuildPageViewer();
   SplitPreviewColumns();
   BuildPageParking();

@@ -18,6 +18,7 @@
 #include "ui/MainWindowWidgets.h"
 #include "ui/MetadataEditorLogic.h"
 #include "ui/StringGridAdapter.h"
+#include "ui/shell/WindowHost.h"
 
 using MetaEditor::TSection;
 
@@ -170,14 +171,14 @@ void TForm1::FillItemGrid(int section) {
 }
 
 void TForm1::FillMeta2Grid() {
-  SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FCurrentFile, ReadWriteOptions(*this)));
+  SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FCurrentFile, ReadWriteOptions(*FHost)));
   FillItemGrid(MetaEditor::secMeta2);
 }
 
 void TForm1::FillMeta1Grid() { FillItemGrid(MetaEditor::secMeta1); }
 
 void TForm1::FillUdtaGrid() {
-  SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FCurrentFile, ReadWriteOptions(*this)));
+  SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FCurrentFile, ReadWriteOptions(*FHost)));
   FillItemGrid(MetaEditor::secUdta);
 }
 

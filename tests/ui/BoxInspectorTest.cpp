@@ -144,7 +144,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   SelectNode(QStringLiteral("mvhd"));
   const TAtom& mvhd = Form->FCurrentFile->Atoms[static_cast<size_t>(Form->FCurrentFile->FindAtomByName("mvhd"))];
   ASSERT_EQ(mvhd.Size, 108u);
-  EXPECT_TRUE(Child<QCheckBox>("cbShowOnlyTheAtom")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("plCheckBox2")->isChecked());
   ASSERT_EQ(Hex().Data().size(), 108);
   EXPECT_EQ(Hex().BaseOffset(), 40);
   EXPECT_EQ(Hex().OffsetText(0), QStringLiteral("0x0028"));
@@ -163,7 +163,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
 
   // Caret on the creation time (version 0: 4 bytes at 12 in the box).
   Hex().SetCaret(12);
-  EXPECT_EQ(Child<QLineEdit>("edtHexOffset")->text(), QStringLiteral("12"));
+  EXPECT_EQ(Child<QLineEdit>("edtOffset")->text(), QStringLiteral("12"));
   std::string created = RunCommand("ffprobe -v error -show_entries format_tags=creation_time -of default=nw=1:nk=1 '" +
                             kFfmpegMp4 + "'");
   ASSERT_GE(created.size(), 19u) << "ffprobe";
@@ -199,11 +199,11 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   EXPECT_EQ(QApplication::clipboard()->text(), hex);
   // A selection of 3 bytes still interprets from its start.
   Hex().SetSelection(20, 22);
-  EXPECT_EQ(Child<QLineEdit>("edtHexOffset")->text(), QStringLiteral("20"));
+  EXPECT_EQ(Child<QLineEdit>("edtOffset")->text(), QStringLiteral("20"));
   EXPECT_NE(Interpreted(4, 6), QStringLiteral("N/A"));
 
   // Unticking "Only atom" shows 2048 bytes from the box on.
-  Child<QCheckBox>("cbShowOnlyTheAtom")->click();
+  Child<QCheckBox>("plCheckBox2")->click();
   EXPECT_EQ(Hex().Data().size(), 2048);
   EXPECT_EQ(Hex().BaseOffset(), 40);
 }

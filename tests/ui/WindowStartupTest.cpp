@@ -15,6 +15,7 @@
 #include "WindowFixture.h"
 #include "platform/IniFile.h"
 #include "ui/StringGridAdapter.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/MainWindowWidgets.h"
 #include "ui/About.h"
 #include "ui/TextFader.h"
@@ -124,11 +125,13 @@ TEST_F(WindowTest, DesignNamesAreTheWorkingControls) {
   EXPECT_EQ(onlyAtom->text(), QStringLiteral("Only atom"));
   EXPECT_TRUE(onlyAtom->isChecked());
   EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(onlyAtom));
-  EXPECT_EQ(onlyAtom, Form->cbShowOnlyTheAtom);
+  EXPECT_TRUE(Form->BoxesPage()->isAncestorOf(onlyAtom));
+  EXPECT_EQ(Form->findChildren<QCheckBox*>(QStringLiteral("plCheckBox2")).size(), 1);
   auto* offset = Form->findChild<QLineEdit*>(QStringLiteral("edtOffset"));
   ASSERT_NE(offset, nullptr);
   EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(offset));
-  EXPECT_EQ(offset, Form->edtHexOffset);
+  EXPECT_TRUE(Form->BoxesPage()->isAncestorOf(offset));
+  EXPECT_EQ(Form->findChildren<QLineEdit*>(QStringLiteral("edtOffset")).size(), 1);
   auto* time = Form->findChild<QLabel*>(QStringLiteral("lblTime"));
   ASSERT_NE(time, nullptr);
   EXPECT_EQ(time->parentWidget(), Form->pnlVideoControls);

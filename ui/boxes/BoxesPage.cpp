@@ -135,6 +135,7 @@ void TBoxesPage::BuildControls() {
   auto* hexBar = new QHBoxLayout;
   hexBar->addWidget(Named(new QLabel(QStringLiteral("Hex Display"), pnlHexDisplay), "lblHexDisplay"));
   NEW_CONTROL(cbShowOnlyTheAtom, QCheckBox, QStringLiteral("Only atom"), pnlHexDisplay);
+  cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));  // its design name
   cbShowOnlyTheAtom->setChecked(true);
   NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Dec. offset"), pnlHexDisplay);
   NEW_CONTROL(bntSelectionHexToClipboard, QToolButton, pnlHexDisplay);
@@ -169,6 +170,7 @@ void TBoxesPage::BuildControls() {
                       "lblInterpretedcaplabel"));
   ib->addWidget(Named(new QLabel(QStringLiteral("Offset"), pnlBAR_InterpretValues), "lblHexOffset"));
   NEW_CONTROL(edtHexOffset, QLineEdit, pnlBAR_InterpretValues);
+  edtHexOffset->setObjectName(QStringLiteral("edtOffset"));  // its design name
   edtHexOffset->setReadOnly(true);
   edtHexOffset->setMaximumWidth(90);
   ib->addWidget(edtHexOffset);
