@@ -181,6 +181,7 @@ void TForm1::FillMainGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
+  const int column = sgMain->currentColumn();
   ClearGridRows(sgMain);
   sgMain->setUpdatesEnabled(false);
   sgMain->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
@@ -206,7 +207,7 @@ void TForm1::FillMainGrid() {
   AutoHideEmptyColumns(sgMain);
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
-  ReselectRows(sgMain, selected);
+  ReselectRows(sgMain, selected, column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
 }
@@ -231,6 +232,7 @@ void TForm1::FillDatesGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
+  const int column = sgDates->currentColumn();
   ClearGridRows(sgDates);
   sgDates->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
@@ -251,7 +253,7 @@ void TForm1::FillDatesGrid() {
     sgDates->setColumnWidth(c, sgDates->columnWidth(c) + 40);
   }
   btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
-  ReselectRows(sgDates, selected);
+  ReselectRows(sgDates, selected, column);
   AlignDatesToolbar();
   UpdateDateRangeWarning();
   sgDates->viewport()->update();
@@ -260,6 +262,7 @@ void TForm1::FillDatesGrid() {
 void TForm1::FillGeotagGrid() {
   if (!FFileList) return;
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
+  const int column = sgGeotag->currentColumn();
   ClearGridRows(sgGeotag);
   sgGeotag->SetRowCount(static_cast<int>(FFileList->Count()) + 1);
   for (size_t i = 0; i < FFileList->Count(); ++i) {
@@ -273,7 +276,7 @@ void TForm1::FillGeotagGrid() {
     sgGeotag->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
   for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->resizeColumnToContents(c);
-  ReselectRows(sgGeotag, selected);
+  ReselectRows(sgGeotag, selected, column);
 }
 
 QColor TForm1::DifferenceCellColor(int row) const {

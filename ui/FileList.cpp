@@ -248,14 +248,15 @@ int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) {
   return -1;
 }
 
-void TForm1::SelectCurrentFileRow(TStringGrid* grid) {
+void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
   if (!FCurrentFile || !grid) return;
   const int row = FindGridRowByID(grid, FCurrentFile->FileID);
   if (row < 1) return;
   const QAbstractItemView::SelectionMode mode = grid->selectionMode();
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setCurrentCell(row - 1, std::max(0, grid->currentColumn()));
-  grid->selectRow(row - 1);
+  const int keep = std::max(0, column >= 0 ? column : grid->currentColumn());
+  grid->selectRow(row - 1);  // which moves the current cell to the row's first column
+  grid->setCurrentCell(row - 1, keep, QItemSelectionModel::NoUpdate);
   grid->setSelectionMode(mode);
 }
 
@@ -273,9 +274,9 @@ std::vector<int32_t> TForm1::SelectedGridRowIDs(const TStringGrid* grid) {
   return ids;
 }
 
-void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids) {
+void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) {
   if (ids.size() < 2) {
-    SelectCurrentFileRow(grid);
+    SelectCurrentFileRow(grid, column);
     return;
   }
   grid->clearSelection();
