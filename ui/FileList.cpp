@@ -168,6 +168,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   ClearAtomTree();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   QStringList leftOut;  // files that could not be read, with the reason
+  QStringList uncopyable;  // box files loaded without what a copy is made of
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
     if (FFileList->ContainsFile(name)) continue;
@@ -182,14 +183,22 @@ void TForm1::LoadFiles(const QStringList& names) {
       leftOut << QString::fromStdString(failure);
       continue;
     }
+    if (file->IsMP4 && (!file->HasMoovAndMdat || !file->SizeMatches))
+      uncopyable << QFileInfo(names[i]).fileName();
     const auto index = static_cast<int32_t>(FFileList->Count());
     FFileList->Add(std::move(file)).FileID = index;
     ProgressBar1->setValue(i);
   }
   FLoadingFiles = false;
   ClearStopRequested();
-  if (!leftOut.isEmpty())
-    ShowMessageLine(QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: ")), 0, true);
+  QStringList notes;
+  if (!leftOut.isEmpty()) notes << QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: "));
+  // Said now, not first at Go: such a file is shown but no copy of it can be written.
+  if (!uncopyable.isEmpty())
+    notes << QStringLiteral("Loaded, but no copy can be written (no moov and mdat box, or the file size does not "
+                            "match its boxes): ") +
+                 uncopyable.join(QStringLiteral(", "));
+  if (!notes.isEmpty()) ShowMessageLine(notes.join(QLatin1Char('\n')), 0, true);
   ProgressBar1->setValue(0);
   StatusBar1Panel1->clear();
   StatusBar1Panel0->clear();

@@ -121,7 +121,7 @@ class TForm1 : public QMainWindow, public IModelHost {
   void DebugLogTreeViewMouseUp();
   // Saves the debug log as text; false (and a message line) when it cannot be written.
   bool SaveDebugLog(const QString& fileName);
-  void OpenInTextEditor(const QString& fileName);
+  bool OpenInTextEditor(const QString& fileName);  // false when no editor took it
 
   // ---- tabs, layout, appearance ----
   void ShowTab(int index);

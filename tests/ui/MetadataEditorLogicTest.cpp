@@ -45,6 +45,23 @@ TEST(MetadataEditorLogic, ValueTexts) {
   EXPECT_EQ(MetaItemValueText(&udta, false), "Udta title");
   udta.Kind = 100;
   EXPECT_EQ(MetaItemValueText(&udta, true), "55647461207469746C65");
+  // A ©-text with a Macintosh language code is in Mac OS Roman, one with a
+  // packed ISO 639 code in UTF-8; the item keeps its bytes.
+  struct Case { uint16_t Language; const char* Bytes; const char* Shown; };
+  const Case texts[] = {
+      {0, "\x8Clbum", "\xC3\xA5lbum"},
+      {0x3FF, "caf\x8E", "caf\xC3\xA9"},
+      {0x400, "\xC3\xA5lbum", "\xC3\xA5lbum"},
+      {0x55C4, "\xC3\xA5lbum", "\xC3\xA5lbum"},  // "und"
+  };
+  for (const Case& c : texts) {
+    TUdtaData t;
+    t.Kind = 1;
+    t.Language = c.Language;
+    t.Value = TMemoryStream(Bytes(c.Bytes));
+    EXPECT_EQ(MetaItemValueText(&t, false), c.Shown) << c.Language;
+    EXPECT_EQ(t.Value.Vector(), Bytes(c.Bytes));
+  }
   TXtraData xtra;
   xtra.ValueType = 8;
   xtra.Value = TMemoryStream({'a', 0, 'b', 0, 0, 0, 'c', 0});  // up to the first zero unit
