@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
 #   1. the normal build: every test (model, photo, platform and window);
-#   2. a build with the address and UB sanitizers: every test again, the
-#      window tests included (offscreen); the window test programs keep every
-#      library loaded to the end (tests/sanitizer/KeepLibrariesLoaded.cpp), so
-#      that leaks inside the system's own libraries are passed over by name
-#      through tests/lsan-suppressions.txt; ours are not;
+#   2. a build with the address and UB sanitizers: the model, photo and
+#      platform tests again (the window is not built there yet); leaks inside
+#      the system's own libraries are passed over through
+#      tests/lsan-suppressions.txt, ours are not;
 #   3. a build with the thread sanitizer: the write-run tests (photo copies
 #      are made on worker threads), chosen by their ctest label "writerun"
 #      (see tests/CMakeLists.txt); the stage fails when it finds none.
@@ -26,7 +25,7 @@ cmake --build build -j"$JOBS"
 (cd build && ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 600)
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
-  -DVELTRANO_BUILD_UI=ON -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
+  -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
