@@ -112,6 +112,7 @@ bool AddAtomU32Row(TAtom& atom, TBoxFields& fields, const std::string& name) {
 }
 
 std::string DateTimeRowText(double value) {
+  if (value == 0.0) return "not set";  // a header time field of 0 seconds
   if (TimeOf(value) == 0.0) return FormatDateTime("yyyy-mm-dd", value);
   return FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
 }

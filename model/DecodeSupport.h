@@ -103,7 +103,7 @@ void AddAtomRow(TAtom& atom, const std::string& name, const std::string& text, u
                 uint32_t raw);
 
 // The text of a date-time row: "YYYY-MM-DD hh:nn:ss", or the date alone when
-// the time is exactly midnight.
+// the time is exactly midnight; "not set" for the value 0 (a field of 0 seconds).
 std::string DateTimeRowText(double value);
 // The text of a float row: 15 significant digits, "." as decimal point.
 std::string FloatRowText(double value);

@@ -210,6 +210,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 char32_t Cp1252ToCodePoint(uint8_t byte);
 // Windows-1252 bytes to UTF-8 ("\xA9xyz" gives "©xyz").
 std::string AnsiToUtf8(std::string_view ansi);
+// Mac OS Roman bytes (the text encoding of a QuickTime user-data text with a
+// Macintosh language code) to UTF-8 ("\x8Clbum" gives "ålbum").
+std::string MacRomanToUtf8(std::string_view macRoman);
 // UTF-8 to Windows-1252. A character without a byte, and every byte of an
 // invalid UTF-8 sequence, becomes '?'.
 std::string Utf8ToAnsi(std::string_view utf8);

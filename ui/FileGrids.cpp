@@ -182,6 +182,7 @@ void TForm1::FillMainGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
+  const int column = sgMain->currentColumn();
   sgMain->setUpdatesEnabled(false);
   sgMain->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const int cols = sgMain->ColCount();
@@ -207,7 +208,7 @@ void TForm1::FillMainGrid() {
   FFillingMainGrid = false;
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
-  ReselectRows(sgMain, selected);
+  ReselectRows(sgMain, selected, column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
 }
@@ -232,6 +233,7 @@ void TForm1::FillDatesGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
+  const int column = sgDates->currentColumn();
   sgDates->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
   for (size_t i = 0; i < FFileList->Count(); ++i) {
@@ -249,7 +251,7 @@ void TForm1::FillDatesGrid() {
   // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
   for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 20);
   btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
-  ReselectRows(sgDates, selected);
+  ReselectRows(sgDates, selected, column);
   AlignDatesToolbar();
   UpdateDateRangeWarning();
   sgDates->viewport()->update();
@@ -258,6 +260,7 @@ void TForm1::FillDatesGrid() {
 void TForm1::FillGeotagGrid() {
   if (!FFileList) return;
   const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
+  const int column = sgGeotag->currentColumn();
   sgGeotag->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
@@ -270,7 +273,7 @@ void TForm1::FillGeotagGrid() {
     sgGeotag->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
   for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->AutoSizeColumn(c);
-  ReselectRows(sgGeotag, selected);
+  ReselectRows(sgGeotag, selected, column);
 }
 
 QColor TForm1::DifferenceCellColor(int row) const {

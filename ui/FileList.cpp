@@ -179,6 +179,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   for (const auto& f : *FFileList) loaded.insert(f->FileName);
   // The status bar follows every file; it is repainted at most once per interval.
   QElapsedTimer sincePaint;
+  QStringList uncopyable;  // box files loaded without what a copy is made of
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
     if (loaded.count(name) != 0) continue;
@@ -196,6 +197,8 @@ void TForm1::LoadFiles(const QStringList& names) {
       leftOut << QString::fromStdString(failure);
       continue;
     }
+    if (file->IsMP4 && (!file->HasMoovAndMdat || !file->SizeMatches))
+      uncopyable << QFileInfo(names[i]).fileName();
     const auto index = static_cast<int32_t>(FFileList->Count());
     loaded.insert(file->FileName);
     FFileList->Add(std::move(file)).FileID = index;
@@ -203,8 +206,14 @@ void TForm1::LoadFiles(const QStringList& names) {
   }
   FLoadingFiles = false;
   ClearStopRequested();
-  if (!leftOut.isEmpty())
-    ShowMessageLine(QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: ")), 0, true);
+  QStringList notes;
+  if (!leftOut.isEmpty()) notes << QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: "));
+  // Said now, not first at Go: such a file is shown but no copy of it can be written.
+  if (!uncopyable.isEmpty())
+    notes << QStringLiteral("Loaded, but no copy can be written (no moov and mdat box, or the file size does not "
+                            "match its boxes): ") +
+                 uncopyable.join(QStringLiteral(", "));
+  if (!notes.isEmpty()) ShowMessageLine(notes.join(QLatin1Char('\n')), 0, true);
   ProgressBar1->setValue(0);
   StatusBar1Panel1->clear();
   StatusBar1Panel0->clear();
@@ -263,14 +272,15 @@ int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) {
   return -1;
 }
 
-void TForm1::SelectCurrentFileRow(TStringGrid* grid) {
+void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
   if (!FCurrentFile || !grid) return;
   const int row = FindGridRowByID(grid, FCurrentFile->FileID);
   if (row < 1) return;
   const QAbstractItemView::SelectionMode mode = grid->selectionMode();
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setCurrentCell(row - 1, std::max(0, grid->currentColumn()));
-  grid->selectRow(row - 1);
+  const int keep = std::max(0, column >= 0 ? column : grid->currentColumn());
+  grid->selectRow(row - 1);  // which moves the current cell to the row's first column
+  grid->setCurrentCell(row - 1, keep, QItemSelectionModel::NoUpdate);
   grid->setSelectionMode(mode);
 }
 
@@ -288,9 +298,9 @@ std::vector<int32_t> TForm1::SelectedGridRowIDs(const TStringGrid* grid) {
   return ids;
 }
 
-void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids) {
+void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) {
   if (ids.size() < 2) {
-    SelectCurrentFileRow(grid);
+    SelectCurrentFileRow(grid, column);
     return;
   }
   grid->clearSelection();

@@ -30,6 +30,17 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
 TForm1::~TForm1() {
   FormDestroy();
   if (&ModelHost() == FHost.get()) SetModelHost(nullptr);
+  // ~QWidget would hide and delete the child widgets after this object's own
+  // part is gone; the hide, focus and resize events and the signals they set
+  // off (a grid header's geometry, a scroll bar's value) would then reach the
+  // handlers of an object that no longer exists. The connections to this
+  // object and its event filter are cut, and the widgets go while it is whole.
+  for (QObject* child : findChildren<QObject*>()) {
+    QObject::disconnect(child, nullptr, this, nullptr);
+    child->removeEventFilter(this);
+  }
+  while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+  for (QObject* child : children()) removeEventFilter(child);  // the filters this object holds on itself
   if (Form1 == this) Form1 = nullptr;
 }
 

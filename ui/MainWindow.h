@@ -130,7 +130,7 @@ class TForm1 : public QMainWindow {
   void DebugLogTreeViewMouseUp();
   // Saves the debug log as text; false (and a message line) when it cannot be written.
   bool SaveDebugLog(const QString& fileName);
-  void OpenInTextEditor(const QString& fileName);
+  bool OpenInTextEditor(const QString& fileName);  // false when no editor took it
 
   // ---- tabs, layout, appearance ----
   void ShowTab(int index);
@@ -346,11 +346,13 @@ class TForm1 : public QMainWindow {
   static int GetRowFileID(const TStringGrid* grid, int row);
   static int GetSelectedRowFileID(const TStringGrid* grid);
   static int FindGridRowByID(const TStringGrid* grid, int32_t id);
-  void SelectCurrentFileRow(TStringGrid* grid);
+  // column: the current column to keep (-1: the grid's own, which a refill has lost).
+  void SelectCurrentFileRow(TStringGrid* grid, int column = -1);
   // The ids of a file grid's selected rows (-1 for a row whose id cell is no number).
   static std::vector<int32_t> SelectedGridRowIDs(const TStringGrid* grid);
-  // After a refill: a selection of several rows is selected again, else the current file's row.
-  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids);
+  // After a refill: a selection of several rows is selected again, else the current file's row in
+  // column, the current column before the refill.
+  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column);
   static void ClearGridRows(TStringGrid* grid);
   void SelectFileByGridRow(TStringGrid* grid, int row);
   void SyncGridSelections(TStringGrid* sender);

@@ -266,7 +266,7 @@ bool TForm1::SaveDebugLog(const QString& fileName) {
   return ok;
 }
 
-void TForm1::OpenInTextEditor(const QString& fileName) {
+bool TForm1::OpenInTextEditor(const QString& fileName) {
   // The desktop's own handler for text files; never a shell command.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }

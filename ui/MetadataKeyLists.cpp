@@ -26,14 +26,13 @@ bool WriteTextFile(const QString& fileName, const std::string& text) {
 bool TForm1::ValidateMetaKeyTable() {
   const std::string fault = MetaKeyTable::TableFault(sgAvailableMetaItems->ToTable());
   if (fault.empty()) return true;
-  InfoDialog(QString::fromStdString(MetaKeyTable::FaultDialogText(fault)), false);
   const QString story = FConfigFolder + QStringLiteral("errorstory.txt");
   const std::string text =
       MetaKeyTable::ErrorStoryText(MetaKeyTable::ErrorStoryLines(FConfigFolder.toStdString(), fault));
-  if (!FConfigFolder.isEmpty() && WriteTextFile(story, text))
-    OpenInTextEditor(story);
-  else
-    DebugLog("Could not write " + story.toStdString());
+  const bool written = !FConfigFolder.isEmpty() && WriteTextFile(story, text);
+  if (!written) DebugLog("Could not write " + story.toStdString());
+  const bool opened = written && OpenInTextEditor(story);
+  InfoDialog(QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
   RequestTerminate();
   return false;
 }

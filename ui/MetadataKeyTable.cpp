@@ -65,7 +65,8 @@ std::string RowFault(const std::vector<std::string>& cells, int row) {
 std::string TableFault(const TabTable::TTable& table) {
   if (table.RowCount() < 2) return {};
   for (size_t r = kFirstDataRow; r < table.RowCount(); ++r)
-    if (std::string fault = RowFault(table.Rows[r], static_cast<int>(r)); !fault.empty()) return fault;
+    // Row r of the table is line r + 1 of the file, as an editor counts.
+    if (std::string fault = RowFault(table.Rows[r], static_cast<int>(r) + 1); !fault.empty()) return fault;
   return {};
 }
 
@@ -99,8 +100,11 @@ TabTable::TTable DecodeTable(const TabTable::TTable& raw) {
   return out;
 }
 
-std::string FaultDialogText(const std::string& fault) {
-  return fault + "\n\r\n\rVeltrano will close now, and open NotePad with instructions.";
+std::string FaultDialogText(const std::string& fault, const std::string& storyFile, bool written, bool opened) {
+  std::string text = fault + "\n\r\n\rVeltrano will close now. ";
+  if (!written) return text + "The instructions could not be written to " + storyFile + ".";
+  text += "The instructions are in " + storyFile;
+  return text + (opened ? ", opened in the text editor." : "; the text editor could not be opened.");
 }
 
 std::vector<std::string> ErrorStoryLines(const std::string& configFolder, const std::string& fault) {

@@ -54,8 +54,9 @@ TKeyLists BuildKeyLists(const TabTable::TTable& table, bool withExtended);
 // UTF-8, else Windows-1252 for every cell.
 TabTable::TTable DecodeTable(const TabTable::TTable& raw);
 
-// The dialog text of a fault.
-std::string FaultDialogText(const std::string& fault);
+// The dialog text of a fault: the fault, where the instruction file is and
+// whether it was written and opened in the desktop's text editor.
+std::string FaultDialogText(const std::string& fault, const std::string& storyFile, bool written, bool opened);
 // The nine lines of "errorstory.txt" (configFolder ends with its separator).
 std::vector<std::string> ErrorStoryLines(const std::string& configFolder, const std::string& fault);
 // The lines joined, each ended by CR LF.

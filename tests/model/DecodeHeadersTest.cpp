@@ -77,6 +77,23 @@ TEST(DecodeHeaders, MidnightTimeRowShowsTheDateAlone) {
   EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "CreationTime"), "2020-01-02");
 }
 
+TEST(DecodeHeaders, HeaderTimesOfZeroAreNotSet) {
+  for (uint8_t version : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "version " << int(version));
+    auto bytes = TBoxBuilder()
+                     .Box("moov", [version](auto& b) {
+                       b.Box("mvhd", [version](auto& m) { MvhdBody(m, version, 0, 0, 1000, 0); });
+                     })
+                     .Bytes();
+    TLoadedFile loaded;
+    ASSERT_TRUE(loaded.Load(bytes));
+    TMP4File& f = loaded.File;
+    EXPECT_EQ(f.TimeTub.GetTime(3).Value, 0.0);
+    EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "CreationTime"), "not set");
+    EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "ModificationTime"), "not set");
+  }
+}
+
 TEST(DecodeHeaders, TkhdRowsOfVersion0And1) {
   struct Case { uint8_t Version; uint32_t DurationOffset, WidthOffset; };
   for (const Case c : {Case{0, 28, 84}, Case{1, 36, 96}}) {

@@ -484,6 +484,23 @@ TEST(RuntimeText, PlainTextHelpers) {
   EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
 }
 
+TEST(RuntimeText, MacRomanToUtf8) {
+  struct Case { const char* Bytes; const char* Utf8; };
+  const Case cases[] = {
+      {"\x8Clbum", "\xC3\xA5lbum"},           // å, as exiftool shows it
+      {"caf\x8E", "caf\xC3\xA9"},             // é
+      {"\x80\xA9\xCA", "\xC3\x84\xC2\xA9\xC2\xA0"},  // Ä, ©, no-break space
+      {"\xDB", "\xE2\x82\xAC"},                // the euro sign
+      {"\xF0", "\xEF\xA3\xBF"},                // the Apple logo, U+F8FF
+      {"\xFF", "\xCB\x87"},                    // caron
+      {"plain ASCII", "plain ASCII"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MacRomanToUtf8(c.Bytes), c.Utf8) << c.Bytes;
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(char(b));
+  EXPECT_TRUE(IsValidUtf8(MacRomanToUtf8(all)));
+}
+
 TEST(RuntimeText, Windows1252AndUtf8) {
   EXPECT_EQ(AnsiToUtf8("\xA9xyz"), "\xC2\xA9xyz");
   EXPECT_EQ(AnsiToUtf8("\x80"), "\xE2\x82\xAC");

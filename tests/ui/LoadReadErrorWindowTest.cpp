@@ -52,3 +52,29 @@ TEST_F(LoadReadErrorWindowTest, TheFileIsNamedAndTheOthersLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a file-type box and a metadata box: it loads, but holds nothing a copy is made of.
+TEST_F(LoadReadErrorWindowTest, AFileWithoutMoovAndMdatIsSaidAtLoad) {
+  Open();
+  std::string bytes("\0\0\0\x14" "ftypisom\0\0\0\x01" "isom", 20);
+  std::string meta(5938 - 20, '\0');
+  meta.replace(0, 8, std::string("\0\0\x17\x1E" "meta", 8));
+  bytes += meta;
+  ASSERT_EQ(bytes.size(), 5938u);
+  QFile out(PathOf("sparse.mp4"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_EQ(out.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+  out.close();
+  const QString data = QStringLiteral(VELTRANO_TEST_DATA "/");
+  ASSERT_TRUE(QFile::copy(data + "h264_aac.mp4", PathOf("whole.mp4")));
+  Form->LoadFiles({PathOf("sparse.mp4"), PathOf("whole.mp4")});
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Loaded, but no copy can be written")))
+      << MessageLine().toStdString();
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("sparse.mp4")));
+  EXPECT_FALSE(MessageLine().contains(QStringLiteral("whole.mp4")));
+}
+
+}  // namespace

@@ -45,6 +45,31 @@ TEST(MetadataEditorLogic, ValueTexts) {
   EXPECT_EQ(MetaItemValueText(&udta, false), "Udta title");
   udta.Kind = 100;
   EXPECT_EQ(MetaItemValueText(&udta, true), "55647461207469746C65");
+  // A ©-text read with a Macintosh language code is in Mac OS Roman, one with
+  // a packed ISO 639 code in UTF-8; a text typed here is UTF-8. The item keeps
+  // its bytes.
+  struct Case { uint16_t Language; const char* Bytes; bool Read; const char* Shown; };
+  const Case texts[] = {
+      {0, "\x8Clbum", true, "\xC3\xA5lbum"},
+      {0x3FF, "caf\x8E", true, "caf\xC3\xA9"},
+      {0x400, "\xC3\xA5lbum", true, "\xC3\xA5lbum"},
+      {0x55C4, "\xC3\xA5lbum", true, "\xC3\xA5lbum"},  // "und"
+      {0, "\xC3\xA5lbum", false, "\xC3\xA5lbum"},       // typed in the editor
+  };
+  for (const Case& c : texts) {
+    TUdtaData t;
+    t.Kind = 1;
+    t.Language = c.Language;
+    t.Value = TMemoryStream(Bytes(c.Bytes));
+    if (c.Read) {
+      const std::string text = c.Bytes;
+      std::string box = std::string(1, '\0') + '\0' + '\0' + char(12 + text.size()) + "\xA9" "alb";
+      box += std::string(1, '\0') + char(text.size()) + char(c.Language >> 8) + char(c.Language & 0xFF) + text;
+      t.SourceBytes = Bytes(box);
+    }
+    EXPECT_EQ(MetaItemValueText(&t, false), c.Shown) << c.Language;
+    EXPECT_EQ(t.Value.Vector(), Bytes(c.Bytes));
+  }
   TXtraData xtra;
   xtra.ValueType = 8;
   xtra.Value = TMemoryStream({'a', 0, 'b', 0, 0, 0, 'c', 0});  // up to the first zero unit

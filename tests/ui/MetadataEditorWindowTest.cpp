@@ -116,19 +116,21 @@ TEST_F(MetadataTabTest, KeyListsAreBuiltAtStartAndWithTheExtendedList) {
 TEST_F(MetadataTabTest, AFaultyKeyTableEndsTheProgramWithTheInstructionFile) {
   struct TCase {
     const char* Row;
-    const char* Fault;
+    const char* Fault;  // the faulty row is the file's fifth line
+    bool EditorOpens;
   };
   const TCase cases[] = {
       {"meta2\tcom.apple.quicktime.title\t2\t0\tx",
-       "The Type \"2\" at line 4 in file METADATAKEYS.TAB does not match 1 or 8. Please correct"},
+       "The Type \"2\" at line 5 in file METADATAKEYS.TAB does not match 1 or 8. Please correct", true},
       {"udta\t\xA9nm\t1\t0\tx",  // three bytes: no box name
-       "The Tag \"\xC2\xA9nm\" at line 4 in file METADATAKEYS.TAB is not four bytes long in the Windows code page "
-       "(a box name). Please correct"},
+       "The Tag \"\xC2\xA9nm\" at line 5 in file METADATAKEYS.TAB is not four bytes long in the Windows code page "
+       "(a box name). Please correct", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Row);
     QTextBrowser editor;  // stands in for the desktop's text editor
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &editor, "setSource");
+    // An editor that cannot take the file: a handler without that slot.
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &editor, c.EditorOpens ? "setSource" : "noSuchSlot");
     Requests.clear();
     WriteFile(QStringLiteral("METADATAKEYS.tab"),
               QByteArray("\"Keys\"\t\t\t\t\r\n\"Second line\"\t\t\t\t\r\nLIST\tTAG\tTYPE\tEXTENDED\tDEFAULT\r\n"
@@ -139,17 +141,20 @@ TEST_F(MetadataTabTest, AFaultyKeyTableEndsTheProgramWithTheInstructionFile) {
     EXPECT_TRUE(Form->TerminateRequested());
     const auto infos = Messages(Dialogs::TKind::Info);
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0], QString::fromUtf8(c.Fault) +
-                            QStringLiteral("\n\r\n\rVeltrano will close now, and open NotePad with instructions."));
-    const QByteArray story = ReadFile(QStringLiteral("errorstory.txt"));
-    const QList<QByteArray> lines = story.split('\n');
+    const QString story = PathOf(QStringLiteral("errorstory.txt"));
+    EXPECT_EQ(infos[0], QString::fromUtf8(c.Fault) + QStringLiteral("\n\r\n\rVeltrano will close now. The instructions are in ") +
+                            story +
+                            (c.EditorOpens ? QStringLiteral(", opened in the text editor.")
+                                           : QStringLiteral("; the text editor could not be opened.")));
+    const QByteArray storyBytes = ReadFile(QStringLiteral("errorstory.txt"));
+    const QList<QByteArray> lines = storyBytes.split('\n');
     ASSERT_EQ(lines.size(), 10);  // nine lines, each ended by CR LF
-    EXPECT_TRUE(story.endsWith("\r\n"));
+    EXPECT_TRUE(storyBytes.endsWith("\r\n"));
     for (int i = 0; i < 9; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
     EXPECT_EQ(lines[0], ("Something was wrong in the file: " + Folder() + "METADATAKEYS.tab\r").toUtf8());
     EXPECT_EQ(lines[2], QByteArray(c.Fault) + '\r');
     EXPECT_EQ(lines[8], "If you wish you can create a fresh editable file again by pressing the button Dump tag list for edit\r");
-    EXPECT_EQ(editor.source(), QUrl::fromLocalFile(PathOf(QStringLiteral("errorstory.txt"))));
+    EXPECT_EQ(editor.source(), c.EditorOpens ? QUrl::fromLocalFile(story) : QUrl());
     EXPECT_EQ(Form->cboxMeta2Items->count(), 0);
     EXPECT_EQ(DisclaimerShown, 0);
     Close();

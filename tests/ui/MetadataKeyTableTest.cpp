@@ -78,7 +78,7 @@ TEST(MetadataKeyTable, RowCheckFaultTexts) {
 TEST(MetadataKeyTable, TableCheckReportsTheFirstFaultyLineAndNeedsTwoRows) {
   auto t = WithRows({{"meta2", "a", "1", "0"}, {"udta", "\xC2\xA9nam", "1", "x"}, {"meta2", "b", "9", "0"}});
   EXPECT_EQ(MetaKeyTable::TableFault(t),
-            "The Extend \"x\" at line 4 in file METADATAKEYS.TAB does not match 0 or 1. Please correct");
+            "The Extend \"x\" at line 5 in file METADATAKEYS.TAB does not match 0 or 1. Please correct");
   TabTable::TTable one;
   one.ColCount = 1;
   one.Rows = {{"meta2"}};
@@ -174,6 +174,12 @@ TEST(MetadataKeyTable, ErrorStoryHasNineCrLfLines) {
                 "You can also delete the file. Restarting Veltrano will then use the default again\r\n"
                 "If you wish you can create a fresh editable file again by pressing the button Dump tag list for "
                 "edit\r\n");
-  EXPECT_EQ(MetaKeyTable::FaultDialogText("F"),
-            "F\n\r\n\rVeltrano will close now, and open NotePad with instructions.");
+  EXPECT_EQ(MetaKeyTable::FaultDialogText("F", "/cfg/errorstory.txt", true, true),
+            "F\n\r\n\rVeltrano will close now. The instructions are in /cfg/errorstory.txt, opened in the text "
+            "editor.");
+  EXPECT_EQ(MetaKeyTable::FaultDialogText("F", "/cfg/errorstory.txt", true, false),
+            "F\n\r\n\rVeltrano will close now. The instructions are in /cfg/errorstory.txt; the text editor "
+            "could not be opened.");
+  EXPECT_EQ(MetaKeyTable::FaultDialogText("F", "/cfg/errorstory.txt", false, false),
+            "F\n\r\n\rVeltrano will close now. The instructions could not be written to /cfg/errorstory.txt.");
 }

@@ -531,7 +531,10 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
   EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
   EXPECT_FALSE(Form->pnlNoValidTargetFolderOrange->isHidden());
-  EXPECT_EQ(Form->Label10->text(), QStringLiteral("40"));
+  // The countdown starts at 40 and ticks each second; a slow run may have seen a tick or two.
+  const int left = Form->Label10->text().toInt();
+  EXPECT_GE(left, 35);
+  EXPECT_LE(left, 40);
   EXPECT_TRUE(Form->tmrOpenProcessedFilesTimer->isActive());
   // The target now holds a loaded file: invalid until another folder is chosen.
   EXPECT_FALSE(Form->btnGoProcess->isEnabled());

@@ -61,3 +61,20 @@ TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt
     EXPECT_EQ(CurrentName(), g->Cells(1, 2));
   }
 }
+
+TEST_F(CurrentFileTest, ARefillOfTheGridsKeepsTheCurrentCellsColumn) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  for (TStringGrid* g : {Form->sgMain, Form->sgDates}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    ClickCell(g, 1, 2);
+    ASSERT_EQ(g->currentColumn(), 1);
+    const QString name = CurrentName();
+    // Every tab switch fills the file grids anew (as the first preview does).
+    Form->TabButton1->click();
+    Form->TabButton0->click();
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentColumn(), 1) << "the cursor stays in its column";
+    EXPECT_EQ(CurrentName(), name);
+  }
+}
