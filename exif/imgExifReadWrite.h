@@ -136,8 +136,12 @@ class TExifWriter : public TBasicMetadataWriter {
 
  private:
   // The copy's TIFF block: the source's block with the changes of the
-  // store patched in or appended.
+  // store patched in or appended. What grows goes into the zero bytes that
+  // end the source's block, after everything the writer knows to be used,
+  // when it fits there (the block keeps its length); else after the block.
   TBytes LayOutBlock();
+  // The layout with new data from the block's free end (or after the block).
+  TBytes LayOutBlock(bool intoFreeEnd);
 };
 
 // Fills the EXIF hooks of the metadata container.

@@ -63,11 +63,15 @@ struct TBlock {
   void Put32(uint8_t* at, uint32_t v) const {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(BigEndian ? v >> (24 - 8 * i) : v >> (8 * i));
   }
+  // Where new data go next: the end of the block, or the start of the zero
+  // bytes that end a source's block.
+  size_t End = 0;
   // Room for `size` bytes after everything written, at an even offset.
   size_t Reserve(size_t size) {
-    if (B.size() & 1) B.push_back(0);
-    const size_t at = B.size();
-    B.resize(at + size, 0);
+    if (End & 1) ++End;
+    const size_t at = End;
+    if (B.size() < at + size) B.resize(at + size, 0);
+    End = at + size;
     return at;
   }
 };
@@ -128,6 +132,12 @@ void TExifWriter::WriteToStream(TImgStream& stream, TImgFormat format) {
 }
 
 TBytes TExifWriter::LayOutBlock() {
+  TBytes block = LayOutBlock(true);
+  if (block.size() > ImgInfo->ExifData->SourceBlock.size()) block = LayOutBlock(false);
+  return block;
+}
+
+TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
   const TExifData& data = *ImgInfo->ExifData;
   TBlock block;
   block.BigEndian = BigEndian;
@@ -166,6 +176,31 @@ TBytes TExifWriter::LayOutBlock() {
     }
   };
   if (fromSource) find(kIFD0, block.U32(4));
+  block.End = block.B.size();
+  if (fromSource && intoFreeEnd) {
+    // The zero bytes that end the block, after its last other byte and after
+    // every directory, value and offset-pair data of the directories read.
+    size_t used = sourceSize;
+    while (used > 8 && block.B[used - 1] == 0) --used;
+    auto mark = [&](uint64_t end) {
+      if (end <= sourceSize) used = std::max<size_t>(used, size_t(end));
+    };
+    for (const auto& [group, d] : found) {
+      mark(d.Offset + 2 + 12 * d.Entries.size() + 4);
+      std::map<uint16_t, uint64_t> numbers;
+      for (const TEntry& e : d.Entries) {
+        if (!ValidType(e.Typ)) continue;
+        const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+        if (size > 4) mark(block.Field32(e.Field) + size);
+        if (e.Count == 1 && (e.Typ == ttUInt16 || e.Typ == ttUInt32))
+          numbers[e.Tag] = e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
+      }
+      // Thumbnails and strips of one part, found by an offset and a length.
+      for (const auto& [at, length] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}})
+        if (numbers.count(at) && numbers.count(length)) mark(numbers[at] + numbers[length]);
+    }
+    block.End = used;
+  }
 
   auto storeTag = [&](uint32_t id) -> const TTag* {
     const TTag* t = data.FindTagByID(id);
@@ -356,5 +391,7 @@ TBytes TExifWriter::LayOutBlock() {
       std::memcpy(at, p.Source->Next, 4);
   }
   block.Put32(block.B.data() + 4, uint32_t(plans[kIFD0].Offset));
+  // Zero bytes the new data did not take keep the block at its length.
+  block.B.resize(std::max(block.End, sourceSize));
   return std::move(block.B);
 }

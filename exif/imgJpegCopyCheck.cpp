@@ -36,6 +36,7 @@ struct TRawEntry {
 
 struct TRawDir {
   uint32_t Word = 0;  // the directory word of the tags it holds (0: none asked to change)
+  uint32_t Count = 0;  // the entry count it states
   std::vector<TRawEntry> Entries;
 };
 
@@ -72,6 +73,7 @@ struct TRawExif {
     const uint32_t count = U16(size_t(offset));
     TRawDir& dir = Dirs[name];
     dir.Word = word;
+    dir.Count = count;
     size_t p = size_t(offset) + 2;
     for (uint32_t i = 0; i < count && p + 12 <= Tiff.size(); ++i, p += 12) {
       TRawEntry e;
@@ -195,6 +197,19 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
   for (const std::string& name : b.Twice) errors.push_back("directory reached twice in the copy: " + name);
   for (const std::string& name : a.Unreadable)
     if (b.Dirs.count(name)) errors.push_back("a pointer of the source lands on new data in the copy: " + name);
+  // A pointer that found an empty directory (its count and next pointer
+  // zero) and, unchanged, finds other bytes there in the copy.
+  auto offsetOf = [](const TRawExif& x, const std::string& name) -> int64_t {
+    for (const auto& [offset, n] : x.Visited)
+      if (n == name) return int64_t(offset);
+    return -1;
+  };
+  for (const auto& [name, dir] : a.Dirs)
+    if (const int64_t at = offsetOf(a, name);
+        dir.Count == 0 && b.Dirs.count(name) && at == offsetOf(b, name) &&
+        (!b.Inside(uint64_t(at), 6) || !a.Inside(uint64_t(at), 6) ||
+         !std::equal(a.Tiff.begin() + at, a.Tiff.begin() + at + 6, b.Tiff.begin() + at)))
+      errors.push_back("a pointer of the source lands on new data in the copy: " + name);
   for (const auto& [name, dir] : a.Dirs) {
     const auto copyDir = b.Dirs.find(name);
     if (copyDir == b.Dirs.end()) {

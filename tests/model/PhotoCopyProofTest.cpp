@@ -602,14 +602,14 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
                                Dir({{0x0003, 4, 1, uint32_t(preview.size())}, {0x0004, 4, 1, n + 36}}),
                                preview});
   // Olympus: the preview in the camera settings lies after the image, in
-  // the file's trailer.
-  auto olympusTrailer = [&]() {
+  // the file's trailer; the EXIF block may end with `freeEnd` zero bytes.
+  auto olympusTrailer = [&](size_t freeEnd) {
     auto build = [&](uint32_t start) {
       const Bytes settings = Dir({{0x0000, 7, 4, Text4("0100")}, {0x0101, 4, 1, start},
                                   {0x0102, 4, 1, uint32_t(preview.size())}});
       const Bytes note = Cat({{'O', 'L', 'Y', 'M', 'P', 0, 1, 0}, Dir({{0x2020, 7, uint32_t(settings.size()), n + 26}}),
                               settings});
-      return Cat({PhotoWithMakerNote("OLYMPUS", note, {}), preview});
+      return Cat({PhotoWithMakerNote("OLYMPUS", note, Bytes(freeEnd, 0)), preview});
     };
     const Bytes first = build(0);
     return build(uint32_t(first.size() - preview.size() - TiffPosition(first)));
@@ -676,7 +676,15 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
   const TCase cases[] = {
       {"canon_footer.jpg", canon()},
       {"casio_qvc.jpg", PhotoWithMakerNote("CASIO", casioNote, {})},
-      {"olympus_trailer.jpg", olympusTrailer(), kTime | kPlace, "data after its image"},
+      {"olympus_trailer.jpg", olympusTrailer(0), kTime | kPlace, "data after its image"},
+      // What grows fits into the zero bytes that end the block: its length stays.
+      {"olympus_trailer_free_end.jpg", olympusTrailer(512)},
+      // A sub-IFD pointer that finds an empty directory in those zero bytes
+      // would find the new data there.
+      {"subifd_in_free_end.jpg",
+       PhotoWithTiff(Cat({{'I', 'I', 42, 0}, Le(8, 4), Dir({{0x010F, 2, 6, 38}, {0x014A, 4, 1, 98}}),
+                          {'M', 'a', 'k', 'e', 'r', 0}, Bytes(600, 0)})),
+       kTime | kPlace, "a pointer of the source lands on new data in the copy: IFD0.SubIFD1"},
       {"made_up_note.jpg", PhotoWithMakerNote("ACME", madeUpNote, {})},
       {"directories.jpg", directories(false, 0)},
       {"tag0_before_exif.jpg", directories(true, 0), 0, "", true},
