@@ -34,6 +34,29 @@ int64_t gRoom = 0;
 // once an allowed write lands.
 std::map<std::string, int64_t> gLanding;
 
+// The regular files of the folder with their sizes. A listing that runs while
+// another thread renames a file there may miss that file (readdir leaves it
+// open whether a renamed entry is seen), so the folder is listed until two
+// listings in a row agree.
+std::map<std::string, int64_t> FolderFiles() {
+  const auto list = [] {
+    std::map<std::string, int64_t> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(gFolder, ec)) {
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) files[e.path().string()] = st.st_size;
+    }
+    return files;
+  };
+  std::map<std::string, int64_t> files = list();
+  for (int i = 0; i < 1000; ++i) {
+    std::map<std::string, int64_t> again = list();
+    if (again == files) break;
+    files = std::move(again);
+  }
+  return files;
+}
+
 int FullDisk(int fd, size_t count) {
   char link[64];
   char path[4096] = {};
@@ -44,12 +67,9 @@ int FullDisk(int fd, size_t count) {
   std::lock_guard<std::mutex> lock(gDiskLock);
   int64_t used = 0;
   std::map<std::string, int64_t> landing;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(gFolder, ec)) {
-    struct stat st {};
-    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    int64_t size = st.st_size;
-    if (const auto it = gLanding.find(e.path().string()); it != gLanding.end() && it->second > size) {
+  for (const auto& [file, onDisk] : FolderFiles()) {
+    int64_t size = onDisk;
+    if (const auto it = gLanding.find(file); it != gLanding.end() && it->second > size) {
       landing.insert(*it);  // still on its way
       size = it->second;
     }
