@@ -580,7 +580,16 @@ std::set<std::string> ToolLines(const std::string& out) {
 // tags asked, finds no new defect, reads the same maker-note tags, preview
 // and thumbnail bytes; the pixels decode the same; or the copy is refused
 // with its reason.
-TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
+// One test per photo of the table below (each runs exiftool a few dozen
+// times), named after the photo.
+const std::string kCameraNoteCases[] = {"canon_footer.jpg", "casio_qvc.jpg", "olympus_trailer.jpg",
+                                     "olympus_trailer_free_end.jpg", "subifd_in_free_end.jpg",
+                                     "made_up_note.jpg", "directories.jpg", "tag0_before_exif.jpg",
+                                     "damaged_sixth.jpg", "two_exif.jpg", "second_soi_in_damaged_segment.jpg"};
+
+class CameraNoteProofTest : public PhotoCopyProofTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CameraNoteProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
   const uint32_t n = 64;  // the note's TIFF offset in PhotoWithMakerNote
   const Bytes preview = {0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xD9};
   // Canon: a bare directory, camera settings inside the note, the image
@@ -693,7 +702,13 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
       {"second_soi_in_damaged_segment.jpg", damagedLength(), kTime | kPlace | kCleared, "JPEG segment is damaged"},
   };
   const std::set<std::string>& changedNames = kChangedNames;
-  for (const TCase& c : cases) {
+  ASSERT_EQ(std::size(cases), std::size(kCameraNoteCases));
+  const TCase* chosen = nullptr;
+  for (const TCase& c : cases)
+    if (c.Name == GetParam()) chosen = &c;
+  ASSERT_NE(chosen, nullptr) << GetParam();
+  {
+    const TCase& c = *chosen;
     for (const int change : {kTime, kPlace, kCleared}) {
       const std::string name = std::to_string(change) + "_" + c.Name;
       SCOPED_TRACE(name);
@@ -747,6 +762,11 @@ TEST_F(PhotoCopyProofTest, CameraNotesAndDirectoriesSurviveEveryChange) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Photos, CameraNoteProofTest, ::testing::ValuesIn(kCameraNoteCases),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 // The values asked for are written as readers expect them: the date-time
 // texts as ASCII of 20 bytes whatever type the source used, a new EXIF
