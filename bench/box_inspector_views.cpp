@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/MainWindow.h"
 #include "ui/boxes/BoxesPage.h"
 

@@ -30,7 +30,7 @@
 #include "exif/imgJpegCopyCheck.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/PhotoWriting.h"
 #include "model/VideoTime.h"
 #include "platform/RuntimeText.h"

@@ -39,7 +39,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 
 namespace fs = std::filesystem;

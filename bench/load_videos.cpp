@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 namespace fs = std::filesystem;
 

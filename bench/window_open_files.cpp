@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 

@@ -24,7 +24,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/Dialogs.h"
 #include "ui/MainWindow.h"

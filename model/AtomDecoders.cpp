@@ -1,7 +1,7 @@
 #include "model/AtomDecoders.h"
 
 #include "model/DecodeSupport.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/VideoTime.h"
 
 // The options the writers and their checks read, from the host's option

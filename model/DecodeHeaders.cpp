@@ -5,7 +5,7 @@
 
 #include "model/AtomDecoders.h"
 #include "model/DecodeSupport.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 
 namespace {

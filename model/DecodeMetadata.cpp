@@ -9,7 +9,7 @@
 #include "model/CustomUtils.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/VideoTime.h"
 #include "platform/RuntimeText.h"
 

@@ -8,7 +8,7 @@
 #include "model/DecodeNikon.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/VideoTime.h"
 #include "platform/RuntimeText.h"
 

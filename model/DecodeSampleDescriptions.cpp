@@ -9,7 +9,7 @@
 #include "model/DecodeSampleDescriptions.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 
 TBoxFields::TBoxFields(TStream& stream, int64_t limit, std::string boxType, std::string fileName)

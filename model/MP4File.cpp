@@ -8,7 +8,7 @@
 
 #include "model/AtomDecoders.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/FileTimes.h"
 #include "platform/RuntimeText.h"
 

@@ -10,7 +10,7 @@
 #include "exif/imgTags.h"
 #include "model/AtomDecoders.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/PhotoLoading.h"
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"

@@ -14,7 +14,7 @@
 #include "model/CustomUtils.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
-#include "model/filecompare.h"
+#include "model/CopyCompare.h"
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "platform/WholeReadWrite.h"

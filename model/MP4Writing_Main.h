@@ -25,7 +25,7 @@
 // MP4WritingCopy.cpp: the copy methods, the temporary file and the write-back.
 // CopyStreamWithProgress.cpp: the block copies.
 // CopyReadBack.cpp: reading a written copy back.
-// filecompare.cpp: the block compare and the validation of a copy.
+// CopyCompare.cpp: the block compare and the validation of a copy.
 // ProcessAllFiles.cpp: the run that writes every loaded file.
 #include <sys/types.h>
 
@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "model/CopyOrder.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/Streams.h"
 #include "platform/DurableFile.h"
 

@@ -26,7 +26,7 @@
 #include "exif/imgstrconsts.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/PhotoLoading.h"
 #include "model/Streams.h"
 #include "platform/PathNames.h"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/DateCorrectionLogic.h"

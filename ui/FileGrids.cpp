@@ -18,7 +18,7 @@
 #include <array>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/DateCorrectionLogic.h"

@@ -23,7 +23,7 @@
 #include <cfenv>
 #include <unordered_set>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/ColumnConfigurator.h"

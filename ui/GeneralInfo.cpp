@@ -1,7 +1,7 @@
 // The general-information grid: the main facts of the current file.
 #include <QHeaderView>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/GeneralInfoRows.h"
 #include "ui/MainWindow.h"
 #include "ui/StringGridAdapter.h"

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 namespace {
 

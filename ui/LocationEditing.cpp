@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/LocationLogic.h"
 #include "ui/MainWindow.h"

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/Dialogs.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/CheckBoxHeader.h"

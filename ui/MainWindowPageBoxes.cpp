@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QSplitter>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
 #include "ui/MainWindowWidgets.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowBuild.h"
 #include "ui/MainWindowWidgets.h"

@@ -22,7 +22,7 @@
 #include <QToolButton>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/Dialogs.h"
 #include "ui/IniSettings.h"
 #include "ui/StringGridAdapter.h"

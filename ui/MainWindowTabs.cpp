@@ -20,7 +20,7 @@
 #include "ui/MenuHintWindow.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/VideoPreview.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
 

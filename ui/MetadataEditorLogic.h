@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/CopyOrder.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 // The value text of an item as the grids and the box inspector show it;
 // nonPrintAsHex: the "Non-printing string as HEX" option. No item: empty.

@@ -17,7 +17,7 @@
 #include <QToolButton>
 
 #include "model/MP4Writing_Main.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/PathNames.h"
 #include "ui/Dialogs.h"
 #include "ui/FolderPicker.h"

@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/LibVlc.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowWidgets.h"

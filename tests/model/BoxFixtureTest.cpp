@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 #include "support/ScratchDir.h"

@@ -2,7 +2,7 @@
 // handlers, key numbers, paths, bounds and the shared bytes under moov.
 #include <gtest/gtest.h>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 #include "support/ScratchDir.h"

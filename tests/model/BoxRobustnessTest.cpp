@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 #include "support/ScratchDir.h"

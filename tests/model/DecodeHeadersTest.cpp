@@ -2,7 +2,7 @@
 // PRIM box of a written copy, on files built from bytes.
 #include <gtest/gtest.h>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "support/DecodeTestSupport.h"
 #include "support/FakeHost.h"

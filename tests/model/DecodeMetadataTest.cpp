@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/AtomDecoders.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "support/DecodeTestSupport.h"
 #include "support/FakeHost.h"

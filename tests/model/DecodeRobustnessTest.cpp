@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/DecodeTestSupport.h"
 #include "support/FakeHost.h"
 

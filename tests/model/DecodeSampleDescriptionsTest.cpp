@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/DecodeSampleDescriptions.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "support/DecodeTestSupport.h"
 #include "support/FakeHost.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "support/FakeHost.h"
 

@@ -12,7 +12,7 @@
 
 #include "PhotoCopyTestSupport.h"
 #include "exif/imgJpegSegments.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/PhotoWriting.h"
 #include "platform/WholeReadWrite.h"
 #include "support/FakeHost.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/FileTimes.h"
 #include "platform/RuntimeText.h"
 #include "support/BoxBuilder.h"

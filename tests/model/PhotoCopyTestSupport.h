@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WriterTestUtil.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/PhotoWriting.h"
 
 namespace writertest {

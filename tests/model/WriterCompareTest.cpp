@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/filecompare.h"
+#include "model/CopyCompare.h"
 #include "support/FakeHost.h"
 
 namespace fs = std::filesystem;

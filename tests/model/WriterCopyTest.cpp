@@ -9,7 +9,7 @@
 
 #include "WriterTestUtil.h"
 #include "model/MP4Writing_Main.h"
-#include "model/filecompare.h"
+#include "model/CopyCompare.h"
 #include "support/FakeHost.h"
 
 using namespace writertest;

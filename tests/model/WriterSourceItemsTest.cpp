@@ -13,7 +13,7 @@
 #include "model/DecodeSupport.h"
 #include "model/MP4Writing_Main.h"
 #include "model/VideoTime.h"
-#include "model/filecompare.h"
+#include "model/CopyCompare.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/MP4Writing_Main.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/StreamHelper.h"
 #include "platform/RuntimeText.h"
 #include "support/FakeHost.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "support/FakeHost.h"
 #include "support/ScratchDir.h"

@@ -2,7 +2,7 @@
 // node texts and images.
 #include <gtest/gtest.h>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/boxes/BoxInspectorRows.h"
 
 namespace {

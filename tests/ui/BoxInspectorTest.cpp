@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/HexView.h"

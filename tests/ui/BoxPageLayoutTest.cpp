@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/HexView.h"

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/StringGridAdapter.h"
 
 // The videos, made by the build (tests/support/MakeTestVideos.cmake): two

@@ -14,7 +14,7 @@
 
 #include "DateFixtures.h"
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/StringGridAdapter.h"
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/WholeReadWrite.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QMenu>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/CheckBoxHeader.h"
 #include "ui/StringGridAdapter.h"
 

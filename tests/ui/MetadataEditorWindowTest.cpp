@@ -11,7 +11,7 @@
 
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/StringGridAdapter.h"
 
 namespace {

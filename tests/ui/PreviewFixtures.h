@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 inline std::string PreviewShell(const std::string& command) {
   std::string out;

@@ -16,7 +16,7 @@
 
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/WriterTestUtil.h"
 #include "platform/RuntimeText.h"
 #include "ui/FolderPicker.h"

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "DateFixtures.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/StringGridAdapter.h"
 

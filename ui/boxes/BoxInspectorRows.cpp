@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/MetadataEditorLogic.h"
 #include "platform/RuntimeText.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <numeric>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/GridSortCompare.h"
 #include "ui/boxes/BoxInspectorRows.h"
 

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorRows.h"

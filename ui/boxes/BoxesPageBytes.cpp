@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "model/CustomUtils.h"
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "model/MyTypes.h"
+#include "model/MediaFile.h"
 #include "ui/Dialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/ProcessingLogic.h"

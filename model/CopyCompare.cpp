@@ -1,4 +1,4 @@
-#include "model/filecompare.h"
+#include "model/CopyCompare.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
