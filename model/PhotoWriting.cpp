@@ -156,7 +156,7 @@ class ENoSpace : public EWriteError {
 };
 
 [[noreturn]] void ThrowWriteError(const char* what, const std::string& name, int err) {
-  const std::string text = std::string(what) + name + ": " + std::strerror(err);
+  const std::string text = std::string(what) + name + ": " + ErrorText(err);
   if (err == ENOSPC || err == EDQUOT) throw ENoSpace(text);
   throw EWriteError(text);
 }
@@ -447,7 +447,7 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
     TBytes source;
     {
       const int fd = ::open(file.FileName.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + std::strerror(errno));
+      if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + ErrorText(errno));
       struct stat st {};
       const bool same = ::fstat(fd, &st) == 0 && int64_t(st.st_size) == file.FileSize &&
                         (file.LoadedModificationNs == 0 ||

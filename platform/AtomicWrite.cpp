@@ -13,7 +13,7 @@
 namespace {
 
 void SetError(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
+  if (error) *error = what + ": " + ErrorText(err);
 }
 
 }  // namespace

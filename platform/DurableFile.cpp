@@ -15,6 +15,7 @@
 
 #include "platform/FileTimes.h"
 #include "platform/PathNames.h"
+#include "platform/WholeReadWrite.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,7 @@ TDurableFile::TDurableFile(const std::string& destName) : destName_(destName) {
   }
   dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0) {
-    error_ = "cannot open the folder " + dir + ": " + std::strerror(errno);
+    error_ = "cannot open the folder " + dir + ": " + ErrorText(errno);
     return;
   }
   int err = 0;
@@ -83,7 +84,7 @@ TDurableFile::TDurableFile(const std::string& destName) : destName_(destName) {
     }
   }
   if (fd_ < 0) {
-    error_ = "cannot create a file in " + dir + ": " + std::strerror(err);
+    error_ = "cannot create a file in " + dir + ": " + ErrorText(err);
     ::close(dirFd_);
     dirFd_ = -1;
     return;
@@ -98,7 +99,7 @@ TDurableFile::~TDurableFile() {
 }
 
 bool TDurableFile::Fail(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
+  if (error) *error = what + ": " + ErrorText(err);
   return false;
 }
 
@@ -157,7 +158,7 @@ void TDurableFile::SyncFolders(const std::vector<TDurableFile*>& files, std::vec
     if (it == synced.end() || key == std::pair<dev_t, ino_t>{0, 0}) {
       std::string why;
       const int err = InjectedFault(TDurableStep::FolderSync, f.destName_);
-      if (err != 0 || ::fsync(f.dirFd_) != 0) why = std::strerror(err ? err : errno);
+      if (err != 0 || ::fsync(f.dirFd_) != 0) why = ErrorText(err ? err : errno);
       it = synced.insert_or_assign(key, why).first;
     }
     if (!it->second.empty()) {

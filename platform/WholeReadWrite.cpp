@@ -17,12 +17,14 @@ std::atomic<TWriteFaultHook> gWriteFault{nullptr};
 
 }  // namespace
 
-std::string ErrnoText(std::string_view what, const std::string& name, int err) {
+std::string ErrorText(int err) {
   char buffer[256] = {};
-  // The GNU strerror_r gives its text (maybe not in the buffer), and unlike
-  // strerror it may be called from several threads at once.
-  const char* text = ::strerror_r(err, buffer, sizeof buffer);
-  return std::string(what) + " " + name + ": " + text;
+  // The GNU strerror_r gives its text (maybe not in the buffer).
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
+
+std::string ErrnoText(std::string_view what, const std::string& name, int err) {
+  return std::string(what) + " " + name + ": " + ErrorText(err);
 }
 
 void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }

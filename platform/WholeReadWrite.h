@@ -20,8 +20,11 @@ bool ReadWholeFd(int fd, std::string& bytes);
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
 
-// "what name: reason" for the error number `err` (the system's text of it),
-// the form every file error message takes.
+// The system's text of the error number `err`; unlike strerror it may be
+// called from several threads at once (photo copies are made on workers).
+std::string ErrorText(int err);
+// "what name: reason" for the error number `err` (ErrorText), the form every
+// file error message takes.
 std::string ErrnoText(std::string_view what, const std::string& name, int err);
 
 // A read fault for tests: while a hook is set, ReadFullAt asks it before each
