@@ -28,7 +28,7 @@
 #include "ui/CheckBoxHeader.h"
 #include "ui/ColumnConfigurator.h"
 #include "ui/Dialogs.h"
-#include "ui/FileListNames.h"
+#include "ui/FileListLogic.h"
 #include "ui/GridSortCompare.h"
 #include "ui/MainWindow.h"
 #include "ui/StringGridAdapter.h"

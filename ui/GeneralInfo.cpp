@@ -2,7 +2,7 @@
 #include <QHeaderView>
 
 #include "model/MediaFile.h"
-#include "ui/GeneralInfoRows.h"
+#include "ui/GeneralInfoLogic.h"
 #include "ui/MainWindow.h"
 #include "ui/StringGridAdapter.h"
 

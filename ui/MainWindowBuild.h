@@ -1,7 +1,9 @@
 #pragma once
-// Helpers for building the main window's controls in code. Used only by the
-// MainWindow*.cpp files. NEW_CONTROL(member, Type, args...) creates the control,
-// stores it in the member and gives it the member's name as objectName.
+// Helpers for building the window's and the pages' controls in code.
+// NEW_CONTROL(member, "Name", Type, args...) creates the control, stores it in
+// the member and gives it the object name "Name": the name the settings
+// files, the option look-ups and the tests know the control by, which need
+// not be the member's.
 #include <QBoxLayout>
 #include <QString>
 #include <QToolButton>
@@ -13,7 +15,7 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
-#define NEW_CONTROL(member, Type, ...) (member = Named(new Type(__VA_ARGS__), #member))
+#define NEW_CONTROL(member, name, Type, ...) (member = Named(new Type(__VA_ARGS__), name))
 
 inline QVBoxLayout* VBox(QWidget* w, int margin = 2, int spacing = 2) {
   auto* l = new QVBoxLayout(w);

@@ -94,7 +94,7 @@ void TForm1::BuildControls() {
   BuildTopBar(client);
   v->addWidget(pnlTop);
 
-  NEW_CONTROL(ShadowPagecontrol, QTabWidget, client);
+  NEW_CONTROL(ShadowPagecontrol, "ShadowPagecontrol", QTabWidget, client);
   ShadowPagecontrol->setDocumentMode(true);
   struct TPage { QWidget*& Member; const char* Name; const char* Caption; };
   TPage pages[] = {{TAB0_Dates, "TAB0_Dates", "Dates"},     {TAB1_Loc, "TAB1_Loc", "Location"},
@@ -153,7 +153,7 @@ QSplitter* TForm1::NewPageSplitter(QWidget* page, const char* name, TPanel* left
 }
 
 void TForm1::BuildMenu() {
-  NEW_CONTROL(MainMenu1, QMenuBar, this);
+  NEW_CONTROL(MainMenu1, "MainMenu1", QMenuBar, this);
   setMenuBar(MainMenu1);
 
   QMenu* file = Named(MainMenu1->addMenu(QStringLiteral("File")), "miFile");
@@ -203,19 +203,19 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::BuildTopBar(QWidget* parent) {
-  NEW_CONTROL(pnlTop, TPanel, parent);
+  NEW_CONTROL(pnlTop, "pnlTop", TPanel, parent);
   pnlTop->SetGradient(QColor(0xF4, 0xF6, 0xF8), QColor(0xD8, 0xDE, 0xE6));
   pnlTop->setFixedHeight(58);
   auto* h = HBox(pnlTop, 2, 2);
 
-  NEW_CONTROL(pnlTopLeftFill, TPanel, pnlTop);
+  NEW_CONTROL(pnlTopLeftFill, "pnlTopLeftFill", TPanel, pnlTop);
   pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
   auto* fill = HBox(pnlTopLeftFill, 4, 4);
-  NEW_CONTROL(pnlMemoWarning, TPanel, pnlTopLeftFill);
+  NEW_CONTROL(pnlMemoWarning, "pnlMemoWarning", TPanel, pnlTopLeftFill);
   pnlMemoWarning->setFrameShape(QFrame::StyledPanel);
   auto* mw = HBox(pnlMemoWarning, 2, 4);
-  NEW_CONTROL(Shape1, TShape, pnlMemoWarning);
-  NEW_CONTROL(memWarning, QPlainTextEdit, pnlMemoWarning);
+  NEW_CONTROL(Shape1, "Shape1", TShape, pnlMemoWarning);
+  NEW_CONTROL(memWarning, "memWarning", QPlainTextEdit, pnlMemoWarning);
   memWarning->setReadOnly(true);
   memWarning->setFrameShape(QFrame::NoFrame);
   memWarning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -247,12 +247,12 @@ void TForm1::BuildTopBar(QWidget* parent) {
     h->addWidget(t.Member);
   }
   h->addStretch(1);
-  NEW_CONTROL(SpeedButton9, QToolButton, pnlTop);
+  NEW_CONTROL(SpeedButton9, "SpeedButton9", QToolButton, pnlTop);
   SpeedButton(SpeedButton9, QStringLiteral("Special Options"));
   h->addWidget(SpeedButton9);
   auto* fontLabel = Named(new QLabel(QStringLiteral("Font size"), pnlTop), "lblFontSize");
   h->addWidget(fontLabel);
-  NEW_CONTROL(SpinEdit1, QSpinBox, pnlTop);
+  NEW_CONTROL(SpinEdit1, "SpinEdit1", QSpinBox, pnlTop);
   SpinEdit1->setRange(-1, 3);
   SpinEdit1->setValue(0);
   h->addWidget(SpinEdit1);
@@ -261,27 +261,27 @@ void TForm1::BuildTopBar(QWidget* parent) {
 void TForm1::BuildStatusBars(QWidget* parent) {
   auto* bottom = Named(new QWidget(parent), "pnlBottom");
   auto* v = VBox(bottom, 0, 0);
-  NEW_CONTROL(StatusBar2, QStatusBar, bottom);
+  NEW_CONTROL(StatusBar2, "StatusBar2", QStatusBar, bottom);
   StatusBar2->setSizeGripEnabled(false);
-  NEW_CONTROL(Shape2, TShape, StatusBar2);
+  NEW_CONTROL(Shape2, "Shape2", TShape, StatusBar2);
   Shape2->hide();
-  NEW_CONTROL(StatusBar2Panel0, QLabel, StatusBar2);
+  NEW_CONTROL(StatusBar2Panel0, "StatusBar2Panel0", QLabel, StatusBar2);
   StatusBar2->addWidget(Shape2);
   StatusBar2->addWidget(StatusBar2Panel0, 1);
   v->addWidget(StatusBar2);
   parent->layout()->addWidget(bottom);
 
-  NEW_CONTROL(StatusBar1, QStatusBar, this);
+  NEW_CONTROL(StatusBar1, "StatusBar1", QStatusBar, this);
   setStatusBar(StatusBar1);
-  NEW_CONTROL(StatusBar1Panel0, QLabel, StatusBar1);
-  NEW_CONTROL(StatusBar1Panel1, QLabel, StatusBar1);
-  NEW_CONTROL(StatusBar1Panel2, QLabel, StatusBar1);
+  NEW_CONTROL(StatusBar1Panel0, "StatusBar1Panel0", QLabel, StatusBar1);
+  NEW_CONTROL(StatusBar1Panel1, "StatusBar1Panel1", QLabel, StatusBar1);
+  NEW_CONTROL(StatusBar1Panel2, "StatusBar1Panel2", QLabel, StatusBar1);
   StatusBar1Panel0->setMinimumWidth(90);
   StatusBar1Panel1->setMinimumWidth(90);
   StatusBar1->addWidget(StatusBar1Panel0);
   StatusBar1->addWidget(StatusBar1Panel1);
   StatusBar1->addWidget(StatusBar1Panel2, 1);
-  NEW_CONTROL(ProgressBar1, QProgressBar, StatusBar1);
+  NEW_CONTROL(ProgressBar1, "ProgressBar1", QProgressBar, StatusBar1);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setMaximumWidth(240);
@@ -311,13 +311,13 @@ void TForm1::BuildSharedControls() {
   sgGeneralInfo->SetCells(0, 0, QStringLiteral("Item"));
   sgGeneralInfo->SetCells(1, 0, QStringLiteral("Value"));
 
-  NEW_CONTROL(vlcPlayer, QWidget, this);
+  NEW_CONTROL(vlcPlayer, "vlcPlayer", QWidget, this);
   vlcPlayer->setAutoFillBackground(true);
   QPalette p = vlcPlayer->palette();
   p.setColor(QPalette::Window, Qt::black);
   vlcPlayer->setPalette(p);
 
-  NEW_CONTROL(pnlVideoControls, TPanel, this);
+  NEW_CONTROL(pnlVideoControls, "pnlVideoControls", TPanel, this);
   pnlVideoControls->setFixedHeight(34);
   auto* h = HBox(pnlVideoControls, 2, 2);
   struct TBtn { QToolButton*& Member; const char* Name; QStyle::StandardPixmap Icon; const char* Hint; };
@@ -335,9 +335,9 @@ void TForm1::BuildSharedControls() {
     h->addWidget(b.Member);
   }
   btnRepeat->setCheckable(true);
-  NEW_CONTROL(trkPosition2, QSlider, Qt::Horizontal, pnlVideoControls);
+  NEW_CONTROL(trkPosition2, "trkPosition2", QSlider, Qt::Horizontal, pnlVideoControls);
   h->addWidget(trkPosition2, 1);
-  NEW_CONTROL(rpbVolume, QDial, pnlVideoControls);
+  NEW_CONTROL(rpbVolume, "rpbVolume", QDial, pnlVideoControls);
   rpbVolume->setRange(0, 100);
   rpbVolume->setValue(10);
   rpbVolume->setFixedSize(30, 30);

@@ -38,21 +38,21 @@ class TBoxesHost : public TBoxesPage::THost {
 }  // namespace
 
 void TForm1::BuildPageAtoms() {
-  NEW_CONTROL(pnlLeftT4, TPanel, TAB4_Atom);
+  NEW_CONTROL(pnlLeftT4, "pnlLeftT4", TPanel, TAB4_Atom);
   auto* lv = VBox(pnlLeftT4, 0, 2);
-  NEW_CONTROL(pnlFileStringgridHOLDER4, TPanel, pnlLeftT4);
+  NEW_CONTROL(pnlFileStringgridHOLDER4, "pnlFileStringgridHOLDER4", TPanel, pnlLeftT4);
   VBox(pnlFileStringgridHOLDER4, 0, 0);
-  NEW_CONTROL(btnBOOLPreviewTAB4, QToolButton, pnlLeftT4);
+  NEW_CONTROL(btnBOOLPreviewTAB4, "btnBOOLPreviewTAB4", QToolButton, pnlLeftT4);
   SpeedButton(btnBOOLPreviewTAB4, QStringLiteral("Preview"), QStringLiteral("Show a preview of the current file"));
   btnBOOLPreviewTAB4->setCheckable(true);
-  NEW_CONTROL(pnlVideoHOLDER4, TPanel, pnlLeftT4);
+  NEW_CONTROL(pnlVideoHOLDER4, "pnlVideoHOLDER4", TPanel, pnlLeftT4);
   VBox(pnlVideoHOLDER4, 0, 0);
   pnlVideoHOLDER4->setMinimumHeight(120);
   pnlVideoHOLDER4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  NEW_CONTROL(pnlVideoControlsHolder4, TPanel, pnlLeftT4);
+  NEW_CONTROL(pnlVideoControlsHolder4, "pnlVideoControlsHolder4", TPanel, pnlLeftT4);
   VBox(pnlVideoControlsHolder4, 0, 0);
   pnlVideoControlsHolder4->setFixedHeight(36);
-  NEW_CONTROL(pnlGenerelFineInfoHolder4, TPanel, pnlLeftT4);
+  NEW_CONTROL(pnlGenerelFineInfoHolder4, "pnlGenerelFineInfoHolder4", TPanel, pnlLeftT4);
   VBox(pnlGenerelFineInfoHolder4, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER4, 3);
   lv->addWidget(btnBOOLPreviewTAB4, 0, Qt::AlignLeft);

@@ -21,25 +21,25 @@
 #include "ui/StringGridAdapter.h"
 #include "ui/VideoPreview.h"
 #include "ui/VideoPreviewControls.h"
-#include "ui/VideoPreviewRules.h"
+#include "ui/VideoPreviewLogic.h"
 
 void TForm1::BuildPageViewer() {
-  NEW_CONTROL(pnlLeftT5, TPanel, TAB5_Viewer);
+  NEW_CONTROL(pnlLeftT5, "pnlLeftT5", TPanel, TAB5_Viewer);
   auto* lv = VBox(pnlLeftT5, 0, 2);
-  NEW_CONTROL(pnlFileStringgridHOLDER5, TPanel, pnlLeftT5);
+  NEW_CONTROL(pnlFileStringgridHOLDER5, "pnlFileStringgridHOLDER5", TPanel, pnlLeftT5);
   VBox(pnlFileStringgridHOLDER5, 0, 0);
-  NEW_CONTROL(pnlGenerelFineInfoHolder5, TPanel, pnlLeftT5);
+  NEW_CONTROL(pnlGenerelFineInfoHolder5, "pnlGenerelFineInfoHolder5", TPanel, pnlLeftT5);
   VBox(pnlGenerelFineInfoHolder5, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER5, 2);
   lv->addWidget(pnlGenerelFineInfoHolder5, 1);
 
-  NEW_CONTROL(pnlPreviewT5, TPanel, TAB5_Viewer);
+  NEW_CONTROL(pnlPreviewT5, "pnlPreviewT5", TPanel, TAB5_Viewer);
   auto* pv = VBox(pnlPreviewT5, 0, 2);
-  NEW_CONTROL(pnlVideoHOLDER5, TPanel, pnlPreviewT5);
+  NEW_CONTROL(pnlVideoHOLDER5, "pnlVideoHOLDER5", TPanel, pnlPreviewT5);
   VBox(pnlVideoHOLDER5, 0, 0);
   pnlVideoHOLDER5->setMinimumSize(125, 125);
   pnlVideoHOLDER5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  NEW_CONTROL(pnlVideoControlsHolder5, TPanel, pnlPreviewT5);
+  NEW_CONTROL(pnlVideoControlsHolder5, "pnlVideoControlsHolder5", TPanel, pnlPreviewT5);
   VBox(pnlVideoControlsHolder5, 0, 0);
   pnlVideoControlsHolder5->setFixedHeight(36);
   // The picture takes the column's height up to its own (the holder's
@@ -58,7 +58,7 @@ void TForm1::BuildVideoPreview() {
   vlcPlayer = FVideoPreview;
 
   // The control bar's time label sits between the slider and the knob.
-  NEW_CONTROL(lblTime, QLabel, QStringLiteral("00:00:00"), pnlVideoControls);
+  NEW_CONTROL(lblTime, "lblTime", QLabel, QStringLiteral("00:00:00"), pnlVideoControls);
   if (auto* bar = qobject_cast<QBoxLayout*>(pnlVideoControls->layout()))
     bar->insertWidget(bar->indexOf(rpbVolume), lblTime);
   trkPosition2->setRange(0, 0);

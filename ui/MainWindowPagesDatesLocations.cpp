@@ -35,29 +35,29 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
 }  // namespace
 
 void TForm1::BuildPageDates() {
-  NEW_CONTROL(pnlLeftT0, TPanel, TAB0_Dates);
-  NEW_CONTROL(pnlVideoHOLDER0, TPanel, pnlLeftT0);
-  NEW_CONTROL(pnlVideoControlsHolder0, TPanel, pnlLeftT0);
-  NEW_CONTROL(pnlGenerelFineInfoHolder0, TPanel, pnlLeftT0);
+  NEW_CONTROL(pnlLeftT0, "pnlLeftT0", TPanel, TAB0_Dates);
+  NEW_CONTROL(pnlVideoHOLDER0, "pnlVideoHOLDER0", TPanel, pnlLeftT0);
+  NEW_CONTROL(pnlVideoControlsHolder0, "pnlVideoControlsHolder0", TPanel, pnlLeftT0);
+  NEW_CONTROL(pnlGenerelFineInfoHolder0, "pnlGenerelFineInfoHolder0", TPanel, pnlLeftT0);
   FillLeftColumn(pnlLeftT0, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0);
 
   auto* right = Named(new TPanel(TAB0_Dates), "pnlRightT0");
   auto* v = VBox(right, 0, 2);
 
   // Tool row over the main grid.
-  NEW_CONTROL(pnlFilesT1, TPanel, right);
+  NEW_CONTROL(pnlFilesT1, "pnlFilesT1", TPanel, right);
   auto* bar = HBox(pnlFilesT1, 2, 6);
-  NEW_CONTROL(btnBOOLPreviewTAB0, QToolButton, pnlFilesT1);
+  NEW_CONTROL(btnBOOLPreviewTAB0, "btnBOOLPreviewTAB0", QToolButton, pnlFilesT1);
   SpeedButton(btnBOOLPreviewTAB0, QStringLiteral("Preview"), QStringLiteral("Show a preview of the current file"));
   btnBOOLPreviewTAB0->setCheckable(true);
-  NEW_CONTROL(optcbAutoHideEmptyColumns, QCheckBox, QStringLiteral("Autohide empty"), pnlFilesT1);
-  NEW_CONTROL(btnGreyOutLevel0, QToolButton, pnlFilesT1);
+  NEW_CONTROL(optcbAutoHideEmptyColumns, "optcbAutoHideEmptyColumns", QCheckBox, QStringLiteral("Autohide empty"), pnlFilesT1);
+  NEW_CONTROL(btnGreyOutLevel0, "btnGreyOutLevel0", QToolButton, pnlFilesT1);
   SpeedButton(btnGreyOutLevel0, QStringLiteral("Black"), QStringLiteral("Black, no grey-out"));
-  NEW_CONTROL(btnGreyOutLevel1, QToolButton, pnlFilesT1);
+  NEW_CONTROL(btnGreyOutLevel1, "btnGreyOutLevel1", QToolButton, pnlFilesT1);
   SpeedButton(btnGreyOutLevel1, QStringLiteral("Grey"), QStringLiteral("Grey-out non-focus text: grey"));
-  NEW_CONTROL(btnGreyOutLevel2, QToolButton, pnlFilesT1);
+  NEW_CONTROL(btnGreyOutLevel2, "btnGreyOutLevel2", QToolButton, pnlFilesT1);
   SpeedButton(btnGreyOutLevel2, QStringLiteral("Light grey"), QStringLiteral("Grey-out non-focus text: light grey"));
-  NEW_CONTROL(btnGreyOutLevel3, QToolButton, pnlFilesT1);
+  NEW_CONTROL(btnGreyOutLevel3, "btnGreyOutLevel3", QToolButton, pnlFilesT1);
   SpeedButton(btnGreyOutLevel3, QStringLiteral("Ultra light"), QStringLiteral("Grey-out non-focus text: ultra light gray"));
   bar->addWidget(btnBOOLPreviewTAB0);
   bar->addWidget(optcbAutoHideEmptyColumns);
@@ -69,9 +69,9 @@ void TForm1::BuildPageDates() {
   v->addWidget(pnlFilesT1);
 
   // The main grid's holder, with the time-source check boxes over it.
-  NEW_CONTROL(pnlFileStringgridHOLDER0, TPanel, right);
+  NEW_CONTROL(pnlFileStringgridHOLDER0, "pnlFileStringgridHOLDER0", TPanel, right);
   auto* holder = VBox(pnlFileStringgridHOLDER0, 0, 0);
-  NEW_CONTROL(pnlSGCheckBoxes1, TPanel, pnlFileStringgridHOLDER0);
+  NEW_CONTROL(pnlSGCheckBoxes1, "pnlSGCheckBoxes1", TPanel, pnlFileStringgridHOLDER0);
   pnlSGCheckBoxes1->setFixedHeight(20);
   holder->addWidget(pnlSGCheckBoxes1);
   v->addWidget(pnlFileStringgridHOLDER0, 3);
@@ -87,14 +87,14 @@ void TForm1::BuildPageDates() {
   auto* lb = new QGridLayout(leftBox);
   lb->setContentsMargins(2, 0, 2, 0);
   lb->setSpacing(2);
-  NEW_CONTROL(lblRootTimeSource, QLabel, QStringLiteral("MVHD"), leftBox);
-  NEW_CONTROL(lblRefTime, QLabel, QStringLiteral("-none-"), leftBox);
+  NEW_CONTROL(lblRootTimeSource, "lblRootTimeSource", QLabel, QStringLiteral("MVHD"), leftBox);
+  NEW_CONTROL(lblRefTime, "lblRefTime", QLabel, QStringLiteral("-none-"), leftBox);
   lblRefTime->hide();
-  NEW_CONTROL(btnZeroDeltaT, QToolButton, leftBox);
+  NEW_CONTROL(btnZeroDeltaT, "btnZeroDeltaT", QToolButton, leftBox);
   SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Reset the DeltaT to zero."));
-  NEW_CONTROL(pnlAutZeroRootTime, TPanel, leftBox);
+  NEW_CONTROL(pnlAutZeroRootTime, "pnlAutZeroRootTime", TPanel, leftBox);
   auto* az = HBox(pnlAutZeroRootTime, 2, 2);
-  NEW_CONTROL(cbAutZeroRootTime, QCheckBox, QStringLiteral("Autozero deltaT on new reference"), pnlAutZeroRootTime);
+  NEW_CONTROL(cbAutZeroRootTime, "cbAutZeroRootTime", QCheckBox, QStringLiteral("Autozero deltaT on new reference"), pnlAutZeroRootTime);
   cbAutZeroRootTime->setChecked(true);
   az->addWidget(cbAutZeroRootTime);
   lb->addWidget(lblRootTimeSource, 0, 0);
@@ -102,40 +102,40 @@ void TForm1::BuildPageDates() {
   lb->addWidget(pnlAutZeroRootTime, 1, 0, 1, 2);
   leftBox->setGeometry(0, 0, 280, 64);
 
-  NEW_CONTROL(pnlDesiredTime, TPanel, toolbar);
+  NEW_CONTROL(pnlDesiredTime, "pnlDesiredTime", TPanel, toolbar);
   pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
   auto* dt = HBox(pnlDesiredTime, 2, 4);
-  NEW_CONTROL(dtPicker, QDateTimeEdit, pnlDesiredTime);
+  NEW_CONTROL(dtPicker, "dtPicker", QDateTimeEdit, pnlDesiredTime);
   dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   dtPicker->setStyleSheet(QStringLiteral("QDateTimeEdit { background: #FFFFE0; }"));
   dtPicker->setToolTip(QStringLiteral("Desired local time. Use arrows to set new time here."));
-  NEW_CONTROL(edtSpinTimeZone, QLineEdit, pnlDesiredTime);
+  NEW_CONTROL(edtSpinTimeZone, "edtSpinTimeZone", QLineEdit, pnlDesiredTime);
   edtSpinTimeZone->setFixedWidth(60);
   dt->addWidget(dtPicker);
   dt->addWidget(edtSpinTimeZone);
-  NEW_CONTROL(pnl_lblDeltaT, TPanel, toolbar);
+  NEW_CONTROL(pnl_lblDeltaT, "pnl_lblDeltaT", TPanel, toolbar);
   auto* dl = HBox(pnl_lblDeltaT, 2, 6);
-  NEW_CONTROL(lblDeltaT, QLabel, QStringLiteral("+0d +00:00:00"), pnl_lblDeltaT);
-  NEW_CONTROL(lblDeltaTOffset, QLabel, QStringLiteral("+00:00"), pnl_lblDeltaT);
+  NEW_CONTROL(lblDeltaT, "lblDeltaT", QLabel, QStringLiteral("+0d +00:00:00"), pnl_lblDeltaT);
+  NEW_CONTROL(lblDeltaTOffset, "lblDeltaTOffset", QLabel, QStringLiteral("+00:00"), pnl_lblDeltaT);
   dl->addWidget(lblDeltaT);
   dl->addWidget(lblDeltaTOffset);
   dl->addStretch(1);
-  NEW_CONTROL(btnRowxAsReferenceTime, QToolButton, toolbar);
+  NEW_CONTROL(btnRowxAsReferenceTime, "btnRowxAsReferenceTime", QToolButton, toolbar);
   SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
               QStringLiteral("Use selected row for root time. Ctrl-click on row is same action."));
-  NEW_CONTROL(pnlWarningDateMax, TPanel, toolbar);
+  NEW_CONTROL(pnlWarningDateMax, "pnlWarningDateMax", TPanel, toolbar);
   pnlWarningDateMax->setFixedWidth(20);
   v->addWidget(toolbar);
 
   // Shift presets: the box with its buttons; the list floats in Panel10.
-  NEW_CONTROL(pnlDeltaTPresets, TPanel, right);
+  NEW_CONTROL(pnlDeltaTPresets, "pnlDeltaTPresets", TPanel, right);
   auto* pr = HBox(pnlDeltaTPresets, 2, 4);
-  NEW_CONTROL(btnShowDeltaTPresetList, QToolButton, pnlDeltaTPresets);
+  NEW_CONTROL(btnShowDeltaTPresetList, "btnShowDeltaTPresetList", QToolButton, pnlDeltaTPresets);
   SpeedButton(btnShowDeltaTPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
   btnShowDeltaTPresetList->setCheckable(true);
-  NEW_CONTROL(btnAddToPresetList, QToolButton, pnlDeltaTPresets);
+  NEW_CONTROL(btnAddToPresetList, "btnAddToPresetList", QToolButton, pnlDeltaTPresets);
   SpeedButton(btnAddToPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the current DeltaT as a preset"));
-  NEW_CONTROL(btnUseSelectedPreset, QToolButton, pnlDeltaTPresets);
+  NEW_CONTROL(btnUseSelectedPreset, "btnUseSelectedPreset", QToolButton, pnlDeltaTPresets);
   SpeedButton(btnUseSelectedPreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
   pr->addWidget(btnShowDeltaTPresetList);
   pr->addWidget(btnAddToPresetList);
@@ -143,12 +143,12 @@ void TForm1::BuildPageDates() {
   pr->addStretch(1);
   v->addWidget(pnlDeltaTPresets);
 
-  NEW_CONTROL(Panel10, TPanel, right);
+  NEW_CONTROL(Panel10, "Panel10", TPanel, right);
   VBox(Panel10, 0, 0);
   Panel10->setMaximumHeight(140);
   v->addWidget(Panel10, 1);
   sgDeltaTPresetList = NewGrid("sgDeltaTPresetList", TAB6_Stuff);  // moved into Panel10 at start
-  NEW_CONTROL(sgDeltaTPresetListPopupMenu, QMenu, this);
+  NEW_CONTROL(sgDeltaTPresetListPopupMenu, "sgDeltaTPresetListPopupMenu", QMenu, this);
   misgPresetListDeleteSelectedRows =
       Named(sgDeltaTPresetListPopupMenu->addAction(QStringLiteral("Delete selected rows")),
             "misgPresetListDeleteSelectedRows");
@@ -157,17 +157,17 @@ void TForm1::BuildPageDates() {
 }
 
 void TForm1::BuildPageLocations() {
-  NEW_CONTROL(pnlLeftT1, TPanel, TAB1_Loc);
-  NEW_CONTROL(pnlVideoHOLDER1, TPanel, pnlLeftT1);
-  NEW_CONTROL(pnlVideoControlsHolder1, TPanel, pnlLeftT1);
-  NEW_CONTROL(pnlGenerelFineInfoHolder1, TPanel, pnlLeftT1);
+  NEW_CONTROL(pnlLeftT1, "pnlLeftT1", TPanel, TAB1_Loc);
+  NEW_CONTROL(pnlVideoHOLDER1, "pnlVideoHOLDER1", TPanel, pnlLeftT1);
+  NEW_CONTROL(pnlVideoControlsHolder1, "pnlVideoControlsHolder1", TPanel, pnlLeftT1);
+  NEW_CONTROL(pnlGenerelFineInfoHolder1, "pnlGenerelFineInfoHolder1", TPanel, pnlLeftT1);
   FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1);
 
   auto* right = Named(new TPanel(TAB1_Loc), "pnlRightT1");
   auto* v = VBox(right, 0, 2);
-  NEW_CONTROL(pnlFileStringgridHOLDER1, TPanel, right);
+  NEW_CONTROL(pnlFileStringgridHOLDER1, "pnlFileStringgridHOLDER1", TPanel, right);
   auto* holder = VBox(pnlFileStringgridHOLDER1, 0, 0);
-  NEW_CONTROL(pnlSGCheckBoxes2, TPanel, pnlFileStringgridHOLDER1);
+  NEW_CONTROL(pnlSGCheckBoxes2, "pnlSGCheckBoxes2", TPanel, pnlFileStringgridHOLDER1);
   pnlSGCheckBoxes2->setFixedHeight(20);
   holder->addWidget(pnlSGCheckBoxes2);
   v->addWidget(pnlFileStringgridHOLDER1, 3);
@@ -178,19 +178,19 @@ void TForm1::BuildPageLocations() {
   auto* edit = Named(new TPanel(right), "pnlGeotagEdit");
   auto* e = HBox(edit, 2, 4);
   e->addWidget(Named(new QLabel(QStringLiteral("Location:"), edit), "lblGeotagInput"));
-  NEW_CONTROL(edtGeoTagInput, QLineEdit, edit);
+  NEW_CONTROL(edtGeoTagInput, "edtGeoTagInput", QLineEdit, edit);
   edtGeoTagInput->setPlaceholderText(QStringLiteral("ISO 6709, e.g. +48.867+002.333/"));
-  NEW_CONTROL(edtNewGeotag, QLineEdit, edit);
+  NEW_CONTROL(edtNewGeotag, "edtNewGeotag", QLineEdit, edit);
   edtNewGeotag->setReadOnly(true);
-  NEW_CONTROL(btnUseSelectedGeotagPreset, QToolButton, edit);
+  NEW_CONTROL(btnUseSelectedGeotagPreset, "btnUseSelectedGeotagPreset", QToolButton, edit);
   SpeedButton(btnUseSelectedGeotagPreset, QStringLiteral("Use preset"), QStringLiteral("Use the selected preset"));
-  NEW_CONTROL(btnUseAutoSelectedGeotag, QToolButton, edit);
+  NEW_CONTROL(btnUseAutoSelectedGeotag, "btnUseAutoSelectedGeotag", QToolButton, edit);
   SpeedButton(btnUseAutoSelectedGeotag, QStringLiteral("Use found"), QStringLiteral("Use the location found in the file"));
-  NEW_CONTROL(btnOpenInGoogleMaps, QToolButton, edit);
+  NEW_CONTROL(btnOpenInGoogleMaps, "btnOpenInGoogleMaps", QToolButton, edit);
   SpeedButton(btnOpenInGoogleMaps, QStringLiteral("Map"), QStringLiteral("Show the location on a web map"));
-  NEW_CONTROL(btnClearSelectedGeotags, QToolButton, edit);
+  NEW_CONTROL(btnClearSelectedGeotags, "btnClearSelectedGeotags", QToolButton, edit);
   SpeedButton(btnClearSelectedGeotags, QStringLiteral("Clear"), QStringLiteral("Clear the location of the selected files"));
-  NEW_CONTROL(btnAddToGeotagPresetList, QToolButton, edit);
+  NEW_CONTROL(btnAddToGeotagPresetList, "btnAddToGeotagPresetList", QToolButton, edit);
   SpeedButton(btnAddToGeotagPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the location to the presets"));
   for (QWidget* w : std::initializer_list<QWidget*>{edtGeoTagInput, edtNewGeotag, btnUseSelectedGeotagPreset,
                                                     btnUseAutoSelectedGeotag, btnOpenInGoogleMaps,
@@ -201,10 +201,10 @@ void TForm1::BuildPageLocations() {
   sgGeotagPresetList = NewGrid("sgGeotagPresetList", right);
   v->addWidget(sgGeotagPresetList, 2);
 
-  NEW_CONTROL(sgGeotagPresetListPopupMenu, QMenu, this);
+  NEW_CONTROL(sgGeotagPresetListPopupMenu, "sgGeotagPresetListPopupMenu", QMenu, this);
   misgGeotagPresetListDeleteRow = Named(sgGeotagPresetListPopupMenu->addAction(QStringLiteral("Delete row")),
                                         "misgGeotagPresetListDeleteRow");
-  NEW_CONTROL(sgChangedGeotagPopupMenu, QMenu, this);
+  NEW_CONTROL(sgChangedGeotagPopupMenu, "sgChangedGeotagPopupMenu", QMenu, this);
   miAddGeotagToPresetList = Named(sgChangedGeotagPopupMenu->addAction(QStringLiteral("Add to preset list")),
                                   "miAddGeotagToPresetList");
 

@@ -91,31 +91,31 @@ TPanel* SavedBanner(QWidget* parent, const char* name) {
 }  // namespace
 
 void TForm1::BuildPageMeta() {
-  NEW_CONTROL(pnlLeftT2, TPanel, TAB2_Meta);
+  NEW_CONTROL(pnlLeftT2, "pnlLeftT2", TPanel, TAB2_Meta);
   auto* lv = VBox(pnlLeftT2, 0, 2);
-  NEW_CONTROL(pnlFileStringgridHOLDER2, TPanel, pnlLeftT2);
+  NEW_CONTROL(pnlFileStringgridHOLDER2, "pnlFileStringgridHOLDER2", TPanel, pnlLeftT2);
   VBox(pnlFileStringgridHOLDER2, 0, 0);
-  NEW_CONTROL(pnlVideoHOLDER2, TPanel, pnlLeftT2);
-  NEW_CONTROL(pnlVideoControlsHolder2, TPanel, pnlLeftT2);
-  NEW_CONTROL(pnlGenerelFineInfoHolder2, TPanel, pnlLeftT2);
+  NEW_CONTROL(pnlVideoHOLDER2, "pnlVideoHOLDER2", TPanel, pnlLeftT2);
+  NEW_CONTROL(pnlVideoControlsHolder2, "pnlVideoControlsHolder2", TPanel, pnlLeftT2);
+  NEW_CONTROL(pnlGenerelFineInfoHolder2, "pnlGenerelFineInfoHolder2", TPanel, pnlLeftT2);
   lv->addWidget(pnlFileStringgridHOLDER2, 3);
   StackVideoHolders(lv, pnlVideoHOLDER2, pnlVideoControlsHolder2, pnlGenerelFineInfoHolder2);
 
-  NEW_CONTROL(pnlRightT2_HOLDER, TPanel, TAB2_Meta);
+  NEW_CONTROL(pnlRightT2_HOLDER, "pnlRightT2_HOLDER", TPanel, TAB2_Meta);
   auto* rv = VBox(pnlRightT2_HOLDER, 0, 2);
   auto* bar = Named(new TPanel(pnlRightT2_HOLDER), "pnlMetaToolbar");
   auto* b = HBox(bar, 2, 6);
-  NEW_CONTROL(btnFillMetaVariables, QToolButton, bar);
+  NEW_CONTROL(btnFillMetaVariables, "btnFillMetaVariables", QToolButton, bar);
   SpeedButton(btnFillMetaVariables, QStringLiteral(" Fill.. "),
               QStringLiteral("Pressing 'Fill' will fill each metalist with all available tags.\r\n"
                              "It will not overwrite existing varibles, so it can be used safely."));
-  NEW_CONTROL(bntCopyRightSymbol, QToolButton, bar);
+  NEW_CONTROL(bntCopyRightSymbol, "bntCopyRightSymbol", QToolButton, bar);
   SpeedButton(bntCopyRightSymbol, QString::fromUtf8("\xC2\xA9"), QStringLiteral("Copy the copyright sign"));
-  NEW_CONTROL(optcbUseExtendedTagList, QCheckBox, QStringLiteral("Use extended tags list"), bar);
-  NEW_CONTROL(optcbAllowDuplicateKeysInMeta, QCheckBox, QStringLiteral("Allow Duplicates"), bar);
+  NEW_CONTROL(optcbUseExtendedTagList, "optcbUseExtendedTagList", QCheckBox, QStringLiteral("Use extended tags list"), bar);
+  NEW_CONTROL(optcbAllowDuplicateKeysInMeta, "optcbAllowDuplicateKeysInMeta", QCheckBox, QStringLiteral("Allow Duplicates"), bar);
   optcbAllowDuplicateKeysInMeta->setEnabled(false);
   optcbAllowDuplicateKeysInMeta->hide();
-  NEW_CONTROL(btnExternaliseItemlist, QToolButton, bar);
+  NEW_CONTROL(btnExternaliseItemlist, "btnExternaliseItemlist", QToolButton, bar);
   SpeedButton(btnExternaliseItemlist, QStringLiteral(" Dump "),
               QStringLiteral("This will save the items in the Comboxes to a list that you can edit..."));
   b->addWidget(btnFillMetaVariables);
@@ -127,29 +127,29 @@ void TForm1::BuildPageMeta() {
   rv->addWidget(bar);
 
   // Four metadata lists in two rows of two, split in halves both ways.
-  NEW_CONTROL(pnlRightT2_FillMeta, TPanel, pnlRightT2_HOLDER);
+  NEW_CONTROL(pnlRightT2_FillMeta, "pnlRightT2_FillMeta", TPanel, pnlRightT2_HOLDER);
   auto* fm = VBox(pnlRightT2_FillMeta, 0, 0);
-  NEW_CONTROL(Splitter4, QSplitter, Qt::Vertical, pnlRightT2_FillMeta);
-  NEW_CONTROL(Panel67, TPanel, Splitter4);
+  NEW_CONTROL(Splitter4, "Splitter4", QSplitter, Qt::Vertical, pnlRightT2_FillMeta);
+  NEW_CONTROL(Panel67, "Panel67", TPanel, Splitter4);
   auto* top = VBox(Panel67, 0, 0);
-  NEW_CONTROL(Splitter3, QSplitter, Qt::Horizontal, Panel67);
+  NEW_CONTROL(Splitter3, "Splitter3", QSplitter, Qt::Horizontal, Panel67);
   top->addWidget(Splitter3);
   auto* bottomHolder = Named(new TPanel(Splitter4), "Panel68");
   auto* bottom = VBox(bottomHolder, 0, 0);
-  NEW_CONTROL(Splitter3b, QSplitter, Qt::Horizontal, bottomHolder);
+  NEW_CONTROL(Splitter3b, "Splitter3b", QSplitter, Qt::Horizontal, bottomHolder);
   bottom->addWidget(Splitter3b);
   Splitter4->addWidget(Panel67);
   Splitter4->addWidget(bottomHolder);
   fm->addWidget(Splitter4);
 
-  NEW_CONTROL(Panel58, TPanel, Splitter3);
-  NEW_CONTROL(cboxMeta1Items, QComboBox, Panel58);
+  NEW_CONTROL(Panel58, "Panel58", TPanel, Splitter3);
+  NEW_CONTROL(cboxMeta1Items, "cboxMeta1Items", QComboBox, Panel58);
   sgMD_Meta1 = NewGrid("sgMD_Meta1", Panel58);
   Panel105 = SavedBanner(Panel58, "Panel105");
   VBox(Panel58, 0, 0)->addWidget(MetaBlock(Panel58, "blkMeta1", QStringLiteral("Metadata in \\moov\\udta\\meta"), cboxMeta1Items,
                                            sgMD_Meta1, nullptr, Panel105));
   auto* meta2 = Named(new TPanel(Splitter3), "Panel59");
-  NEW_CONTROL(cboxMeta2Items, QComboBox, meta2);
+  NEW_CONTROL(cboxMeta2Items, "cboxMeta2Items", QComboBox, meta2);
   sgMD_Meta2 = NewGrid("sgMD_Meta2", meta2);
   sgMD_Meta2_addit = NewGrid("sgMD_Meta2_addit", meta2);
   Panel104 = SavedBanner(meta2, "Panel104");
@@ -158,15 +158,15 @@ void TForm1::BuildPageMeta() {
   Splitter3->addWidget(meta2);
   Splitter3->addWidget(Panel58);
 
-  NEW_CONTROL(Panel61, TPanel, Splitter3b);
-  NEW_CONTROL(cboxUdtaItems, QComboBox, Panel61);
+  NEW_CONTROL(Panel61, "Panel61", TPanel, Splitter3b);
+  NEW_CONTROL(cboxUdtaItems, "cboxUdtaItems", QComboBox, Panel61);
   sgMD_UDTA = NewGrid("sgMD_UDTA", Panel61);
   sgMD_udta_addit = NewGrid("sgMD_udta_addit", Panel61);
   Panel106 = SavedBanner(Panel61, "Panel106");
   VBox(Panel61, 0, 0)->addWidget(MetaBlock(Panel61, "blkUdta", QStringLiteral("Metadata in \\moov\\udta"), cboxUdtaItems,
                                            sgMD_UDTA, sgMD_udta_addit, Panel106));
   auto* xtra = Named(new TPanel(Splitter3b), "Panel62");
-  NEW_CONTROL(cboxXtraItems, QComboBox, xtra);
+  NEW_CONTROL(cboxXtraItems, "cboxXtraItems", QComboBox, xtra);
   sgMD_Xtra = NewGrid("sgMD_Xtra", xtra);
   Panel107 = SavedBanner(xtra, "Panel107");
   VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Metadata in \\moov\\udta\\Xtra"), cboxXtraItems,
@@ -176,7 +176,7 @@ void TForm1::BuildPageMeta() {
   rv->addWidget(pnlRightT2_FillMeta, 1);
 
   // The photo's EXIF tags take the place of the video lists for a JPEG.
-  NEW_CONTROL(pnlRightT2_FillEXIF, TPanel, pnlRightT2_HOLDER);
+  NEW_CONTROL(pnlRightT2_FillEXIF, "pnlRightT2_FillEXIF", TPanel, pnlRightT2_HOLDER);
   sgMD_EXIF = NewGrid("sgMD_EXIF", pnlRightT2_FillEXIF);
   sgMD_EXIF_addit = NewGrid("sgMD_EXIF_addit", pnlRightT2_FillEXIF);
   auto* ev = VBox(pnlRightT2_FillEXIF, 0, 2);
@@ -210,14 +210,14 @@ void TForm1::BuildPageMeta() {
 }
 
 void TForm1::BuildPageProcess() {
-  NEW_CONTROL(pnlLeftT3, TPanel, TAB3_process);
+  NEW_CONTROL(pnlLeftT3, "pnlLeftT3", TPanel, TAB3_process);
   auto* lv = VBox(pnlLeftT3, 0, 2);
-  NEW_CONTROL(pnlVideoHOLDER3, TPanel, pnlLeftT3);
-  NEW_CONTROL(pnlVideoControlsHolder3, TPanel, pnlLeftT3);
-  NEW_CONTROL(pnlGenerelFineInfoHolder3, TPanel, pnlLeftT3);
+  NEW_CONTROL(pnlVideoHOLDER3, "pnlVideoHOLDER3", TPanel, pnlLeftT3);
+  NEW_CONTROL(pnlVideoControlsHolder3, "pnlVideoControlsHolder3", TPanel, pnlLeftT3);
+  NEW_CONTROL(pnlGenerelFineInfoHolder3, "pnlGenerelFineInfoHolder3", TPanel, pnlLeftT3);
   StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3);
   // Shown from the first photo copy of a write run on.
-  NEW_CONTROL(Image2, QLabel, pnlLeftT3);
+  NEW_CONTROL(Image2, "Image2", QLabel, pnlLeftT3);
   Image2->setAlignment(Qt::AlignCenter);
   Image2->setMinimumHeight(120);
   Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -230,18 +230,18 @@ void TForm1::BuildPageProcess() {
   auto* target = Named(new TPanel(right), "pnlTargetFolder");
   auto* t = HBox(target, 2, 4);
   t->addWidget(Named(new QLabel(QStringLiteral("Target folder:"), target), "lblTargetFolder"));
-  NEW_CONTROL(edtTargetFolder, QLineEdit, target);
+  NEW_CONTROL(edtTargetFolder, "edtTargetFolder", QLineEdit, target);
   edtTargetFolder->setReadOnly(true);
-  NEW_CONTROL(btnSelectTargetFolder, QToolButton, target);
+  NEW_CONTROL(btnSelectTargetFolder, "btnSelectTargetFolder", QToolButton, target);
   SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select target folder for processed files."));
   btnSelectTargetFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
   btnSelectTargetFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  NEW_CONTROL(btnGoProcess, QToolButton, target);
+  NEW_CONTROL(btnGoProcess, "btnGoProcess", QToolButton, target);
   SpeedButton(btnGoProcess, QStringLiteral("Go"), QStringLiteral("Start processing"));
   btnGoProcess->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   btnGoProcess->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnGoProcess->setEnabled(false);
-  NEW_CONTROL(btnRevertFiles, QToolButton, target);
+  NEW_CONTROL(btnRevertFiles, "btnRevertFiles", QToolButton, target);
   SpeedButton(btnRevertFiles, QStringLiteral("R"), QStringLiteral("Revert modified file to original"));
   // The room of the tutorial callouts 5 and 6 in the row, beside their
   // buttons (shown with the callouts).
@@ -259,40 +259,40 @@ void TForm1::BuildPageProcess() {
 
   auto* opts = Named(new TPanel(right), "pnlProcessOptions");
   auto* o = HBox(opts, 2, 8);
-  NEW_CONTROL(optcbAddDateToFileName, QCheckBox, QStringLiteral("Put date-time in filename"), opts);
-  NEW_CONTROL(optcbReplaceExistingDateInFileName, QCheckBox, QStringLiteral("and REPLACE current date in filename"), opts);
-  NEW_CONTROL(optcbCircumventGPbug, QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
-  NEW_CONTROL(optcbCircumventGPbugRemMP4, QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
+  NEW_CONTROL(optcbAddDateToFileName, "optcbAddDateToFileName", QCheckBox, QStringLiteral("Put date-time in filename"), opts);
+  NEW_CONTROL(optcbReplaceExistingDateInFileName, "optcbReplaceExistingDateInFileName", QCheckBox, QStringLiteral("and REPLACE current date in filename"), opts);
+  NEW_CONTROL(optcbCircumventGPbug, "optcbCircumventGPbug", QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
+  NEW_CONTROL(optcbCircumventGPbugRemMP4, "optcbCircumventGPbugRemMP4", QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
   for (QWidget* w : std::initializer_list<QWidget*>{optcbAddDateToFileName, optcbReplaceExistingDateInFileName,
                                                     optcbCircumventGPbug, optcbCircumventGPbugRemMP4})
     o->addWidget(w);
   o->addStretch(1);
   v->addWidget(opts);
 
-  NEW_CONTROL(pnlNoValidTargetFolderOrange, TPanel, right);
+  NEW_CONTROL(pnlNoValidTargetFolderOrange, "pnlNoValidTargetFolderOrange", TPanel, right);
   pnlNoValidTargetFolderOrange->SetColor(QColor(0xFF, 0xA5, 0x00));
   auto* nv = HBox(pnlNoValidTargetFolderOrange, 4, 0);
-  NEW_CONTROL(Label3, QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
+  NEW_CONTROL(Label3, "Label3", QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
   Label3->setWordWrap(true);
   nv->addWidget(Label3, 1);
-  NEW_CONTROL(Label10, QLabel, pnlNoValidTargetFolderOrange);  // the countdown of the banner
+  NEW_CONTROL(Label10, "Label10", QLabel, pnlNoValidTargetFolderOrange);  // the countdown of the banner
   nv->addWidget(Label10);
   pnlNoValidTargetFolderOrange->hide();
   v->addWidget(pnlNoValidTargetFolderOrange);
 
-  NEW_CONTROL(pnlShowDisabledGoButtonInfo, TPanel, right);
+  NEW_CONTROL(pnlShowDisabledGoButtonInfo, "pnlShowDisabledGoButtonInfo", TPanel, right);
   auto* di = HBox(pnlShowDisabledGoButtonInfo, 2, 4);
-  NEW_CONTROL(Image12, QLabel, pnlShowDisabledGoButtonInfo);
+  NEW_CONTROL(Image12, "Image12", QLabel, pnlShowDisabledGoButtonInfo);
   Image12->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
   auto* whyDisabled = Named(new QLabel(QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo),
                             "lblDisabledGoButtonInfo");
-  NEW_CONTROL(memDisabledGoButtonInfo1, QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  NEW_CONTROL(memDisabledGoButtonInfo1, "memDisabledGoButtonInfo1", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
   memDisabledGoButtonInfo1->setReadOnly(true);
   memDisabledGoButtonInfo1->setFrameShape(QFrame::NoFrame);
   memDisabledGoButtonInfo1->setPlainText(
       QStringLiteral("The Go button is enabled when files are loaded and a valid target folder is selected."));
   memDisabledGoButtonInfo1->setMaximumHeight(48);
-  NEW_CONTROL(memDisabledGoButtonInfo2, QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  NEW_CONTROL(memDisabledGoButtonInfo2, "memDisabledGoButtonInfo2", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
   memDisabledGoButtonInfo2->setReadOnly(true);
   memDisabledGoButtonInfo2->setFrameShape(QFrame::NoFrame);
   memDisabledGoButtonInfo2->setPlainText(
@@ -308,10 +308,10 @@ void TForm1::BuildPageProcess() {
   sgProcessList = NewGrid("sgProcessList", lists);
   sgProcessWarnings = NewGrid("sgProcessWarnings", lists);
   auto* logs = Named(new QSplitter(Qt::Horizontal, lists), "SplitterProcessLogs");
-  NEW_CONTROL(memProcessLogSuccess, QPlainTextEdit, logs);
+  NEW_CONTROL(memProcessLogSuccess, "memProcessLogSuccess", QPlainTextEdit, logs);
   memProcessLogSuccess->setReadOnly(true);
   memProcessLogSuccess->setPlaceholderText(QStringLiteral("Process log"));
-  NEW_CONTROL(memProcessLogErrors, QPlainTextEdit, logs);
+  NEW_CONTROL(memProcessLogErrors, "memProcessLogErrors", QPlainTextEdit, logs);
   memProcessLogErrors->setReadOnly(true);
   memProcessLogErrors->setPlaceholderText(QStringLiteral("Errors"));
   logs->addWidget(memProcessLogSuccess);

@@ -20,18 +20,18 @@
 #include "ui/MainWindowBuild.h"
 #include "ui/MainWindowWidgets.h"
 
-#define OPTION_BOX(member, caption, parent) NEW_CONTROL(member, QCheckBox, QStringLiteral(caption), parent)
+#define OPTION_BOX(member, caption, parent) NEW_CONTROL(member, #member, QCheckBox, QStringLiteral(caption), parent)
 
 void TForm1::BuildPageParking() {
   // Page 6: the holders that park the shared controls, the special options
   // and the grids of the data tables.
-  NEW_CONTROL(pnlLeftT6, TPanel, TAB6_Stuff);
+  NEW_CONTROL(pnlLeftT6, "pnlLeftT6", TPanel, TAB6_Stuff);
   auto* lv = VBox(pnlLeftT6, 0, 2);
-  NEW_CONTROL(pnlFileStringgridHOLDER6, TPanel, pnlLeftT6);
+  NEW_CONTROL(pnlFileStringgridHOLDER6, "pnlFileStringgridHOLDER6", TPanel, pnlLeftT6);
   VBox(pnlFileStringgridHOLDER6, 0, 0);
-  NEW_CONTROL(pnlVideoHOLDER_PARK, TPanel, pnlLeftT6);
+  NEW_CONTROL(pnlVideoHOLDER_PARK, "pnlVideoHOLDER_PARK", TPanel, pnlLeftT6);
   VBox(pnlVideoHOLDER_PARK, 0, 0);
-  NEW_CONTROL(pnlVideoControlsHolder6_PARK, TPanel, pnlLeftT6);
+  NEW_CONTROL(pnlVideoControlsHolder6_PARK, "pnlVideoControlsHolder6_PARK", TPanel, pnlLeftT6);
   VBox(pnlVideoControlsHolder6_PARK, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER6, 2);
   lv->addWidget(pnlVideoHOLDER_PARK, 1);
@@ -39,14 +39,14 @@ void TForm1::BuildPageParking() {
 
   auto* right = Named(new QWidget(TAB6_Stuff), "pnlRightT6");
   auto* rv = VBox(right, 0, 2);
-  NEW_CONTROL(pnlSpecialOptions, TPanel, right);
+  NEW_CONTROL(pnlSpecialOptions, "pnlSpecialOptions", TPanel, right);
   BuildSpecialOptions(pnlSpecialOptions);
   rv->addWidget(pnlSpecialOptions);
 
   auto* tables = Named(new QSplitter(Qt::Horizontal, right), "SplitterTables");
-  NEW_CONTROL(Panel12, TPanel, tables);
+  NEW_CONTROL(Panel12, "Panel12", TPanel, tables);
   auto* p12 = VBox(Panel12, 0, 2);
-  NEW_CONTROL(edtTagCell, QLineEdit, Panel12);
+  NEW_CONTROL(edtTagCell, "edtTagCell", QLineEdit, Panel12);
   edtTagCell->setReadOnly(true);
   SGTags = NewGrid("SGTags", Panel12);
   p12->addWidget(edtTagCell);
@@ -66,12 +66,12 @@ void TForm1::BuildPageParking() {
   rv->addWidget(tables, 1);
 
   // Parked metadata controls.
-  NEW_CONTROL(ParkingpnlRightT2, TPanel, right);
+  NEW_CONTROL(ParkingpnlRightT2, "ParkingpnlRightT2", TPanel, right);
   auto* park = HBox(ParkingpnlRightT2, 0, 2);
-  NEW_CONTROL(cboxMeta1Items1, QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxMeta2Items1, QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxUdtaItems1, QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxXtraItems1, QComboBox, ParkingpnlRightT2);
+  NEW_CONTROL(cboxMeta1Items1, "cboxMeta1Items1", QComboBox, ParkingpnlRightT2);
+  NEW_CONTROL(cboxMeta2Items1, "cboxMeta2Items1", QComboBox, ParkingpnlRightT2);
+  NEW_CONTROL(cboxUdtaItems1, "cboxUdtaItems1", QComboBox, ParkingpnlRightT2);
+  NEW_CONTROL(cboxXtraItems1, "cboxXtraItems1", QComboBox, ParkingpnlRightT2);
   sgMD_Meta4 = NewGrid("sgMD_Meta4", ParkingpnlRightT2);
   sgMD_UDTA1 = NewGrid("sgMD_UDTA1", ParkingpnlRightT2);
   sgMD_Xtra1 = NewGrid("sgMD_Xtra1", ParkingpnlRightT2);
@@ -82,13 +82,13 @@ void TForm1::BuildPageParking() {
   ParkingpnlRightT2->setMaximumHeight(120);
   rv->addWidget(ParkingpnlRightT2);
   // The second trigger of the column chooser, hidden as the menu entry is.
-  NEW_CONTROL(Button1, QPushButton, QStringLiteral("Column visibilities"), right);
+  NEW_CONTROL(Button1, "Button1", QPushButton, QStringLiteral("Column visibilities"), right);
   Button1->hide();
   rv->addWidget(Button1);
   SplitterT6 = NewPageSplitter(TAB6_Stuff, "SplitterT6", pnlLeftT6, right);
 
   // Page 7 holds only its left panel (its width is kept in the layout file).
-  NEW_CONTROL(pnlLeftT7, TPanel, TAB7_Stuff2);
+  NEW_CONTROL(pnlLeftT7, "pnlLeftT7", TPanel, TAB7_Stuff2);
   SplitterT7 = NewPageSplitter(TAB7_Stuff2, "SplitterT7", pnlLeftT7, Named(new QWidget(TAB7_Stuff2), "pnlRightT7"));
   VBox(TabSheet1, 0, 0);
 }
@@ -146,24 +146,24 @@ void TForm1::BuildSpecialOptions(QWidget* parent) {
   grid->addWidget(fs, 1, 1);
   grid->addWidget(overall, 1, 2);
 
-  NEW_CONTROL(cySpecialOptionsModal, QDialog, this);
+  NEW_CONTROL(cySpecialOptionsModal, "cySpecialOptionsModal", QDialog, this);
   cySpecialOptionsModal->setWindowTitle(QStringLiteral("Special Options"));
   VBox(cySpecialOptionsModal, 4, 4);
 }
 
 void TForm1::BuildDebugLogWindow() {
-  NEW_CONTROL(cyFlyingDebugLog, QWidget, this, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  NEW_CONTROL(cyFlyingDebugLog, "cyFlyingDebugLog", QWidget, this, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   cyFlyingDebugLog->setWindowTitle(QStringLiteral("Veltrano debug log"));
   cyFlyingDebugLog->resize(520, 360);
   auto* outer = VBox(cyFlyingDebugLog, 0, 0);
-  NEW_CONTROL(pnlDebugLog, TPanel, cyFlyingDebugLog);
+  NEW_CONTROL(pnlDebugLog, "pnlDebugLog", TPanel, cyFlyingDebugLog);
   auto* v = VBox(pnlDebugLog, 2, 2);
-  NEW_CONTROL(DebugLogTreeView, QTreeWidget, pnlDebugLog);
+  NEW_CONTROL(DebugLogTreeView, "DebugLogTreeView", QTreeWidget, pnlDebugLog);
   DebugLogTreeView->setColumnCount(2);
   DebugLogTreeView->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Text")});
   DebugLogTreeView->setRootIsDecorated(false);
   DebugLogTreeView->setUniformRowHeights(true);
-  NEW_CONTROL(btnDebugLogClear, QPushButton, QStringLiteral("Clear"), pnlDebugLog);
+  NEW_CONTROL(btnDebugLogClear, "btnDebugLogClear", QPushButton, QStringLiteral("Clear"), pnlDebugLog);
   v->addWidget(DebugLogTreeView, 1);
   v->addWidget(btnDebugLogClear, 0, Qt::AlignLeft);
   outer->addWidget(pnlDebugLog);
@@ -173,8 +173,8 @@ void TForm1::BuildDebugLogWindow() {
 
 void TForm1::BuildColumnOptionsWindow() {
   // The chooser of visible columns: kept, but its triggers stay hidden.
-  NEW_CONTROL(frmColumnOptions, QDialog, this);
+  NEW_CONTROL(frmColumnOptions, "frmColumnOptions", QDialog, this);
   frmColumnOptions->setWindowTitle(QStringLiteral("Select visible columns"));
-  NEW_CONTROL(clbColumnVisibility, QListWidget, frmColumnOptions);
+  NEW_CONTROL(clbColumnVisibility, "clbColumnVisibility", QListWidget, frmColumnOptions);
   VBox(frmColumnOptions, 4, 4)->addWidget(clbColumnVisibility);
 }

@@ -13,7 +13,7 @@
 #include "ui/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowFolders.h"
-#include "ui/MetadataKeyTable.h"
+#include "ui/MetadataKeyTableLogic.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QSaveFile>
 
 #include "ui/MainWindow.h"
-#include "ui/MetadataKeyTable.h"
+#include "ui/MetadataKeyTableLogic.h"
 #include "ui/StringGridAdapter.h"
 
 namespace {

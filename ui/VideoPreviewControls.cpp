@@ -25,7 +25,7 @@
 #include "ui/MainWindowWidgets.h"
 #include "ui/StringGridAdapter.h"
 #include "ui/VideoPreview.h"
-#include "ui/VideoPreviewRules.h"
+#include "ui/VideoPreviewLogic.h"
 
 namespace {
 

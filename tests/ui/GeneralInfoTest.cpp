@@ -13,7 +13,7 @@
 #include "support/ScratchDir.h"
 #include "WindowFixture.h"
 #include "model/CustomUtils.h"
-#include "ui/GeneralInfoRows.h"
+#include "ui/GeneralInfoLogic.h"
 #include "ui/StringGridAdapter.h"
 
 namespace {

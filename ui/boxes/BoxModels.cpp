@@ -10,7 +10,7 @@
 
 #include "model/MediaFile.h"
 #include "ui/GridSortCompare.h"
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 
 namespace {
 

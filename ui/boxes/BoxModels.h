@@ -1,7 +1,7 @@
 #pragma once
 // The boxes page's views of one file's box list, as item models: the box
 // list as a table and the box tree. Neither copies the boxes: a view asks
-// for the rows it shows and the texts are made then (BoxInspectorRows.h).
+// for the rows it shows and the texts are made then (BoxInspectorLogic.h).
 // Both hold a pointer to the file; SetFile(nullptr) lets go of it, and must
 // come before the file goes.
 #include <QAbstractItemModel>

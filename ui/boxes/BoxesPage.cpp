@@ -19,7 +19,7 @@
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 #include "ui/boxes/BoxModels.h"
 #include "ui/GridSortCompare.h"
 #include "ui/widgets/HexView.h"
@@ -53,25 +53,25 @@ TBoxesPage::TBoxesPage(std::unique_ptr<THost> host, QWidget* parent) : QWidget(p
 
 void TBoxesPage::BuildControls() {
   auto* l = HBox(this, 0, 0);
-  NEW_CONTROL(SplitterT4Right, QSplitter, Qt::Horizontal, this);
+  NEW_CONTROL(SplitterT4Right, "SplitterT4Right", QSplitter, Qt::Horizontal, this);
   QSplitter* right = SplitterT4Right;
   l->addWidget(right);
 
   // Box tree with its depth and search.
-  NEW_CONTROL(pnlTreeMaster, TPanel, right);
+  NEW_CONTROL(pnlTreeMaster, "pnlTreeMaster", TPanel, right);
   auto* tv = VBox(pnlTreeMaster, 0, 2);
   tv->addWidget(Named(new QLabel(QStringLiteral("Tree"), pnlTreeMaster), "lblTreeTitle"));
   auto* treeBar = new QHBoxLayout;
   treeBar->addWidget(Named(new QLabel(QStringLiteral("  Depth"), pnlTreeMaster), "lblTreeDepth"));
-  NEW_CONTROL(spinTreeDepth, QSpinBox, pnlTreeMaster);
+  NEW_CONTROL(spinTreeDepth, "spinTreeDepth", QSpinBox, pnlTreeMaster);
   spinTreeDepth->setRange(0, 8);
   spinTreeDepth->setValue(2);
-  NEW_CONTROL(optcbAutoCollapseFreeAtom, QCheckBox, QStringLiteral("AutoCollapse Free Atom"), pnlTreeMaster);
+  NEW_CONTROL(optcbAutoCollapseFreeAtom, "optcbAutoCollapseFreeAtom", QCheckBox, QStringLiteral("AutoCollapse Free Atom"), pnlTreeMaster);
   treeBar->addWidget(spinTreeDepth);
   treeBar->addWidget(optcbAutoCollapseFreeAtom);
   treeBar->addStretch(1);
   tv->addLayout(treeBar);
-  NEW_CONTROL(TV, TBoxTreeView, pnlTreeMaster);
+  NEW_CONTROL(TV, "TV", TBoxTreeView, pnlTreeMaster);
   TV->setHeaderHidden(true);
   TV->setSelectionBehavior(QAbstractItemView::SelectRows);
   TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,70 +80,70 @@ void TBoxesPage::BuildControls() {
   tv->addWidget(TV, 3);
   tv->addWidget(Named(new QLabel(QStringLiteral("Search atom in all files"), pnlTreeMaster), "lblSearchAtom"));
   auto* search = new QHBoxLayout;
-  NEW_CONTROL(edtSearchText, QLineEdit, pnlTreeMaster);
+  NEW_CONTROL(edtSearchText, "edtSearchText", QLineEdit, pnlTreeMaster);
   edtSearchText->setPlaceholderText(QStringLiteral("Atom type to find.."));
   edtSearchText->setToolTip(QStringLiteral("Atom type to find.."));
-  NEW_CONTROL(bntSearchCopyRightSymbol, QToolButton, pnlTreeMaster);
+  NEW_CONTROL(bntSearchCopyRightSymbol, "bntSearchCopyRightSymbol", QToolButton, pnlTreeMaster);
   SpeedButton(bntSearchCopyRightSymbol, QString::fromUtf8("\xC2\xA9"));
-  NEW_CONTROL(btnGoSearch, QToolButton, pnlTreeMaster);
+  NEW_CONTROL(btnGoSearch, "btnGoSearch", QToolButton, pnlTreeMaster);
   SpeedButton(btnGoSearch, QStringLiteral("Go"));
   search->addWidget(edtSearchText, 1);
   search->addWidget(bntSearchCopyRightSymbol);
   search->addWidget(btnGoSearch);
   tv->addLayout(search);
   auto* searchOptions = new QHBoxLayout;
-  NEW_CONTROL(cbMatchOnlyEnd, QCheckBox, QStringLiteral("Match only the end"), pnlTreeMaster);
-  NEW_CONTROL(cbNOTMatch, QCheckBox, QStringLiteral("NOT"), pnlTreeMaster);
+  NEW_CONTROL(cbMatchOnlyEnd, "cbMatchOnlyEnd", QCheckBox, QStringLiteral("Match only the end"), pnlTreeMaster);
+  NEW_CONTROL(cbNOTMatch, "cbNOTMatch", QCheckBox, QStringLiteral("NOT"), pnlTreeMaster);
   searchOptions->addWidget(cbMatchOnlyEnd);
   searchOptions->addWidget(cbNOTMatch);
   searchOptions->addStretch(1);
   tv->addLayout(searchOptions);
-  NEW_CONTROL(stgSearchResults, TStringGrid, pnlTreeMaster);
+  NEW_CONTROL(stgSearchResults, "stgSearchResults", TStringGrid, pnlTreeMaster);
   tv->addWidget(stgSearchResults, 1);
 
   // Box list, the box's own rows, the hex view and the value interpretation,
   // one above the other: each gets the window's whole width beside the tree
   // (the interpretation grid needs more than half of it at 1280 pixels), and
   // the splitter between them lets the user give the list more rows.
-  NEW_CONTROL(pnlAtomValues, TPanel, right);
+  NEW_CONTROL(pnlAtomValues, "pnlAtomValues", TPanel, right);
   auto* av = VBox(pnlAtomValues, 0, 2);
-  NEW_CONTROL(pnlAtomNotMuchAtomForJPG, TPanel, pnlAtomValues);
+  NEW_CONTROL(pnlAtomNotMuchAtomForJPG, "pnlAtomNotMuchAtomForJPG", TPanel, pnlAtomValues);
   auto* jp = HBox(pnlAtomNotMuchAtomForJPG, 4, 0);
   jp->addWidget(Named(new QLabel(QStringLiteral("For .jpg files there is no atom info to show..."),
                                  pnlAtomNotMuchAtomForJPG),
                       "lblNotMuchAtomForJPG"));
   pnlAtomNotMuchAtomForJPG->hide();
   av->addWidget(pnlAtomNotMuchAtomForJPG);
-  NEW_CONTROL(SplitterAtomValues, QSplitter, Qt::Vertical, pnlAtomValues);
+  NEW_CONTROL(SplitterAtomValues, "SplitterAtomValues", QSplitter, Qt::Vertical, pnlAtomValues);
   SplitterAtomValues->setChildrenCollapsible(false);
   av->addWidget(SplitterAtomValues, 1);
 
-  NEW_CONTROL(Panel114, TPanel, SplitterAtomValues);
+  NEW_CONTROL(Panel114, "Panel114", TPanel, SplitterAtomValues);
   auto* p114 = VBox(Panel114, 0, 0);
   p114->addWidget(Named(new QLabel(QStringLiteral("  Atom info as list"), Panel114), "lblAtomInfoList"));
-  NEW_CONTROL(SGAtomInfoListT2, QTableView, Panel114);
+  NEW_CONTROL(SGAtomInfoListT2, "SGAtomInfoListT2", QTableView, Panel114);
   p114->addWidget(SGAtomInfoListT2);
 
-  NEW_CONTROL(Panel113, TPanel, SplitterAtomValues);
+  NEW_CONTROL(Panel113, "Panel113", TPanel, SplitterAtomValues);
   auto* p113 = VBox(Panel113, 0, 0);
   p113->addWidget(Named(new QLabel(QStringLiteral("Atom Values"), Panel113), "lblAtomValues"));
-  NEW_CONTROL(SG_AtomSpecific, TStringGrid, Panel113);
+  NEW_CONTROL(SG_AtomSpecific, "SG_AtomSpecific", TStringGrid, Panel113);
   p113->addWidget(SG_AtomSpecific);
 
-  NEW_CONTROL(pnlHexDisplay, TPanel, SplitterAtomValues);
+  NEW_CONTROL(pnlHexDisplay, "pnlHexDisplay", TPanel, SplitterAtomValues);
   auto* hx = VBox(pnlHexDisplay, 0, 0);
   auto* hexBar = new QHBoxLayout;
   hexBar->addWidget(Named(new QLabel(QStringLiteral("Hex Display"), pnlHexDisplay), "lblHexDisplay"));
-  NEW_CONTROL(cbShowOnlyTheAtom, QCheckBox, QStringLiteral("Only atom"), pnlHexDisplay);
+  NEW_CONTROL(cbShowOnlyTheAtom, "cbShowOnlyTheAtom", QCheckBox, QStringLiteral("Only atom"), pnlHexDisplay);
   cbShowOnlyTheAtom->setObjectName(QStringLiteral("plCheckBox2"));  // its design name
   cbShowOnlyTheAtom->setChecked(true);
-  NEW_CONTROL(cbHexDecOffset, QCheckBox, QStringLiteral("Dec. offset"), pnlHexDisplay);
-  NEW_CONTROL(bntSelectionHexToClipboard, QToolButton, pnlHexDisplay);
+  NEW_CONTROL(cbHexDecOffset, "cbHexDecOffset", QCheckBox, QStringLiteral("Dec. offset"), pnlHexDisplay);
+  NEW_CONTROL(bntSelectionHexToClipboard, "bntSelectionHexToClipboard", QToolButton, pnlHexDisplay);
   SpeedButton(bntSelectionHexToClipboard, QStringLiteral(" Hex copy "), QStringLiteral("Only copies selection"));
-  NEW_CONTROL(tbHexCopyTabbed, QToolButton, pnlHexDisplay);
-  NEW_CONTROL(bntSelectionTextToClipboard, QToolButton, pnlHexDisplay);
+  NEW_CONTROL(tbHexCopyTabbed, "tbHexCopyTabbed", QToolButton, pnlHexDisplay);
+  NEW_CONTROL(bntSelectionTextToClipboard, "bntSelectionTextToClipboard", QToolButton, pnlHexDisplay);
   SpeedButton(bntSelectionTextToClipboard, QStringLiteral(" Text copy "), QStringLiteral("Only copies selection"));
-  NEW_CONTROL(tbTextCopyTabbed, QToolButton, pnlHexDisplay);
+  NEW_CONTROL(tbTextCopyTabbed, "tbTextCopyTabbed", QToolButton, pnlHexDisplay);
   for (QToolButton* t : {tbHexCopyTabbed, tbTextCopyTabbed}) {
     SpeedButton(t, QStringLiteral("T"), QStringLiteral("A tab between each byte. Handy for pasting in Excel.."));
     t->setCheckable(true);
@@ -154,27 +154,27 @@ void TBoxesPage::BuildControls() {
     hexBar->addWidget(w);
   hexBar->addStretch(1);
   hx->addLayout(hexBar);
-  NEW_CONTROL(MPHex, THexView, pnlHexDisplay);
+  NEW_CONTROL(MPHex, "MPHex", THexView, pnlHexDisplay);
   hx->addWidget(MPHex, 1);
 
   // Value interpretation of the bytes at the caret: the caret's offset and
   // its first bytes in the title bar, the grid below at its full size.
-  NEW_CONTROL(pnlRightT4b, TPanel, SplitterAtomValues);
+  NEW_CONTROL(pnlRightT4b, "pnlRightT4b", TPanel, SplitterAtomValues);
   auto* rb = VBox(pnlRightT4b, 0, 0);
-  NEW_CONTROL(pnlInterpretedValues, TPanel, pnlRightT4b);
+  NEW_CONTROL(pnlInterpretedValues, "pnlInterpretedValues", TPanel, pnlRightT4b);
   auto* iv = VBox(pnlInterpretedValues, 0, 2);
-  NEW_CONTROL(pnlBAR_InterpretValues, TPanel, pnlInterpretedValues);
+  NEW_CONTROL(pnlBAR_InterpretValues, "pnlBAR_InterpretValues", TPanel, pnlInterpretedValues);
   pnlBAR_InterpretValues->SetGradient(QColor(0x4A, 0x6F, 0x9C), QColor(0x2A, 0x48, 0x70));
   auto* ib = HBox(pnlBAR_InterpretValues, 2, 6);
   ib->addWidget(Named(new QLabel(QStringLiteral("Interpreted Values"), pnlBAR_InterpretValues),
                       "lblInterpretedcaplabel"));
   ib->addWidget(Named(new QLabel(QStringLiteral("Offset"), pnlBAR_InterpretValues), "lblHexOffset"));
-  NEW_CONTROL(edtHexOffset, QLineEdit, pnlBAR_InterpretValues);
+  NEW_CONTROL(edtHexOffset, "edtHexOffset", QLineEdit, pnlBAR_InterpretValues);
   edtHexOffset->setObjectName(QStringLiteral("edtOffset"));  // its design name
   edtHexOffset->setReadOnly(true);
   edtHexOffset->setMaximumWidth(90);
   ib->addWidget(edtHexOffset);
-  NEW_CONTROL(MPHexSub, THexView, pnlBAR_InterpretValues);
+  NEW_CONTROL(MPHexSub, "MPHexSub", THexView, pnlBAR_InterpretValues);
   MPHexSub->SetBytesPerRow(8);
   MPHexSub->setEnabled(false);
   MPHexSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -183,7 +183,7 @@ void TBoxesPage::BuildControls() {
                          MPHexSub->fontMetrics().height() + 2 * MPHexSub->frameWidth() + 2);
   ib->addWidget(MPHexSub);
   ib->addStretch(1);
-  NEW_CONTROL(SGInterpretedValues, TStringGrid, pnlInterpretedValues);
+  NEW_CONTROL(SGInterpretedValues, "SGInterpretedValues", TStringGrid, pnlInterpretedValues);
   SGInterpretedValues->setToolTip(QStringLiteral("LE: Little Endian, BE: Big Endian"));
   iv->addWidget(pnlBAR_InterpretValues);
   iv->addWidget(SGInterpretedValues);

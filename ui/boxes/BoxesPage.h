@@ -11,7 +11,7 @@
 // window only through THost.
 //   BoxesPage.cpp       building, tree, list, box rows, search, sorting
 //   BoxesPageBytes.cpp  raw bytes, value interpretation, copies of the selection
-//   BoxInspectorRows.h  the page's texts, without widgets
+//   BoxInspectorLogic.h the page's texts, without widgets
 #include <QString>
 #include <QWidget>
 

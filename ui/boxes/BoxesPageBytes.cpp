@@ -17,10 +17,10 @@
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 #include "ui/widgets/HexView.h"
 #include "ui/StringGridAdapter.h"
-#include "ui/boxes/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretationLogic.h"
 
 void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
   THexView* hex = MPHex;

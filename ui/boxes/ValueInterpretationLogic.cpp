@@ -1,4 +1,4 @@
-#include "ui/boxes/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretationLogic.h"
 
 #include <bit>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "platform/RuntimeText.h"
 #include "support/DecodeTestSupport.h"
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/RuntimeText.h"
 #include "ui/DateCorrectionLogic.h"
-#include "ui/FileListNames.h"
+#include "ui/FileListLogic.h"
 
 using namespace DateCorrection;
 

@@ -1,4 +1,4 @@
-#include "ui/GeneralInfoRows.h"
+#include "ui/GeneralInfoLogic.h"
 
 #include <cmath>
 #include <cstdio>

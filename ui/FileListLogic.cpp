@@ -1,4 +1,4 @@
-#include "ui/FileListNames.h"
+#include "ui/FileListLogic.h"
 
 #include <array>
 #include <cctype>

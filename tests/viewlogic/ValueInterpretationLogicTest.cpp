@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "ui/boxes/ValueInterpretation.h"
+#include "ui/boxes/ValueInterpretationLogic.h"
 
 namespace {
 

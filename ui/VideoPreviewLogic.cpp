@@ -1,4 +1,4 @@
-#include "ui/VideoPreviewRules.h"
+#include "ui/VideoPreviewLogic.h"
 
 #include <algorithm>
 #include <cmath>

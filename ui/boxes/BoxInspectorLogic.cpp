@@ -1,4 +1,4 @@
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ui/MetadataKeyTable.h"
+#include "ui/MetadataKeyTableLogic.h"
 
 #include <algorithm>
 #include <cctype>

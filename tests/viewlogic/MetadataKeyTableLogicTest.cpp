@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resources/EmbeddedResources.h"
-#include "ui/MetadataKeyTable.h"
+#include "ui/MetadataKeyTableLogic.h"
 
 namespace {
 

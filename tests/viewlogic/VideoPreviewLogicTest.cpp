@@ -2,7 +2,7 @@
 // the size of the decoded frames.
 #include <gtest/gtest.h>
 
-#include "ui/VideoPreviewRules.h"
+#include "ui/VideoPreviewLogic.h"
 
 TEST(VideoPreviewRules, VolumeDrag) {
   struct TCase { int Start, StartY, Y, Value; };

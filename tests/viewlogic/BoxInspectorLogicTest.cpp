@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/MediaFile.h"
-#include "ui/boxes/BoxInspectorRows.h"
+#include "ui/boxes/BoxInspectorLogic.h"
 
 namespace {
 
