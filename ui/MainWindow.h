@@ -608,9 +608,17 @@ class TForm1 : public QMainWindow {
   QPushButton* btnDebugLogClear = nullptr;
 
  signals:
+  // What the pages follow. They never reach into each other's widgets.
   // The file list changes (a load starts, the current file is removed):
   // whatever points into a file's boxes lets go of it.
   void FileListChanged();
+  // The current file changed (a click, a load, a removal, a sort) or its
+  // values did; null when there is none. Emitted on the one path every view
+  // follows (RefreshFileViews).
+  void CurrentFileChanged(TMP4File* file);
+  // A write run starts (every edit control is locked until it ends) and ends.
+  void RunStarted();
+  void RunEnded();
 
  protected:
   void showEvent(QShowEvent* event) override;

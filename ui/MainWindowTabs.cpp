@@ -67,6 +67,7 @@ void TForm1::RefreshFileViews() {
   }
   if (!FCurrentFile) FVideoPreview->ClearPicture();
   RefreshPreviewForTab(page);
+  emit CurrentFileChanged(FCurrentFile);
 }
 
 void TForm1::ArrangeTabPanels(int index) {

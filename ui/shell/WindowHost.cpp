@@ -193,7 +193,10 @@ void TWindowHost::SetBusyProcessing(bool busy) {
   Flush();
   FBatching = busy;
   FSinceShown.invalidate();  // the first report of a run shows at once
+  const bool was = FForm.FBusyProcessing;
   FForm.FBusyProcessing = busy;
+  if (busy && !was) emit FForm.RunStarted();
+  if (!busy && was) emit FForm.RunEnded();
 }
 
 // Asked before each file of a run. The message queue is pumped first, as long
