@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/MediaFile.h"
-#include "ui/Dialogs.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
 
 namespace fs = std::filesystem;

@@ -32,10 +32,10 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/Dialogs.h"
-#include "ui/DisclaimerWindow.h"
+#include "ui/shell/Dialogs.h"
+#include "ui/shell/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "model/ModelHost.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
-#include "ui/Dialogs.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
 
 namespace fs = std::filesystem;

@@ -20,11 +20,11 @@
 #include "model/CustomUtils.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
-#include "ui/CheckBoxHeader.h"
-#include "ui/DateCorrectionLogic.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/dates/DateCorrectionLogic.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowWidgets.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

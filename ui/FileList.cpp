@@ -25,13 +25,13 @@
 
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
-#include "ui/CheckBoxHeader.h"
-#include "ui/ColumnConfigurator.h"
-#include "ui/Dialogs.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/shell/ColumnConfigurator.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/FileListLogic.h"
-#include "ui/GridSortCompare.h"
+#include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QLabel>
 
 #include "model/MediaFile.h"
-#include "ui/Dialogs.h"
-#include "ui/StringGridAdapter.h"
-#include "ui/CheckBoxHeader.h"
+#include "ui/shell/Dialogs.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/WindowHost.h"
 
 TForm1* Form1 = nullptr;

@@ -1,23 +1,22 @@
 #pragma once
-// The main window. One class; its code is spread over files by area:
+// The main window: the pages, the file list and the current file, and the
+// signals the pages follow. Its code is spread over files by area; the pages'
+// own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
-//   shell/WindowHost.cpp                   the model's host (IModelHost) over this window
-//   MainWindowStartup.cpp                  creation, first show, close and destruction
-//   MainWindowLayout.cpp                   menu, top bar, status bars, timers, shared controls, appearance
-//   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
-//   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
-//   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is ui/boxes/BoxesPage.h)
-//   MainWindowPageViewer.cpp               page 5 (viewer)
-//   MainWindowPagesParking.cpp             pages 6 to 8, special options, debug-log window
-//   MainWindowTabs.cpp                     tab switching, shared panels, column views, callouts
-//   MainWindowMessages.cpp                 message line, dialogs, stop key, menu hints, debug log
-//   MainWindowTables.cpp                   the five data tables
 //   FileList.cpp                           opening files, the current file, selection, removal
 //   FileGrids.cpp                          filling and drawing sgMain, sgDates, sgGeotag
-//   DateCorrection.cpp                     root source, reference, desired time and offset
-//   ShiftPresets.cpp                       the shift-preset list
-//   MainWindowSideWindows.cpp              splash, About and disclaimer windows
-// Settings and window layout: IniSettings.h. Column table: ColumnConfigurator.h.
+//   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
+//   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
+//   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
+//   dates/       root source, reference, desired time and offset; the shift presets
+//   locations/   the location editor and its presets
+//   metadata/    the item editor and the metadata-key lists
+//   processing/  the target folder, the process list and the write run
+//   viewer/      page 5, the video preview and the general information
+//   boxes/       the box inspector
+//   shell/       the model's host, start-up and shut-down, layout, menus, tabs,
+//                messages, data tables, side windows, settings, parked controls
+//   widgets/     panels, grids, check-box headers, faders, hex view
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -27,7 +26,7 @@
 
 #include "model/ModelHost.h"
 #include "model/VideoTime.h"
-#include "ui/ColumnConfigurator.h"
+#include "ui/shell/ColumnConfigurator.h"
 
 class QAction;
 class QActionGroup;

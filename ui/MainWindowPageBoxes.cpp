@@ -6,8 +6,8 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowBuild.h"
-#include "ui/MainWindowWidgets.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
 #include "ui/boxes/BoxesPage.h"
 
 namespace {

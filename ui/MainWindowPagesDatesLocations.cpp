@@ -10,10 +10,10 @@
 #include <QMenu>
 #include <QSplitter>
 
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowBuild.h"
-#include "ui/MainWindowWidgets.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
 
 namespace {
 

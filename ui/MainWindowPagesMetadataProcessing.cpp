@@ -8,10 +8,10 @@
 #include <QSplitter>
 #include <QStyle>
 
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowBuild.h"
-#include "ui/MainWindowWidgets.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
 
 namespace {
 

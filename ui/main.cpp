@@ -6,8 +6,8 @@
 #include <clocale>
 
 #include "ui/MainWindow.h"
-#include "ui/DisclaimerWindow.h"
-#include "ui/MenuHintWindow.h"
+#include "ui/shell/DisclaimerWindow.h"
+#include "ui/shell/MenuHintWindow.h"
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");

@@ -21,7 +21,7 @@
 #include "support/BoxBuilder.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/HexView.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

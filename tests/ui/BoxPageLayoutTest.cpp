@@ -12,7 +12,7 @@
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/HexView.h"
 

@@ -16,7 +16,7 @@
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
 
 namespace {

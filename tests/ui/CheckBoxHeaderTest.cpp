@@ -1,4 +1,4 @@
-#include "ui/CheckBoxHeader.h"
+#include "ui/widgets/CheckBoxHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "QtTestApp.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

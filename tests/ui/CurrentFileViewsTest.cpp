@@ -7,8 +7,8 @@
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
-#include "ui/StringGridAdapter.h"
-#include "ui/VideoPreview.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/VideoPreview.h"
 
 namespace {
 

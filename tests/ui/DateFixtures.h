@@ -12,7 +12,7 @@
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 // The videos, made by the build (tests/support/MakeTestVideos.cmake): two
 // with a movie-header time seven months apart, two whose names hold a

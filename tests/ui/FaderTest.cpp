@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "QtTestApp.h"
-#include "ui/TextFader.h"
-#include "ui/ControlFader.h"
+#include "ui/widgets/TextFader.h"
+#include "ui/widgets/ControlFader.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "DateFixtures.h"
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/CheckBoxHeader.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "support/ScratchDir.h"
 #include "WindowFixture.h"
 #include "model/CustomUtils.h"
-#include "ui/GeneralInfoLogic.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/viewer/GeneralInfoLogic.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

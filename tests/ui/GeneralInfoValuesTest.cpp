@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PreviewFixtures.h"
-#include "ui/GeneralInfoLogic.h"
+#include "ui/viewer/GeneralInfoLogic.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The shared cell comparison of the sortable grids, as a table of cases.
 #include <gtest/gtest.h>
 
-#include "ui/GridSortCompare.h"
+#include "ui/widgets/GridSortCompare.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/CheckBoxHeader.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <QLocale>
 
-#include "ui/LocationEditing.h"
-#include "ui/LocationLogic.h"
+#include "ui/locations/LocationEditing.h"
+#include "ui/locations/LocationLogic.h"
 
 namespace {
 

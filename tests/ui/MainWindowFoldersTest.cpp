@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/DurableFile.h"
-#include "ui/MainWindowFolders.h"
+#include "ui/shell/MainWindowFolders.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

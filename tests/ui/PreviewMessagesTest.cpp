@@ -10,7 +10,7 @@
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
-#include "ui/VideoPreview.h"
+#include "ui/viewer/VideoPreview.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "model/MediaFile.h"
 #include "model/WriterTestUtil.h"
 #include "platform/RuntimeText.h"
-#include "ui/FolderPicker.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/processing/FolderPicker.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

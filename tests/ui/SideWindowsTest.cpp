@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include "QtTestApp.h"
-#include "ui/About.h"
-#include "ui/Splash.h"
-#include "ui/DisclaimerWindow.h"
-#include "ui/MenuHintWindow.h"
+#include "ui/shell/About.h"
+#include "ui/shell/Splash.h"
+#include "ui/shell/DisclaimerWindow.h"
+#include "ui/shell/MenuHintWindow.h"
 
 namespace {
 QWidget* FindTopLevel(const QString& name) {

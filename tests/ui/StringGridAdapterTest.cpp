@@ -1,4 +1,4 @@
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 #include <gtest/gtest.h>
 

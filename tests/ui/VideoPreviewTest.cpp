@@ -15,8 +15,8 @@
 #include "support/ScratchDir.h"
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
-#include "ui/StringGridAdapter.h"
-#include "ui/VideoPreview.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/VideoPreview.h"
 
 namespace {
 

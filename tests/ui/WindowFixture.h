@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "QtTestApp.h"
-#include "ui/Dialogs.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
-#include "ui/DisclaimerWindow.h"
-#include "ui/MainWindowWidgets.h"
+#include "ui/shell/DisclaimerWindow.h"
+#include "ui/widgets/MainWindowWidgets.h"
 
 class WindowTest : public ::testing::Test {
  protected:

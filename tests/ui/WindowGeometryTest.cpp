@@ -7,7 +7,7 @@
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
-#include "ui/IniSettings.h"
+#include "ui/shell/IniSettings.h"
 
 namespace {
 

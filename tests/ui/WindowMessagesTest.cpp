@@ -9,8 +9,8 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
-#include "ui/MainWindowWidgets.h"
-#include "ui/MenuHintWindow.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/WindowHost.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {

@@ -12,7 +12,7 @@
 
 #include "WindowFixture.h"
 #include "PreviewFixtures.h"
-#include "ui/MenuHintWindow.h"
+#include "ui/shell/MenuHintWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "WindowFixture.h"
 #include "platform/IniFile.h"
-#include "ui/IniSettings.h"
+#include "ui/shell/IniSettings.h"
 
 namespace {
 

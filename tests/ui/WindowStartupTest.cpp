@@ -14,11 +14,11 @@
 
 #include "WindowFixture.h"
 #include "platform/IniFile.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
-#include "ui/MainWindowWidgets.h"
-#include "ui/About.h"
-#include "ui/TextFader.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/shell/About.h"
+#include "ui/widgets/TextFader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "WindowFixture.h"
 #include "resources/EmbeddedResources.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

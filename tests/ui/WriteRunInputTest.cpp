@@ -13,7 +13,7 @@
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

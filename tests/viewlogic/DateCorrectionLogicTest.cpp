@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RuntimeText.h"
-#include "ui/DateCorrectionLogic.h"
+#include "ui/dates/DateCorrectionLogic.h"
 #include "ui/FileListLogic.h"
 
 using namespace DateCorrection;

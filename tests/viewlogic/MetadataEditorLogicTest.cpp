@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/CustomUtils.h"
-#include "ui/MetadataEditorLogic.h"
+#include "ui/metadata/MetadataEditorLogic.h"
 
 namespace {
 

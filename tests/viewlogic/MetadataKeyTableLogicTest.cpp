@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resources/EmbeddedResources.h"
-#include "ui/MetadataKeyTableLogic.h"
+#include "ui/metadata/MetadataKeyTableLogic.h"
 
 namespace {
 

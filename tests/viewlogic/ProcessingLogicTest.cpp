@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/RuntimeText.h"
-#include "ui/ProcessingLogic.h"
+#include "ui/processing/ProcessingLogic.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the size of the decoded frames.
 #include <gtest/gtest.h>
 
-#include "ui/VideoPreviewLogic.h"
+#include "ui/viewer/VideoPreviewLogic.h"
 
 TEST(VideoPreviewRules, VolumeDrag) {
   struct TCase { int Start, StartY, Y, Value; };

@@ -5,7 +5,7 @@
 
 #include "model/CustomUtils.h"
 #include "model/MediaFile.h"
-#include "ui/MetadataEditorLogic.h"
+#include "ui/metadata/MetadataEditorLogic.h"
 #include "platform/RuntimeText.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "model/MediaFile.h"
-#include "ui/GridSortCompare.h"
+#include "ui/widgets/GridSortCompare.h"
 #include "ui/boxes/BoxInspectorLogic.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorLogic.h"
 #include "ui/boxes/BoxModels.h"
-#include "ui/GridSortCompare.h"
+#include "ui/widgets/GridSortCompare.h"
 #include "ui/widgets/HexView.h"
-#include "ui/MainWindowBuild.h"
-#include "ui/MainWindowWidgets.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 

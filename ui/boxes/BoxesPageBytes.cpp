@@ -19,7 +19,7 @@
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorLogic.h"
 #include "ui/widgets/HexView.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/ValueInterpretationLogic.h"
 
 void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {

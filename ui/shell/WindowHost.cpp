@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "model/MediaFile.h"
-#include "ui/Dialogs.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
-#include "ui/ProcessingLogic.h"
-#include "ui/StringGridAdapter.h"
+#include "ui/processing/ProcessingLogic.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }

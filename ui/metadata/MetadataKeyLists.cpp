@@ -1,0 +1,65 @@
+// The four key lists of the metadata tab, built from the metadata-key table
+// (the hidden grid sgAvailableMetaItems), and the check of that table at
+// start: a faulty row ends the program after an instruction file.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include "ui/MainWindow.h"
+#include "ui/metadata/MetadataKeyTableLogic.h"
+#include "ui/widgets/StringGridAdapter.h"
+
+namespace {
+
+// Roles of an entry's three numbers: its TYPE, its EXTENDED flag and its table row.
+constexpr int kTypeRole = Qt::UserRole, kExtendedRole = Qt::UserRole + 1, kRowRole = Qt::UserRole + 2;
+
+bool WriteTextFile(const QString& fileName, const std::string& text) {
+  QSaveFile file(fileName);
+  const auto size = static_cast<qint64>(text.size());
+  return file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit();
+}
+
+}  // namespace
+
+bool TForm1::ValidateMetaKeyTable() {
+  const std::string fault = MetaKeyTable::TableFault(sgAvailableMetaItems->ToTable());
+  if (fault.empty()) return true;
+  const QString story = FConfigFolder + QStringLiteral("errorstory.txt");
+  const std::string text =
+      MetaKeyTable::ErrorStoryText(MetaKeyTable::ErrorStoryLines(FConfigFolder.toStdString(), fault));
+  const bool written = !FConfigFolder.isEmpty() && WriteTextFile(story, text);
+  if (!written) DebugLog("Could not write " + story.toStdString());
+  const bool opened = written && OpenInTextEditor(story);
+  InfoDialog(QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
+  RequestTerminate();
+  return false;
+}
+
+void TForm1::BuildMetaKeyCombos() {
+  QComboBox* combos[] = {cboxMeta2Items, cboxMeta1Items, cboxUdtaItems, cboxXtraItems};
+  for (QComboBox* c : combos) c->clear();
+  if (!ValidateMetaKeyTable()) return;
+  if (sgAvailableMetaItems->RowCount() < 2) return;
+  const MetaKeyTable::TKeyLists lists =
+      MetaKeyTable::BuildKeyLists(sgAvailableMetaItems->ToTable(), optcbUseExtendedTagList->isChecked());
+  for (size_t l = 0; l < lists.size(); ++l) {
+    QComboBox* combo = combos[l];
+    for (const auto& entry : lists[l]) {
+      combo->addItem(QString::fromStdString(entry.Caption));
+      const int i = combo->count() - 1;
+      combo->setItemData(i, entry.Type, kTypeRole);
+      combo->setItemData(i, entry.Extended, kExtendedRole);
+      combo->setItemData(i, entry.Row, kRowRole);
+    }
+    combo->setCurrentIndex(-1);
+    combo->setPlaceholderText(QString::number(combo->count()) + QStringLiteral(" items."));
+  }
+}
+
+void TForm1::optcbUseExtendedTagListClick() {
+  for (QComboBox* c : {cboxMeta2Items, cboxMeta1Items, cboxUdtaItems, cboxXtraItems}) c->clear();
+  QCoreApplication::processEvents();
+  BuildMetaKeyCombos();
+}

@@ -1,0 +1,57 @@
+#include "ui/processing/FolderPicker.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const char* const kSelectedFolderCaption = "Selected Folder:       ";
+
+QString WithTrailingSlash(const QString& path) {
+  return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+}  // namespace
+
+TTamskSelectDirectory::TTamskSelectDirectory(QWidget* owner) : QFileDialog(owner) {
+  setObjectName(QStringLiteral("TamskSelectDirectory"));
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setFileMode(QFileDialog::Directory);
+  setOption(QFileDialog::ShowDirsOnly, true);
+  SetOKButtonLabel(QStringLiteral("Select Folder"));
+  setLabelText(QFileDialog::FileName, QStringLiteral("Folder:"));
+  connect(this, &QFileDialog::directoryEntered, this, &TTamskSelectDirectory::HandleFolderChange);
+  connect(this, &QFileDialog::currentChanged, this, &TTamskSelectDirectory::HandleSelectionChange);
+  // A folder typed into the name field and confirmed is the one chosen, not
+  // the folder the dialog was browsing.
+  connect(this, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) ShowSelectedPath(info.absoluteFilePath());
+  });
+}
+
+void TTamskSelectDirectory::SetOKButtonLabel(const QString& label) {
+  FOKButtonLabel = label;
+  setLabelText(QFileDialog::Accept, label);
+}
+
+void TTamskSelectDirectory::ShowSelectedPath(const QString& path) {
+  if (path.trimmed().isEmpty()) return;  // never "no folder" (nor the root by accident)
+  FSelectedPath = WithTrailingSlash(path);
+  setWindowTitle(QString::fromLatin1(kSelectedFolderCaption) + FSelectedPath);
+  emit OnPathChanged();
+}
+
+void TTamskSelectDirectory::HandleFolderChange(const QString& folder) {
+  FPeekFileName = folder.trimmed();
+  FFolderChangeHandled = true;
+  ShowSelectedPath(FPeekFileName);
+}
+
+void TTamskSelectDirectory::HandleSelectionChange(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) {
+    if (!FFolderChangeHandled) ShowSelectedPath(info.absoluteFilePath());
+  } else if (!path.isEmpty()) {
+    ShowSelectedPath(info.absolutePath());
+  }
+  FFolderChangeHandled = false;
+}

@@ -1,0 +1,471 @@
+// The frame of the main window: menu, top bar with the tab buttons, status
+// bars, timers, the controls shared by the pages, the tutorial callouts, and
+// the appearance steps (caption labels, splitters, font-size step, resize rules).
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/MainWindow.h"
+#include "ui/boxes/BoxesPage.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/CheckBoxHeader.h"
+
+namespace {
+
+QAction* MenuEntry(QMenu* menu, QAction*& member, const char* name, const QString& caption,
+                   bool checkable = false, const QString& hint = {}) {
+  member = Named(new QAction(caption, menu), name);
+  member->setCheckable(checkable);
+  if (!hint.isEmpty()) {
+    member->setStatusTip(hint);
+    member->setToolTip(hint);
+  }
+  menu->addAction(member);
+  return member;
+}
+
+QTimer* NewTimer(QObject* owner, QTimer*& member, const char* name, int interval) {
+  member = Named(new QTimer(owner), name);
+  member->setInterval(interval);
+  return member;
+}
+
+// Runs a step once from the event loop after any move or resize of the
+// widgets it watches.
+class TLayoutFollower : public QObject {
+ public:
+  TLayoutFollower(QObject* owner, std::function<void()> step) : QObject(owner), FStep(std::move(step)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show) && !FPending) {
+      FPending = true;
+      QTimer::singleShot(0, this, [this] {
+        FPending = false;
+        FStep();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FStep;
+  bool FPending = false;
+};
+
+}  // namespace
+
+#define MENU_ENTRY(menu, member, ...) MenuEntry(menu, member, #member, __VA_ARGS__)
+#define NEW_TIMER(member, interval) NewTimer(this, member, #member, interval)
+
+void TForm1::BuildControls() {
+  setObjectName(QStringLiteral("Form1"));
+  resize(1280, 800);
+  BuildTimers();
+  BuildMenu();
+
+  auto* client = Named(new QWidget(this), "pnlClient");
+  auto* v = VBox(client, 0, 0);
+  BuildTopBar(client);
+  v->addWidget(pnlTop);
+
+  NEW_CONTROL(ShadowPagecontrol, "ShadowPagecontrol", QTabWidget, client);
+  ShadowPagecontrol->setDocumentMode(true);
+  struct TPage { QWidget*& Member; const char* Name; const char* Caption; };
+  TPage pages[] = {{TAB0_Dates, "TAB0_Dates", "Dates"},     {TAB1_Loc, "TAB1_Loc", "Location"},
+                   {TAB2_Meta, "TAB2_Meta", "Meta"},         {TAB3_process, "TAB3_process", "Process"},
+                   {TAB4_Atom, "TAB4_Atom", "Atoms"},        {TAB5_Viewer, "TAB5_Viewer", "Viewer"},
+                   {TAB6_Stuff, "TAB6_Stuff", "Stuff"},      {TAB7_Stuff2, "TAB7_Stuff2", "Stuff2"},
+                   {TabSheet1, "TabSheet1", "TabSheet1"}};
+  for (auto& p : pages) {
+    p.Member = Named(new QWidget(ShadowPagecontrol), p.Name);
+    ShadowPagecontrol->addTab(p.Member, QString::fromLatin1(p.Caption));
+  }
+  v->addWidget(ShadowPagecontrol, 1);
+
+  BuildSharedControls();
+  BuildPageDates();
+  BuildPageLocations();
+  BuildPageMeta();
+  BuildPageProcess();
+  BuildPageAtoms();
+  BuildPageViewer();
+  SplitPreviewColumns();
+  BuildPageParking();
+  // The shared controls start on the dates page; the video window is parked.
+  MoveInto(sgMain, pnlFileStringgridHOLDER0);
+  MoveInto(sgGeneralInfo, pnlGenerelFineInfoHolder0);
+  MoveInto(pnlVideoControls, pnlVideoControlsHolder0);
+  MoveInto(vlcPlayer, pnlVideoHOLDER_PARK);
+
+  BuildStatusBars(client);
+  setCentralWidget(client);
+  BuildTutorialCallouts();
+  BuildDebugLogWindow();
+  BuildColumnOptionsWindow();
+  ConnectHandlers();
+  CollectOptionControls();
+}
+
+TStringGrid* TForm1::NewGrid(const char* name, QWidget* parent) {
+  auto* g = Named(new TStringGrid(parent), name);
+  return g;
+}
+
+QSplitter* TForm1::NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right) {
+  auto* l = VBox(page, 0, 0);
+  auto* s = Named(new QSplitter(Qt::Horizontal, page), name);
+  s->addWidget(left);
+  s->addWidget(right);
+  s->setStretchFactor(0, 0);
+  s->setStretchFactor(1, 1);
+  // The left column as wide as the processing page allows at the first
+  // size (1280 px): the other pages then show their grids whole.
+  s->setSizes({310, 970});
+  s->setChildrenCollapsible(false);
+  l->addWidget(s);
+  return s;
+}
+
+void TForm1::BuildMenu() {
+  NEW_CONTROL(MainMenu1, "MainMenu1", QMenuBar, this);
+  setMenuBar(MainMenu1);
+
+  QMenu* file = Named(MainMenu1->addMenu(QStringLiteral("File")), "miFile");
+  MENU_ENTRY(file, MenuItem8, QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  file->addSeparator();
+  MENU_ENTRY(file, MenuItem2, QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
+      ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+
+  QMenu* edit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "miEdit");
+  MENU_ENTRY(edit, miCopyTreeView, QStringLiteral("Copy Treeview to Clipboard"));
+  actCopyTreeview = miCopyTreeView;
+
+  QMenu* view = Named(MainMenu1->addMenu(QStringLiteral("View")), "miView");
+  MENU_ENTRY(view, miViewDebugLog, QStringLiteral("View Debug Log"), true);
+  MENU_ENTRY(view, MenuItem1, QStringLiteral("Column visibilities"))->setVisible(false);
+  actShowColumnOptions = MenuItem1;
+  view->addSeparator();
+  MENU_ENTRY(view, optmiDatesSeparators, QStringLiteral("Separators in date/time"), true);
+  MENU_ENTRY(view, optmiNonPrintAsHex, QStringLiteral("Non-printing string as HEX"), true,
+             QStringLiteral("Changes display of strings/data whit non-printing characters in them.."));
+  QMenu* grey = Named(view->addMenu(QStringLiteral("Grey-out non-focus text")), "optmiGreyOutNonFocus");
+  optmiGreyOutNonFocus = grey->menuAction();
+  optmiGreyOutNonFocus->setCheckable(true);  // checked unless level 0 is chosen
+  GreyOutGroup = Named(new QActionGroup(this), "GreyOutGroup");
+  GreyOutGroup->setExclusive(true);
+  for (QAction* a : {MENU_ENTRY(grey, optmiGreyOutLevel0, QStringLiteral("Black, no grey-out"), true),
+                     MENU_ENTRY(grey, optmiGreyOutLevel1, QStringLiteral("Grey"), true),
+                     MENU_ENTRY(grey, optmiGreyOutLevel2, QStringLiteral("Light grey"), true),
+                     MENU_ENTRY(grey, optmiGreyOutLevel3, QStringLiteral("Ultra light gray"), true)})
+    GreyOutGroup->addAction(a);
+  view->addSeparator();
+  MENU_ENTRY(view, optmiNeverShowVideoPreview, QStringLiteral("Never show video preview"), true);
+  MENU_ENTRY(view, optmiAutoAdjustPreviewHeight, QStringLiteral("Auto adjust preview height"), true,
+             QStringLiteral("Default unchecked. Can cause 'jumping' of panels below preview. Can be handy for "
+                            "vertical video/portrait photos."));
+  MENU_ENTRY(view, optmiShowDeltaTPresetBox, QStringLiteral("Show DeltaT preset box"), true,
+             QStringLiteral("Shows DeltaT preset box. I wonder about practical use cases..."));
+
+  QMenu* options = Named(MainMenu1->addMenu(QStringLiteral("Options")), "miOptions");
+  MENU_ENTRY(options, optmi30minOffsetStep, QStringLiteral("30-min Offset step (else 60)"), true,
+             QStringLiteral("Step-size when setting timezone offset."));
+  MENU_ENTRY(options, optmiDontLookForVLC, QStringLiteral("Don't search VLC at startup"), true);
+
+  QMenu* help = Named(MainMenu1->addMenu(QStringLiteral("Help")), "miHelp");
+  MENU_ENTRY(help, miAbout, QStringLiteral("About"));
+  MENU_ENTRY(help, optmiTutorial1Show, QStringLiteral("Tutorial 1 callouts"), true)->setChecked(true);
+}
+
+void TForm1::BuildTopBar(QWidget* parent) {
+  NEW_CONTROL(pnlTop, "pnlTop", TPanel, parent);
+  pnlTop->SetGradient(QColor(0xF4, 0xF6, 0xF8), QColor(0xD8, 0xDE, 0xE6));
+  pnlTop->setFixedHeight(58);
+  auto* h = HBox(pnlTop, 2, 2);
+
+  NEW_CONTROL(pnlTopLeftFill, "pnlTopLeftFill", TPanel, pnlTop);
+  pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
+  auto* fill = HBox(pnlTopLeftFill, 4, 4);
+  NEW_CONTROL(pnlMemoWarning, "pnlMemoWarning", TPanel, pnlTopLeftFill);
+  pnlMemoWarning->setFrameShape(QFrame::StyledPanel);
+  auto* mw = HBox(pnlMemoWarning, 2, 4);
+  NEW_CONTROL(Shape1, "Shape1", TShape, pnlMemoWarning);
+  NEW_CONTROL(memWarning, "memWarning", QPlainTextEdit, pnlMemoWarning);
+  memWarning->setReadOnly(true);
+  memWarning->setFrameShape(QFrame::NoFrame);
+  memWarning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memWarning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mw->addWidget(Shape1, 0, Qt::AlignTop);
+  mw->addWidget(memWarning, 1);
+  fill->addWidget(pnlMemoWarning, 1);
+  pnlMemoWarning->hide();
+  Shape1->hide();
+  h->addWidget(pnlTopLeftFill);
+
+  struct TTab { QToolButton*& Member; const char* Name; const char* Caption; int Tag; QStyle::StandardPixmap Icon; };
+  TTab tabs[] = {{TabButton0, "TabButton0", "Date", 0, QStyle::SP_FileDialogDetailedView},
+                 {TabButton1, "TabButton1", "Location", 1, QStyle::SP_DriveNetIcon},
+                 {TabButton2, "TabButton2", "Meta data", 2, QStyle::SP_FileDialogInfoView},
+                 {TabButton3, "TabButton3", "Pre-Process", 3, QStyle::SP_DialogSaveButton},
+                 {TabButton4, "TabButton4", "Atoms", 4, QStyle::SP_DirIcon},
+                 {TabButton5, "TabButton5", "Viewer", 5, QStyle::SP_MediaPlay},
+                 {btnHiddenStuff1, "btnHiddenStuff1", "Stuff", 6, QStyle::SP_FileIcon},
+                 {btnHiddenStuff2, "btnHiddenStuff2", "Stuff2", 7, QStyle::SP_FileIcon}};
+  for (auto& t : tabs) {
+    t.Member = Named(new QToolButton(pnlTop), t.Name);
+    SpeedButton(t.Member, QString::fromLatin1(t.Caption));
+    t.Member->setIcon(style()->standardIcon(t.Icon));
+    t.Member->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    t.Member->setCheckable(true);
+    t.Member->setProperty("tag", t.Tag);
+    t.Member->setMinimumWidth(76);
+    h->addWidget(t.Member);
+  }
+  h->addStretch(1);
+  NEW_CONTROL(SpeedButton9, "SpeedButton9", QToolButton, pnlTop);
+  SpeedButton(SpeedButton9, QStringLiteral("Special Options"));
+  h->addWidget(SpeedButton9);
+  auto* fontLabel = Named(new QLabel(QStringLiteral("Font size"), pnlTop), "lblFontSize");
+  h->addWidget(fontLabel);
+  NEW_CONTROL(SpinEdit1, "SpinEdit1", QSpinBox, pnlTop);
+  SpinEdit1->setRange(-1, 3);
+  SpinEdit1->setValue(0);
+  h->addWidget(SpinEdit1);
+}
+
+void TForm1::BuildStatusBars(QWidget* parent) {
+  auto* bottom = Named(new QWidget(parent), "pnlBottom");
+  auto* v = VBox(bottom, 0, 0);
+  NEW_CONTROL(StatusBar2, "StatusBar2", QStatusBar, bottom);
+  StatusBar2->setSizeGripEnabled(false);
+  NEW_CONTROL(Shape2, "Shape2", TShape, StatusBar2);
+  Shape2->hide();
+  NEW_CONTROL(StatusBar2Panel0, "StatusBar2Panel0", QLabel, StatusBar2);
+  StatusBar2->addWidget(Shape2);
+  StatusBar2->addWidget(StatusBar2Panel0, 1);
+  v->addWidget(StatusBar2);
+  parent->layout()->addWidget(bottom);
+
+  NEW_CONTROL(StatusBar1, "StatusBar1", QStatusBar, this);
+  setStatusBar(StatusBar1);
+  NEW_CONTROL(StatusBar1Panel0, "StatusBar1Panel0", QLabel, StatusBar1);
+  NEW_CONTROL(StatusBar1Panel1, "StatusBar1Panel1", QLabel, StatusBar1);
+  NEW_CONTROL(StatusBar1Panel2, "StatusBar1Panel2", QLabel, StatusBar1);
+  StatusBar1Panel0->setMinimumWidth(90);
+  StatusBar1Panel1->setMinimumWidth(90);
+  StatusBar1->addWidget(StatusBar1Panel0);
+  StatusBar1->addWidget(StatusBar1Panel1);
+  StatusBar1->addWidget(StatusBar1Panel2, 1);
+  NEW_CONTROL(ProgressBar1, "ProgressBar1", QProgressBar, StatusBar1);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setMaximumWidth(240);
+  StatusBar1->addPermanentWidget(ProgressBar1);
+}
+
+void TForm1::BuildTimers() {
+  NEW_TIMER(wrnDurationTimer, 4200);
+  NEW_TIMER(wrnIntervalTimer, 300);
+  NEW_TIMER(tmrMenuHintFader, 20);
+  NEW_TIMER(TimerShowInitialDialog, 300);
+  NEW_TIMER(ttCheckDeletedFiles, 300);
+  NEW_TIMER(ttCheckDeletedFilesTargetFolder, 400);
+  NEW_TIMER(tmrVideoDelay, 200);
+  tmrVideoDelay->setSingleShot(true);
+  NEW_TIMER(tmrOpenProcessedFilesTimer, 1000);
+  NEW_TIMER(tmrDelayedPresetListPosition, 100);
+}
+
+void TForm1::BuildSharedControls() {
+  // The main grid, the general information, the video window and its bar
+  // belong to no page: ArrangeTabPanels moves them to the page shown.
+  sgMain = NewGrid("sgMain", this);
+  sgGeneralInfo = NewGrid("sgGeneralInfo", this);
+  sgGeneralInfo->SetColCount(2);
+  sgGeneralInfo->SetRowCount(1);
+  sgGeneralInfo->SetCells(0, 0, QStringLiteral("Item"));
+  sgGeneralInfo->SetCells(1, 0, QStringLiteral("Value"));
+
+  NEW_CONTROL(vlcPlayer, "vlcPlayer", QWidget, this);
+  vlcPlayer->setAutoFillBackground(true);
+  QPalette p = vlcPlayer->palette();
+  p.setColor(QPalette::Window, Qt::black);
+  vlcPlayer->setPalette(p);
+
+  NEW_CONTROL(pnlVideoControls, "pnlVideoControls", TPanel, this);
+  pnlVideoControls->setFixedHeight(34);
+  auto* h = HBox(pnlVideoControls, 2, 2);
+  struct TBtn { QToolButton*& Member; const char* Name; QStyle::StandardPixmap Icon; const char* Hint; };
+  TBtn buttons[] = {{btnSkipToStart, "btnSkipToStart", QStyle::SP_MediaSkipBackward, "To start"},
+                    {bntFastBackward, "bntFastBackward", QStyle::SP_MediaSeekBackward, "Back"},
+                    {btnPlayPause, "btnPlayPause", QStyle::SP_MediaPlay, "Play/Pause"},
+                    {btnStop, "btnStop", QStyle::SP_MediaStop, "Stop"},
+                    {btnFastForward, "btnFastForward", QStyle::SP_MediaSeekForward, "Forward"},
+                    {btnRepeat, "btnRepeat", QStyle::SP_BrowserReload, "Repeat"}};
+  for (auto& b : buttons) {
+    b.Member = Named(new QToolButton(pnlVideoControls), b.Name);
+    b.Member->setIcon(style()->standardIcon(b.Icon));
+    b.Member->setAutoRaise(true);
+    b.Member->setToolTip(QString::fromLatin1(b.Hint));
+    h->addWidget(b.Member);
+  }
+  btnRepeat->setCheckable(true);
+  NEW_CONTROL(trkPosition2, "trkPosition2", QSlider, Qt::Horizontal, pnlVideoControls);
+  h->addWidget(trkPosition2, 1);
+  NEW_CONTROL(rpbVolume, "rpbVolume", QDial, pnlVideoControls);
+  rpbVolume->setRange(0, 100);
+  rpbVolume->setValue(10);
+  rpbVolume->setFixedSize(30, 30);
+  rpbVolume->setToolTip(QStringLiteral("Volume"));
+  h->addWidget(rpbVolume);
+}
+
+void TForm1::BuildTutorialCallouts() {
+  struct TCallout { TPanel*& Member; const char* Name; const char* Text; };
+  TCallout callouts[] = {{tutHint1, "tutHint1", "1. Open files here"},
+                         {tutHint2, "tutHint2", "2. Select source time with checkbox"},
+                         {tutHint3, "tutHint3", "3. Change time here"},
+                         {tutHint4, "tutHint4", "4. Go here to pre-process"},
+                         {tutHint5, "tutHint5", "5. Select folder for processed files."},
+                         {tutHint6, "tutHint6", "6. Start processing"}};
+  for (auto& c : callouts) {
+    c.Member = Named(new TPanel(this), c.Name);
+    c.Member->SetColor(QColor(0xFF, 0xE0, 0x80));
+    c.Member->setFrameShape(QFrame::Box);
+    auto* l = HBox(c.Member, 4, 0);
+    l->setContentsMargins(4, 1, 4, 1);  // as low as a menu title, to stand in the menu bar
+    auto* label = Named(new QLabel(QString::fromLatin1(c.Text), c.Member),
+                        (std::string(c.Name) + "Label").c_str());
+    l->addWidget(label);
+    c.Member->adjustSize();
+    c.Member->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c.Member->hide();
+  }
+  // The callouts follow their anchors: a move or resize of the window or of
+  // a control they stand beside places them again (once, from the event loop).
+  auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
+                                                    TabButton3, btnSelectTargetFolder, btnGoProcess})
+    w->installEventFilter(follower);
+}
+
+void TForm1::StyleCaptionLabels() {
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (!label->objectName().contains(QStringLiteral("caplabel"), Qt::CaseInsensitive)) continue;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0xFF, 0xFB, 0xF0));  // $F0FBFF as blue-green-red
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setPointSize(FBaseFontSize);
+    label->setFont(f);
+    label->adjustSize();
+  }
+}
+
+void TForm1::StyleSplitters() {
+  // Normal: the menu colour; hot (under the mouse): the gradient colour of an
+  // active caption, here the highlight colour. Five pixels thick.
+  const QString sheet = QStringLiteral(
+      "QSplitter::handle { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 palette(window), "
+      "stop:1 palette(window)); }"
+      "QSplitter::handle:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+      "stop:0 palette(highlight), stop:1 palette(highlight)); }");
+  for (QSplitter* s : findChildren<QSplitter*>()) {
+    s->setHandleWidth(5);
+    s->setStyleSheet(sheet);
+  }
+}
+
+void TForm1::SpinEdit1Change() {
+  const int d = SpinEdit1->value() + FBaseFontSize;
+  for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtSpinTimeZone, lblDeltaTOffset, lblDeltaT}) {
+    QFont f = w->font();
+    f.setPointSize(d);
+    w->setFont(f);
+  }
+  ApplyGridFontSize(d);
+  if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
+  if (FTimeSourceHeader) FTimeSourceHeader->Update();
+  if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+  // The value-interpretation grid is sized by the hex view's part.
+}
+
+void TForm1::ApplyGridFontSize(int pointSize) {
+  for (TStringGrid* g : findChildren<TStringGrid*>()) {
+    QFont f = g->font();
+    f.setPointSize(pointSize);
+    g->setFont(f);
+    g->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
+    QFont title = f;
+    title.setPointSize(std::max(1, pointSize - 1));
+    g->horizontalHeader()->setFont(title);
+  }
+  RefreshCurrentTab();
+}
+
+void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
+  const int w = sender->width();
+  pnlTopLeftFill->setFixedWidth(w + 8);
+  QSplitter* splitters[] = {SplitterT0, SplitterT1, SplitterT2, SplitterT3, SplitterT4, SplitterT5};
+  TPanel* lefts[] = {pnlLeftT0, pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5};
+  for (int i = 0; i < 6; ++i) {
+    if (lefts[i] == sender || !splitters[i]) continue;
+    QList<int> sizes = splitters[i]->sizes();
+    if (sizes.size() < 2 || sizes[0] == w) continue;
+    const int total = sizes[0] + sizes[1];
+    if (total <= 0) continue;
+    sizes[1] = std::max(0, total - w);
+    sizes[0] = w;
+    QSignalBlocker block(splitters[i]);
+    splitters[i]->setSizes(sizes);
+  }
+  TPanel* videos[] = {pnlVideoHOLDER0, pnlVideoHOLDER1, pnlVideoHOLDER2, pnlVideoHOLDER3, pnlVideoHOLDER4};
+  // Every left column is as high as the pages; a hidden page's column keeps
+  // the height of its last layout, so the one just resized gives the height.
+  // The preview never gets less than its minimum.
+  for (int i = 0; i < 5; ++i)
+    videos[i]->setMaximumHeight(std::max(videos[i]->minimumHeight(), 2 * sender->height() / 3));
+  pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - pnlVideoControls->height()));
+}
+
+void TForm1::pnlRightT2_FillMetaResize() {
+  // The metadata page is split into halves both ways.
+  const int h = Splitter4->height() - Splitter4->handleWidth();
+  if (h > 0) {
+    QSignalBlocker block(Splitter4);
+    Splitter4->setSizes({h / 2 + h % 2, h / 2});
+  }
+  for (QSplitter* s : {Splitter3, Splitter3b}) {
+    const int w = s->width() - s->handleWidth();
+    if (w <= 0) continue;
+    QSignalBlocker block(s);
+    s->setSizes({w / 2 + w % 2, w / 2});
+  }
+}
+
+void TForm1::lblDeltaTOffsetResize() {}

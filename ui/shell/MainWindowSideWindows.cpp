@@ -1,0 +1,11 @@
+// The side windows the main window opens: splash, About and disclaimer.
+#include "ui/shell/About.h"
+#include "ui/shell/Splash.h"
+#include "ui/MainWindow.h"
+#include "ui/shell/DisclaimerWindow.h"
+
+void TForm1::DoShowSplash() { ShowSplash(this, SplashMilliseconds, 1.0); }
+
+void TForm1::DoShowDisclaimer() { ShowDisclaimer(this, FVersionText, optDisclaimerAgreed); }
+
+void TForm1::miAboutClick() { ShowAbout(this, 1.0, 300, FVersionText, FConfigFolder); }

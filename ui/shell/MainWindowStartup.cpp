@@ -1,0 +1,290 @@
+// The life of the main window: creation, first show, close and destruction,
+// the choice of the configuration folder, and the wiring of the handlers.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QBoxLayout>
+#include <QDial>
+#include <QDialog>
+#include <QPushButton>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "model/CustomUtils.h"
+#include "model/MediaFile.h"
+#include "ui/shell/Dialogs.h"
+#include "ui/shell/IniSettings.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/MainWindow.h"
+#include "ui/shell/MainWindowFolders.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/shell/MenuHintWindow.h"
+#include "ui/widgets/CheckBoxHeader.h"
+
+#ifndef VELTRANO_VERSION_TEXT
+#define VELTRANO_VERSION_TEXT "0.1.0.0"
+#endif
+
+namespace {
+
+QString WithSlash(const QString& folder) {
+  if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
+  return folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString TForm1::FindConfigFolder(const QString& programFolder, const QString& appConfigFolder) {
+  if (IsFolderWritable(programFolder)) return WithSlash(programFolder);
+  if (!appConfigFolder.isEmpty() && QDir().mkpath(appConfigFolder) && IsFolderWritable(appConfigFolder))
+    return WithSlash(appConfigFolder);
+  return QString();
+}
+
+void TForm1::ChooseConfigFolder() {
+  FConfigFolder.clear();
+  QString given = FConfigFolderGiven;
+  if (given.isEmpty()) given = qEnvironmentVariable("VELTRANO_CONFIG_DIR");
+  if (!given.isEmpty()) {
+    if (QDir().mkpath(given) && IsFolderWritable(given)) FConfigFolder = WithSlash(QDir(given).absolutePath());
+  } else {
+    FConfigFolder = FindConfigFolder(QCoreApplication::applicationDirPath(),
+                                     QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+  }
+  if (FConfigFolder.isEmpty())
+    ShowMessageLine(QStringLiteral("I cannot find a place to store settings..."), 0, true);
+}
+
+void TForm1::RequestTerminate() {
+  // Queued, so that a request made before the event loop runs still ends it.
+  FTerminateRequested = true;
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TForm1::FormCreate() {
+  qApp->installEventFilter(this);  // key preview (menu hints are wired in ConnectHandlers)
+  FVersionText = QStringLiteral("Veltrano " VELTRANO_VERSION_TEXT);
+  const QFont f = font();
+  FBaseFontSize = f.pointSize() > 0 ? f.pointSize() : qRound(f.pixelSize() * 72.0 / std::max(1, logicalDpiY()));
+  StyleCaptionLabels();
+  StyleSplitters();
+  setWindowTitle(FVersionText);
+  ChooseConfigFolder();
+  // Mend: without a configuration folder no layout file is read or written.
+  FLayoutFileName = FConfigFolder.isEmpty() ? QString() : FConfigFolder + QStringLiteral("WINLAYOUT.INI");
+
+  LoadGeotagPresets();
+  PrepareGeotagPresetList();
+  LoadNikonTags();
+  LoadMetadataKeys();
+  LoadDeltaTPresets();
+  LoadMainGridColumns();
+
+  FGridConfigurator = std::make_unique<TMainGridConfigurator>();
+  FGridConfigurator->ConfigGrid = sgMainGridConfig;
+  FGridConfigurator->BindToGrid(*sgMain);
+
+  MoveInto(sgDeltaTPresetList, Panel10);
+  FFirstPreview = true;
+  FOffsetStepMinutes = 60;
+  FFileList = std::make_unique<TMP4List>();
+  ShadowPagecontrol->tabBar()->hide();
+  FSettingsFileName = GetSettingsFileName(*this);
+
+  FColumnOptions.clear();
+  FColumnOptions.resize(10);
+  for (int view = 0; view <= 8; ++view)
+    for (int column = 0; column < sgMain->ColCount(); ++column) {
+      auto option = std::make_unique<TColumnOption>();
+      FGridConfigurator->ReadColumnOption(view, column, *option);
+      FColumnOptions[static_cast<std::size_t>(view)].Add(std::move(option));
+    }
+
+  FTimeSourceHeader = new TCheckBoxHeader(this);  // owned by the window
+  FTimeSourceHeader->SetPanel(pnlSGCheckBoxes1);
+  FTimeSourceHeader->SetGrid(sgMain);
+  FGeotagSourceHeader = new TCheckBoxHeader(this);
+  FGeotagSourceHeader->SetPanel(pnlSGCheckBoxes2);
+  FGeotagSourceHeader->SetGrid(sgMain);
+  FGeotagSourceHeader->RequiredShiftState = Qt::ControlModifier;
+  connect(FGeotagSourceHeader, &TCheckBoxHeader::Changed, this, &TForm1::OnGeotagCheckBoxHeaderChange);
+
+  pnlFilesT1->setFixedHeight(35);
+  SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
+  LoadSettings(*this, FSettingsFileName);
+  btnHiddenStuff1->hide();
+  btnHiddenStuff2->hide();
+  SpeedButton9->hide();
+  QCoreApplication::processEvents();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShownOnce) return;
+  FShownOnce = true;
+  RestoreLayout();
+  FitWindowIntoScreen(*this);  // a stored or default size larger than the screen
+  // The first show's work runs from the event loop, with the window on screen.
+  QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+}
+
+void TForm1::FormShow() {
+  FitWindowIntoScreen(*this);  // again, now that the frame's size is known
+  if (FMenuHintWindow) FMenuHintWindow->AttachToMainWindow(this);
+  LoadSettings(*this, FSettingsFileName);
+  optmiGreyOutLevel1->trigger();
+  DoShowSplash();
+  CreateVideoPlayer();  // sets FVlcAvailable; a missing libVLC is told once here
+  btnShowDeltaTPresetList->setChecked(false);
+  const int noted = CurrentPage();
+  ShowTab(5);
+  ShowTab(noted);
+  ApplyNeverShowPreview();
+  ttCheckDeletedFiles->start();
+  ttCheckDeletedFilesTargetFolder->start();
+  BuildMetaKeyCombos();  // a faulty key table ends the program here
+  if (!optDisclaimerAgreed && !FTerminateRequested) {
+    DoShowDisclaimer();
+    if (!optDisclaimerAgreed) {
+      Dialogs::ShowMessage(this, QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
+      RequestTerminate();
+    }
+  }
+  TimerShowInitialDialog->start();
+  PlaceTutorialCallouts();
+  SpinEdit1Change();
+  for (QPlainTextEdit* memo : {memDisabledGoButtonInfo1, memDisabledGoButtonInfo2}) {
+    // The text in the memo's own background darkened by 20 percent.
+    QPalette p = memo->palette();
+    const QColor base = p.color(QPalette::Base);
+    const TColor dark = DarkenColor(TColor(base.red()) | TColor(base.green()) << 8 | TColor(base.blue()) << 16, 20);
+    p.setColor(QPalette::Text, QColor(int(dark & 0xFF), int(dark >> 8 & 0xFF), int(dark >> 16 & 0xFF)));
+    memo->setPalette(p);
+  }
+  pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked());
+  FFormShowDone = true;
+}
+
+void TForm1::TimerShowInitialDialogTimer() {
+  TimerShowInitialDialog->stop();
+  if (optmiTutorial1Show->isChecked())
+    Dialogs::ShowInformation(this, QStringLiteral("About tutorial callouts"),
+                             QStringLiteral("Current mode is showing tutorial tips.\n\rYou can switch this of "
+                                            "under the Help menu item."));
+}
+
+bool TForm1::FormCloseQuery() {
+  if (!FBusyProcessing) return true;
+  InfoDialog(QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."), false);
+  return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TForm1::FormClose() {
+  cyFlyingDebugLog->close();
+  StoreLayout();
+}
+
+void TForm1::FormDestroy() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  StopVideoPlayerAtShutdown();
+  const bool saved = !FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
+                     SaveSettings(*this, FSettingsFileName);
+  if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);
+  FColumnOptions.clear();
+  emit FileListChanged();  // the views over the files' boxes let go before the files go
+  FCurrentFile = nullptr;
+  FFileList.reset();
+  FGridConfigurator.reset();
+  delete FTimeSourceHeader;
+  FTimeSourceHeader = nullptr;
+  delete FGeotagSourceHeader;
+  FGeotagSourceHeader = nullptr;
+  qApp->removeEventFilter(this);
+}
+
+void TForm1::RestoreLayout() { ReadWindowLayout(*this, FLayoutFileName); }
+
+void TForm1::StoreLayout() {
+  if (!FLayoutFileName.isEmpty() && !WriteWindowLayout(*this, FLayoutFileName))
+    ShowMessageLine(QStringLiteral("Could not write ") + FLayoutFileName, 0, true);
+}
+
+void TForm1::optmi30minOffsetStepClick() { FOffsetStepMinutes = optmi30minOffsetStep->isChecked() ? 30 : 60; }
+
+void TForm1::SpeedButton7Click() {
+  // The special options shown in a modal window; they go back to the parking page after.
+  QWidget* home = pnlSpecialOptions->parentWidget();
+  QLayout* homeLayout = home ? home->layout() : nullptr;
+  const int at = homeLayout ? homeLayout->indexOf(pnlSpecialOptions) : -1;
+  cySpecialOptionsModal->layout()->addWidget(pnlSpecialOptions);
+  pnlSpecialOptions->show();
+  Dialogs::ExecModal(*cySpecialOptionsModal);
+  if (auto* box = qobject_cast<QBoxLayout*>(homeLayout)) {
+    pnlSpecialOptions->setParent(home);
+    box->insertWidget(std::max(0, at), pnlSpecialOptions);
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  ConnectProcessingHandlers();
+  ConnectLocationHandlers();
+  connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
+  connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
+  connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);
+  connect(TimerShowInitialDialog, &QTimer::timeout, this, &TForm1::TimerShowInitialDialogTimer);
+
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
+                         btnHiddenStuff2})
+    connect(b, &QToolButton::clicked, this, [this, b] { MainTABButtonClick(b->property("tag").toInt()); });
+  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
+  connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+
+  connect(MenuItem2, &QAction::triggered, this, &QWidget::close);
+  connect(miViewDebugLog, &QAction::triggered, this, &TForm1::actViewDebugLogExecute);
+  connect(btnDebugLogClear, &QPushButton::clicked, this, &TForm1::btnDebugLogClearClick);
+  connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
+  connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
+  connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
+  connect(btnExternaliseItemlist, &QToolButton::clicked, this, &TForm1::btnExternaliseItemlistClick);
+  ConnectMetadataHandlers();
+  connect(SGTags, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
+
+  for (TPanel* p : {pnlLeftT0, pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5})
+    connect(p, &TPanel::Resized, this, [this, p] {
+      if (p->isVisible()) SetFillPanelWidthEqualToLeft(p);
+    });
+  connect(pnlRightT2_FillMeta, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
+  connect(pnlRightT2_FillEXIF, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
+
+  // Menu hints: the hint (status tip) of the highlighted entry; a command fades it out.
+  for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
+    connect(menu, &QMenu::hovered, this, [this](QAction* a) {
+      if (!a->isSeparator()) ShowMenuHint(a->statusTip());
+    });
+    connect(menu, &QMenu::triggered, this, [this](QAction*) { ShowMenuHint(QString()); });
+    // A menu closed without a command (Esc, a click beside it) takes its hint along.
+    connect(menu, &QMenu::aboutToHide, this, [this] { ShowMenuHint(QString()); });
+  }
+}

@@ -1,0 +1,224 @@
+// Switching pages, moving the shared controls to the page shown, the column
+// view of each page and the tutorial callouts.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ui/shell/Dialogs.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/MainWindow.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/shell/MenuHintWindow.h"
+#include "ui/boxes/BoxesPage.h"
+#include "ui/viewer/VideoPreview.h"
+#include "model/MediaFile.h"
+
+int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
+
+void TForm1::MoveInto(QWidget* control, QWidget* holder) {
+  if (!control || !holder || control->parentWidget() == holder) return;
+  control->setParent(holder);
+  if (QLayout* l = holder->layout()) l->addWidget(control);
+  control->show();
+}
+
+void TForm1::ShowTab(int index) {
+  if (index < 0 || index >= ShadowPagecontrol->count()) return;
+  if (ShadowPagecontrol->currentIndex() != index) {
+    ShadowPagecontrol->setCurrentIndex(index);
+    ArrangeTabPanels(index);
+    HighlightTabButton(index);
+  }
+  PlaceTutorialCallouts();
+  FillFileGrids();
+  if (index == 2) FillMetadataTab();
+  if (index == 4) {
+    FBoxesPage->ShowAtomTab(FCurrentFile);
+    FBoxesPage->SizeInterpretationGrid();
+  }
+  if (index == 3) PrepareProcessList();
+  RefreshPreviewForTab(index);  // preview controls and size, general information
+  QCoreApplication::processEvents();
+}
+
+void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
+
+// The one path every view follows when the current file changes (a click,
+// a load, a removal, a sort): the page's own views, then the views shown
+// on every page (general information, player controls, preview size).
+void TForm1::RefreshFileViews() {
+  const int page = CurrentPage();
+  if (page == 2) FillMetadataTab();
+  if (page == 4) FBoxesPage->ShowAtomTab(FCurrentFile);
+  // The processing tab's photo view shows photos only; a video (or no file)
+  // leaves the preview to the player.
+  if (!FCurrentFile || FCurrentFile->IsMP4) {
+    ClearPhotoView();
+    Image2->hide();
+  }
+  if (!FCurrentFile) FVideoPreview->ClearPicture();
+  RefreshPreviewForTab(page);
+  emit CurrentFileChanged(FCurrentFile);
+}
+
+void TForm1::ArrangeTabPanels(int index) {
+  struct THolders { TPanel* Controls; TPanel* Grid; TPanel* Info; TPanel* Video; };
+  const THolders holders[] = {
+      {pnlVideoControlsHolder0, pnlFileStringgridHOLDER0, pnlGenerelFineInfoHolder0, pnlVideoHOLDER0},
+      {pnlVideoControlsHolder1, pnlFileStringgridHOLDER1, pnlGenerelFineInfoHolder1, pnlVideoHOLDER1},
+      {pnlVideoControlsHolder2, pnlFileStringgridHOLDER2, pnlGenerelFineInfoHolder2, pnlVideoHOLDER2},
+      {pnlVideoControlsHolder3, nullptr, pnlGenerelFineInfoHolder3, pnlVideoHOLDER3},
+      {pnlVideoControlsHolder4, pnlFileStringgridHOLDER4, pnlGenerelFineInfoHolder4, pnlVideoHOLDER4},
+      {pnlVideoControlsHolder5, pnlFileStringgridHOLDER5, pnlGenerelFineInfoHolder5, pnlVideoHOLDER5},
+      {nullptr, pnlFileStringgridHOLDER6, nullptr, nullptr}};
+  if (index >= 0 && index < static_cast<int>(std::size(holders))) {
+    const THolders& h = holders[index];
+    MoveInto(pnlVideoControls, h.Controls);
+    MoveInto(sgMain, h.Grid);
+    MoveInto(sgGeneralInfo, h.Info);
+    if (h.Video) PlacePlayerInHolder(h.Video);
+  }
+  if (index == 0 || index == 1) {
+    if (FTimeSourceHeader) FTimeSourceHeader->Update();
+    if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+  }
+  SetCarrentColumnVisibilities(index);
+}
+
+void TForm1::HighlightTabButton(int index) {
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
+                         btnHiddenStuff2})
+    b->setChecked(b->property("tag").toInt() == index);
+}
+
+void TForm1::MainTABButtonClick(int tag) { ShowTab(tag); }
+
+void TForm1::optmiTutorial1ShowClick() { PlaceTutorialCallouts(); }
+
+namespace {
+
+// The places of the visible controls under root, in top's coordinates; the
+// skipped widgets and their children are left out.
+void CollectControls(const QWidget* root, const QWidget* top, const std::vector<const QWidget*>& skipped,
+                     std::vector<QRect>& out) {
+  for (QObject* o : root->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || !w->isVisible()) continue;
+    if (std::find(skipped.begin(), skipped.end(), w) != skipped.end()) continue;
+    if (IsWorkingControl(w))
+      out.push_back(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+    else
+      CollectControls(w, top, skipped, out);
+  }
+}
+
+}  // namespace
+
+void TForm1::PlaceTutorialCallouts() {
+  TPanel* callouts[] = {tutHint1, tutHint2, tutHint3, tutHint4, tutHint5, tutHint6};
+  const bool on = optmiTutorial1Show->isChecked();
+  for (TPanel* c : callouts) c->setVisible(on);
+  if (!on) return;
+  const int page = CurrentPage();
+  tutHint2->setVisible(page == 0);
+  tutHint3->setVisible(page == 0);
+  tutHint5->setVisible(page == 3);
+  tutHint6->setVisible(page == 3);
+
+  // The processing page's target row makes room for callouts 5 and 6
+  // beside their buttons; the row is laid out before they are placed.
+  QWidget* room5 = findChild<QWidget*>(QStringLiteral("pnlTutHint5Place"));
+  QWidget* room6 = findChild<QWidget*>(QStringLiteral("pnlTutHint6Place"));
+  for (auto [room, c] : {std::pair{room5, tutHint5}, std::pair{room6, tutHint6}}) {
+    if (!room) continue;
+    room->setFixedSize(c->size());
+    room->setVisible(c->isVisible());
+  }
+  if (room5 && room5->parentWidget() && room5->parentWidget()->layout()) room5->parentWidget()->layout()->activate();
+
+  // What the callouts must not cover: every visible control and the menu
+  // titles. Each callout takes the first of its places that is free and
+  // inside the window; when none is, the first.
+  std::vector<const QWidget*> skipped(std::begin(callouts), std::end(callouts));
+  if (FMenuHintWindow) skipped.push_back(FMenuHintWindow);
+  std::vector<QRect> taken;
+  CollectControls(this, this, skipped, taken);
+  const QPoint bar = MainMenu1->mapTo(this, QPoint(0, 0));
+  QRect titles;
+  for (QAction* a : MainMenu1->actions())
+    if (a->isVisible()) {
+      const QRect r = MainMenu1->actionGeometry(a).translated(bar);
+      taken.push_back(r);
+      titles |= r;
+    }
+  auto at = [this](QWidget* anchor) { return QRect(anchor->mapTo(this, QPoint(0, 0)), anchor->size()); };
+  auto place = [&](TPanel* c, std::initializer_list<QPoint> places) {
+    if (!c->isVisible()) return;
+    QPoint chosen = *places.begin();
+    for (const QPoint& p : places) {
+      const QRect r(p, c->size());
+      if (rect().contains(r) &&
+          std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(r); })) {
+        chosen = p;
+        break;
+      }
+    }
+    c->move(chosen);
+    taken.push_back(QRect(chosen, c->size()));
+  };
+  auto inBar = [&](TPanel* c, int x) {
+    return QPoint(x, std::max(bar.y(), bar.y() + (MainMenu1->height() - c->height()) / 2));
+  };
+
+  const QRect top = at(pnlTop);
+  place(tutHint1, {inBar(tutHint1, titles.right() + 12), QPoint(top.x(), top.y() + 5)});
+  const QRect cb = at(pnlSGCheckBoxes1);
+  const QRect tools = at(btnGreyOutLevel3);  // the last of the tools over the main grid
+  place(tutHint2, {QPoint(cb.x() + 15, cb.y() - 3), QPoint(cb.x() + 15, cb.bottom() + 1 - tutHint2->height()),
+                   QPoint(tools.right() + 12, tools.y() + (tools.height() - tutHint2->height()) / 2)});
+  const QRect dt = at(pnlDesiredTime);
+  place(tutHint3, {QPoint(dt.right() + 10, dt.y() + (dt.height() - tutHint3->height()) / 2),
+                   QPoint(dt.x() - tutHint3->width() - 10, dt.y() - tutHint3->height() + 21)});
+  const QRect t3 = at(TabButton3);
+  place(tutHint4, {inBar(tutHint4, t3.x()), QPoint(t3.right() - 10, t3.y() + (t3.height() + 1) / 2 - 20)});
+  const QRect sel = at(btnSelectTargetFolder);
+  place(tutHint5, {room5 ? at(room5).topLeft() : QPoint(sel.x() - tutHint5->width() - 4, sel.y()),
+                   QPoint(sel.x() - tutHint5->width() + 15, sel.bottom() + 6)});
+  const QRect go = at(btnGoProcess);
+  place(tutHint6, {room6 ? at(room6).topLeft() : QPoint(go.x() - tutHint6->width() - 4, go.y()),
+                   QPoint(go.x() - tutHint6->width() + 4, go.y() + 5)});
+  for (TPanel* c : callouts)
+    if (c->isVisible()) c->raise();
+}
+
+// ---- column views ----
+
+void TForm1::SetDefaultColumnVisibilities(int view) {
+  if (view < 0 || view >= static_cast<int>(FColumnOptions.size())) return;
+  const TColumnOptionList& options = FColumnOptions[static_cast<std::size_t>(view)];
+  if (options.Count() != sgMain->ColCount()) Dialogs::ShowMessage(this, QStringLiteral("Weird...default"));
+  // Applied up to the shorter of the two lists.
+  const int n = std::min(options.Count(), sgMain->ColCount());
+  for (int i = 0; i < n; ++i) sgMain->setColumnHidden(i, !options.Items(i).DefaultVisible);
+}
+
+void TForm1::SetCarrentColumnVisibilities(int view) {
+  if (view < 0 || view >= static_cast<int>(FColumnOptions.size())) return;
+  const TColumnOptionList& options = FColumnOptions[static_cast<std::size_t>(view)];
+  if (options.Count() != sgMain->ColCount())
+    Dialogs::ShowMessage(this, QStringLiteral("Weird...SetCarrentColumnVisibilities"));
+  const int n = std::min(options.Count(), sgMain->ColCount());
+  for (int i = 0; i < n; ++i) sgMain->setColumnHidden(i, !options.Items(i).CurrentVisible);
+  AutoHideEmptyColumns(sgMain);
+}
+
+

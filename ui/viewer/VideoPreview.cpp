@@ -1,0 +1,101 @@
+#include "ui/viewer/VideoPreview.h"
+
+#include <QPainter>
+
+#include <cstring>
+#include <vector>
+
+TVideoPreview::TVideoPreview(QWidget* parent) : QWidget(parent), FPlayer(std::make_unique<TVlcPlayer>()) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(16, 16);
+}
+
+TVideoPreview::~TVideoPreview() {
+  // No more news from libVLC's threads from here on; then stop (at most
+  // 1000 ms; a player that takes longer is released in the background).
+  FPlayer->SetEventSink(nullptr);
+  FPlayer->SetFrameSink(nullptr);
+  FPlayer.reset();
+}
+
+void TVideoPreview::CreateMediaPlayer() {
+  std::string error;
+  if (!FPlayer->Create({"--image-duration=0.05", "--no-video-title-show", "--no-osd", "--quiet"}, error)) {
+    emit MediaPlayerEncounteredError(QString::fromStdString(error));
+    return;
+  }
+  // Called on libVLC's threads: only queue the news to this widget.
+  FPlayer->SetEventSink([this](const TVlcEvent& e) {
+    QMetaObject::invokeMethod(this, [this, e] { HandleEvent(e); }, Qt::QueuedConnection);
+  });
+  FPlayer->SetFrameSink([this] {
+    if (!FFramePending.exchange(true))
+      QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
+  });
+}
+
+bool TVideoPreview::IsReady() const { return FPlayer->IsReady(); }
+
+bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight) {
+  FFileName = fileName;
+  const bool ok = FPlayer->Play(fileName.toStdString(), frameWidth, frameHeight);
+  FImage = QImage();
+  update();
+  return ok;
+}
+
+void TVideoPreview::Pause() { FPlayer->Pause(); }
+void TVideoPreview::Resume() { FPlayer->Resume(); }
+bool TVideoPreview::Stop(int limitMs) { return FPlayer->Stop(limitMs); }
+
+void TVideoPreview::ClearPicture() {
+  FImage = QImage();
+  update();
+}
+bool TVideoPreview::CanPause() const { return FPlayer->CanPause(); }
+QString TVideoPreview::StateName() const { return QString::fromLatin1(VlcStateName(FPlayer->State())); }
+int64_t TVideoPreview::Length() const { return FPlayer->Length(); }
+QString TVideoPreview::PositionText() const { return QString::fromStdString(VlcPositionText(FPlayer->Time())); }
+void TVideoPreview::SetPosition(int64_t milliseconds) { FPlayer->SetTime(milliseconds); }
+void TVideoPreview::SetVolume(int volume) { FPlayer->SetVolume(volume); }
+
+void TVideoPreview::HandleEvent(const TVlcEvent& event) {
+  switch (event.Kind) {
+    case TVlcEventKind::Opening: emit MediaPlayerOpening(); break;
+    case TVlcEventKind::Playing:
+      FPlayer->HandlePlaying();  // a pause asked for while it was opening
+      emit MediaPlayerPlaying();
+      break;
+    case TVlcEventKind::LengthChanged: emit MediaPlayerLengthChanged(event.Value); break;
+    case TVlcEventKind::TimeChanged: emit MediaPlayerTimeChanged(event.Value); break;
+    case TVlcEventKind::EndReached: emit MediaPlayerEndReached(); break;
+    case TVlcEventKind::Error:
+      emit MediaPlayerEncounteredError(QStringLiteral("VLC could not play ") + FFileName);
+      break;
+    case TVlcEventKind::Paused:
+    case TVlcEventKind::Stopped: break;
+  }
+}
+
+void TVideoPreview::TakeFrame() {
+  FFramePending = false;
+  std::vector<uint8_t> pixels;
+  uint32_t w = 0, h = 0;
+  if (!FPlayer->CopyFrame(pixels, w, h) || w == 0 || h == 0) return;
+  // "RV32" is 32-bit 0xXXRRGGBB per pixel, the layout of QImage::Format_RGB32.
+  QImage image(int(w), int(h), QImage::Format_RGB32);
+  for (uint32_t y = 0; y < h; ++y)
+    std::memcpy(image.scanLine(int(y)), pixels.data() + size_t(y) * w * 4, size_t(w) * 4);
+  FImage = std::move(image);
+  update();
+}
+
+void TVideoPreview::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  if (FImage.isNull()) return;
+  const QSize s = FImage.size().scaled(size(), Qt::KeepAspectRatio);
+  const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(target, FImage);
+}

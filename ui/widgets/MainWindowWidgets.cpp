@@ -1,0 +1,71 @@
+#include "ui/widgets/MainWindowWidgets.h"
+
+#include "ui/viewer/VideoPreview.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QProgressBar>
+#include <QPainter>
+#include <QResizeEvent>
+
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
+
+void TPanel::SetGradient(const QColor& from, const QColor& to) {
+  FFrom = from;
+  FTo = to;
+  FGradient = true;
+  update();
+}
+
+void TPanel::SetColor(const QColor& color) {
+  FGradient = false;
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, color);
+  setPalette(p);
+}
+
+void TPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  emit Resized();
+}
+
+void TPanel::paintEvent(QPaintEvent* event) {
+  if (FGradient) {
+    QPainter painter(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, FFrom);
+    g.setColorAt(1, FTo);
+    painter.fillRect(rect(), g);
+  }
+  QFrame::paintEvent(event);
+}
+
+bool IsWorkingControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+         qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
+}
+
+TShape::TShape(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
+
+void TShape::SetBrushColor(const QColor& color) {
+  FBrush = color;
+  update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(FBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}

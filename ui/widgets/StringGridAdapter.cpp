@@ -1,0 +1,193 @@
+#include "ui/widgets/StringGridAdapter.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSortingEnabled(false);
+  verticalHeader()->setVisible(false);
+  horizontalHeader()->setVisible(false);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Tab moves the focus on to the next control; the arrow keys move within the grid.
+  setTabKeyNavigation(false);
+  // Whatever changes a column (through this class or the table's own calls)
+  // makes its next AutoSizeColumn measure again.
+  QAbstractItemModel* m = model();
+  connect(m, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex& b) { ColumnsChanged(a.column(), b.column()); });
+  connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+    if (o == Qt::Horizontal) ColumnsChanged(first, last);
+  });
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                      &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+    connect(m, signal, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+  connect(m, &QAbstractItemModel::layoutChanged, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+}
+
+// The table empties its model after this part is gone: no call may reach it then.
+TStringGrid::~TStringGrid() { disconnect(model(), nullptr, this, nullptr); }
+
+void TStringGrid::ColumnsChanged(int first, int last) {
+  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
+}
+
+void TStringGrid::AutoSizeColumn(int col, int extra) {
+  if (col < 0 || col >= columnCount()) return;
+  if (static_cast<int>(FSizedWidth.size()) < columnCount()) {
+    FSizedWidth.resize(static_cast<size_t>(columnCount()), -1);
+    FSizedExtra.resize(static_cast<size_t>(columnCount()), 0);
+  }
+  const QString font = this->font().key();
+  if (font != FSizedFont) {
+    std::fill(FSizedWidth.begin(), FSizedWidth.end(), -1);
+    FSizedFont = font;
+  }
+  const auto c = static_cast<size_t>(col);
+  if (FSizedWidth[c] >= 0 && FSizedExtra[c] == extra && columnWidth(col) == FSizedWidth[c]) return;
+  resizeColumnToContents(col);
+  if (extra != 0) setColumnWidth(col, columnWidth(col) + extra);
+  FSizedWidth[c] = columnWidth(col);
+  FSizedExtra[c] = extra;
+}
+
+int TStringGrid::RowCount() const { return FHasTitleRow ? rowCount() + 1 : 0; }
+
+void TStringGrid::SetRowCount(int rows) {
+  if (rows < 0) rows = 0;
+  FHasTitleRow = rows > 0;
+  setRowCount(rows > 0 ? rows - 1 : 0);
+  horizontalHeader()->setVisible(FHasTitleRow && columnCount() > 0);
+  if (!FHasTitleRow)
+    for (int c = 0; c < columnCount(); ++c)
+      if (auto* h = horizontalHeaderItem(c)) h->setText(QString());
+}
+
+void TStringGrid::SetColCount(int cols) {
+  if (cols < 0) cols = 0;
+  int old = columnCount();
+  setColumnCount(cols);
+  // Every column gets a header item, so that Qt shows no column numbers.
+  for (int c = old; c < cols; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem());
+  horizontalHeader()->setVisible(FHasTitleRow && cols > 0);
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  const QTableWidgetItem* it = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
+  return it ? it->text() : QString();
+}
+
+QTableWidgetItem* TStringGrid::EnsureItem(int col, int row) {
+  if (row == 0) {
+    QTableWidgetItem* h = horizontalHeaderItem(col);
+    if (!h) {
+      h = new QTableWidgetItem();
+      setHorizontalHeaderItem(col, h);
+    }
+    return h;
+  }
+  QTableWidgetItem* it = item(row - 1, col);
+  if (!it) {
+    it = new QTableWidgetItem();
+    setItem(row - 1, col, it);
+  }
+  return it;
+}
+
+void TStringGrid::SetCells(int col, int row, const QString& text) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (row > 0 && !item(row - 1, col)) {
+    setItem(row - 1, col, new QTableWidgetItem(text));  // one change of the table, not two
+    return;
+  }
+  EnsureItem(col, row)->setText(text);
+}
+
+std::string TStringGrid::CellText(int col, int row) const { return Cells(col, row).toStdString(); }
+
+void TStringGrid::SetCellText(int col, int row, std::string_view utf8) {
+  SetCells(col, row, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void TStringGrid::RefillRows(int rows) {
+  if (QItemSelectionModel* selection = selectionModel()) selection->clear();
+  SetRowCount(rows);
+}
+
+void TStringGrid::Clear() {
+  clear();
+  SetRowCount(0);
+  setColumnCount(0);
+}
+
+void TStringGrid::InsertRowAt(int row) {
+  if (!FHasTitleRow || row < 1 || row > RowCount()) return;
+  insertRow(row - 1);
+}
+
+void TStringGrid::DeleteRow(int row) {
+  if (row < 1 || row >= RowCount()) return;
+  removeRow(row - 1);
+}
+
+void TStringGrid::SetEditing(bool on) {
+  setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed
+                     : QAbstractItemView::NoEditTriggers);
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount() || isColumnHidden(col))
+    return {};
+  if (row == 0) {
+    const QHeaderView* h = horizontalHeader();
+    QRect g = h->geometry();
+    return QRect(g.x() + h->sectionViewportPosition(col), g.y(), h->sectionSize(col), g.height());
+  }
+  QRect r = visualRect(model()->index(row - 1, col));
+  return r.translated(viewport()->geometry().topLeft());
+}
+
+TabTable::TTable TStringGrid::ToTable() const {
+  TabTable::TTable t;
+  t.ColCount = static_cast<std::size_t>(ColCount());
+  for (int r = 0; r < RowCount(); ++r) {
+    std::vector<std::string> row;
+    row.reserve(t.ColCount);
+    for (int c = 0; c < ColCount(); ++c) row.push_back(CellText(c, r));
+    t.Rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+void TStringGrid::FromTable(const TabTable::TTable& utf8) {
+  clearContents();
+  SetColCount(0);
+  SetColCount(static_cast<int>(utf8.ColCount));
+  SetRowCount(static_cast<int>(utf8.Rows.size()));
+  for (int r = 0; r < RowCount(); ++r) {
+    const auto& row = utf8.Rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < ColCount() && static_cast<std::size_t>(c) < row.size(); ++c)
+      SetCellText(c, r, row[static_cast<std::size_t>(c)]);
+  }
+}
+
+bool TStringGrid::LoadFromTable(const std::string& fileName, std::string* error, bool* missing) {
+  TabTable::TTable raw;
+  if (!TabTable::LoadFile(fileName, raw, error, missing)) return false;
+  FromTable(TabTable::Decode(raw));
+  return true;
+}
+
+void TStringGrid::LoadFromTableBytes(std::string_view bytes) {
+  FromTable(TabTable::Decode(TabTable::Parse(bytes)));
+}
+
+bool TStringGrid::SaveToTable(const std::string& fileName, std::string* error) const {
+  return TabTable::SaveFile(fileName, TabTable::Encode(ToTable()), error);
+}
