@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -74,10 +75,11 @@ void RunStep(TForm1& form, const QString& step) {
     form.SetOffsetEdit(value.toDouble());
     form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
   } else if (key == QLatin1String("place")) {
-    form.edtGeoTagInput->clear();
-    Type(form.edtGeoTagInput, value);
-    form.sgGeotag->selectAll();
-    form.btnUseSelectedGeotagPreset->click();
+    auto* input = form.findChild<QLineEdit*>(QStringLiteral("edtGeoTagInput"));
+    input->clear();
+    Type(input, value);
+    form.findChild<QTableWidget*>(QStringLiteral("sgGeotag"))->selectAll();
+    form.findChild<QToolButton*>(QStringLiteral("btnUseSelectedGeotagPreset"))->click();
   } else if (key == QLatin1String("target")) {
     form.SetTargetFolder(value);
   } else if (key == QLatin1String("go")) {

@@ -1,7 +1,8 @@
 // The three file grids of the dates and locations pages: sgMain (every time
 // and location source of each file), sgDates (the new times) and sgGeotag
-// (the chosen locations). Their fills, hidden columns, grey-out, the shading
-// of time differences, the reference frame, header hints and widths.
+// (the chosen locations; filled by the locations page). Their fills, hidden
+// columns, grey-out, the shading of time differences, the reference frame,
+// header hints and widths.
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DateCorrectionLogic.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -36,8 +38,6 @@ QString BaseName(const std::string& fileName) { return QFileInfo(Text(fileName))
 
 constexpr std::array<const char*, 8> kDatesTitles = {
     "#", "File Name", "New Time", "New Time (UTC)", "Mut. Offset", "Source time", "Changed", "Has valid TZ data"};
-constexpr std::array<const char*, 6> kGeotagTitles = {"#",           "File name",   "Auto-or-New Geotag",
-                                                      "Auto selected", "Source text", "IsTouched"};
 
 // Paints over a cell after the grid's own drawing, as the window's rules say.
 class TFileGridDelegate : public QStyledItemDelegate {
@@ -62,7 +62,7 @@ class TFileGridDelegate : public QStyledItemDelegate {
     const int page = FForm->CurrentPage();
     if (FGrid == FForm->sgMain) {
       if ((page == 0 || page == 1) && greyOut) recolour(grey);
-    } else if (FGrid == FForm->sgGeotag) {
+    } else if (FGrid == FForm->LocationsPage()->FileGrid()) {
       if (col >= 3) recolour(grey);
     } else if (FGrid == FForm->sgDates) {
       if (col == 4) {
@@ -125,8 +125,7 @@ void TForm1::SetupFileGrids() {
   sgDates->setColumnHidden(7, true);
   sgDates->setColumnWidth(0, 31);
   sgDates->setColumnWidth(1, 250);
-  SetTitles(sgGeotag, kGeotagTitles);
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag}) {
+  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid()}) {
     g->setItemDelegate(new TFileGridDelegate(this, g));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -161,14 +160,14 @@ void TForm1::SetupFileGrids() {
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
     if (FFillingMainGrid) return;  // the fill rebuilds them once at its end
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
-    if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+    FLocationsPage->UpdateSourceBoxes();
   });
 }
 
 void TForm1::FillFileGrids() {
   FillMainGrid();
   FillDatesGrid();
-  FillGeotagGrid();
+  FLocationsPage->FillLocationGrid();
 }
 
 QColor TForm1::GreyOutColor() const {
@@ -210,7 +209,7 @@ void TForm1::FillMainGrid() {
   sgMain->setUpdatesEnabled(true);
   ReselectRows(sgMain, selected, column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
-  if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+  FLocationsPage->UpdateSourceBoxes();
 }
 
 void TForm1::AutoHideEmptyColumns(QTableWidget* grid) {
@@ -255,25 +254,6 @@ void TForm1::FillDatesGrid() {
   AlignDatesToolbar();
   UpdateDateRangeWarning();
   sgDates->viewport()->update();
-}
-
-void TForm1::FillGeotagGrid() {
-  if (!FFileList) return;
-  const std::vector<int32_t> selected = SelectedGridRowIDs(sgGeotag);
-  const int column = sgGeotag->currentColumn();
-  sgGeotag->RefillRows(static_cast<int>(FFileList->Count()) + 1);
-  for (size_t i = 0; i < FFileList->Count(); ++i) {
-    const TMP4File& f = (*FFileList)[i];
-    const int r = static_cast<int>(i) + 1;
-    sgGeotag->SetCells(0, r, QString::number(f.FileID));
-    sgGeotag->SetCells(1, r, BaseName(f.FileName));
-    sgGeotag->SetCells(2, r, Text(GeotagToISO6709(f.Geotag, false)));
-    sgGeotag->SetCells(3, r, Text(GeotagToISO6709(f.GeotagTub.Chosen, false)));
-    sgGeotag->SetCells(4, r, Text(f.Geotag.Source));
-    sgGeotag->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
-  }
-  for (int c = 2; c < sgGeotag->ColCount(); ++c) sgGeotag->AutoSizeColumn(c);
-  ReselectRows(sgGeotag, selected, column);
 }
 
 QColor TForm1::DifferenceCellColor(int row) const {
@@ -348,9 +328,9 @@ void TForm1::SelectGreyOut(QAction* item) {
   btnGreyOutLevel3->setChecked(item == optmiGreyOutLevel3);
   const QColor grey = GreyOutColor();
   SetTitleColour(sgDates, 3, grey);
-  SetTitleColour(sgGeotag, 3, grey);
+  SetTitleColour(FLocationsPage->FileGrid(), 3, grey);
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : grey);
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag}) g->viewport()->update();
+  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid()}) g->viewport()->update();
 }
 
 void TForm1::btnGreyOutLevelClick(int level) {

@@ -4,12 +4,12 @@
 // own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
 //   FileList.cpp                           opening files, the current file, selection, removal
-//   FileGrids.cpp                          filling and drawing sgMain, sgDates, sgGeotag
+//   FileGrids.cpp                          filling and drawing sgMain, sgDates; drawing sgGeotag
 //   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
 //   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
 //   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
 //   dates/       root source, reference, desired time and offset; the shift presets
-//   locations/   the location editor and its presets
+//   locations/   page 1 itself (locations/LocationsPage.h): the location grid, editor and presets
 //   metadata/    the item editor and the metadata-key lists
 //   processing/  the target folder, the process list and the write run
 //   viewer/      page 5, the video preview and the general information
@@ -66,6 +66,7 @@ class TMP4List;
 class TForm3;
 class TVideoPreview;
 class TBoxesPage;
+class TLocationsPage;
 
 class TWindowHost;
 
@@ -312,29 +313,6 @@ class TForm1 : public QMainWindow {
   bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
   bool FDuplicateDestNames = false;
 
-  // ---- location editing and presets (LocationEditing.cpp, LocationPresets.cpp) ----
-  TGeotag FGeotag;  // the editor's location, the one that apply puts into files
-  void OnGeotagCheckBoxHeaderChange();
-  void ApplyGeotagSourceToSelectedRows(int kind);
-  TGeotag ReadGeotagCell(int col, int row);
-  void ShowEditedGeotag();
-  void AddTypedGeotagPreset();
-  void ClearFileGeotag(int32_t id);
-  void OpenMapPlace(const TGeotag& geotag);
-  void btnUseSelectedGeotagPresetClick();
-  void btnUseAutoSelectedGeotagClick();
-  void btnClearSelectedGeotagsClick();
-  void btnAddToGeotagPresetListClick();
-  void miAddGeotagToPresetListClick();
-  void misgGeotagPresetListDeleteRowClick();
-  void sgGeotagPresetListSelectCell(int col, int row);
-  void sgGeotagPresetListEditingDone();
-  void edtGeoTagInputKeyUp();
-  void btnOpenInGoogleMapsClick();
-  // Ids of the rows of sgGeotag whose column-0 cell is selected (-1 for a row without one).
-  std::vector<int32_t> SelectedGeotagRowIDs() const;
-  void PrepareGeotagPresetList();
-  void ConnectLocationHandlers();
   // ---- file list and current file (FileList.cpp) ----
   void OpenFilesFromMenu();
   void CollectExeFolderFiles(QStringList& list);
@@ -380,7 +358,6 @@ class TForm1 : public QMainWindow {
   void SetupFileGrids();
   void FillMainGrid();
   void FillDatesGrid();
-  void FillGeotagGrid();
   void FillFileGrids();
   QColor GreyOutColor() const;
   void AlignDatesToolbar();
@@ -437,7 +414,6 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TMainGridConfigurator> FGridConfigurator;
   std::vector<TColumnOptionList> FColumnOptions;  // ten views
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
-  TCheckBoxHeader* FGeotagSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   int FOffsetStepMinutes = 60;
@@ -539,14 +515,8 @@ class TForm1 : public QMainWindow {
   QMenu* sgDeltaTPresetListPopupMenu = nullptr;
   QAction* misgPresetListDeleteSelectedRows = nullptr;
 
-  // page 1: locations
-  TStringGrid *sgGeotag = nullptr, *sgGeotagPresetList = nullptr;
-  QLineEdit *edtNewGeotag = nullptr, *edtGeoTagInput = nullptr;
-  QToolButton *btnUseSelectedGeotagPreset = nullptr, *btnUseAutoSelectedGeotag = nullptr,
-              *btnOpenInGoogleMaps = nullptr, *btnClearSelectedGeotags = nullptr,
-              *btnAddToGeotagPresetList = nullptr;
-  QMenu *sgGeotagPresetListPopupMenu = nullptr, *sgChangedGeotagPopupMenu = nullptr;
-  QAction *misgGeotagPresetListDeleteRow = nullptr, *miAddGeotagToPresetList = nullptr;
+  // page 1: locations (ui/locations/LocationsPage.h); the shared panels' holders stand on its left and above it
+  TLocationsPage* LocationsPage() const { return FLocationsPage; }
 
   // page 2: metadata
   TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr,
@@ -680,6 +650,7 @@ class TForm1 : public QMainWindow {
   bool FTerminateRequested = false;
   bool FDestroyed = false;
   TBoxesPage* FBoxesPage = nullptr;
+  TLocationsPage* FLocationsPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

@@ -14,6 +14,7 @@
 #include "ui/MainWindow.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
+#include "ui/locations/LocationsPage.h"
 
 namespace {
 
@@ -156,6 +157,28 @@ void TForm1::BuildPageDates() {
   SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, right);
 }
 
+namespace {
+
+// The window's side of the locations page.
+class TLocationsHost : public TLocationsPage::THost {
+ public:
+  explicit TLocationsHost(TForm1& form) : FForm(form) {}
+  TMP4List* LoadedFiles() override { return FForm.FileList(); }
+  void LocationsChanged() override { FForm.RefreshCurrentTab(); }
+  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
+  void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
+  void SavePresets() override { FForm.SaveGeotagPresets(); }
+  std::vector<int32_t> SelectedFileIDs(const TStringGrid* grid) override { return TForm1::SelectedGridRowIDs(grid); }
+  void ReselectFiles(TStringGrid* grid, const std::vector<int32_t>& ids, int column) override {
+    FForm.ReselectRows(grid, ids, column);
+  }
+
+ private:
+  TForm1& FForm;
+};
+
+}  // namespace
+
 void TForm1::BuildPageLocations() {
   NEW_CONTROL(pnlLeftT1, "pnlLeftT1", TPanel, TAB1_Loc);
   NEW_CONTROL(pnlVideoHOLDER1, "pnlVideoHOLDER1", TPanel, pnlLeftT1);
@@ -163,6 +186,8 @@ void TForm1::BuildPageLocations() {
   NEW_CONTROL(pnlGenerelFineInfoHolder1, "pnlGenerelFineInfoHolder1", TPanel, pnlLeftT1);
   FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1);
 
+  // On the right the main grid's holder, with the location-source check
+  // boxes over it, above the page itself.
   auto* right = Named(new TPanel(TAB1_Loc), "pnlRightT1");
   auto* v = VBox(right, 0, 2);
   NEW_CONTROL(pnlFileStringgridHOLDER1, "pnlFileStringgridHOLDER1", TPanel, right);
@@ -171,42 +196,8 @@ void TForm1::BuildPageLocations() {
   pnlSGCheckBoxes2->setFixedHeight(20);
   holder->addWidget(pnlSGCheckBoxes2);
   v->addWidget(pnlFileStringgridHOLDER1, 3);
-
-  sgGeotag = NewGrid("sgGeotag", right);
-  v->addWidget(sgGeotag, 2);
-
-  auto* edit = Named(new TPanel(right), "pnlGeotagEdit");
-  auto* e = HBox(edit, 2, 4);
-  e->addWidget(Named(new QLabel(QStringLiteral("Location:"), edit), "lblGeotagInput"));
-  NEW_CONTROL(edtGeoTagInput, "edtGeoTagInput", QLineEdit, edit);
-  edtGeoTagInput->setPlaceholderText(QStringLiteral("ISO 6709, e.g. +48.867+002.333/"));
-  NEW_CONTROL(edtNewGeotag, "edtNewGeotag", QLineEdit, edit);
-  edtNewGeotag->setReadOnly(true);
-  NEW_CONTROL(btnUseSelectedGeotagPreset, "btnUseSelectedGeotagPreset", QToolButton, edit);
-  SpeedButton(btnUseSelectedGeotagPreset, QStringLiteral("Use preset"), QStringLiteral("Use the selected preset"));
-  NEW_CONTROL(btnUseAutoSelectedGeotag, "btnUseAutoSelectedGeotag", QToolButton, edit);
-  SpeedButton(btnUseAutoSelectedGeotag, QStringLiteral("Use found"), QStringLiteral("Use the location found in the file"));
-  NEW_CONTROL(btnOpenInGoogleMaps, "btnOpenInGoogleMaps", QToolButton, edit);
-  SpeedButton(btnOpenInGoogleMaps, QStringLiteral("Map"), QStringLiteral("Show the location on a web map"));
-  NEW_CONTROL(btnClearSelectedGeotags, "btnClearSelectedGeotags", QToolButton, edit);
-  SpeedButton(btnClearSelectedGeotags, QStringLiteral("Clear"), QStringLiteral("Clear the location of the selected files"));
-  NEW_CONTROL(btnAddToGeotagPresetList, "btnAddToGeotagPresetList", QToolButton, edit);
-  SpeedButton(btnAddToGeotagPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the location to the presets"));
-  for (QWidget* w : std::initializer_list<QWidget*>{edtGeoTagInput, edtNewGeotag, btnUseSelectedGeotagPreset,
-                                                    btnUseAutoSelectedGeotag, btnOpenInGoogleMaps,
-                                                    btnClearSelectedGeotags, btnAddToGeotagPresetList})
-    e->addWidget(w);
-  v->addWidget(edit);
-
-  sgGeotagPresetList = NewGrid("sgGeotagPresetList", right);
-  v->addWidget(sgGeotagPresetList, 2);
-
-  NEW_CONTROL(sgGeotagPresetListPopupMenu, "sgGeotagPresetListPopupMenu", QMenu, this);
-  misgGeotagPresetListDeleteRow = Named(sgGeotagPresetListPopupMenu->addAction(QStringLiteral("Delete row")),
-                                        "misgGeotagPresetListDeleteRow");
-  NEW_CONTROL(sgChangedGeotagPopupMenu, "sgChangedGeotagPopupMenu", QMenu, this);
-  miAddGeotagToPresetList = Named(sgChangedGeotagPopupMenu->addAction(QStringLiteral("Add to preset list")),
-                                  "miAddGeotagToPresetList");
+  FLocationsPage = new TLocationsPage(std::make_unique<TLocationsHost>(*this), right);
+  v->addWidget(FLocationsPage, 4);
 
   SplitterT1 = NewPageSplitter(TAB1_Loc, "SplitterT1", pnlLeftT1, right);
 }

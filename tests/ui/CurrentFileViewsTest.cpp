@@ -80,9 +80,9 @@ TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
   // The location tab's information panel, after a click in its own grid.
   ClickTab(Form->TabButton1);
   ASSERT_TRUE(Form->pnlGenerelFineInfoHolder1->isAncestorOf(Form->sgGeneralInfo));
-  ClickRow(Form->sgGeotag, QStringLiteral("photo.jpg"));
+  ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("photo.jpg"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
-  ClickRow(Form->sgGeotag, QStringLiteral("wide.mp4"));
+  ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("wide.mp4"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
 
   // A sort keeps the current file and its views.

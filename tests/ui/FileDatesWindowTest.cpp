@@ -274,7 +274,7 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   EXPECT_EQ(Form->FCurrentFile->FileID, 2);
   EXPECT_TRUE(Form->windowTitle().endsWith("   --  " + PathOf("20200601_110000.mp4")));
   EXPECT_EQ(Form->sgMain->currentRow(), 2);
-  EXPECT_EQ(Form->sgGeotag->currentRow(), 2);
+  EXPECT_EQ(Child<TStringGrid>("sgGeotag")->currentRow(), 2);
   // Ctrl-click on sgDates makes that row the reference.
   const QRect r4 = d->visualItemRect(d->item(1, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());

@@ -7,6 +7,7 @@
 
 #include "DateFixtures.h"
 #include "model/VideoTime.h"
+#include "ui/locations/LocationsPage.h"
 
 namespace {
 class LocationCellTest : public FixtureWindowTest {};
@@ -16,27 +17,30 @@ TEST_F(LocationCellTest, ClickedLocationGoesIntoTheEditorAndThePopUpItem) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   Form->TabButton1->click();
-  TStringGrid* g = Form->sgGeotag;
+  TStringGrid* g = Child<TStringGrid>("sgGeotag");
+  auto* input = Child<QLineEdit>("edtGeoTagInput");
+  auto* addToPresets = Child<QAction>("miAddGeotagToPresetList");
+  const TLocationsPage& page = *Form->LocationsPage();
   // a_ref gets a typed location, then another one is typed.
   ClickCell(g, 0, RowOf(g, "a_ref.mp4"));
-  QTest::keyClicks(Form->edtGeoTagInput, "52.37,4.89");
-  Form->btnUseSelectedGeotagPreset->click();
+  QTest::keyClicks(input, "52.37,4.89");
+  Child<QToolButton>("btnUseSelectedGeotagPreset")->click();
   const QString placed = Cell(g, 2, "a_ref.mp4");
   ASSERT_TRUE(TextToGeotag(placed.toStdString()).Valid) << placed.toStdString();
-  Form->edtGeoTagInput->clear();
-  QTest::keyClicks(Form->edtGeoTagInput, "10,20");
-  ASSERT_NEAR(Form->FGeotag.Lat, 10.0, 1e-9);
+  input->clear();
+  QTest::keyClicks(input, "10,20");
+  ASSERT_NEAR(page.EditedLocation().Lat, 10.0, 1e-9);
 
   ClickCell(g, 2, RowOf(g, "a_ref.mp4"));
-  EXPECT_NEAR(Form->FGeotag.Lat, 52.37, 1e-9);
-  EXPECT_NEAR(Form->FGeotag.Lon, 4.89, 1e-9);
-  EXPECT_EQ(Form->edtNewGeotag->text(), placed);
-  EXPECT_TRUE(Form->miAddGeotagToPresetList->isEnabled());
-  EXPECT_EQ(Form->miAddGeotagToPresetList->text(), " Add to Presetlist: " + placed);
+  EXPECT_NEAR(page.EditedLocation().Lat, 52.37, 1e-9);
+  EXPECT_NEAR(page.EditedLocation().Lon, 4.89, 1e-9);
+  EXPECT_EQ(Child<QLineEdit>("edtNewGeotag")->text(), placed);
+  EXPECT_TRUE(addToPresets->isEnabled());
+  EXPECT_EQ(addToPresets->text(), " Add to Presetlist: " + placed);
 
   // Left of the location columns the file's own location is taken: b has none.
   ClickCell(g, 1, RowOf(g, "b_later.mp4"));
-  EXPECT_FALSE(Form->FGeotag.Valid);
-  EXPECT_FALSE(Form->miAddGeotagToPresetList->isEnabled());
-  EXPECT_EQ(Form->miAddGeotagToPresetList->text(), " Add to Presetlist: ");
+  EXPECT_FALSE(page.EditedLocation().Valid);
+  EXPECT_FALSE(addToPresets->isEnabled());
+  EXPECT_EQ(addToPresets->text(), " Add to Presetlist: ");
 }

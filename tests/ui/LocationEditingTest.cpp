@@ -1,12 +1,16 @@
 // The location tab in the window: typing, apply, put back, clear, the Ctrl
 // header and the presets.
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
-#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -17,13 +21,20 @@ class LocationEditingTest : public WindowTest {
     WindowTest::SetUp();
     Open();
   }
+  TStringGrid* Grid() const { return Child<TStringGrid>("sgGeotag"); }
+  TStringGrid* Presets() const { return Child<TStringGrid>("sgGeotagPresetList"); }
+  QLineEdit* Input() const { return Child<QLineEdit>("edtGeoTagInput"); }
+  QLineEdit* Shown() const { return Child<QLineEdit>("edtNewGeotag"); }
+  void Click(const char* button) const { Child<QToolButton>(button)->click(); }
+  QAction* CellToPresets() const { return Child<QAction>("miAddGeotagToPresetList"); }
+  const TGeotag& Edited() const { return Form->LocationsPage()->EditedLocation(); }
   // Files with ids 0.. shown as rows of sgGeotag.
   TMP4File& AddFile() {
     auto f = std::make_unique<TMP4File>();
     f->FileName = "/nowhere/f" + std::to_string(Form->FFileList->Count()) + ".mp4";
     f->FileID = static_cast<int32_t>(Form->FFileList->Count());
     TMP4File& file = Form->FFileList->Add(std::move(f));
-    TStringGrid* g = Form->sgGeotag;
+    TStringGrid* g = Grid();
     if (g->RowCount() == 0) {
       g->SetColCount(3);
       g->SetRowCount(1);
@@ -34,13 +45,40 @@ class LocationEditingTest : public WindowTest {
     return file;
   }
   void SelectRows(std::initializer_list<int> rows) {
-    Form->sgGeotag->clearSelection();
-    for (int row : rows)
-      Form->sgGeotag->selectionModel()->select(Form->sgGeotag->model()->index(row - 1, 0), QItemSelectionModel::Select);
+    TStringGrid* g = Grid();
+    g->clearSelection();
+    for (int row : rows) g->selectionModel()->select(g->model()->index(row - 1, 0), QItemSelectionModel::Select);
   }
   void Type(const QString& text) {
-    Form->edtGeoTagInput->clear();
-    QTest::keyClicks(Form->edtGeoTagInput, text);
+    Input()->clear();
+    QTest::keyClicks(Input(), text);
+  }
+  // The whole text at once, as a paste puts it in.
+  void Paste(const QString& text) {
+    QApplication::clipboard()->setText(text);
+    Input()->selectAll();
+    QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
+  }
+  // A click on cell (col, row) of a grid (grid row 1 is the first row under the titles).
+  static void ClickCell(TStringGrid* g, int col, int row) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row - 1, col)).center());
+  }
+  // A right-click on a cell of the location grid: its pop-up menu opens (and is closed again).
+  void RightClickCell(int col, int row) {
+    TStringGrid* g = Grid();
+    const QPoint at = g->visualItemRect(g->item(row - 1, col)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(g->viewport(), &event);
+    Child<QMenu>("sgChangedGeotagPopupMenu")->hide();
+  }
+  QCheckBox* SourceBox(int column) const {
+    return Child<QWidget>("pnlSGCheckBoxes2")->findChild<QCheckBox*>(QStringLiteral("CheckBoxHeader%1").arg(column));
+  }
+  // The window on screen with the location tab shown, for clicks on its controls.
+  void ShowLocationTab() {
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+    Form->TabButton1->click();
   }
   static TGeotag Location(const char* iso) { return TextToGeotag(iso); }
   QString PresetFile() const { return QString::fromLatin1(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB"))); }
@@ -51,11 +89,11 @@ TEST_F(LocationEditingTest, TypedLocationIsShownAndAppliedToTheSelectedRows) {
   TMP4File& b = AddFile();
   TMP4File& c = AddFile();
   Type(QStringLiteral("52.37,4.89"));
-  ASSERT_TRUE(Form->FGeotag.Valid);
-  EXPECT_EQ(Form->edtNewGeotag->text().toStdString(), GeotagToISO6709(Form->FGeotag, false));
-  EXPECT_EQ(Form->edtGeoTagInput->text(), QStringLiteral("52.37,4.89"));  // the typed text stays
+  ASSERT_TRUE(Edited().Valid);
+  EXPECT_EQ(Shown()->text().toStdString(), GeotagToISO6709(Edited(), false));
+  EXPECT_EQ(Input()->text(), QStringLiteral("52.37,4.89"));  // the typed text stays
   SelectRows({1, 3});
-  Form->btnUseSelectedGeotagPreset->click();
+  Click("btnUseSelectedGeotagPreset");
   for (TMP4File* f : {&a, &c}) {
     EXPECT_TRUE(f->Geotag.Valid);
     EXPECT_NEAR(f->Geotag.Lat, 52.37, 1e-9);
@@ -67,8 +105,8 @@ TEST_F(LocationEditingTest, TypedLocationIsShownAndAppliedToTheSelectedRows) {
   EXPECT_FALSE(b.GeotagChanged);
   // A trailing comma reads as longitude 0.
   Type(QStringLiteral("52.37,"));
-  EXPECT_TRUE(Form->FGeotag.Valid);
-  EXPECT_EQ(Form->FGeotag.Lon, 0.0);
+  EXPECT_TRUE(Edited().Valid);
+  EXPECT_EQ(Edited().Lon, 0.0);
 }
 
 TEST_F(LocationEditingTest, AnInvalidLocationIsNeverApplied) {
@@ -76,20 +114,20 @@ TEST_F(LocationEditingTest, AnInvalidLocationIsNeverApplied) {
   a.Geotag = Location("+48.85800+002.29400/");
   a.HasGeotag = true;
   Type(QStringLiteral("52.37,4.89"));
-  Form->edtGeoTagInput->setText(QStringLiteral("abc,4"));
-  Form->edtGeoTagInputKeyUp();
-  EXPECT_EQ(Form->edtNewGeotag->text(), QStringLiteral("Cannot convert to float values, sorry.."));
-  EXPECT_TRUE(Form->FGeotag.Valid);  // the previous one stays
-  Type(QStringLiteral("95,4"));    // parses, out of range
-  EXPECT_FALSE(Form->FGeotag.Valid);
+  Paste(QStringLiteral("abc,4"));
+  ASSERT_EQ(Input()->text(), QStringLiteral("abc,4"));
+  EXPECT_EQ(Shown()->text(), QStringLiteral("Cannot convert to float values, sorry.."));
+  EXPECT_TRUE(Edited().Valid);  // the previous one stays
+  Type(QStringLiteral("95,4"));  // parses, out of range
+  EXPECT_FALSE(Edited().Valid);
   SelectRows({1});
-  Form->btnUseSelectedGeotagPreset->click();
+  Click("btnUseSelectedGeotagPreset");
   EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
   EXPECT_NEAR(a.Geotag.Lat, 48.858, 1e-9);
   EXPECT_FALSE(a.GeotagChanged);
   // Nor opened on the web map.
   Form->memWarning->clear();
-  Form->btnOpenInGoogleMaps->click();
+  Click("btnOpenInGoogleMaps");
   EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
 }
 
@@ -100,12 +138,12 @@ TEST_F(LocationEditingTest, ClearAndPutBackTheAutomaticChoice) {
   with.Geotag = Location("+10.00000+010.00000/");
   with.HasGeotag = true;
   SelectRows({1, 2});
-  Form->btnClearSelectedGeotags->click();
+  Click("btnClearSelectedGeotags");
   EXPECT_FALSE(with.Geotag.Valid);
   EXPECT_FALSE(with.HasGeotag);
   EXPECT_TRUE(with.GeotagChanged);
   EXPECT_FALSE(without.GeotagChanged);  // nothing to clear
-  Form->btnUseAutoSelectedGeotag->click();
+  Click("btnUseAutoSelectedGeotag");
   EXPECT_TRUE(with.Geotag.Valid);
   EXPECT_NEAR(with.Geotag.Lat, 48.858, 1e-9);
   EXPECT_TRUE(with.HasGeotag);
@@ -115,74 +153,83 @@ TEST_F(LocationEditingTest, ClearAndPutBackTheAutomaticChoice) {
 }
 
 TEST_F(LocationEditingTest, LocationHeaderWorksOnlyWithCtrl) {
+  ShowLocationTab();
   TMP4File& a = AddFile();
   *a.GeotagTub.Source(22) = Location("+01.00000+002.00000/");
   Form->sgMain->SetColCount(24);
   Form->sgMain->SetRowCount(1);
-  Form->FGeotagSourceHeader->Update();
-  ASSERT_GT(Form->FGeotagSourceHeader->BoxCount(), 22);
+  Form->LocationsPage()->UpdateSourceBoxes();
+  // The boxes are placed over their columns from the event loop.
+  ASSERT_TRUE(QtTestWaitFor([&] { return SourceBox(22) && SourceBox(22)->isVisible(); }));
   SelectRows({1});
-  QCheckBox* box = Form->FGeotagSourceHeader->Box(22);
-  Form->FGeotagSourceHeader->CheckBoxClick(box);  // no Ctrl
+  QTest::mouseClick(SourceBox(22), Qt::LeftButton);  // no Ctrl
   ASSERT_FALSE(Messages(Dialogs::TKind::Info).empty());
   EXPECT_TRUE(Messages(Dialogs::TKind::Info).back().startsWith(QStringLiteral("You hardly ever need the Geotag checkboxes.")));
+  EXPECT_FALSE(SourceBox(22)->isChecked());
   EXPECT_FALSE(a.GeotagChanged);
-  Form->FGeotagSourceHeader->SetChecked(22);
-  Form->OnGeotagCheckBoxHeaderChange();  // what a Ctrl-click leads to
+  QTest::mouseClick(SourceBox(22), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_TRUE(SourceBox(22)->isChecked());
   EXPECT_TRUE(a.GeotagChanged);
   EXPECT_NEAR(a.Geotag.Lat, 1.0, 1e-9);
 }
 
 TEST_F(LocationEditingTest, PresetsAddPickRenameDeleteAndAreSaved) {
-  const int rowsBefore = Form->sgGeotagPresetList->RowCount();
+  ShowLocationTab();
+  const int rowsBefore = Presets()->RowCount();
   Type(QStringLiteral("52.37,4.89"));
-  const QString iso = Form->edtNewGeotag->text();
-  Form->btnAddToGeotagPresetList->click();
-  ASSERT_EQ(Form->sgGeotagPresetList->RowCount(), rowsBefore + 1);
-  EXPECT_EQ(Form->sgGeotagPresetList->Cells(0, 1), QStringLiteral("...give your Preset a name..."));
-  EXPECT_EQ(Form->sgGeotagPresetList->Cells(1, 1), iso);
+  const QString iso = Shown()->text();
+  Click("btnAddToGeotagPresetList");
+  ASSERT_EQ(Presets()->RowCount(), rowsBefore + 1);
+  EXPECT_EQ(Presets()->Cells(0, 1), QStringLiteral("...give your Preset a name..."));
+  EXPECT_EQ(Presets()->Cells(1, 1), iso);
   EXPECT_TRUE(PresetFile().contains(QStringLiteral("\t") + iso + QStringLiteral("\r\n")));
   // Picked: the editor takes the preset's location.
-  Form->edtGeoTagInput->clear();
-  Form->FGeotag = TGeotag{};
-  Form->sgGeotagPresetListSelectCell(0, 1);
-  EXPECT_TRUE(Form->FGeotag.Valid);
-  EXPECT_EQ(Form->edtNewGeotag->text(), iso);
-  // Renamed: kept over a restart.
-  Form->sgGeotagPresetList->SetCells(0, 1, QStringLiteral("Amsterdam"));
-  Form->sgGeotagPresetListEditingDone();
+  Type(QStringLiteral("10,20"));
+  ClickCell(Presets(), 0, 1);
+  EXPECT_TRUE(Edited().Valid);
+  EXPECT_NEAR(Edited().Lat, 52.37, 1e-9);
+  EXPECT_EQ(Shown()->text(), iso);
+  // Renamed in place: kept over a restart.
+  Presets()->editItem(Presets()->item(0, 0));
+  auto* editor = Presets()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Amsterdam"));
+  QTest::keyClick(editor, Qt::Key_Return);  // committed from the event loop
+  EXPECT_TRUE(QtTestWaitFor([&] { return Presets()->Cells(0, 1) == QStringLiteral("Amsterdam"); }));
   Close();
   Open();
-  EXPECT_EQ(Form->sgGeotagPresetList->Cells(0, 1), QStringLiteral("Amsterdam"));
+  EXPECT_EQ(Presets()->Cells(0, 1), QStringLiteral("Amsterdam"));
   // Deleted.
-  Form->sgGeotagPresetList->setCurrentCell(0, 0);
-  Form->misgGeotagPresetListDeleteRow->trigger();
-  EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), rowsBefore);
+  Presets()->setCurrentCell(0, 0);
+  Child<QAction>("misgGeotagPresetListDeleteRow")->trigger();
+  EXPECT_EQ(Presets()->RowCount(), rowsBefore);
   EXPECT_FALSE(PresetFile().contains(QStringLiteral("Amsterdam")));
   // An invalid text is not added.
-  Form->edtNewGeotag->setText(QStringLiteral("nothing"));
-  Form->btnAddToGeotagPresetList->click();
-  EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), rowsBefore);
+  Shown()->setText(QStringLiteral("nothing"));
+  Click("btnAddToGeotagPresetList");
+  EXPECT_EQ(Presets()->RowCount(), rowsBefore);
   EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
-  EXPECT_EQ(Form->edtNewGeotag->text(), QStringLiteral("Sorry, it was not valid"));
+  EXPECT_EQ(Shown()->text(), QStringLiteral("Sorry, it was not valid"));
 }
 
 TEST_F(LocationEditingTest, GridCellToPresetThroughThePopUpMenu) {
   AddFile();
-  Form->sgGeotag->SetCells(2, 1, QStringLiteral("+48.85800+002.29400/"));
+  Grid()->SetCells(2, 1, QStringLiteral("+48.85800+002.29400/"));
   const QString savedBefore = PresetFile();
-  TGeotag g = Form->ReadGeotagCell(2, 1);
+  RightClickCell(2, 1);
+  const TGeotag g = Location("+48.85800+002.29400/");
   ASSERT_TRUE(g.Valid);
-  EXPECT_TRUE(Form->miAddGeotagToPresetList->isEnabled());
-  EXPECT_EQ(Form->miAddGeotagToPresetList->text(),
+  EXPECT_TRUE(CellToPresets()->isEnabled());
+  EXPECT_EQ(CellToPresets()->text(),
             QStringLiteral(" Add to Presetlist: ") + QString::fromStdString(GeotagToISO6709(g, false)));
-  Form->miAddGeotagToPresetList->trigger();
-  EXPECT_EQ(Form->sgGeotagPresetList->Cells(1, 1).toStdString(), GeotagToISO6709(g, false));
+  CellToPresets()->trigger();
+  EXPECT_EQ(Presets()->Cells(1, 1).toStdString(), GeotagToISO6709(g, false));
   EXPECT_EQ(PresetFile(), savedBefore);  // saved with the next edit, not now
-  Form->sgGeotag->SetCells(2, 1, QStringLiteral("N/F"));
-  EXPECT_FALSE(Form->ReadGeotagCell(2, 1).Valid);
-  EXPECT_FALSE(Form->miAddGeotagToPresetList->isEnabled());
-  EXPECT_EQ(Form->miAddGeotagToPresetList->text(), QStringLiteral(" Add to Presetlist: "));
+  Grid()->SetCells(2, 1, QStringLiteral("N/F"));
+  RightClickCell(2, 1);
+  EXPECT_FALSE(CellToPresets()->isEnabled());
+  EXPECT_EQ(CellToPresets()->text(), QStringLiteral(" Add to Presetlist: "));
 }
 
 }  // namespace

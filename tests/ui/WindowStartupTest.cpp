@@ -159,7 +159,7 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   EXPECT_TRUE(Form->FConfigFolder.isEmpty());
   EXPECT_EQ(MessageLine(), QStringLiteral("I cannot find a place to store settings..."));
   EXPECT_EQ(Form->sgMain->ColCount(), 31);  // built-in tables
-  EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), 29);
+  EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
   Form->btnExternaliseItemlist->click();
   Form->DebugLogTreeViewMouseUp();
   Form->show();

@@ -28,7 +28,7 @@ QStringList Row(const TStringGrid& g, int row) {
 
 TEST_F(WindowTest, BuiltInLocationPresets) {
   Open();
-  const TStringGrid& g = *Form->sgGeotagPresetList;
+  const TStringGrid& g = *Child<TStringGrid>("sgGeotagPresetList");
   EXPECT_EQ(g.RowCount(), 1 + 28);
   EXPECT_EQ(g.ColCount(), 2);
   EXPECT_EQ(Row(g, 0), QStringList({"Description", "XYZ"}));
@@ -170,7 +170,7 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
     EXPECT_EQ(Form->sgMain->ColCount(), 31);
     EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
     EXPECT_EQ(Form->sgDeltaTPresetList->RowCount(), 1);
-    EXPECT_EQ(Form->sgGeotagPresetList->RowCount(), 29);
+    EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
     Close();
   }
 }
@@ -214,7 +214,7 @@ TEST_F(WindowTest, AFailedBackupIsReportedAndStartUpGoesOn) {
   Open();
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Sorry, I could not make backup of Geotag file in ")));
   EXPECT_FALSE(Form->TerminateRequested());
-  EXPECT_EQ(Form->sgGeotagPresetList->Cells(0, 1), "Home");
+  EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->Cells(0, 1), "Home");
 }
 
 TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {

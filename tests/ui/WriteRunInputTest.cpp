@@ -36,7 +36,8 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
     f->TimeChanged = true;
     Form->FFileList->Add(std::move(f));
   }
-  const QString typedBefore = Form->edtGeoTagInput->text();
+  auto* input = Child<QLineEdit>("edtGeoTagInput");
+  const QString typedBefore = input->text();
   bool typed = false, pressed = false;
   QString typedDuring;
   QTimer watch;
@@ -45,10 +46,10 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
     if (pressed || Form->sgProcessList->Cells(5, 1) != QStringLiteral("Succes!")) return;
     if (!typed) {
       typed = true;
-      Form->edtGeoTagInput->setFocus();
-      QTest::keyClicks(Form->edtGeoTagInput, QStringLiteral("77"));
+      input->setFocus();
+      QTest::keyClicks(input, QStringLiteral("77"));
       QTest::mouseClick(Form->btnGoProcess, Qt::LeftButton);
-      typedDuring = Form->edtGeoTagInput->text();
+      typedDuring = input->text();
       return;
     }
     pressed = true;
@@ -62,7 +63,7 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   ASSERT_TRUE(typed);
   ASSERT_TRUE(pressed);
   EXPECT_EQ(typedDuring, typedBefore);
-  EXPECT_EQ(Form->edtGeoTagInput->text(), typedBefore);
+  EXPECT_EQ(input->text(), typedBefore);
   size_t written = 0;
   for (const auto& e : fs::directory_iterator(PathOf("out").toStdString())) {
     (void)e;
@@ -71,8 +72,8 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   EXPECT_GE(written, 1u);
   EXPECT_LT(written, 10u);  // stopped by Esc
   // Input is taken again after the run.
-  QTest::keyClicks(Form->edtGeoTagInput, QStringLiteral("1"));
-  EXPECT_NE(Form->edtGeoTagInput->text(), typedBefore);
+  QTest::keyClicks(input, QStringLiteral("1"));
+  EXPECT_NE(input->text(), typedBefore);
 }
 
 }  // namespace

@@ -1,21 +1,23 @@
-// The location tab's editing: the location held by the editor (FGeotag),
+// The locations page's editor: the location it holds (FEditedLocation),
 // typed or picked from a grid cell, applied to, put back on or cleared from
-// the selected files; the location-source header; the web map.
+// the selected files; the location-source boxes; the web map.
 #include "ui/locations/LocationEditing.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDesktopServices>
-#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QToolButton>
 
 #include "model/MediaFile.h"
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/locations/LocationLogic.h"
-#include "ui/MainWindow.h"
+#include "ui/locations/LocationsPage.h"
+#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
+
+namespace {
+
+const char* const kNoValidLocation = "Sorry, no valid location data..";
+
+}  // namespace
 
 QUrl MapPlaceUrl(const TGeotag& geotag) {
   const std::string c = MapPlaceCoordinates(geotag);
@@ -28,136 +30,102 @@ QUrl MapPlaceUrl(const TGeotag& geotag) {
   return url;
 }
 
-std::vector<int32_t> TForm1::SelectedGeotagRowIDs() const { return SelectedGridRowIDs(sgGeotag); }
-
-void TForm1::ShowEditedGeotag() {
-  edtNewGeotag->setText(QString::fromStdString(GeotagToISO6709(FGeotag, false)));
+void TLocationsPage::ShowEditedLocation() {
+  FEditedLocationText->setText(QString::fromStdString(GeotagToISO6709(FEditedLocation, false)));
 }
 
-void TForm1::edtGeoTagInputKeyUp() {
+void TLocationsPage::ReadTypedLocation() {
   std::string message;
-  if (!TypedTextToGeotag(edtGeoTagInput->text().toStdString(), FGeotag, message)) {
-    edtNewGeotag->setText(QString::fromStdString(message));
+  if (!TypedTextToGeotag(FLocationInput->text().toStdString(), FEditedLocation, message)) {
+    FEditedLocationText->setText(QString::fromStdString(message));
     return;
   }
-  ShowEditedGeotag();
+  ShowEditedLocation();
 }
 
-TGeotag TForm1::ReadGeotagCell(int col, int row) {
-  const TGeotag geotag = TextToGeotag(sgGeotag->CellText(col, row));
-  miAddGeotagToPresetList->setEnabled(geotag.Valid);
-  miAddGeotagToPresetList->setText(QStringLiteral(" Add to Presetlist: ") +
+TGeotag TLocationsPage::OfferCellLocation(int col, int row) {
+  const TGeotag geotag = TextToGeotag(FLocationGrid->CellText(col, row));
+  FAddCellToPresetsAction->setEnabled(geotag.Valid);
+  FAddCellToPresetsAction->setText(QStringLiteral(" Add to Presetlist: ") +
                                    (geotag.Valid ? QString::fromStdString(GeotagToISO6709(geotag, false)) : QString()));
   return geotag;
 }
 
-void TForm1::OnGeotagCheckBoxHeaderChange() {
-  const int checked = FGeotagSourceHeader->GetCheckedIndex();
+void TLocationsPage::SourceBoxClicked() {
+  const int checked = FSourceBoxes->GetCheckedIndex();
   if (checked < 0) {
-    InfoDialog(QStringLiteral(
-                   "You hardly ever need the Geotag checkboxes. Therefore they only work when Ctrl is pressed when "
-                   "clicking. With the box you could replace a geotag in the selected row, but in most cases "
-                   "autoselected, clearing or manual editing is all you need."),
-               false);
+    FHost->InfoDialog(QStringLiteral(
+        "You hardly ever need the Geotag checkboxes. Therefore they only work when Ctrl is pressed when "
+        "clicking. With the box you could replace a geotag in the selected row, but in most cases "
+        "autoselected, clearing or manual editing is all you need."));
     return;
   }
-  ApplyGeotagSourceToSelectedRows(checked);
-  RefreshCurrentTab();
+  ApplySourceToSelectedFiles(checked);
+  FHost->LocationsChanged();
 }
 
-void TForm1::ApplyGeotagSourceToSelectedRows(int kind) {
-  if (!FFileList || FFileList->Empty()) return;
-  for (int32_t id : SelectedGeotagRowIDs()) {
-    TMP4File* file = FFileList->FindByID(id);
+void TLocationsPage::ApplySourceToSelectedFiles(int source) {
+  TMP4List* files = FHost->LoadedFiles();
+  if (!files || files->Empty()) return;
+  for (int32_t id : SelectedFileIDs()) {
+    TMP4File* file = files->FindByID(id);
     if (!file) continue;
-    file->Geotag = file->GeotagTub.GetGeotag(kind);  // valid or not
+    file->Geotag = file->GeotagTub.GetGeotag(source);  // valid or not
     file->GeotagChanged = true;
   }
 }
 
-void TForm1::btnUseSelectedGeotagPresetClick() {
-  FGeotag.Origin = 3;
-  ValidateGeotag(FGeotag);
-  if (!FGeotag.Valid) {
+void TLocationsPage::ApplyEditedLocationToSelected() {
+  FEditedLocation.Origin = 3;
+  ValidateGeotag(FEditedLocation);
+  if (!FEditedLocation.Valid) {
     // An invalid location would drop a file's own location items from its copy.
-    ShowMessageLine(QStringLiteral("Sorry, no valid location data.."), 1, true);
+    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1);
     return;
   }
-  for (int32_t id : SelectedGeotagRowIDs()) {
-    TMP4File* file = FFileList ? FFileList->FindByID(id) : nullptr;
+  TMP4List* files = FHost->LoadedFiles();
+  for (int32_t id : SelectedFileIDs()) {
+    TMP4File* file = files ? files->FindByID(id) : nullptr;
     if (!file) return;  // ends without a refresh
-    file->Geotag = FGeotag;
+    file->Geotag = FEditedLocation;
     file->HasGeotag = true;
     file->GeotagChanged = true;
   }
-  RefreshCurrentTab();
+  FHost->LocationsChanged();
 }
 
-void TForm1::btnUseAutoSelectedGeotagClick() {
-  for (int32_t id : SelectedGeotagRowIDs()) {
-    TMP4File* file = FFileList ? FFileList->FindByID(id) : nullptr;
+void TLocationsPage::PutBackAutoSelected() {
+  TMP4List* files = FHost->LoadedFiles();
+  for (int32_t id : SelectedFileIDs()) {
+    TMP4File* file = files ? files->FindByID(id) : nullptr;
     if (!file) return;
     if (!file->GeotagTub.Chosen.Valid) continue;
     file->Geotag = file->GeotagTub.Chosen;
     file->GeotagChanged = false;
     file->HasGeotag = true;
   }
-  RefreshCurrentTab();
+  FHost->LocationsChanged();
 }
 
-void TForm1::ClearFileGeotag(int32_t id) {
-  TMP4File* file = FFileList ? FFileList->FindByID(id) : nullptr;
+void TLocationsPage::ClearFileLocation(int32_t id) {
+  TMP4List* files = FHost->LoadedFiles();
+  TMP4File* file = files ? files->FindByID(id) : nullptr;
   if (!file || !file->Geotag.Valid) return;
   file->Geotag = TGeotag{};
   file->GeotagChanged = true;
   file->HasGeotag = false;
 }
 
-void TForm1::btnClearSelectedGeotagsClick() {
-  for (int32_t id : SelectedGeotagRowIDs()) ClearFileGeotag(id);
-  RefreshCurrentTab();
+void TLocationsPage::ClearSelectedLocations() {
+  for (int32_t id : SelectedFileIDs()) ClearFileLocation(id);
+  FHost->LocationsChanged();
 }
 
-void TForm1::OpenMapPlace(const TGeotag& geotag) {
-  const QUrl url = MapPlaceUrl(geotag);
+void TLocationsPage::OpenEditedLocationOnMap() {
+  const QUrl url = MapPlaceUrl(FEditedLocation);
   if (url.isEmpty()) {
-    ShowMessageLine(QStringLiteral("Sorry, no valid location data.."), 1, true);
+    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1);
     return;
   }
   QDesktopServices::openUrl(url);
-}
-
-void TForm1::btnOpenInGoogleMapsClick() { OpenMapPlace(FGeotag); }
-
-void TForm1::ConnectLocationHandlers() {
-  btnUseSelectedGeotagPreset->setToolTip(QStringLiteral("Apply the validated tag to the selected row."));
-  btnUseAutoSelectedGeotag->setText(QStringLiteral(" Use autoselected "));
-  btnUseAutoSelectedGeotag->setToolTip(QStringLiteral("Only on selected rows. Will erase your manual changes..."));
-  btnClearSelectedGeotags->setText(QStringLiteral(" Clear "));
-  btnClearSelectedGeotags->setToolTip(QStringLiteral("Clear location (only selected row(s))"));
-  btnAddToGeotagPresetList->setToolTip(QStringLiteral("Add the validated location to the preset list."));
-  misgGeotagPresetListDeleteRow->setText(QStringLiteral("Delete selected row."));
-  miAddGeotagToPresetList->setEnabled(false);
-  connect(edtGeoTagInput, &QLineEdit::textEdited, this, &TForm1::edtGeoTagInputKeyUp);
-  connect(btnUseSelectedGeotagPreset, &QToolButton::clicked, this, &TForm1::btnUseSelectedGeotagPresetClick);
-  connect(btnUseAutoSelectedGeotag, &QToolButton::clicked, this, &TForm1::btnUseAutoSelectedGeotagClick);
-  connect(btnClearSelectedGeotags, &QToolButton::clicked, this, &TForm1::btnClearSelectedGeotagsClick);
-  connect(btnOpenInGoogleMaps, &QToolButton::clicked, this, &TForm1::btnOpenInGoogleMapsClick);
-  connect(btnAddToGeotagPresetList, &QToolButton::clicked, this, &TForm1::btnAddToGeotagPresetListClick);
-  connect(miAddGeotagToPresetList, &QAction::triggered, this, &TForm1::miAddGeotagToPresetListClick);
-  connect(misgGeotagPresetListDeleteRow, &QAction::triggered, this, &TForm1::misgGeotagPresetListDeleteRowClick);
-  connect(sgGeotagPresetList, &QTableWidget::cellClicked, this,
-          [this](int row, int col) { sgGeotagPresetListSelectCell(col, row + 1); });
-  connect(sgGeotagPresetList, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-    if (row >= 0) sgGeotagPresetListSelectCell(col, row + 1);
-  });
-  sgGeotagPresetList->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(sgGeotagPresetList, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { sgGeotagPresetListPopupMenu->popup(sgGeotagPresetList->viewport()->mapToGlobal(at)); });
-  sgGeotag->setContextMenuPolicy(Qt::CustomContextMenu);
-  // The pop-up offers the location of the cell under the mouse.
-  connect(sgGeotag, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (const QModelIndex cell = sgGeotag->indexAt(at); cell.isValid()) ReadGeotagCell(cell.column(), cell.row() + 1);
-    sgChangedGeotagPopupMenu->popup(sgGeotag->viewport()->mapToGlobal(at));
-  });
 }

@@ -1,12 +1,12 @@
-// The location presets of the location tab: add (typed or from the location
-// grid's pop-up menu), delete, rename, pick; the table is saved after a typed
-// add, a deletion and a description edit.
+// The locations page's preset list: add (the editor's location, or a grid
+// cell's from the grid's pop-up menu), delete, rename, pick; the table is
+// saved after an add of the editor's location, a deletion and a description edit.
 #include <QAction>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "ui/MainWindow.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -37,54 +37,49 @@ class TPresetEditDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void TForm1::sgGeotagPresetListSelectCell(int /*col*/, int row) {
-  if (row < 1 || row >= sgGeotagPresetList->RowCount()) return;
-  FGeotag = TextToGeotag(sgGeotagPresetList->CellText(1, row));
-  ShowEditedGeotag();
+void TLocationsPage::PickPreset(int row) {
+  if (row < 1 || row >= FPresetGrid->RowCount()) return;
+  FEditedLocation = TextToGeotag(FPresetGrid->CellText(1, row));
+  ShowEditedLocation();
 }
 
-void TForm1::AddTypedGeotagPreset() {
-  const std::string text = edtNewGeotag->text().toStdString();
+void TLocationsPage::AddEditedLocationToPresets() {
+  const std::string text = FEditedLocationText->text().toStdString();
   if (!TextToGeotag(text).Valid) {
-    ShowMessageLine(QStringLiteral("Sorry, no valid location data.."), 1, true);
-    edtNewGeotag->setText(QStringLiteral("Sorry, it was not valid"));
+    FHost->ShowMessageLine(QStringLiteral("Sorry, no valid location data.."), 1);
+    FEditedLocationText->setText(QStringLiteral("Sorry, it was not valid"));
     return;
   }
-  InsertPresetRow(*sgGeotagPresetList, QString::fromStdString(text));
-  SaveGeotagPresets();
+  InsertPresetRow(*FPresetGrid, QString::fromStdString(text));
+  FHost->SavePresets();
 }
 
-void TForm1::btnAddToGeotagPresetListClick() { AddTypedGeotagPreset(); }
-
-void TForm1::miAddGeotagToPresetListClick() {
-  const QString caption = miAddGeotagToPresetList->text();
+void TLocationsPage::AddCellLocationToPresets() {
+  const QString caption = FAddCellToPresetsAction->text();
   const int colon = caption.indexOf(QLatin1Char(':'));
   const QString location = caption.mid(colon + 1).trimmed();
   if (colon < 0 || location.isEmpty()) return;
-  InsertPresetRow(*sgGeotagPresetList, location);
-  // Saved with the next description edit, deletion or typed add.
+  InsertPresetRow(*FPresetGrid, location);
+  // Saved with the next description edit, deletion or add of the editor's location.
 }
 
-void TForm1::misgGeotagPresetListDeleteRowClick() {
-  const int row = sgGeotagPresetList->currentRow() + 1;  // grid row of the current table row
-  if (row < 1 || row >= sgGeotagPresetList->RowCount()) return;
-  sgGeotagPresetList->DeleteRow(row);
-  SaveGeotagPresets();
+void TLocationsPage::DeleteCurrentPreset() {
+  const int row = FPresetGrid->currentRow() + 1;  // grid row of the current table row
+  if (row < 1 || row >= FPresetGrid->RowCount()) return;
+  FPresetGrid->DeleteRow(row);
+  FHost->SavePresets();
 }
 
-void TForm1::sgGeotagPresetListEditingDone() { SaveGeotagPresets(); }
-
-void TForm1::PrepareGeotagPresetList() {
+void TLocationsPage::PreparePresetList() {
   // Descriptions are edited in place; the locations are not.
-  sgGeotagPresetList->SetEditing(true);
-  auto* delegate = new TPresetEditDelegate(sgGeotagPresetList);  // owned by the grid
-  sgGeotagPresetList->setItemDelegate(delegate);
-  connect(delegate, &QAbstractItemDelegate::closeEditor, this, &TForm1::sgGeotagPresetListEditingDone);
-  sgGeotagPresetList->setToolTip(QStringLiteral(
+  FPresetGrid->SetEditing(true);
+  auto* delegate = new TPresetEditDelegate(FPresetGrid);  // owned by the grid
+  FPresetGrid->setItemDelegate(delegate);
+  connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { FHost->SavePresets(); });
+  FPresetGrid->setToolTip(QStringLiteral(
       "Select a preset here, then use apply preset. You can also edit description here. If you want to add: then "
       "enter a value in the edit frame and use the + button."));
-  for (int r = 1; r < sgGeotagPresetList->RowCount(); ++r)
-    if (QTableWidgetItem* item = sgGeotagPresetList->item(r - 1, 1))
-      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-  sgGeotagPresetList->resizeColumnsToContents();
+  for (int r = 1; r < FPresetGrid->RowCount(); ++r)
+    if (QTableWidgetItem* item = FPresetGrid->item(r - 1, 1)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  FPresetGrid->resizeColumnsToContents();
 }

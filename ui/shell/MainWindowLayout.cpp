@@ -30,6 +30,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
@@ -411,7 +412,7 @@ void TForm1::SpinEdit1Change() {
   ApplyGridFontSize(d);
   if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
-  if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+  if (FLocationsPage) FLocationsPage->UpdateSourceBoxes();
   // The value-interpretation grid is sized by the hex view's part.
 }
 

@@ -27,6 +27,7 @@
 #include "ui/shell/IniSettings.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -85,7 +86,7 @@ void TForm1::FormCreate() {
   FLayoutFileName = FConfigFolder.isEmpty() ? QString() : FConfigFolder + QStringLiteral("WINLAYOUT.INI");
 
   LoadGeotagPresets();
-  PrepareGeotagPresetList();
+  FLocationsPage->PreparePresetList();
   LoadNikonTags();
   LoadMetadataKeys();
   LoadDeltaTPresets();
@@ -114,11 +115,7 @@ void TForm1::FormCreate() {
   FTimeSourceHeader = new TCheckBoxHeader(this);  // owned by the window
   FTimeSourceHeader->SetPanel(pnlSGCheckBoxes1);
   FTimeSourceHeader->SetGrid(sgMain);
-  FGeotagSourceHeader = new TCheckBoxHeader(this);
-  FGeotagSourceHeader->SetPanel(pnlSGCheckBoxes2);
-  FGeotagSourceHeader->SetGrid(sgMain);
-  FGeotagSourceHeader->RequiredShiftState = Qt::ControlModifier;
-  connect(FGeotagSourceHeader, &TCheckBoxHeader::Changed, this, &TForm1::OnGeotagCheckBoxHeaderChange);
+  FLocationsPage->AttachSourceBoxes(pnlSGCheckBoxes2, sgMain);
 
   pnlFilesT1->setFixedHeight(35);
   SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
@@ -218,8 +215,6 @@ void TForm1::FormDestroy() {
   FGridConfigurator.reset();
   delete FTimeSourceHeader;
   FTimeSourceHeader = nullptr;
-  delete FGeotagSourceHeader;
-  FGeotagSourceHeader = nullptr;
   qApp->removeEventFilter(this);
 }
 
@@ -248,7 +243,6 @@ void TForm1::SpeedButton7Click() {
 
 void TForm1::ConnectHandlers() {
   ConnectProcessingHandlers();
-  ConnectLocationHandlers();
   connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
   connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
   connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);

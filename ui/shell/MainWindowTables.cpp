@@ -12,6 +12,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 
@@ -116,7 +117,7 @@ bool TForm1::LoadTableFile(TStringGrid* grid, const QString& fileName, const cha
 
 void TForm1::LoadGeotagPresets() {
   bool fromFile = false;
-  LoadTableFile(sgGeotagPresetList, QStringLiteral("GEOTAGPRESETS.TAB"), "GEOTAGPRESETS.TAB", FitsGeotagPresets, true,
+  LoadTableFile(FLocationsPage->PresetTable(), QStringLiteral("GEOTAGPRESETS.TAB"), "GEOTAGPRESETS.TAB", FitsGeotagPresets, true,
                 QStringLiteral("The file GEOTAGPRESETS.TAB is probably opened by other application. Please close "
                                "it. Will exit now.."),
                 &fromFile);
@@ -179,7 +180,7 @@ void TForm1::SaveDeltaTPresets() {
 
 void TForm1::SaveGeotagPresets() {
   if (!FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
-      sgGeotagPresetList->SaveToTable((FConfigFolder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
+      FLocationsPage->PresetTable()->SaveToTable((FConfigFolder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write Geotag file...in folder ") + FConfigFolder);
 }

@@ -19,6 +19,7 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/locations/LocationsPage.h"
 #include "ui/viewer/VideoPreview.h"
 #include "model/MediaFile.h"
 
@@ -89,7 +90,7 @@ void TForm1::ArrangeTabPanels(int index) {
   }
   if (index == 0 || index == 1) {
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
-    if (FGeotagSourceHeader) FGeotagSourceHeader->Update();
+    FLocationsPage->UpdateSourceBoxes();
   }
   SetCarrentColumnVisibilities(index);
 }

@@ -1,9 +1,6 @@
 // Typed locations and the numbers of the web-map address.
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
-#include "ui/locations/LocationEditing.h"
 #include "ui/locations/LocationLogic.h"
 
 namespace {
@@ -45,19 +42,14 @@ TEST(LocationTyped, DecimalDegreesAndISO6709) {
   }
 }
 
-TEST(LocationMap, AddressNumbersInTheCLocaleAndNoneForAnInvalidLocation) {
+TEST(LocationMap, AddressNumbersAndNoneForAnInvalidLocation) {
   TGeotag g;
   g.Valid = true;
   g.Lat = 52.37;
   g.Lon = -4.5;
   EXPECT_EQ(MapPlaceCoordinates(g), "52.37,-4.5");
-  const QLocale before;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));  // a comma as decimal separator
-  EXPECT_EQ(MapPlaceUrl(g).toString(), QStringLiteral("https://www.google.com/maps/place/52.37,-4.5/@52.37,-4.5,12z"));
-  QLocale::setDefault(before);
   g.Valid = false;
   EXPECT_EQ(MapPlaceCoordinates(g), "");
-  EXPECT_TRUE(MapPlaceUrl(g).isEmpty());
 }
 
 }  // namespace
