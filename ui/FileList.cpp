@@ -31,6 +31,7 @@
 #include "ui/FileListLogic.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -445,7 +446,7 @@ void TForm1::StopPreviewForRemovedFile() {
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
   emit FileListChanged();
-  ClearMetadataGrids();
+  FMetadataPage->ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
   RefreshFileViews();
 }
