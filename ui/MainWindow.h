@@ -10,7 +10,7 @@
 //   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
 //   dates/       root source, reference, desired time and offset; the shift presets
 //   locations/   the location editor and its presets
-//   metadata/    the item editor and the metadata-key lists
+//   metadata/    the metadata page: the item editor and the metadata-key lists
 //   processing/  the target folder, the process list and the write run
 //   viewer/      page 5, the video preview and the general information
 //   boxes/       the box inspector

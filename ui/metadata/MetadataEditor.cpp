@@ -187,9 +187,9 @@ void TMetadataPage::AddSectionItem(int section, int entry, bool force) {
   if (entry < 0 || entry >= combo->count()) return;
   MetaEditor::TKeyToAdd key;
   key.Caption = combo->itemText(entry).toStdString();
-  key.Type = combo->itemData(entry, Qt::UserRole).toInt();
-  key.Extended = combo->itemData(entry, Qt::UserRole + 1).toInt();
-  key.Default = FHost->MetadataKeyTable().CellText(4, combo->itemData(entry, Qt::UserRole + 2).toInt());
+  key.Type = combo->itemData(entry, kTypeRole).toInt();
+  key.Extended = combo->itemData(entry, kExtendedRole).toInt();
+  key.Default = FHost->MetadataKeyTable().CellText(4, combo->itemData(entry, kRowRole).toInt());
   const auto result = MetaEditor::AddItem(*FFile, static_cast<TSection>(section), key, force,
                                           optcbAllowDuplicateKeysInMeta->isChecked());
   if (result == MetaEditor::TAddResult::Duplicate)

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Roles of an entry's three numbers: its TYPE, its EXTENDED flag and its table row.
-constexpr int kTypeRole = Qt::UserRole, kExtendedRole = Qt::UserRole + 1, kRowRole = Qt::UserRole + 2;
-
 bool WriteTextFile(const QString& fileName, const std::string& text) {
   QSaveFile file(fileName);
   const auto size = static_cast<qint64>(text.size());

@@ -106,6 +106,19 @@ TMetadataPage::TMetadataPage(std::unique_ptr<THost> host, QWidget* parent)
   ConnectHandlers();
 }
 
+TMetadataPage::~TMetadataPage() {
+  // ~QWidget would delete the child widgets after this object's own part is
+  // gone; the signals their going sets off (a resize, a current cell, a
+  // closed editor) would then reach the handlers of an object that no longer
+  // exists. The connections of the page's widgets to it are cut first,
+  // those of the parked ones too.
+  QList<QObject*> widgets = findChildren<QObject*>();
+  if (ParkingpnlRightT2) widgets += ParkingpnlRightT2->findChildren<QObject*>();
+  for (QObject* w : widgets) QObject::disconnect(w, nullptr, this, nullptr);
+}
+
+TPanel* TMetadataPage::ParkingPanel() const { return ParkingpnlRightT2.data(); }
+
 void TMetadataPage::BuildControls() {
   NEW_CONTROL(pnlRightT2_HOLDER, "pnlRightT2_HOLDER", TPanel, this);
   VBox(this, 0, 0)->addWidget(pnlRightT2_HOLDER);

@@ -16,6 +16,7 @@
 //   MetadataKeyLists.cpp      the key lists from the metadata-key table and its check
 //   MetadataEditorLogic.h     the editor's rules, without widgets
 //   MetadataKeyTableLogic.h   the key table's rules, without widgets
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -55,6 +56,7 @@ class TMetadataPage : public QWidget {
   };
 
   TMetadataPage(std::unique_ptr<THost> host, QWidget* parent);
+  ~TMetadataPage() override;
 
   // Makes `file` the page's file and fills the lists for it (nothing for no file).
   void ShowMetadataTab(TMP4File* file);
@@ -68,7 +70,7 @@ class TMetadataPage : public QWidget {
   void BuildMetaKeyCombos();
   // The panel that holds the page's parked lists and the panel of the kind of
   // file not shown; the window keeps it on its page of parked controls.
-  TPanel* ParkingPanel() const { return ParkingpnlRightT2; }
+  TPanel* ParkingPanel() const;
 
  private:
   void BuildControls();
@@ -95,11 +97,14 @@ class TMetadataPage : public QWidget {
   bool ValidateMetaKeyTable();
   void optcbUseExtendedTagListClick();
 
+  // Roles of a key-list entry's three numbers: its TYPE, its EXTENDED flag and its key-table row.
+  static constexpr int kTypeRole = Qt::UserRole, kExtendedRole = Qt::UserRole + 1, kRowRole = Qt::UserRole + 2;
+
   std::unique_ptr<THost> FHost;
   TMP4File* FFile = nullptr;  // the window's current file; null when none
 
-  TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr,
-         *ParkingpnlRightT2 = nullptr;
+  TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr;
+  QPointer<TPanel> ParkingpnlRightT2;  // on the window's page of parked controls, which may go first
   // The panels of the \moov\udta\meta and \moov\udta lists, and the upper
   // row of lists.
   TPanel *pnlMeta1List = nullptr, *pnlUdtaList = nullptr, *pnlUpperLists = nullptr;
