@@ -32,6 +32,7 @@
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -441,7 +442,7 @@ void TForm1::StopPreviewForRemovedFile() {
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
   emit FileListChanged();
-  ClearMetadataGrids();
+  FMetadataPage->ClearMetadataGrids();
   if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
   RefreshFileViews();
 }

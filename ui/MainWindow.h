@@ -10,7 +10,7 @@
 //   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
 //   dates/       root source, reference, desired time and offset; the shift presets
 //   locations/   page 1 itself (locations/LocationsPage.h): the location grid, editor and presets
-//   metadata/    the item editor and the metadata-key lists
+//   metadata/    the metadata page: the item editor and the metadata-key lists
 //   processing/  the target folder, the process list and the write run
 //   viewer/      page 5, the video preview and the general information
 //   boxes/       the box inspector
@@ -67,6 +67,7 @@ class TForm3;
 class TVideoPreview;
 class TBoxesPage;
 class TLocationsPage;
+class TMetadataPage;
 
 class TWindowHost;
 
@@ -145,7 +146,6 @@ class TForm1 : public QMainWindow {
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void pnlRightT2_FillMetaResize();
   void lblDeltaTOffsetResize();
   void SpeedButton7Click();
   void memFadeTextIn(QWidget* sender);
@@ -176,42 +176,6 @@ class TForm1 : public QMainWindow {
   void btnExternaliseItemlistClick();
   void SGTagsSelectCell(int column, int row);
 
-  // ---- metadata tab: the item editor (MetadataEditor.cpp) and the key lists
-  // of the metadata-key table (MetadataKeyLists.cpp) ----
-  void FillMetadataTab();
-  void ClearMetadataGrids();
-  void FillMeta2Grid();
-  void FillMeta1Grid();
-  void FillUdtaGrid();
-  void FillXtraGrid();
-  void FillExifGrid();
-  void AddMeta2Item(int entry, bool force);
-  void AddMeta1Item(int entry, bool force);
-  void AddUdtaItem(int entry, bool force);
-  void AddXtraItem(int entry, bool force);
-  void cboxMeta2ItemsSelect();
-  void cboxMeta1ItemsSelect();
-  void cboxUdtaItemsSelect();
-  void cboxXtraItemsSelect();
-  void btnFillAllMetaVariablesClick();
-  void sgMD_Meta2SelectCell(int col, int row);
-  void sgMD_Meta1SelectCell(int col, int row);
-  void sgMD_UDTASelectCell(int col, int row);
-  void sgMD_XtraSelectCell(int col, int row);
-  void sgMD_Meta2EditingDone();
-  void sgMD_Meta1EditingDone();
-  void sgMD_UDTAEditingDone();
-  void sgMD_XtraEditingDone();
-  void sgMD_Meta2KeyUp(int key);
-  void sgMD_Meta1KeyUp(int key);
-  void sgMD_UDTAKeyUp(int key);
-  void sgMD_XtraKeyUp(int key);
-  void optmiNonPrintAsHexClick();
-  // Builds the four key lists after checking the table; a faulty table ends the program.
-  void BuildMetaKeyCombos();
-  // False (after the dialog, "errorstory.txt", the text editor and the quit request) on a faulty row.
-  bool ValidateMetaKeyTable();
-  void optcbUseExtendedTagListClick();
   // ---- video preview and general information (MainWindowPageViewer.cpp) ----
   // The file-change hub calls StartPreviewDelayed after each change of the
   // current file (the preview follows 50 ms later) and StopPreviewForRemoval
@@ -288,8 +252,6 @@ class TForm1 : public QMainWindow {
   void FillProcessGrid();
   void btnGoProcessDeltaTClick();
   void MarkTargetFolderUsed();
-  // The "file was just written" banners of the metadata tab, for its current file.
-  void ShowSavedInfoBanner(const TMP4File& file);
   void tmrOpenProcessedFilesTimerTimer();
   void ttCheckDeletedFilesTargetFolderTimer();
   void Button4aClick();
@@ -518,22 +480,8 @@ class TForm1 : public QMainWindow {
   // page 1: locations (ui/locations/LocationsPage.h); the shared panels' holders stand on its left and above it
   TLocationsPage* LocationsPage() const { return FLocationsPage; }
 
-  // page 2: metadata
-  TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr,
-         *Panel58 = nullptr, *Panel61 = nullptr, *Panel67 = nullptr, *ParkingpnlRightT2 = nullptr;
-  // The "file was just written" banners over the four video lists.
-  TPanel *Panel104 = nullptr, *Panel105 = nullptr, *Panel106 = nullptr, *Panel107 = nullptr;
-  QSplitter *Splitter3 = nullptr, *Splitter4 = nullptr, *Splitter3b = nullptr;
-  TStringGrid *sgMD_Meta1 = nullptr, *sgMD_Meta2 = nullptr, *sgMD_UDTA = nullptr, *sgMD_Xtra = nullptr,
-              *sgMD_EXIF = nullptr, *sgMD_Meta2_addit = nullptr, *sgMD_udta_addit = nullptr,
-              *sgMD_EXIF_addit = nullptr, *sgMD_Meta4 = nullptr, *sgMD_UDTA1 = nullptr,
-              *sgMD_Xtra1 = nullptr, *sgMD_udta_addit1 = nullptr;
-  QComboBox *cboxMeta1Items = nullptr, *cboxMeta2Items = nullptr, *cboxUdtaItems = nullptr,
-          *cboxXtraItems = nullptr, *cboxMeta1Items1 = nullptr, *cboxMeta2Items1 = nullptr,
-          *cboxUdtaItems1 = nullptr, *cboxXtraItems1 = nullptr;
-  QToolButton *btnFillMetaVariables = nullptr, *bntCopyRightSymbol = nullptr,
-              *btnExternaliseItemlist = nullptr;
-  QCheckBox *optcbUseExtendedTagList = nullptr, *optcbAllowDuplicateKeysInMeta = nullptr;
+  // page 2: metadata (ui/metadata/MetadataPage.h); the shared panels' holders stand on its left
+  TMetadataPage* MetadataPage() const { return FMetadataPage; }
 
   // page 3: processing
   QLineEdit* edtTargetFolder = nullptr;
@@ -631,16 +579,6 @@ class TForm1 : public QMainWindow {
   void StoreLayout();
   void MoveInto(QWidget* control, QWidget* holder);
 
-  // metadata tab (MetadataEditor.cpp, MetadataKeyLists.cpp)
-  void ConnectMetadataHandlers();
-  void FillItemGrid(int section);
-  void AddSectionItem(int section, int entry, bool force);
-  void SectionSelectCell(int section, int col, int row);
-  void SectionEditingDone(int section);
-  void SectionKeyUp(int section, int key);
-  void ShowMetaPanel(TPanel* shown, TPanel* parked);
-  TStringGrid* SectionGrid(int section) const;
-  QComboBox* SectionCombo(int section) const;
   QString FConfigFolderGiven;
   TForm3* FMenuHintWindow = nullptr;
   bool FFormShowDone = false;
@@ -651,6 +589,7 @@ class TForm1 : public QMainWindow {
   bool FDestroyed = false;
   TBoxesPage* FBoxesPage = nullptr;
   TLocationsPage* FLocationsPage = nullptr;
+  TMetadataPage* FMetadataPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

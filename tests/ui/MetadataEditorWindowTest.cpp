@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -93,24 +94,26 @@ class MetadataTabTest : public WindowTest {
 TEST_F(MetadataTabTest, KeyListsAreBuiltAtStartAndWithTheExtendedList) {
   Start();
   EXPECT_FALSE(Form->TerminateRequested());
-  QComboBox* combos[] = {Form->cboxMeta2Items, Form->cboxMeta1Items, Form->cboxUdtaItems, Form->cboxXtraItems};
+  QComboBox* combos[] = {Child<QComboBox>("cboxMeta2Items"), Child<QComboBox>("cboxMeta1Items"),
+                         Child<QComboBox>("cboxUdtaItems"), Child<QComboBox>("cboxXtraItems")};
   int plain[4];
   for (int l = 0; l < 4; ++l) {
     plain[l] = combos[l]->count();
     EXPECT_GT(plain[l], 0);
     EXPECT_EQ(combos[l]->placeholderText(), QString::number(plain[l]) + QStringLiteral(" items."));
   }
-  EXPECT_GE(EntryOf(Form->cboxUdtaItems, QString::fromUtf8("\xC2\xA9nam")), 0);
-  EXPECT_LT(EntryOf(Form->cboxUdtaItems, QStringLiteral("@PST")), 0);
-  for (QComboBox* c : {Form->cboxMeta2Items1, Form->cboxMeta1Items1, Form->cboxUdtaItems1, Form->cboxXtraItems1})
+  EXPECT_GE(EntryOf(Child<QComboBox>("cboxUdtaItems"), QString::fromUtf8("\xC2\xA9nam")), 0);
+  EXPECT_LT(EntryOf(Child<QComboBox>("cboxUdtaItems"), QStringLiteral("@PST")), 0);
+  for (QComboBox* c : {Child<QComboBox>("cboxMeta2Items1"), Child<QComboBox>("cboxMeta1Items1"),
+                       Child<QComboBox>("cboxUdtaItems1"), Child<QComboBox>("cboxXtraItems1")})
     EXPECT_EQ(c->count(), 0);
-  Form->optcbUseExtendedTagList->click();
+  Child<QCheckBox>("optcbUseExtendedTagList")->click();
   EXPECT_EQ(combos[0]->count() + combos[1]->count() + combos[2]->count() + combos[3]->count(), 146);
   for (int l = 0; l < 4; ++l) {
     EXPECT_GE(combos[l]->count(), plain[l]);
     EXPECT_EQ(combos[l]->placeholderText(), QString::number(combos[l]->count()) + QStringLiteral(" items."));
   }
-  EXPECT_GE(EntryOf(Form->cboxUdtaItems, QStringLiteral("@PST")), 0);
+  EXPECT_GE(EntryOf(Child<QComboBox>("cboxUdtaItems"), QStringLiteral("@PST")), 0);
 }
 
 TEST_F(MetadataTabTest, AFaultyKeyTableEndsTheProgramWithTheInstructionFile) {
@@ -155,7 +158,7 @@ TEST_F(MetadataTabTest, AFaultyKeyTableEndsTheProgramWithTheInstructionFile) {
     EXPECT_EQ(lines[2], QByteArray(c.Fault) + '\r');
     EXPECT_EQ(lines[8], "If you wish you can create a fresh editable file again by pressing the button Dump tag list for edit\r");
     EXPECT_EQ(editor.source(), c.EditorOpens ? QUrl::fromLocalFile(story) : QUrl());
-    EXPECT_EQ(Form->cboxMeta2Items->count(), 0);
+    EXPECT_EQ(Child<QComboBox>("cboxMeta2Items")->count(), 0);
     EXPECT_EQ(DisclaimerShown, 0);
     Close();
   }
@@ -167,9 +170,10 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
   {
     const QString name = DataFile("mov_keys_creationdate_iso6709_xyz.mov");
     Load(name);
-    EXPECT_EQ(Form->pnlRightT2_FillMeta->parentWidget(), Form->pnlRightT2_HOLDER);
-    EXPECT_EQ(Form->pnlRightT2_FillEXIF->parentWidget(), Form->ParkingpnlRightT2);
-    TStringGrid* g = Form->sgMD_Meta2;
+    EXPECT_EQ(Child<TPanel>("pnlRightT2_FillMeta")->parentWidget(), Child<TPanel>("pnlRightT2_HOLDER"));
+    EXPECT_EQ(Child<TPanel>("pnlRightT2_FillEXIF")->parentWidget(),
+              Child<TPanel>("ParkingpnlRightT2"));
+    TStringGrid* g = Child<TStringGrid>("sgMD_Meta2");
     ASSERT_EQ(g->RowCount(), 4);
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("com.apple.quicktime.creationdate"));
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("com.apple.quicktime.location.ISO6709"));
@@ -185,7 +189,7 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
     // Value cells: green for editable texts, pink for the keys the writer sets itself.
     EXPECT_EQ(g->item(2, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
     EXPECT_EQ(g->item(0, 2)->background().color(), QColor(0xFF, 0xF9, 0xF9));
-    TStringGrid* u = Form->sgMD_UDTA;
+    TStringGrid* u = Child<TStringGrid>("sgMD_UDTA");
     ASSERT_EQ(u->RowCount(), 5);
     const int title = RowOfKey(u, QString::fromUtf8("\xC2\xA9nam"));
     ASSERT_GT(title, 0);
@@ -193,19 +197,20 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
     const int swr = RowOfKey(u, QString::fromUtf8("\xC2\xA9swr"));
     ASSERT_GT(swr, 0);
     EXPECT_EQ(u->CellText(2, swr), Exif(name, "UserData:SoftwareVersion"));
-    EXPECT_EQ(Form->sgMD_Meta1->RowCount(), 1);
-    EXPECT_EQ(Form->sgMD_Xtra->RowCount(), 1);
+    EXPECT_EQ(Child<TStringGrid>("sgMD_Meta1")->RowCount(), 1);
+    EXPECT_EQ(Child<TStringGrid>("sgMD_Xtra")->RowCount(), 1);
   }
   {
     const QString name = DataFile("h264_aac.mp4");  // made by ffmpeg: one ilst item
     Load(name);
-    TStringGrid* g = Form->sgMD_Meta1;
+    TStringGrid* g = Child<TStringGrid>("sgMD_Meta1");
     ASSERT_EQ(g->RowCount(), 2);
     EXPECT_EQ(g->Cells(1, 1), QString::fromUtf8("\xC2\xA9too"));
     EXPECT_EQ(g->CellText(2, 1), Exif(name, "ItemList:Encoder"));
-    EXPECT_EQ(Form->sgMD_Meta2->RowCount(), 1);
-    EXPECT_EQ(Form->sgMD_UDTA->RowCount(), 1);
-    EXPECT_EQ(Form->sgMD_Meta2_addit->item(0, 0)->text(), QStringLiteral("NO FURTHER ADDITIONS"));
+    EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2")->RowCount(), 1);
+    EXPECT_EQ(Child<TStringGrid>("sgMD_UDTA")->RowCount(), 1);
+    EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->item(0, 0)->text(),
+              QStringLiteral("NO FURTHER ADDITIONS"));
   }
 }
 
@@ -224,8 +229,10 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
   Start();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Key);
-    QComboBox* combo = c.Section == 0 ? Form->cboxMeta2Items : c.Section == 1 ? Form->cboxUdtaItems : Form->cboxXtraItems;
-    TStringGrid* grid = c.Section == 0 ? Form->sgMD_Meta2 : c.Section == 1 ? Form->sgMD_UDTA : Form->sgMD_Xtra;
+    const char* const combos[] = {"cboxMeta2Items", "cboxUdtaItems", "cboxXtraItems"};
+    const char* const grids[] = {"sgMD_Meta2", "sgMD_UDTA", "sgMD_Xtra"};
+    QComboBox* combo = Child<QComboBox>(combos[c.Section]);
+    TStringGrid* grid = Child<TStringGrid>(grids[c.Section]);
     const QString key = QString::fromUtf8(c.Key);
     TMP4File* file = Load(DataFile("h264_aac.mp4"));
     const int before = grid->RowCount();
@@ -283,9 +290,9 @@ TEST_F(MetadataTabTest, AnEditWritesBackOnlyTheChangedRow) {
     x.Index = uint32_t(i);
     x.Value = TMemoryStream(i ? std::vector<uint8_t>{'y', 0, 0, 0} : inner);
   }
-  Form->FillMetadataTab();
-  EditValue(Form->sgMD_UDTA, 2, QStringLiteral("Me"));
-  EditValue(Form->sgMD_Xtra, 2, QStringLiteral("abc"));
+  Form->MetadataPage()->FillMetadataTab();
+  EditValue(Child<TStringGrid>("sgMD_UDTA"), 2, QStringLiteral("Me"));
+  EditValue(Child<TStringGrid>("sgMD_Xtra"), 2, QStringLiteral("abc"));
   EXPECT_EQ(file->UdtaItemsEdited[0].Value.Vector(), latin1);
   EXPECT_EQ(file->XtraItemsEdited[0].Value.Vector(), inner);
   EXPECT_EQ(file->UdtaItemsEdited[1].Value.Vector(), (std::vector<uint8_t>{'M', 'e'}));
@@ -296,21 +303,21 @@ TEST_F(MetadataTabTest, AnEditWritesBackOnlyTheChangedRow) {
 
 TEST_F(MetadataTabTest, FillAddsEachOfferedKeyOnceAndDeleteRenumbers) {
   Start();
-  Form->btnFillMetaVariables->click();
+  Child<QToolButton>("btnFillMetaVariables")->click();
   EXPECT_EQ(MessageLine(), QStringLiteral("This only works when a file is selected..."));
   TMP4File* file = Load(DataFile("h264_aac.mp4"));
-  Form->btnFillMetaVariables->click();
+  Child<QToolButton>("btnFillMetaVariables")->click();
   const size_t meta2 = file->MetaItemsEdited.Count(), udta = file->UdtaItemsEdited.Count();
-  EXPECT_EQ(meta2, size_t(Form->cboxMeta2Items->count()));
-  EXPECT_EQ(udta, size_t(Form->cboxUdtaItems->count()));
-  EXPECT_EQ(file->XtraItemsEdited.Count(), size_t(Form->cboxXtraItems->count()));
-  EXPECT_EQ(Form->sgMD_Meta2->RowCount(), int(meta2) + 1);
-  Form->btnFillMetaVariables->click();  // every key is there already
+  EXPECT_EQ(meta2, size_t(Child<QComboBox>("cboxMeta2Items")->count()));
+  EXPECT_EQ(udta, size_t(Child<QComboBox>("cboxUdtaItems")->count()));
+  EXPECT_EQ(file->XtraItemsEdited.Count(), size_t(Child<QComboBox>("cboxXtraItems")->count()));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2")->RowCount(), int(meta2) + 1);
+  Child<QToolButton>("btnFillMetaVariables")->click();  // every key is there already
   EXPECT_EQ(MessageLine(), QStringLiteral("Key already present. Cannot add duplicate..."));
   EXPECT_EQ(file->MetaItemsEdited.Count(), meta2);
   EXPECT_EQ(file->UdtaItemsEdited.Count(), udta);
 
-  TStringGrid* g = Form->sgMD_UDTA;
+  TStringGrid* g = Child<TStringGrid>("sgMD_UDTA");
   ASSERT_GE(g->RowCount(), 6);
   const QString third = g->Cells(1, 3);
   g->clearSelection();
@@ -333,38 +340,38 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   file->Geotag = TextToGeotag("+48.85837+002.29448/");
   file->Geotag.Origin = 3;
   file->GeotagChanged = true;
-  Form->FillMetadataTab();
+  Form->MetadataPage()->FillMetadataTab();
   const QString iso = QString::fromStdString(GeotagToISO6709(file->Geotag, false));
-  QTableWidget* m = Form->sgMD_Meta2_addit;
+  QTableWidget* m = Child<TStringGrid>("sgMD_Meta2_addit");
   ASSERT_EQ(m->rowCount(), 2);
   EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
   EXPECT_EQ(m->item(0, 1)->text(), QStringLiteral("2021-03-04 12:00:00"));
   EXPECT_EQ(m->item(1, 0)->text(), QStringLiteral("com.apple.quicktime.location.ISO6709"));
   EXPECT_EQ(m->item(1, 1)->text(), iso);
   EXPECT_EQ(m->item(1, 2)->text(), QStringLiteral("Added from Manual edit"));
-  EXPECT_EQ(Form->sgMD_udta_addit->item(0, 0)->text(), QString::fromUtf8("\xC2\xA9xyz"));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->item(0, 0)->text(), QString::fromUtf8("\xC2\xA9xyz"));
 
   // A location cleared on a file that carries one.
   TMP4File* keys = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
   keys->Geotag = TGeotag{};
   keys->Geotag.Origin = 3;
   keys->GeotagChanged = true;
-  Form->FillMetadataTab();
+  Form->MetadataPage()->FillMetadataTab();
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
-  EXPECT_EQ(Form->sgMD_udta_addit->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
 
   // A photo: only its location.
   TMP4File* photo = Load(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg"));
   ASSERT_FALSE(photo->IsMP4);
-  EXPECT_EQ(Form->pnlRightT2_FillEXIF->parentWidget(), Form->pnlRightT2_HOLDER);
-  EXPECT_EQ(Form->pnlRightT2_FillMeta->parentWidget(), Form->ParkingpnlRightT2);
-  ASSERT_EQ(Form->sgMD_EXIF->RowCount(), 2);
-  EXPECT_EQ(Form->sgMD_EXIF->Cells(1, 1), QStringLiteral("xyz"));
-  EXPECT_EQ(Form->sgMD_EXIF->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(23), false));
-  Form->ClearMetadataGrids();
-  EXPECT_EQ(Form->sgMD_EXIF->RowCount(), 1);
-  EXPECT_EQ(Form->sgMD_Meta2_addit->rowCount(), 0);
+  EXPECT_EQ(Child<TPanel>("pnlRightT2_FillEXIF")->parentWidget(), Child<TPanel>("pnlRightT2_HOLDER"));
+  EXPECT_EQ(Child<TPanel>("pnlRightT2_FillMeta")->parentWidget(), Child<TPanel>("ParkingpnlRightT2"));
+  ASSERT_EQ(Child<TStringGrid>("sgMD_EXIF")->RowCount(), 2);
+  EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->Cells(1, 1), QStringLiteral("xyz"));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(23), false));
+  Form->MetadataPage()->ClearMetadataGrids();
+  EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->RowCount(), 1);
+  EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->rowCount(), 0);
 }
 
 // With "don't write time anywhere" the copy gets no creation-date key, so
@@ -376,8 +383,8 @@ TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
   TMP4File* file = Load(DataFile("h264_aac.mp4"));
   file->TimeChanged = true;
   file->NewTime.Value = 44259.5;
-  Form->FillMetadataTab();
-  QTableWidget* m = Form->sgMD_Meta2_addit;
+  Form->MetadataPage()->FillMetadataTab();
+  QTableWidget* m = Child<TStringGrid>("sgMD_Meta2_addit");
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("NO FURTHER ADDITIONS"));
 
@@ -388,7 +395,7 @@ TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
 
   // Without the option the key is promised again.
   Form->optcbDontWriteTimeAnyWhere->click();
-  Form->FillMetadataTab();
+  Form->MetadataPage()->FillMetadataTab();
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
 }
@@ -403,8 +410,8 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   std::vector<uint8_t> forty(40, 0x41);
   forty[0] = 0x01;
   m.Value = TMemoryStream(forty);
-  Form->FillMetadataTab();
-  TStringGrid* g = Form->sgMD_Meta2;
+  Form->MetadataPage()->FillMetadataTab();
+  TStringGrid* g = Child<TStringGrid>("sgMD_Meta2");
   ASSERT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->CellText(2, 1), "\xE2\x9D\xB6" + std::string(29, 'A') + "..(capped at30)");
   Form->optmiNonPrintAsHex->trigger();

@@ -160,7 +160,7 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   EXPECT_EQ(MessageLine(), QStringLiteral("I cannot find a place to store settings..."));
   EXPECT_EQ(Form->sgMain->ColCount(), 31);  // built-in tables
   EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
-  Form->btnExternaliseItemlist->click();
+  Child<QToolButton>("btnExternaliseItemlist")->click();
   Form->DebugLogTreeViewMouseUp();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));

@@ -219,7 +219,7 @@ TEST_F(WindowTest, AFailedBackupIsReportedAndStartUpGoesOn) {
 
 TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {
   Open();
-  Form->btnExternaliseItemlist->click();
+  Child<QToolButton>("btnExternaliseItemlist")->click();
   const QString name = PathOf(QStringLiteral("METADATAKEYS.tab"));
   EXPECT_EQ(MessageLine(), QStringLiteral("File saved.. to ") + name);
   const QByteArray bytes = ReadFile(QStringLiteral("METADATAKEYS.tab"));
@@ -236,7 +236,7 @@ TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {
   ASSERT_TRUE(builtIn);
   EXPECT_EQ(bytes, QByteArray(builtIn->data(), static_cast<qsizetype>(builtIn->size())));
 
-  Form->btnExternaliseItemlist->click();
+  Child<QToolButton>("btnExternaliseItemlist")->click();
   EXPECT_EQ(MessageLine(), QStringLiteral("The external file already exists. Cannot overwrite..") + name);
   Close();
   // The file written is the one loaded at the next start.

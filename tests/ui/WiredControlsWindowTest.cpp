@@ -39,7 +39,7 @@ TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   QApplication::clipboard()->clear();
-  QTest::mouseClick(Form->bntCopyRightSymbol, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>("bntCopyRightSymbol"), Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC2\xA9"));
   EXPECT_TRUE(Form->optmiAutoAdjustPreviewHeight->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
   for (int r = 1; r < Form->sgDates->RowCount(); ++r)

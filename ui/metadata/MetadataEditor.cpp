@@ -1,24 +1,20 @@
-// The metadata tab: the four item lists of a video (\moov\meta, \moov\udta,
-// \moov\udta\meta, \moov\udta\Xtra) and a photo's location. Every change goes
-// into the current file's edited lists; the lists as read stay untouched.
-// The rules without widgets are in MetadataEditorLogic.h.
-#include <QAbstractItemDelegate>
-#include <QApplication>
-#include <QClipboard>
-#include <QAction>
+// The metadata page's item editor: the four item lists of a video
+// (\moov\meta, \moov\udta, \moov\udta\meta, \moov\udta\Xtra) and a photo's
+// location. Every change goes into the page file's edited lists; the lists
+// as read stay untouched. The rules without widgets are in MetadataEditorLogic.h.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QSet>
-#include <QToolButton>
 
-#include "ui/MainWindow.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include <algorithm>
+
+#include "model/CopyOrder.h"
+#include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
+#include "ui/metadata/MetadataPage.h"
+#include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
-#include "ui/shell/WindowHost.h"
 
 using MetaEditor::TSection;
 
@@ -32,19 +28,6 @@ const QString kMovedHint = QStringLiteral(
     "renamed to \"com.apple.quicktime.location.ISO6709\"");
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Delete in an item grid, as a key-up.
-class TKeyUpFilter : public QObject {
- public:
-  TKeyUpFilter(QObject* parent, std::function<void(int)> onKeyUp) : QObject(parent), FOnKeyUp(std::move(onKeyUp)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease) FOnKeyUp(static_cast<QKeyEvent*>(event)->key());
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(int)> FOnKeyUp;
-};
 
 // A grid without a title row (the planned additions), filled with rows of cells.
 void SetPlannedRows(TStringGrid* grid, const MetaEditor::TPlannedRows& rows) {
@@ -73,7 +56,7 @@ void EmptyToTitleRow(TStringGrid* grid) {
 
 }  // namespace
 
-TStringGrid* TForm1::SectionGrid(int section) const {
+TStringGrid* TMetadataPage::SectionGrid(int section) const {
   switch (section) {
     case MetaEditor::secMeta2: return sgMD_Meta2;
     case MetaEditor::secMeta1: return sgMD_Meta1;
@@ -82,7 +65,7 @@ TStringGrid* TForm1::SectionGrid(int section) const {
   }
 }
 
-QComboBox* TForm1::SectionCombo(int section) const {
+QComboBox* TMetadataPage::SectionCombo(int section) const {
   switch (section) {
     case MetaEditor::secMeta2: return cboxMeta2Items;
     case MetaEditor::secMeta1: return cboxMeta1Items;
@@ -91,7 +74,7 @@ QComboBox* TForm1::SectionCombo(int section) const {
   }
 }
 
-void TForm1::ShowMetaPanel(TPanel* shown, TPanel* parked) {
+void TMetadataPage::ShowMetaPanel(TPanel* shown, TPanel* parked) {
   if (parked->parentWidget() != ParkingpnlRightT2) {
     parked->setParent(ParkingpnlRightT2);
     ParkingpnlRightT2->layout()->addWidget(parked);
@@ -104,22 +87,25 @@ void TForm1::ShowMetaPanel(TPanel* shown, TPanel* parked) {
   shown->show();
 }
 
-void TForm1::FillMetadataTab() {
-  if (!FCurrentFile) return;
-  ShowSavedInfoBanner(*FCurrentFile);
-  if (FCurrentFile->IsMP4) {
+void TMetadataPage::ShowMetadataTab(TMP4File* file) {
+  FFile = file;
+  FillMetadataTab();
+}
+
+void TMetadataPage::FillMetadataTab() {
+  if (!FFile) return;
+  ShowSavedInfoBanner(*FFile);
+  if (FFile->IsMP4) {
     ShowMetaPanel(pnlRightT2_FillMeta, pnlRightT2_FillEXIF);
-    FillMeta2Grid();
-    FillMeta1Grid();
-    FillUdtaGrid();
-    FillXtraGrid();
+    for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})
+      FillSection(section);
   } else {
     ShowMetaPanel(pnlRightT2_FillEXIF, pnlRightT2_FillMeta);
     FillExifGrid();
   }
 }
 
-void TForm1::ClearMetadataGrids() {
+void TMetadataPage::ClearMetadataGrids() {
   for (TStringGrid* g : {sgMD_Meta2, sgMD_UDTA, sgMD_Meta1, sgMD_Xtra, sgMD_EXIF}) EmptyToTitleRow(g);
   sgMD_Meta2_addit->clear();
   sgMD_Meta2_addit->setRowCount(0);
@@ -127,25 +113,24 @@ void TForm1::ClearMetadataGrids() {
   BlankCells(sgMD_EXIF_addit);
 }
 
-void TForm1::FillItemGrid(int section) {
+void TMetadataPage::FillItemGrid(int section) {
   TStringGrid* grid = SectionGrid(section);
   const auto sec = static_cast<TSection>(section);
   std::vector<std::vector<std::string>> rows;
-  const bool hex = optmiNonPrintAsHex->isChecked();
-  if (FCurrentFile) {
+  const bool hex = FHost->NonPrintAsHex();
+  if (FFile) {
     switch (sec) {
       case MetaEditor::secMeta2:
-        for (const auto& m : FCurrentFile->MetaItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*m, true, hex));
+        for (const auto& m : FFile->MetaItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*m, true, hex));
         break;
       case MetaEditor::secMeta1:
-        for (const auto& m : FCurrentFile->UdtaMetaItemsEdited)
-          rows.push_back(MetaEditor::ItemRowCells(*m, false, hex));
+        for (const auto& m : FFile->UdtaMetaItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*m, false, hex));
         break;
       case MetaEditor::secUdta:
-        for (const auto& u : FCurrentFile->UdtaItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*u, hex));
+        for (const auto& u : FFile->UdtaItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*u, hex));
         break;
       case MetaEditor::secXtra:
-        for (const auto& x : FCurrentFile->XtraItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*x, hex));
+        for (const auto& x : FFile->XtraItemsEdited) rows.push_back(MetaEditor::ItemRowCells(*x, hex));
         break;
     }
   }
@@ -170,24 +155,19 @@ void TForm1::FillItemGrid(int section) {
   grid->viewport()->update();
 }
 
-void TForm1::FillMeta2Grid() {
-  SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FCurrentFile, ReadWriteOptions(*FHost)));
-  FillItemGrid(MetaEditor::secMeta2);
+void TMetadataPage::FillSection(int section) {
+  // \moov\meta and \moov\udta show what a copy adds to them.
+  if (section == MetaEditor::secMeta2)
+    SetPlannedRows(sgMD_Meta2_addit, MetaEditor::PlannedMeta2Additions(*FFile, FHost->WriteOptions()));
+  else if (section == MetaEditor::secUdta)
+    SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FFile, FHost->WriteOptions()));
+  FillItemGrid(section);
 }
 
-void TForm1::FillMeta1Grid() { FillItemGrid(MetaEditor::secMeta1); }
-
-void TForm1::FillUdtaGrid() {
-  SetPlannedRows(sgMD_udta_addit, MetaEditor::PlannedUdtaAdditions(*FCurrentFile, ReadWriteOptions(*FHost)));
-  FillItemGrid(MetaEditor::secUdta);
-}
-
-void TForm1::FillXtraGrid() { FillItemGrid(MetaEditor::secXtra); }
-
-void TForm1::FillExifGrid() {
-  SetPlannedRows(sgMD_EXIF_addit, MetaEditor::PlannedExifAdditions(*FCurrentFile));
+void TMetadataPage::FillExifGrid() {
+  SetPlannedRows(sgMD_EXIF_addit, MetaEditor::PlannedExifAdditions(*FFile));
   EmptyToTitleRow(sgMD_EXIF);
-  const TGeotag* exif = FCurrentFile->GeotagTub.Source(23);
+  const TGeotag* exif = FFile->GeotagTub.Source(23);
   if (exif && exif->Valid) {
     sgMD_EXIF->SetRowCount(2);
     sgMD_EXIF->SetCellText(0, 1, "0");
@@ -198,56 +178,35 @@ void TForm1::FillExifGrid() {
 
 // ---- adding ----
 
-void TForm1::AddSectionItem(int section, int entry, bool force) {
-  if (!FCurrentFile) {
-    ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1, true);
+void TMetadataPage::AddSectionItem(int section, int entry, bool force) {
+  if (!FFile) {
+    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1);
     return;
   }
   QComboBox* combo = SectionCombo(section);
   if (entry < 0 || entry >= combo->count()) return;
   MetaEditor::TKeyToAdd key;
   key.Caption = combo->itemText(entry).toStdString();
-  key.Type = combo->itemData(entry, Qt::UserRole).toInt();
-  key.Extended = combo->itemData(entry, Qt::UserRole + 1).toInt();
-  key.Default = sgAvailableMetaItems->CellText(4, combo->itemData(entry, Qt::UserRole + 2).toInt());
-  const auto result = MetaEditor::AddItem(*FCurrentFile, static_cast<TSection>(section), key, force,
+  key.Type = combo->itemData(entry, kTypeRole).toInt();
+  key.Extended = combo->itemData(entry, kExtendedRole).toInt();
+  key.Default = FHost->MetadataKeyTable().CellText(4, combo->itemData(entry, kRowRole).toInt());
+  const auto result = MetaEditor::AddItem(*FFile, static_cast<TSection>(section), key, force,
                                           optcbAllowDuplicateKeysInMeta->isChecked());
   if (result == MetaEditor::TAddResult::Duplicate)
-    ShowMessageLine(QStringLiteral("Key already present. Cannot add duplicate..."), 1, true);
+    FHost->ShowMessageLine(QStringLiteral("Key already present. Cannot add duplicate..."), 1);
 }
 
-void TForm1::AddMeta2Item(int entry, bool force) { AddSectionItem(MetaEditor::secMeta2, entry, force); }
-void TForm1::AddMeta1Item(int entry, bool force) { AddSectionItem(MetaEditor::secMeta1, entry, force); }
-void TForm1::AddUdtaItem(int entry, bool force) { AddSectionItem(MetaEditor::secUdta, entry, force); }
-void TForm1::AddXtraItem(int entry, bool force) { AddSectionItem(MetaEditor::secXtra, entry, force); }
-
-void TForm1::cboxMeta2ItemsSelect() {
-  if (cboxMeta2Items->currentIndex() == -1) return;
-  AddMeta2Item(cboxMeta2Items->currentIndex(), true);
-  if (FCurrentFile) FillMeta2Grid();
+// An entry picked in a section's key list: its key added, forced.
+void TMetadataPage::SectionItemsSelect(int section) {
+  QComboBox* combo = SectionCombo(section);
+  if (combo->currentIndex() == -1) return;
+  AddSectionItem(section, combo->currentIndex(), true);
+  if (FFile) FillSection(section);
 }
 
-void TForm1::cboxMeta1ItemsSelect() {
-  if (cboxMeta1Items->currentIndex() == -1) return;
-  AddMeta1Item(cboxMeta1Items->currentIndex(), true);
-  if (FCurrentFile) FillMeta1Grid();
-}
-
-void TForm1::cboxUdtaItemsSelect() {
-  if (cboxUdtaItems->currentIndex() == -1) return;
-  AddUdtaItem(cboxUdtaItems->currentIndex(), true);
-  if (FCurrentFile) FillUdtaGrid();
-}
-
-void TForm1::cboxXtraItemsSelect() {
-  if (cboxXtraItems->currentIndex() == -1) return;
-  AddXtraItem(cboxXtraItems->currentIndex(), true);
-  if (FCurrentFile) FillXtraGrid();
-}
-
-void TForm1::btnFillAllMetaVariablesClick() {
-  if (!FCurrentFile) {
-    ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1, true);
+void TMetadataPage::btnFillAllMetaVariablesClick() {
+  if (!FFile) {
+    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1);
     return;
   }
   for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})
@@ -257,7 +216,7 @@ void TForm1::btnFillAllMetaVariablesClick() {
 
 // ---- editing ----
 
-void TForm1::SectionSelectCell(int section, int col, int row) {
+void TMetadataPage::SectionSelectCell(int section, int col, int row) {
   TStringGrid* grid = SectionGrid(section);
   const bool editable = col == 2 && row >= 1 &&
                         MetaEditor::IsEditableRow(static_cast<TSection>(section), grid->CellText(4, row),
@@ -265,13 +224,8 @@ void TForm1::SectionSelectCell(int section, int col, int row) {
   grid->SetEditing(editable);
 }
 
-void TForm1::sgMD_Meta2SelectCell(int col, int row) { SectionSelectCell(MetaEditor::secMeta2, col, row); }
-void TForm1::sgMD_Meta1SelectCell(int col, int row) { SectionSelectCell(MetaEditor::secMeta1, col, row); }
-void TForm1::sgMD_UDTASelectCell(int col, int row) { SectionSelectCell(MetaEditor::secUdta, col, row); }
-void TForm1::sgMD_XtraSelectCell(int col, int row) { SectionSelectCell(MetaEditor::secXtra, col, row); }
-
-void TForm1::SectionEditingDone(int section) {
-  if (!FCurrentFile) return;
+void TMetadataPage::SectionEditingDone(int section) {
+  if (!FFile) return;
   TStringGrid* grid = SectionGrid(section);
   const auto sec = static_cast<TSection>(section);
   // Only the rows whose text was changed are written back: the others keep
@@ -282,20 +236,15 @@ void TForm1::SectionEditingDone(int section) {
     if (!value || value->text() == value->data(kOriginalTextRole).toString()) continue;
     bool ok = false;
     const uint32_t index = grid->Cells(0, r).toUInt(&ok);
-    if (ok && MetaEditor::WriteItemText(*FCurrentFile, sec, index, value->text().toStdString()))
+    if (ok && MetaEditor::WriteItemText(*FFile, sec, index, value->text().toStdString()))
       value->setData(kOriginalTextRole, value->text());
   }
 }
 
-void TForm1::sgMD_Meta2EditingDone() { SectionEditingDone(MetaEditor::secMeta2); }
-void TForm1::sgMD_Meta1EditingDone() { SectionEditingDone(MetaEditor::secMeta1); }
-void TForm1::sgMD_UDTAEditingDone() { SectionEditingDone(MetaEditor::secUdta); }
-void TForm1::sgMD_XtraEditingDone() { SectionEditingDone(MetaEditor::secXtra); }
-
 // ---- deleting ----
 
-void TForm1::SectionKeyUp(int section, int key) {
-  if (!FCurrentFile || key != Qt::Key_Delete) return;
+void TMetadataPage::SectionKeyUp(int section, int key) {
+  if (!FFile || key != Qt::Key_Delete) return;
   TStringGrid* grid = SectionGrid(section);
   std::vector<uint32_t> indexes;
   QSet<int> rows;
@@ -305,55 +254,6 @@ void TForm1::SectionKeyUp(int section, int key) {
     const uint32_t index = grid->Cells(0, r).toUInt(&ok);
     if (ok) indexes.push_back(index);
   }
-  MetaEditor::DeleteItems(*FCurrentFile, static_cast<TSection>(section), indexes);
-  switch (section) {
-    case MetaEditor::secMeta2: FillMeta2Grid(); break;
-    case MetaEditor::secMeta1: FillMeta1Grid(); break;
-    case MetaEditor::secUdta: FillUdtaGrid(); break;
-    default: FillXtraGrid(); break;
-  }
-}
-
-void TForm1::sgMD_Meta2KeyUp(int key) { SectionKeyUp(MetaEditor::secMeta2, key); }
-void TForm1::sgMD_Meta1KeyUp(int key) { SectionKeyUp(MetaEditor::secMeta1, key); }
-void TForm1::sgMD_UDTAKeyUp(int key) { SectionKeyUp(MetaEditor::secUdta, key); }
-void TForm1::sgMD_XtraKeyUp(int key) { SectionKeyUp(MetaEditor::secXtra, key); }
-
-void TForm1::optmiNonPrintAsHexClick() { FillMetadataTab(); }
-
-void TForm1::ConnectMetadataHandlers() {
-  struct TWiring {
-    QComboBox* Combo;
-    QComboBox* PhotoCombo;
-    void (TForm1::*Select)();
-    TStringGrid* Grid;
-    void (TForm1::*SelectCell)(int, int);
-    void (TForm1::*EditingDone)();
-    void (TForm1::*KeyUp)(int);
-  };
-  const TWiring wiring[] = {
-      {cboxMeta2Items, cboxMeta2Items1, &TForm1::cboxMeta2ItemsSelect, sgMD_Meta2, &TForm1::sgMD_Meta2SelectCell,
-       &TForm1::sgMD_Meta2EditingDone, &TForm1::sgMD_Meta2KeyUp},
-      {cboxMeta1Items, cboxMeta1Items1, &TForm1::cboxMeta1ItemsSelect, sgMD_Meta1, &TForm1::sgMD_Meta1SelectCell,
-       &TForm1::sgMD_Meta1EditingDone, &TForm1::sgMD_Meta1KeyUp},
-      {cboxUdtaItems, cboxUdtaItems1, &TForm1::cboxUdtaItemsSelect, sgMD_UDTA, &TForm1::sgMD_UDTASelectCell,
-       &TForm1::sgMD_UDTAEditingDone, &TForm1::sgMD_UDTAKeyUp},
-      {cboxXtraItems, cboxXtraItems1, &TForm1::cboxXtraItemsSelect, sgMD_Xtra, &TForm1::sgMD_XtraSelectCell,
-       &TForm1::sgMD_XtraEditingDone, &TForm1::sgMD_XtraKeyUp},
-  };
-  for (const TWiring& w : wiring) {
-    // The photo panel's lists are never filled; their handlers read the video panel's lists.
-    for (QComboBox* c : {w.Combo, w.PhotoCombo})
-      connect(c, &QComboBox::activated, this, [this, s = w.Select](int) { (this->*s)(); });
-    connect(w.Grid, &QTableWidget::currentCellChanged, this,
-            [this, s = w.SelectCell](int row, int col, int, int) { (this->*s)(col, row + 1); });
-    connect(w.Grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this, s = w.EditingDone] { (this->*s)(); });
-    w.Grid->installEventFilter(new TKeyUpFilter(w.Grid, [this, s = w.KeyUp](int key) { (this->*s)(key); }));
-  }
-  connect(btnFillMetaVariables, &QToolButton::clicked, this, &TForm1::btnFillAllMetaVariablesClick);
-  connect(bntCopyRightSymbol, &QToolButton::clicked, this,
-          [] { QApplication::clipboard()->setText(QString::fromUtf8("\xC2\xA9")); });
-  connect(optcbUseExtendedTagList, &QCheckBox::clicked, this, &TForm1::optcbUseExtendedTagListClick);
-  connect(optmiNonPrintAsHex, &QAction::triggered, this, &TForm1::optmiNonPrintAsHexClick);
+  MetaEditor::DeleteItems(*FFile, static_cast<TSection>(section), indexes);
+  FillSection(section);
 }

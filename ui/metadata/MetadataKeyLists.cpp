@@ -1,19 +1,16 @@
-// The four key lists of the metadata tab, built from the metadata-key table
-// (the hidden grid sgAvailableMetaItems), and the check of that table at
-// start: a faulty row ends the program after an instruction file.
+// The four key lists of the metadata page, built from the metadata-key table
+// (the window's hidden grid sgAvailableMetaItems), and the check of that
+// table at start: a faulty row ends the program after an instruction file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QSaveFile>
 
-#include "ui/MainWindow.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
-
-// Roles of an entry's three numbers: its TYPE, its EXTENDED flag and its table row.
-constexpr int kTypeRole = Qt::UserRole, kExtendedRole = Qt::UserRole + 1, kRowRole = Qt::UserRole + 2;
 
 bool WriteTextFile(const QString& fileName, const std::string& text) {
   QSaveFile file(fileName);
@@ -23,27 +20,27 @@ bool WriteTextFile(const QString& fileName, const std::string& text) {
 
 }  // namespace
 
-bool TForm1::ValidateMetaKeyTable() {
-  const std::string fault = MetaKeyTable::TableFault(sgAvailableMetaItems->ToTable());
+bool TMetadataPage::ValidateMetaKeyTable() {
+  const std::string fault = MetaKeyTable::TableFault(FHost->MetadataKeyTable().ToTable());
   if (fault.empty()) return true;
-  const QString story = FConfigFolder + QStringLiteral("errorstory.txt");
-  const std::string text =
-      MetaKeyTable::ErrorStoryText(MetaKeyTable::ErrorStoryLines(FConfigFolder.toStdString(), fault));
-  const bool written = !FConfigFolder.isEmpty() && WriteTextFile(story, text);
-  if (!written) DebugLog("Could not write " + story.toStdString());
-  const bool opened = written && OpenInTextEditor(story);
-  InfoDialog(QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
-  RequestTerminate();
+  const QString folder = FHost->ConfigFolder();
+  const QString story = folder + QStringLiteral("errorstory.txt");
+  const std::string text = MetaKeyTable::ErrorStoryText(MetaKeyTable::ErrorStoryLines(folder.toStdString(), fault));
+  const bool written = !folder.isEmpty() && WriteTextFile(story, text);
+  if (!written) FHost->DebugLog("Could not write " + story.toStdString());
+  const bool opened = written && FHost->OpenInTextEditor(story);
+  FHost->EndProgram(QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)));
   return false;
 }
 
-void TForm1::BuildMetaKeyCombos() {
+void TMetadataPage::BuildMetaKeyCombos() {
   QComboBox* combos[] = {cboxMeta2Items, cboxMeta1Items, cboxUdtaItems, cboxXtraItems};
   for (QComboBox* c : combos) c->clear();
   if (!ValidateMetaKeyTable()) return;
-  if (sgAvailableMetaItems->RowCount() < 2) return;
+  const TStringGrid& table = FHost->MetadataKeyTable();
+  if (table.RowCount() < 2) return;
   const MetaKeyTable::TKeyLists lists =
-      MetaKeyTable::BuildKeyLists(sgAvailableMetaItems->ToTable(), optcbUseExtendedTagList->isChecked());
+      MetaKeyTable::BuildKeyLists(table.ToTable(), optcbUseExtendedTagList->isChecked());
   for (size_t l = 0; l < lists.size(); ++l) {
     QComboBox* combo = combos[l];
     for (const auto& entry : lists[l]) {
@@ -58,7 +55,7 @@ void TForm1::BuildMetaKeyCombos() {
   }
 }
 
-void TForm1::optcbUseExtendedTagListClick() {
+void TMetadataPage::optcbUseExtendedTagListClick() {
   for (QComboBox* c : {cboxMeta2Items, cboxMeta1Items, cboxUdtaItems, cboxXtraItems}) c->clear();
   QCoreApplication::processEvents();
   BuildMetaKeyCombos();

@@ -390,10 +390,6 @@ void TForm1::tmrOpenProcessedFilesTimerTimer() {
   }
 }
 
-void TForm1::ShowSavedInfoBanner(const TMP4File& file) {
-  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) banner->setVisible(file.CopyValidated);
-}
-
 // ---- naming options ----
 
 void TForm1::optcbCircumventGPbugChange() {

@@ -33,7 +33,8 @@ std::vector<QCheckBox*> SpecialBoxes(TForm1& f) {
   return {f.optcbWriteZeroInMVHDAndOtherHeaders, f.optcbDontChangeMvhdTkhdMdHd,  f.optcbDontWriteUDTABox,
           f.optcbDontWriteMETABox,               f.optcbDontChangeFileSystemTime, f.optcbMETARemoveLocationIfPresent,
           f.optcbUDTARemoveLocationIfPresent,    f.optcbOverWriteExistingFiles,   f.optcbDontWriteMETA1BoxInsideUDTA,
-          f.optcbDontWriteTimeAnyWhere,          f.optcbDontShowProcessFinishedDialog, f.optcbUseExtendedTagList,
+          f.optcbDontWriteTimeAnyWhere,          f.optcbDontShowProcessFinishedDialog,
+          f.findChild<QCheckBox*>(QStringLiteral("optcbUseExtendedTagList")),
           f.optcbAutoOpenProcessedFiles,         f.optcbRemoveSourceFiles};
 }
 

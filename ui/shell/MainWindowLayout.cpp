@@ -454,19 +454,4 @@ void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
   pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - pnlVideoControls->height()));
 }
 
-void TForm1::pnlRightT2_FillMetaResize() {
-  // The metadata page is split into halves both ways.
-  const int h = Splitter4->height() - Splitter4->handleWidth();
-  if (h > 0) {
-    QSignalBlocker block(Splitter4);
-    Splitter4->setSizes({h / 2 + h % 2, h / 2});
-  }
-  for (QSplitter* s : {Splitter3, Splitter3b}) {
-    const int w = s->width() - s->handleWidth();
-    if (w <= 0) continue;
-    QSignalBlocker block(s);
-    s->setSizes({w / 2 + w % 2, w / 2});
-  }
-}
-
 void TForm1::lblDeltaTOffsetResize() {}

@@ -17,6 +17,7 @@
 
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 
@@ -65,22 +66,8 @@ void TForm1::BuildPageParking() {
   tables->addWidget(columns);
   rv->addWidget(tables, 1);
 
-  // Parked metadata controls.
-  NEW_CONTROL(ParkingpnlRightT2, "ParkingpnlRightT2", TPanel, right);
-  auto* park = HBox(ParkingpnlRightT2, 0, 2);
-  NEW_CONTROL(cboxMeta1Items1, "cboxMeta1Items1", QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxMeta2Items1, "cboxMeta2Items1", QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxUdtaItems1, "cboxUdtaItems1", QComboBox, ParkingpnlRightT2);
-  NEW_CONTROL(cboxXtraItems1, "cboxXtraItems1", QComboBox, ParkingpnlRightT2);
-  sgMD_Meta4 = NewGrid("sgMD_Meta4", ParkingpnlRightT2);
-  sgMD_UDTA1 = NewGrid("sgMD_UDTA1", ParkingpnlRightT2);
-  sgMD_Xtra1 = NewGrid("sgMD_Xtra1", ParkingpnlRightT2);
-  sgMD_udta_addit1 = NewGrid("sgMD_udta_addit1", ParkingpnlRightT2);
-  for (QWidget* w : std::initializer_list<QWidget*>{cboxMeta1Items1, cboxMeta2Items1, cboxUdtaItems1, cboxXtraItems1,
-                                                    sgMD_Meta4, sgMD_UDTA1, sgMD_Xtra1, sgMD_udta_addit1})
-    park->addWidget(w);
-  ParkingpnlRightT2->setMaximumHeight(120);
-  rv->addWidget(ParkingpnlRightT2);
+  // The metadata page's parked controls.
+  rv->addWidget(FMetadataPage->ParkingPanel());
   // The second trigger of the column chooser, hidden as the menu entry is.
   NEW_CONTROL(Button1, "Button1", QPushButton, QStringLiteral("Column visibilities"), right);
   Button1->hide();

@@ -28,6 +28,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -150,7 +151,7 @@ void TForm1::FormShow() {
   ApplyNeverShowPreview();
   ttCheckDeletedFiles->start();
   ttCheckDeletedFilesTargetFolder->start();
-  BuildMetaKeyCombos();  // a faulty key table ends the program here
+  FMetadataPage->BuildMetaKeyCombos();  // a faulty key table ends the program here
   if (!optDisclaimerAgreed && !FTerminateRequested) {
     DoShowDisclaimer();
     if (!optDisclaimerAgreed) {
@@ -260,8 +261,6 @@ void TForm1::ConnectHandlers() {
   connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
   connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
-  connect(btnExternaliseItemlist, &QToolButton::clicked, this, &TForm1::btnExternaliseItemlistClick);
-  ConnectMetadataHandlers();
   connect(SGTags, &QTableWidget::currentCellChanged, this,
           [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
 
@@ -269,8 +268,6 @@ void TForm1::ConnectHandlers() {
     connect(p, &TPanel::Resized, this, [this, p] {
       if (p->isVisible()) SetFillPanelWidthEqualToLeft(p);
     });
-  connect(pnlRightT2_FillMeta, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
-  connect(pnlRightT2_FillEXIF, &TPanel::Resized, this, &TForm1::pnlRightT2_FillMetaResize);
 
   // Menu hints: the hint (status tip) of the highlighted entry; a command fades it out.
   for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {

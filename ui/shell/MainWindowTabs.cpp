@@ -20,6 +20,7 @@
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/metadata/MetadataPage.h"
 #include "ui/viewer/VideoPreview.h"
 #include "model/MediaFile.h"
 
@@ -41,7 +42,7 @@ void TForm1::ShowTab(int index) {
   }
   PlaceTutorialCallouts();
   FillFileGrids();
-  if (index == 2) FillMetadataTab();
+  if (index == 2) FMetadataPage->ShowMetadataTab(FCurrentFile);
   if (index == 4) {
     FBoxesPage->ShowAtomTab(FCurrentFile);
     FBoxesPage->SizeInterpretationGrid();
@@ -58,7 +59,7 @@ void TForm1::RefreshCurrentTab() { ShowTab(CurrentPage()); }
 // on every page (general information, player controls, preview size).
 void TForm1::RefreshFileViews() {
   const int page = CurrentPage();
-  if (page == 2) FillMetadataTab();
+  if (page == 2) FMetadataPage->ShowMetadataTab(FCurrentFile);
   if (page == 4) FBoxesPage->ShowAtomTab(FCurrentFile);
   // The processing tab's photo view shows photos only; a video (or no file)
   // leaves the preview to the player.
