@@ -31,6 +31,7 @@
 #include "ui/FileListLogic.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -89,7 +90,7 @@ int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
   if (grid == form.sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
   if (grid == form.sgDates) return pick(kDates);
   if (grid == form.sgGeotag) return pick(kGeotag);
-  if (grid == form.sgProcessList) return pick(kProcess);
+  if (grid == form.ProcessingPage()->ProcessGrid()) return pick(kProcess);
   return -1;
 }
 
@@ -100,7 +101,7 @@ void TForm1::ConnectFileList() {
   installEventFilter(watch);
   connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList}) {
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
     connect(g, &QTableWidget::cellClicked, this,
@@ -111,7 +112,7 @@ void TForm1::ConnectFileList() {
     const int page = CurrentPage();
     if (value != 0 && page >= 2 && page <= 5) sgMain->horizontalScrollBar()->setValue(0);
   });
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList}) {
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->horizontalHeader()->setSectionsClickable(true);
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -362,7 +363,7 @@ void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
 
 void TForm1::SyncGridSelections(TStringGrid* sender) {
   if (!FCurrentFile) return;
-  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, sgProcessList})
+  for (TStringGrid* g : {sgMain, sgDates, sgGeotag, FProcessingPage->ProcessGrid()})
     if (g && g != sender) SelectCurrentFileRow(g);
 }
 
