@@ -36,6 +36,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -81,9 +82,9 @@ void RunStep(TForm1& form, const QString& step) {
     form.findChild<QTableWidget*>(QStringLiteral("sgGeotag"))->selectAll();
     form.findChild<QToolButton*>(QStringLiteral("btnUseSelectedGeotagPreset"))->click();
   } else if (key == QLatin1String("target")) {
-    form.SetTargetFolder(value);
+    form.ProcessingPage()->SetTargetFolder(value);
   } else if (key == QLatin1String("go")) {
-    form.btnGoProcess->click();
+    form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click();
   } else if (key == QLatin1String("shot")) {
     const QPixmap shot = form.screen()->grabWindow(form.winId());
     if (!shot.save(value)) std::fprintf(stderr, "could not save %s\n", qPrintable(value));

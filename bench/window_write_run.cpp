@@ -28,6 +28,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 
 namespace fs = std::filesystem;
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   TPlainHost plain(plainList);
   TForm1 form(QString::fromStdString((base / "config").string()));
   LoadAll(*form.FFileList, names);
-  form.optcbCircumventGPbug->setChecked(false);
+  form.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug"))->setChecked(false);
   form.optcbDontShowProcessFinishedDialog->setChecked(true);
   form.ShowTab(3);
   double model = 1e9, window = 1e9, modelCpu = 1e9, windowCpu = 1e9;
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
     double cm = 0.0, cw = 0.0;
     const double tm = Seconds([] { ProcessAllFiles(); }, &cm);
     SetModelHost(previous);
-    form.SetTargetFolder(QString::fromStdString(w.string() + "/"));
-    const double tw = Seconds([&] { form.btnGoProcess->click(); }, &cw);
+    form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
+    const double tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
     if (turn == 0) continue;
     model = std::min(model, tm);
     window = std::min(window, tw);

@@ -25,6 +25,7 @@
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -153,8 +154,8 @@ void TForm1::SetupFileGrids() {
     b->setCheckable(true);  // the chosen level's button stays down
     connect(b, &QToolButton::clicked, this, [this, b] { btnGreyOutLevelClick(b->property("tag").toInt()); });
   }
-  connect(sgProcessList->horizontalHeader(), &QHeaderView::sectionResized, this,
-          [this](int index, int, int) { ClampColumnWidth(sgProcessList, index); });
+  connect(FProcessingPage->ProcessGrid()->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int index, int, int) { ClampColumnWidth(FProcessingPage->ProcessGrid(), index); });
   connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { ShowTab(CurrentPage()); });
   connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -305,7 +306,7 @@ void TForm1::AlignDatesToolbar() {
 }
 
 void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {
-  if (grid != sgDates && grid != sgProcessList) return;
+  if (grid != sgDates && grid != FProcessingPage->ProcessGrid()) return;
   int lo = 12, hi = 250;
   if (grid == sgDates) {
     if (index == 0) lo = hi = 31;

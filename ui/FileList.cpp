@@ -33,6 +33,7 @@
 #include "ui/MainWindow.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -91,7 +92,7 @@ int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
   if (grid == form.sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
   if (grid == form.sgDates) return pick(kDates);
   if (grid == form.LocationsPage()->FileGrid()) return pick(kGeotag);
-  if (grid == form.sgProcessList) return pick(kProcess);
+  if (grid == form.ProcessingPage()->ProcessGrid()) return pick(kProcess);
   return -1;
 }
 
@@ -102,7 +103,7 @@ void TForm1::ConnectFileList() {
   installEventFilter(watch);
   connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), sgProcessList}) {
+  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
     connect(g, &QTableWidget::cellClicked, this,
@@ -113,7 +114,7 @@ void TForm1::ConnectFileList() {
     const int page = CurrentPage();
     if (value != 0 && page >= 2 && page <= 5) sgMain->horizontalScrollBar()->setValue(0);
   });
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), sgProcessList}) {
+  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->horizontalHeader()->setSectionsClickable(true);
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -359,7 +360,7 @@ void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
 
 void TForm1::SyncGridSelections(TStringGrid* sender) {
   if (!FCurrentFile) return;
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), sgProcessList})
+  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()})
     if (g && g != sender) SelectCurrentFileRow(g);
 }
 

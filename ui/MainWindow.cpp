@@ -67,6 +67,18 @@ bool TForm1::Option(std::string_view controlName) {
   return false;
 }
 
+void TForm1::SetOption(std::string_view controlName, bool value) {
+  const QString name = QString::fromUtf8(controlName.data(), static_cast<qsizetype>(controlName.size()));
+  for (const auto& [key, control] : FOptionControls) {
+    if (key != name) continue;
+    if (auto* box = qobject_cast<QCheckBox*>(control)) box->setChecked(value);  // its handler runs
+    if (auto* action = qobject_cast<QAction*>(control)) {
+      const QSignalBlocker quiet(action);  // menu items set by code run no handler
+      action->setChecked(value);
+    }
+  }
+}
+
 void TForm1::CollectOptionControls() {
   // The check boxes and check menu items whose state the model asks for by name.
   FOptionControls.clear();

@@ -11,7 +11,7 @@
 //   dates/       root source, reference, desired time and offset; the shift presets
 //   locations/   page 1 itself (locations/LocationsPage.h): the location grid, editor and presets
 //   metadata/    the metadata page: the item editor and the metadata-key lists
-//   processing/  the target folder, the process list and the write run
+//   processing/  the processing page: target folder, process list, Go, revert
 //   viewer/      page 5, the video preview and the general information
 //   boxes/       the box inspector
 //   shell/       the model's host, start-up and shut-down, layout, menus, tabs,
@@ -68,6 +68,7 @@ class TVideoPreview;
 class TBoxesPage;
 class TLocationsPage;
 class TMetadataPage;
+class TProcessingPage;
 
 class TWindowHost;
 
@@ -148,12 +149,6 @@ class TForm1 : public QMainWindow {
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
   void lblDeltaTOffsetResize();
   void SpeedButton7Click();
-  void memFadeTextIn(QWidget* sender);
-  void memFadeTextOut(QWidget* sender);
-  void Label3MouseEnter();
-  void Label3MouseLeave();
-  void Image12MouseEnter();
-  void Image12MouseLeave();
   void optmiTutorial1ShowClick();
   void optmi30minOffsetStepClick();
   void miAboutClick();
@@ -225,55 +220,18 @@ class TForm1 : public QMainWindow {
   QLabel* lblTime = nullptr;  // the control bar's time label
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;
-  // ---- processing tab and write run (ProcessingTab.cpp) ----
+  // ---- processing tab (processing/ProcessingPage.h) and write run ----
   TMP4List* FileList() const { return FFileList.get(); }
-  bool PrecheckTargetFolder();
-  void SetGoButtonState(bool enabled, const std::string& reason);
-  // The two process logs: one line each call; clearing empties both.
-  void ProcessLogSuccess(const std::string& line);
-  void ProcessLogError(const std::string& line);
-  void ClearProcessLogs();
-  void ClearPhotoView();
-  // Shows a decoded photo (rows of RGB bytes, width * 3 per row) in the photo view.
-  void ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb);
-  void ShowPhotoView(const QImage& image);
   // Pumps the message queue once, then turns a pending Esc into the stop flag.
   bool StopRequested();
   void ClearStopRequested();
-  QString ChooseTargetFolder();
-  void SetTargetFolder(const QString& folder);
-  void OnSelectTargetFolderClick();
-  void PrepareProcessList();
-  int ApplyDateToFileNames();
-  int ApplyGPExtensionWorkaround();
-  int CountConflictingTargetFiles();
-  int CountTargetFolderFiles();
-  void AddProcessWarning(int count, const QString& text);
-  void FillProcessGrid();
-  void btnGoProcessDeltaTClick();
-  void MarkTargetFolderUsed();
-  void tmrOpenProcessedFilesTimerTimer();
-  void ttCheckDeletedFilesTargetFolderTimer();
-  void Button4aClick();
-  int CountRevertibleFiles();
-  void RevertFiles();
-  void optcbCircumventGPbugChange();
-  void optcbAddDateToFileNameChange();
-  void optcbReplaceExistingDateInFileNameChange();
-  // After a run: the sources of the ids given leave the list and the written
-  // copies are loaded.
-  void ReloadWrittenFiles(const std::vector<std::string>& names, const std::vector<int32_t>& removedSources);
-  void ConnectProcessingHandlers();
+  // The write-all run with the model's host; what the host holds is shown before it returns.
+  void WriteAllFiles();
+  TProcessingPage* ProcessingPage() const { return FProcessingPage; }
 
-  // ---- write status rows, grid keys and clicks, stop-request lifetime ----
-  // Rows the run did not reach ("Queued") read "Not written".
-  void MarkUnreachedRowsNotWritten();
+  // ---- grid keys and clicks ----
   QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3
-  bool FTargetFolderValid = false;
-  int FTargetFileCount = 0;
-  int FProcessLogErrors = 0;
   bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
-  bool FDuplicateDestNames = false;
 
   // ---- file list and current file (FileList.cpp) ----
   void OpenFilesFromMenu();
@@ -388,9 +346,7 @@ class TForm1 : public QMainWindow {
   bool FRemovingFiles = false;
   int FMenuHintAlpha = 0;
   int FMenuHintStep = 17;  // the fade step (tag of tmrMenuHintFader)
-  bool FUseCustomSelectDirectoryDialog = true;
   bool FPreventAppCrashByClosingPlayer = true;
-  QString FTargetFolder = QStringLiteral("*invalid folder*");
   QString FSettingsFileName;
   QString FLayoutFileName;
 
@@ -427,9 +383,8 @@ class TForm1 : public QMainWindow {
 
   // timers
   QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
-         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
-         *ttCheckDeletedFilesTargetFolder = nullptr, *tmrVideoDelay = nullptr,
-         *tmrOpenProcessedFilesTimer = nullptr, *tmrDelayedPresetListPosition = nullptr;
+         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr, *tmrVideoDelay = nullptr,
+         *tmrDelayedPresetListPosition = nullptr;
 
   // shared controls and their holders
   TStringGrid *sgMain = nullptr, *sgGeneralInfo = nullptr;
@@ -483,17 +438,8 @@ class TForm1 : public QMainWindow {
   // page 2: metadata (ui/metadata/MetadataPage.h); the shared panels' holders stand on its left
   TMetadataPage* MetadataPage() const { return FMetadataPage; }
 
-  // page 3: processing
-  QLineEdit* edtTargetFolder = nullptr;
-  QToolButton *btnSelectTargetFolder = nullptr, *btnGoProcess = nullptr, *btnRevertFiles = nullptr;
-  TPanel *pnlNoValidTargetFolderOrange = nullptr, *pnlShowDisabledGoButtonInfo = nullptr;
-  QPlainTextEdit *memDisabledGoButtonInfo1 = nullptr, *memDisabledGoButtonInfo2 = nullptr,
-                 *memProcessLogSuccess = nullptr, *memProcessLogErrors = nullptr;
-  QLabel *Image12 = nullptr, *Label3 = nullptr, *Label10 = nullptr;  // Label10: the banner's countdown
-  QLabel* Image2 = nullptr;  // the photo view: each photo copy as it is checked
-  TStringGrid *sgProcessList = nullptr, *sgProcessWarnings = nullptr;
-  QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
-            *optcbCircumventGPbug = nullptr, *optcbCircumventGPbugRemMP4 = nullptr;
+  // page 3: processing (ui/processing/ProcessingPage.h); the shared panels' holders and
+  // the page's photo view stand on its left
 
   // page 4: boxes (ui/boxes/BoxesPage.h); the shared panels' holders stand on its left
   QToolButton* btnBOOLPreviewTAB4 = nullptr;
@@ -590,6 +536,7 @@ class TForm1 : public QMainWindow {
   TBoxesPage* FBoxesPage = nullptr;
   TLocationsPage* FLocationsPage = nullptr;
   TMetadataPage* FMetadataPage = nullptr;
+  TProcessingPage* FProcessingPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

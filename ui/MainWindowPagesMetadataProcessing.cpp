@@ -1,6 +1,7 @@
 // Pages 2 (metadata) and 3 (processing) of the main window: the shared
-// panels' holders on their left; on page 2 the metadata page (ui/metadata/)
-// on its right, and what that page asks of the window.
+// panels' holders on their left (page 3 also the photo view), the metadata
+// page (ui/metadata/) and the processing page (ui/processing/) on their
+// right, and what those pages ask of the window.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,12 +13,16 @@
 #include <QStyle>
 
 #include "model/CopyOrder.h"
+#include "model/MP4Writing_Main.h"
+#include "model/MediaFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
+#include "ui/processing/ProcessingPage.h"
+#include "ui/shell/WindowHost.h"
 
 namespace {
 
@@ -60,6 +65,28 @@ class TMetadataHost : public TMetadataPage::THost {
   IModelHost& FModelHost;
 };
 
+// The window's side of the processing page.
+class TProcessingHost : public TProcessingPage::THost {
+ public:
+  explicit TProcessingHost(TForm1& form) : FForm(form) {}
+  TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
+  const TMP4File* CurrentFile() override { return FForm.FCurrentFile; }
+  bool PageShown() override { return FForm.CurrentPage() == 3; }
+  bool RunBusy() override { return FForm.FBusyProcessing; }
+  void SetRevertBusy(bool busy) override { FForm.FBusyProcessing = busy; }
+  bool Option(std::string_view controlName) override { return FForm.Option(controlName); }
+  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
+  void ShowMessageLine(const QString& text, int level, bool flash) override {
+    FForm.ShowMessageLine(text, level, flash);
+  }
+  void WriteAllFiles() override { FForm.WriteAllFiles(); }
+  void RemoveFiles(const std::vector<int32_t>& ids) override { FForm.RemoveFilesByID(ids); }
+  void LoadFiles(const QStringList& names) override { FForm.LoadFiles(names); }
+
+ private:
+  TForm1& FForm;
+};
+
 }  // namespace
 
 void TForm1::BuildPageMeta() {
@@ -79,6 +106,10 @@ void TForm1::BuildPageMeta() {
   connect(optmiNonPrintAsHex, &QAction::triggered, FMetadataPage, &TMetadataPage::FillMetadataTab);
 }
 
+void TForm1::ShowSavedInfoBanner(const TMP4File& file) {
+  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) banner->setVisible(file.CopyValidated);
+}
+
 void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlLeftT3, "pnlLeftT3", TPanel, TAB3_process);
   auto* lv = VBox(pnlLeftT3, 0, 2);
@@ -86,111 +117,13 @@ void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlVideoControlsHolder3, "pnlVideoControlsHolder3", TPanel, pnlLeftT3);
   NEW_CONTROL(pnlGenerelFineInfoHolder3, "pnlGenerelFineInfoHolder3", TPanel, pnlLeftT3);
   StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3);
-  // Shown from the first photo copy of a write run on.
-  NEW_CONTROL(Image2, "Image2", QLabel, pnlLeftT3);
-  Image2->setAlignment(Qt::AlignCenter);
-  Image2->setMinimumHeight(120);
-  Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  Image2->hide();
-  lv->addWidget(Image2, 1);
+  FProcessingPage = new TProcessingPage(std::make_unique<TProcessingHost>(*this), TAB3_process);
+  // The page's photo view stands in the left column, under the preview.
+  lv->addWidget(FProcessingPage->PhotoView(), 1);
+  SplitterT3 = NewPageSplitter(TAB3_process, "SplitterT3", pnlLeftT3, FProcessingPage);
+}
 
-  auto* right = Named(new TPanel(TAB3_process), "pnlRightT3");
-  auto* v = VBox(right, 0, 2);
-
-  auto* target = Named(new TPanel(right), "pnlTargetFolder");
-  auto* t = HBox(target, 2, 4);
-  t->addWidget(Named(new QLabel(QStringLiteral("Target folder:"), target), "lblTargetFolder"));
-  NEW_CONTROL(edtTargetFolder, "edtTargetFolder", QLineEdit, target);
-  edtTargetFolder->setReadOnly(true);
-  NEW_CONTROL(btnSelectTargetFolder, "btnSelectTargetFolder", QToolButton, target);
-  SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select target folder for processed files."));
-  btnSelectTargetFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  btnSelectTargetFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  NEW_CONTROL(btnGoProcess, "btnGoProcess", QToolButton, target);
-  SpeedButton(btnGoProcess, QStringLiteral("Go"), QStringLiteral("Start processing"));
-  btnGoProcess->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-  btnGoProcess->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  btnGoProcess->setEnabled(false);
-  NEW_CONTROL(btnRevertFiles, "btnRevertFiles", QToolButton, target);
-  SpeedButton(btnRevertFiles, QStringLiteral("R"), QStringLiteral("Revert modified file to original"));
-  // The room of the tutorial callouts 5 and 6 in the row, beside their
-  // buttons (shown with the callouts).
-  auto* place5 = Named(new QWidget(target), "pnlTutHint5Place");
-  auto* place6 = Named(new QWidget(target), "pnlTutHint6Place");
-  place5->hide();
-  place6->hide();
-  t->addWidget(edtTargetFolder, 1);
-  t->addWidget(place5);
-  t->addWidget(btnSelectTargetFolder);
-  t->addWidget(place6);
-  t->addWidget(btnGoProcess);
-  t->addWidget(btnRevertFiles);
-  v->addWidget(target);
-
-  auto* opts = Named(new TPanel(right), "pnlProcessOptions");
-  auto* o = HBox(opts, 2, 8);
-  NEW_CONTROL(optcbAddDateToFileName, "optcbAddDateToFileName", QCheckBox, QStringLiteral("Put date-time in filename"), opts);
-  NEW_CONTROL(optcbReplaceExistingDateInFileName, "optcbReplaceExistingDateInFileName", QCheckBox, QStringLiteral("and REPLACE current date in filename"), opts);
-  NEW_CONTROL(optcbCircumventGPbug, "optcbCircumventGPbug", QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
-  NEW_CONTROL(optcbCircumventGPbugRemMP4, "optcbCircumventGPbugRemMP4", QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
-  for (QWidget* w : std::initializer_list<QWidget*>{optcbAddDateToFileName, optcbReplaceExistingDateInFileName,
-                                                    optcbCircumventGPbug, optcbCircumventGPbugRemMP4})
-    o->addWidget(w);
-  o->addStretch(1);
-  v->addWidget(opts);
-
-  NEW_CONTROL(pnlNoValidTargetFolderOrange, "pnlNoValidTargetFolderOrange", TPanel, right);
-  pnlNoValidTargetFolderOrange->SetColor(QColor(0xFF, 0xA5, 0x00));
-  auto* nv = HBox(pnlNoValidTargetFolderOrange, 4, 0);
-  NEW_CONTROL(Label3, "Label3", QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
-  Label3->setWordWrap(true);
-  nv->addWidget(Label3, 1);
-  NEW_CONTROL(Label10, "Label10", QLabel, pnlNoValidTargetFolderOrange);  // the countdown of the banner
-  nv->addWidget(Label10);
-  pnlNoValidTargetFolderOrange->hide();
-  v->addWidget(pnlNoValidTargetFolderOrange);
-
-  NEW_CONTROL(pnlShowDisabledGoButtonInfo, "pnlShowDisabledGoButtonInfo", TPanel, right);
-  auto* di = HBox(pnlShowDisabledGoButtonInfo, 2, 4);
-  NEW_CONTROL(Image12, "Image12", QLabel, pnlShowDisabledGoButtonInfo);
-  Image12->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
-  auto* whyDisabled = Named(new QLabel(QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo),
-                            "lblDisabledGoButtonInfo");
-  NEW_CONTROL(memDisabledGoButtonInfo1, "memDisabledGoButtonInfo1", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
-  memDisabledGoButtonInfo1->setReadOnly(true);
-  memDisabledGoButtonInfo1->setFrameShape(QFrame::NoFrame);
-  memDisabledGoButtonInfo1->setPlainText(
-      QStringLiteral("The Go button is enabled when files are loaded and a valid target folder is selected."));
-  memDisabledGoButtonInfo1->setMaximumHeight(48);
-  NEW_CONTROL(memDisabledGoButtonInfo2, "memDisabledGoButtonInfo2", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
-  memDisabledGoButtonInfo2->setReadOnly(true);
-  memDisabledGoButtonInfo2->setFrameShape(QFrame::NoFrame);
-  memDisabledGoButtonInfo2->setPlainText(
-      QStringLiteral("The target folder must exist, be writable and differ from the source folders."));
-  memDisabledGoButtonInfo2->setMaximumHeight(48);
-  di->addWidget(Image12);
-  di->addWidget(whyDisabled);
-  di->addWidget(memDisabledGoButtonInfo1, 1);
-  di->addWidget(memDisabledGoButtonInfo2, 1);
-  v->addWidget(pnlShowDisabledGoButtonInfo);
-
-  auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
-  sgProcessList = NewGrid("sgProcessList", lists);
-  sgProcessWarnings = NewGrid("sgProcessWarnings", lists);
-  auto* logs = Named(new QSplitter(Qt::Horizontal, lists), "SplitterProcessLogs");
-  NEW_CONTROL(memProcessLogSuccess, "memProcessLogSuccess", QPlainTextEdit, logs);
-  memProcessLogSuccess->setReadOnly(true);
-  memProcessLogSuccess->setPlaceholderText(QStringLiteral("Process log"));
-  NEW_CONTROL(memProcessLogErrors, "memProcessLogErrors", QPlainTextEdit, logs);
-  memProcessLogErrors->setReadOnly(true);
-  memProcessLogErrors->setPlaceholderText(QStringLiteral("Errors"));
-  logs->addWidget(memProcessLogSuccess);
-  logs->addWidget(memProcessLogErrors);
-  lists->addWidget(sgProcessList);
-  lists->addWidget(sgProcessWarnings);
-  lists->addWidget(logs);
-  lists->setSizes({300, 120, 160});
-  v->addWidget(lists, 1);
-
-  SplitterT3 = NewPageSplitter(TAB3_process, "SplitterT3", pnlLeftT3, right);
+void TForm1::WriteAllFiles() {
+  ProcessAllFiles();
+  FHost->Flush();  // what the run's host still holds, before the page marks the rows it did not reach
 }

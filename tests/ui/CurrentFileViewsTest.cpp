@@ -7,6 +7,7 @@
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/viewer/VideoPreview.h"
 
@@ -115,13 +116,13 @@ TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
 
 TEST_F(CurrentFileViewsTest, TheProcessingTabShowsAnOldPhotoOnlyWhileAPhotoIsCurrent) {
   ClickTab(Form->TabButton3);
-  ClickRow(Form->sgProcessList, QStringLiteral("photo.jpg"));
+  ClickRow(Child<TStringGrid>("sgProcessList"), QStringLiteral("photo.jpg"));
   // A photo copy shown as it was checked, as a write run does.
   const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
-  Form->ShowPhotoView(4, 4, rgb);
-  ASSERT_TRUE(Form->Image2->isVisible());
-  ClickRow(Form->sgProcessList, QStringLiteral("tall.mp4"));
-  EXPECT_FALSE(Form->Image2->isVisible() && Form->Image2->pixmap().toImage().width() > 0)
+  Form->ProcessingPage()->ShowPhotoView(4, 4, rgb);
+  ASSERT_TRUE(Child<QLabel>("Image2")->isVisible());
+  ClickRow(Child<TStringGrid>("sgProcessList"), QStringLiteral("tall.mp4"));
+  EXPECT_FALSE(Child<QLabel>("Image2")->isVisible() && Child<QLabel>("Image2")->pixmap().toImage().width() > 0)
       << "an older photo stands beside the video's preview";
 }
 

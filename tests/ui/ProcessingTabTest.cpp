@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "ui/processing/ProcessingPage.h"
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
 #include "model/WriterTestUtil.h"
@@ -36,7 +37,7 @@ class ProcessingTabTest : public WindowTest {
     QDir().mkpath(PathOf("src"));
     QDir().mkpath(PathOf("out"));
     Open();
-    Form->optcbCircumventGPbug->setChecked(false);  // names as they are, unless a test asks
+    Child<QCheckBox>("optcbCircumventGPbug")->setChecked(false);  // names as they are, unless a test asks
   }
   std::string Src(const std::string& name) const { return PathOf("src/").toStdString() + name; }
   std::string Out(const std::string& name = "") const { return PathOf("out/").toStdString() + name; }
@@ -74,11 +75,11 @@ class ProcessingTabTest : public WindowTest {
     f.GeotagChanged = true;
   }
   void Go(const std::string& target) {
-    Form->SetTargetFolder(QString::fromStdString(target));
+    Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(target));
     Form->ShowTab(3);
-    Form->btnGoProcess->click();
+    Child<QToolButton>("btnGoProcess")->click();
   }
-  QString ProcessCell(int col, int row) const { return Form->sgProcessList->Cells(col, row); }
+  QString ProcessCell(int col, int row) const { return Child<TStringGrid>("sgProcessList")->Cells(col, row); }
   std::string Tag(const std::string& file, const std::string& tag) const {
     std::string out = Shell("exiftool -s -s -s -n " + tag + " " + Quote(file));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -124,13 +125,13 @@ TEST_F(ProcessingTabTest, GoWritesValidatedCopiesWithTheNewTimesAndLocation) {
     SetLocation(f, "+52.37000+004.89000/");
   }
   Go(Out());
-  ASSERT_EQ(Form->sgProcessList->RowCount(), 4);
+  ASSERT_EQ(Child<TStringGrid>("sgProcessList")->RowCount(), 4);
   for (int row = 1; row <= 3; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(ProcessCell(5, row), QStringLiteral("Succes!"));
     EXPECT_EQ(ProcessCell(1, row).toStdString(), names[size_t(row - 1)]);
   }
-  EXPECT_TRUE(Form->memProcessLogErrors->toPlainText().isEmpty()) << Form->memProcessLogErrors->toPlainText().toStdString();
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().isEmpty()) << Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().toStdString();
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Finished processing!\n3 copies written and validated, 0 failed")))
       << MessageLine().toStdString();
   for (const std::string video : {"a.mp4", "b.mov"}) {
@@ -174,7 +175,7 @@ TEST_F(ProcessingTabTest, TargetFolderWithoutClosingSlashGetsTheCopies) {
   std::string folder = Out();
   folder.pop_back();
   Go(folder);
-  EXPECT_EQ(Form->edtTargetFolder->text().toStdString(), Out());
+  EXPECT_EQ(Child<QLineEdit>("edtTargetFolder")->text().toStdString(), Out());
   EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
   EXPECT_EQ(OutNames(), std::vector<std::string>{"photo.jpg"});
   EXPECT_FALSE(fs::exists(folder + "photo.jpg"));
@@ -222,15 +223,15 @@ TEST_F(ProcessingTabTest, ClearedLocationLeavesTheCopyWithoutCoordinates) {
   f.Geotag = TGeotag{};
   f.HasGeotag = false;
   f.GeotagChanged = true;
-  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
   Form->ShowTab(3);
   EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("Geotag removed!")));
   bool warned = false;
-  for (int r = 0; r < Form->sgProcessWarnings->RowCount(); ++r)
-    warned |= Form->sgProcessWarnings->Cells(0, r) == QStringLiteral("1\u00D7") &&
-              Form->sgProcessWarnings->Cells(1, r) == QStringLiteral("Files with cleared geotag");
+  for (int r = 0; r < Child<TStringGrid>("sgProcessWarnings")->RowCount(); ++r)
+    warned |= Child<TStringGrid>("sgProcessWarnings")->Cells(0, r) == QStringLiteral("1\u00D7") &&
+              Child<TStringGrid>("sgProcessWarnings")->Cells(1, r) == QStringLiteral("Files with cleared geotag");
   EXPECT_TRUE(warned);
-  Form->btnGoProcess->click();
+  Child<QToolButton>("btnGoProcess")->click();
   ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
   EXPECT_EQ(Tag(Out("loc.mp4"), "-GPSCoordinates"), "");
   EXPECT_EQ(Shell("exiftool -a -G1 -GPS:all -UserData:GPSCoordinates -Keys:GPSCoordinates " + Quote(Out("loc.mp4"))),
@@ -244,17 +245,17 @@ TEST_F(ProcessingTabTest, SourceFolderAsTargetIsInvalidAndDisablesGo) {
   const std::string cases[] = {Src(""), PathOf("link/").toStdString(), Out("../src/"), Out("..//src//")};
   for (const std::string& target : cases) {
     SCOPED_TRACE(target);
-    Form->SetTargetFolder(QString::fromStdString(Out()));
+    Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
     Form->ShowTab(3);
-    ASSERT_TRUE(Form->btnGoProcess->isEnabled());
-    Form->SetTargetFolder(QString::fromStdString(target));
-    EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+    ASSERT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
+    Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(target));
+    EXPECT_EQ(Child<QLineEdit>("edtTargetFolder")->text(), QStringLiteral("Invalid folder"));
     EXPECT_EQ(MessageLine(), QStringLiteral("Target same as (one) of source, or other error"));
-    EXPECT_FALSE(Form->btnGoProcess->isEnabled());
-    EXPECT_FALSE(Form->pnlShowDisabledGoButtonInfo->isHidden());
-    EXPECT_EQ(Form->memDisabledGoButtonInfo2->toPlainText(),
+    EXPECT_FALSE(Child<QToolButton>("btnGoProcess")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>("pnlShowDisabledGoButtonInfo")->isHidden());
+    EXPECT_EQ(Child<QPlainTextEdit>("memDisabledGoButtonInfo2")->toPlainText(),
               QStringLiteral("Button disabled, target folder not valid. Probably same as source folder."));
-    Form->btnGoProcessDeltaTClick();  // also when called directly: nothing is written
+    Form->ProcessingPage()->Go();  // also when called directly: nothing is written
     EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
   }
   EXPECT_TRUE(OutNames().empty());
@@ -282,17 +283,17 @@ TEST_F(ProcessingTabTest, DuplicateDestinationNamesKeepGoDisabled) {
   fs::copy_file(Src("a.mp4"), PathOf("src2/A.MP4").toStdString());
   Load(Src("a.mp4"));
   Load(PathOf("src2/A.MP4").toStdString());
-  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
   Form->ShowTab(3);
-  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("btnGoProcess")->isEnabled());
   EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("Same name as another file!")));
-  Form->btnGoProcessDeltaTClick();
+  Form->ProcessingPage()->Go();
   EXPECT_TRUE(OutNames().empty());
   // With the date in the name the two differ.
   SetNewTime((*Form->FFileList)[0], kShiftedUtc);
-  Form->optcbAddDateToFileName->setChecked(true);
-  EXPECT_TRUE(Form->btnGoProcess->isEnabled());
-  Form->btnGoProcess->click();
+  Child<QCheckBox>("optcbAddDateToFileName")->setChecked(true);
+  EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
+  Child<QToolButton>("btnGoProcess")->click();
   EXPECT_EQ(OutNames(), (std::vector<std::string>{"20200101_130000_a.mp4", "A.MP4"}));
 }
 
@@ -307,16 +308,16 @@ TEST_F(ProcessingTabTest, RevertWritesTheFirstStateBack) {
   TMP4File& copy = Load(Out("a.mp4"));
   ASSERT_TRUE(copy.HasPRIM && copy.MoovIsLast);
   QDir().mkpath(PathOf("back"));
-  Form->SetTargetFolder(PathOf("back/"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
   Answer.Yes = true;
-  Form->btnRevertFiles->click();
+  Child<QToolButton>("btnRevertFiles")->click();
   const std::string back = PathOf("back/a.mp4").toStdString();
   EXPECT_EQ(Shell("cmp " + Quote(back) + " " + Quote(Src("a.mp4"))), "");
   struct stat st {};
   ASSERT_EQ(::stat(back.c_str(), &st), 0);
   ASSERT_NE(copy.PrimCreationTime, 0.0);
   EXPECT_NEAR(double(st.st_mtim.tv_sec), DayCountToUnixSeconds(copy.PrimCreationTime), 1.0);
-  EXPECT_EQ(Form->memProcessLogSuccess->toPlainText(),
+  EXPECT_EQ(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText(),
             QStringLiteral("Reverting file: ") + QString::fromStdString(Out("a.mp4")) +
                 QStringLiteral("\nFinished reverting files: 1 reverted, 0 failed."));
 }
@@ -419,12 +420,12 @@ TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
     title = picker->windowTitle();
     return Dialogs::TAnswer{false, false, QDialog::Accepted};
   };
-  Form->btnSelectTargetFolder->click();
+  Child<QToolButton>("btnSelectTargetFolder")->click();
   EXPECT_EQ(okLabel, QStringLiteral("Select Folder"));
   EXPECT_EQ(nameLabel, QStringLiteral("Folder:"));
   EXPECT_EQ(title, QStringLiteral("Selected Folder:       ") + QString::fromStdString(Out()));
-  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
-  EXPECT_TRUE(Form->btnGoProcess->isEnabled());
+  EXPECT_EQ(Form->ProcessingPage()->TargetFolder().toStdString(), Out());
+  EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
   // A folder typed into the name field and confirmed is the one chosen, not
   // the folder being browsed.
   OnModal = [&](const Dialogs::TRequest& r) {
@@ -437,17 +438,17 @@ TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
     QMetaObject::invokeMethod(picker, "accept");  // what "Select Folder" does
     return Dialogs::TAnswer{false, false, picker->result()};
   };
-  Form->SetTargetFolder(QStringLiteral("*invalid folder*"));
-  Form->btnSelectTargetFolder->click();
-  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
+  Form->ProcessingPage()->SetTargetFolder(QStringLiteral("*invalid folder*"));
+  Child<QToolButton>("btnSelectTargetFolder")->click();
+  EXPECT_EQ(Form->ProcessingPage()->TargetFolder().toStdString(), Out());
   // Cancelled: no folder, Go disabled.
   OnModal = [](const Dialogs::TRequest&) { return Dialogs::TAnswer{false, false, QDialog::Rejected}; };
-  Form->btnSelectTargetFolder->click();
-  EXPECT_EQ(Form->FTargetFolder, QStringLiteral("*invalid folder*"));
-  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
-  EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
+  Child<QToolButton>("btnSelectTargetFolder")->click();
+  EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), QStringLiteral("*invalid folder*"));
+  EXPECT_FALSE(Child<QToolButton>("btnGoProcess")->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>("edtTargetFolder")->text(), QStringLiteral("Invalid folder"));
   // The standard folder dialog when the custom one is off.
-  Form->FUseCustomSelectDirectoryDialog = false;
+  Form->ProcessingPage()->SetUseCustomFolderPicker(false);
   QString dialogName;
   OnModal = [&](const Dialogs::TRequest& r) {
     dialogName = r.Dialog->objectName();
@@ -455,9 +456,9 @@ TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
     if (d) d->setDirectory(QString::fromStdString(Out()));
     return Dialogs::TAnswer{false, false, QDialog::Accepted};
   };
-  Form->btnSelectTargetFolder->click();
+  Child<QToolButton>("btnSelectTargetFolder")->click();
   EXPECT_EQ(dialogName, QStringLiteral("SelectDirectoryDialog1"));
-  EXPECT_EQ(Form->FTargetFolder.toStdString(), Out());
+  EXPECT_EQ(Form->ProcessingPage()->TargetFolder().toStdString(), Out());
 }
 
 }  // namespace
@@ -468,17 +469,17 @@ TEST_F(ProcessingTabTest, DeletedTargetFileUpdatesTheWarningsWithin400ms) {
   MakeVideo("a.mp4");
   Load(Src("a.mp4"));
   WriteFile(QStringLiteral("out/a.mp4"), QByteArray("old"));
-  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
   Form->ShowTab(3);
   auto warnings = [&] {
     QStringList rows;
-    for (int r = 0; r < Form->sgProcessWarnings->RowCount(); ++r) rows << Form->sgProcessWarnings->Cells(1, r);
+    for (int r = 0; r < Child<TStringGrid>("sgProcessWarnings")->RowCount(); ++r) rows << Child<TStringGrid>("sgProcessWarnings")->Cells(1, r);
     return rows;
   };
   ASSERT_TRUE(warnings().contains(QStringLiteral("Conflicting filenames. Overwrite confirmation will be needed.")));
   // The watch looks every 400 ms; the waits allow for a busy machine.
-  EXPECT_LE(Form->ttCheckDeletedFilesTargetFolder->interval(), 400);
-  Form->ttCheckDeletedFilesTargetFolder->start();
+  EXPECT_LE(Child<QTimer>("ttCheckDeletedFilesTargetFolder")->interval(), 400);
+  Child<QTimer>("ttCheckDeletedFilesTargetFolder")->start();
   QtTestWait(1500);  // the watch has counted the file
   fs::remove(Out("a.mp4"));
   EXPECT_TRUE(QtTestWaitFor([&] {
@@ -492,18 +493,18 @@ TEST_F(ProcessingTabTest, GPWorkaroundNamesVideosWithoutLocation) {
   MakeVideo("b.mp4");
   Load(Src("a.mp4"));
   SetLocation(Load(Src("b.mp4")), "+52.37000+004.89000/");
-  Form->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
   Form->ShowTab(3);
-  Form->optcbCircumventGPbug->setChecked(true);
-  EXPECT_TRUE(Form->optcbCircumventGPbugRemMP4->isEnabled());
-  Form->optcbCircumventGPbugRemMP4->setChecked(false);
+  Child<QCheckBox>("optcbCircumventGPbug")->setChecked(true);
+  EXPECT_TRUE(Child<QCheckBox>("optcbCircumventGPbugRemMP4")->isEnabled());
+  Child<QCheckBox>("optcbCircumventGPbugRemMP4")->setChecked(false);
   EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4.mov"));
   EXPECT_EQ(ProcessCell(1, 2), QStringLiteral("b.mp4"));  // a location: kept
-  Form->optcbCircumventGPbugRemMP4->setChecked(true);
+  Child<QCheckBox>("optcbCircumventGPbugRemMP4")->setChecked(true);
   EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mov"));
   EXPECT_TRUE(ProcessCell(4, 1).contains(QStringLiteral("mp4 to mov")));
-  Form->optcbCircumventGPbug->setChecked(false);
-  EXPECT_FALSE(Form->optcbCircumventGPbugRemMP4->isEnabled());
+  Child<QCheckBox>("optcbCircumventGPbug")->setChecked(false);
+  EXPECT_FALSE(Child<QCheckBox>("optcbCircumventGPbugRemMP4")->isEnabled());
   EXPECT_EQ(ProcessCell(1, 1), QStringLiteral("a.mp4"));
 }
 
@@ -530,18 +531,18 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   ASSERT_EQ(Form->FFileList->Count(), 1u);
   EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
   EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
-  EXPECT_FALSE(Form->pnlNoValidTargetFolderOrange->isHidden());
+  EXPECT_FALSE(Child<QWidget>("pnlNoValidTargetFolderOrange")->isHidden());
   // The countdown starts at 40 and ticks each second; a slow run may have seen a tick or two.
-  const int left = Form->Label10->text().toInt();
+  const int left = Child<QLabel>("Label10")->text().toInt();
   EXPECT_GE(left, 35);
   EXPECT_LE(left, 40);
-  EXPECT_TRUE(Form->tmrOpenProcessedFilesTimer->isActive());
+  EXPECT_TRUE(Child<QTimer>("tmrOpenProcessedFilesTimer")->isActive());
   // The target now holds a loaded file: invalid until another folder is chosen.
-  EXPECT_FALSE(Form->btnGoProcess->isEnabled());
-  EXPECT_EQ(Form->edtTargetFolder->text(), QStringLiteral("Invalid folder"));
-  for (int i = 0; i < 40; ++i) Form->tmrOpenProcessedFilesTimerTimer();
-  EXPECT_TRUE(Form->pnlNoValidTargetFolderOrange->isHidden());
-  EXPECT_FALSE(Form->tmrOpenProcessedFilesTimer->isActive());
+  EXPECT_FALSE(Child<QToolButton>("btnGoProcess")->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>("edtTargetFolder")->text(), QStringLiteral("Invalid folder"));
+  for (int i = 0; i < 40; ++i) Form->ProcessingPage()->CountDownBanner();
+  EXPECT_TRUE(Child<QWidget>("pnlNoValidTargetFolderOrange")->isHidden());
+  EXPECT_FALSE(Child<QTimer>("tmrOpenProcessedFilesTimer")->isActive());
 }
 
 }  // namespace
@@ -558,21 +559,21 @@ TEST_F(ProcessingTabTest, RevertGoesOnAfterACopyThatFails) {
   Load(Out("b.mp4")).SizeMatches = false;  // as a copy cut short reads
   Load(Out("a.mp4"));
   QDir().mkpath(PathOf("back"));
-  Form->SetTargetFolder(PathOf("back/"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
   Answer.Yes = true;
-  Form->btnRevertFiles->click();
+  Child<QToolButton>("btnRevertFiles")->click();
   std::vector<std::string> back;
   for (const auto& e : fs::directory_iterator(PathOf("back").toStdString())) back.push_back(e.path().filename().string());
   EXPECT_EQ(back, (std::vector<std::string>{"a.mp4"}));
   EXPECT_EQ(Shell("cmp " + Quote(PathOf("back/a.mp4").toStdString()) + " " + Quote(Src("a.mp4"))), "");
-  EXPECT_TRUE(Form->memProcessLogErrors->toPlainText().startsWith(QStringLiteral("b.mp4     ERROR: not reverted: ")));
-  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().endsWith(
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().startsWith(QStringLiteral("b.mp4     ERROR: not reverted: ")));
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().endsWith(
       QStringLiteral("Finished reverting files: 1 reverted, 1 failed.")));
   // Never into a source folder of the loaded copies.
-  Form->memProcessLogSuccess->clear();
-  Form->SetTargetFolder(QString::fromStdString(Out()));
-  Form->btnRevertFiles->click();
-  EXPECT_TRUE(Form->memProcessLogSuccess->toPlainText().isEmpty());
+  Child<QPlainTextEdit>("memProcessLogSuccess")->clear();
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Child<QToolButton>("btnRevertFiles")->click();
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().isEmpty());
 }
 
 }  // namespace
@@ -637,8 +638,8 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   Answer.Yes = true;
   const int debugBefore = Form->DebugLogTreeView->topLevelItemCount();
   Go(Out());
-  const QStringList ok = Form->memProcessLogSuccess->toPlainText().split(QLatin1Char('\n'));
-  const QStringList errors = Form->memProcessLogErrors->toPlainText().split(QLatin1Char('\n'));
+  const QStringList ok = Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().split(QLatin1Char('\n'));
+  const QStringList errors = Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().split(QLatin1Char('\n'));
   ASSERT_FALSE(ok.isEmpty());
   EXPECT_EQ(ok.back(), QStringLiteral("FINISHED"));
   // Every error line names b or d, b's first; a, c and e have none.

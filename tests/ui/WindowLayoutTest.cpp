@@ -157,10 +157,10 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
     ShowAt(size, 3);
     ExpectCalloutsBesideControls(("processing page at " + at).c_str());
-    Form->btnGoProcess->setEnabled(true);  // as with a valid target folder; the catcher keeps the click
-    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->TabButton3, Form->btnSelectTargetFolder,
-                                                      Form->btnGoProcess, Form->optcbCircumventGPbug,
-                                                      Form->optcbCircumventGPbugRemMP4})
+    Child<QToolButton>("btnGoProcess")->setEnabled(true);  // as with a valid target folder; the catcher keeps the click
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->TabButton3, Child<QToolButton>("btnSelectTargetFolder"),
+                                                      Child<QToolButton>("btnGoProcess"), Child<QCheckBox>("optcbCircumventGPbug"),
+                                                      Child<QCheckBox>("optcbCircumventGPbugRemMP4")})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
   }
 }

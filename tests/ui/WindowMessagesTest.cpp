@@ -98,7 +98,7 @@ TEST_F(WindowTest, EscIsSwallowedWhileFilesAreRemoved) {
   QTest::keyClick(Form.get(), Qt::Key_Escape);
   EXPECT_FALSE(Form->FEscPending);
   Form->FRemovingFiles = false;
-  QTest::keyClick(Form->edtTargetFolder, Qt::Key_Escape);  // a key on a child control reaches the window
+  QTest::keyClick(Child<QLineEdit>("edtTargetFolder"), Qt::Key_Escape);  // a key on a child control reaches the window
   EXPECT_TRUE(Form->FEscPending);
 }
 

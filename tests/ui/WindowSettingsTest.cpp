@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "ui/processing/ProcessingPage.h"
 #include "platform/IniFile.h"
 #include "ui/shell/IniSettings.h"
 
@@ -86,7 +87,7 @@ TEST_F(WindowTest, FirstStartTakesTheDefaults) {
   EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());
   EXPECT_EQ(Form->rpbVolume->value(), 10);
   EXPECT_EQ(Form->FOffsetStepMinutes, 60);
-  EXPECT_EQ(Form->FTargetFolder, QStringLiteral("*invalid folder*"));
+  EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), QStringLiteral("*invalid folder*"));
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
 }
 
@@ -106,7 +107,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
                   "\r\noptmiDontLookForVLC=" + c.Text + "\r\n[Special]\r\noptcbDontWriteMETABox=" + c.Text + "\r\n");
     Open();
     EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
-    EXPECT_EQ(Form->optcbCircumventGPbug->isChecked(), c.DefaultTrue);
+    EXPECT_EQ(Child<QCheckBox>("optcbCircumventGPbug")->isChecked(), c.DefaultTrue);
     EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->optcbDontWriteMETABox->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->Option("optcbDontWriteMETABox"), c.DefaultFalse);

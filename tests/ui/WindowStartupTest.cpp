@@ -230,19 +230,19 @@ TEST_F(WindowTest, AcceptedDisclaimerIsStoredAndNotShownAgain) {
 TEST_F(WindowTest, HoverTextsFadeInOnEnterAndOutOnLeave) {
   Open();
   QEvent enter(QEvent::Enter);
-  QApplication::sendEvent(Form->memDisabledGoButtonInfo1, &enter);
-  auto* fader = Form->memDisabledGoButtonInfo1->findChild<TTextFader*>();
+  QApplication::sendEvent(Child<QPlainTextEdit>("memDisabledGoButtonInfo1"), &enter);
+  auto* fader = Child<QPlainTextEdit>("memDisabledGoButtonInfo1")->findChild<TTextFader*>();
   ASSERT_NE(fader, nullptr);
   EXPECT_TRUE(fader->FadingIn());
   QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(Form->memDisabledGoButtonInfo1, &leave);
-  fader = Form->memDisabledGoButtonInfo1->findChild<TTextFader*>();
+  QApplication::sendEvent(Child<QPlainTextEdit>("memDisabledGoButtonInfo1"), &leave);
+  fader = Child<QPlainTextEdit>("memDisabledGoButtonInfo1")->findChild<TTextFader*>();
   ASSERT_NE(fader, nullptr);
   EXPECT_FALSE(fader->FadingIn());
   EXPECT_EQ(fader->Level(), 100);  // a fade-out starts from fully shown
   // The info icon fades the second text.
-  QApplication::sendEvent(Form->Image12, &enter);
-  EXPECT_NE(Form->memDisabledGoButtonInfo2->findChild<TTextFader*>(), nullptr);
+  QApplication::sendEvent(Child<QLabel>("Image12"), &enter);
+  EXPECT_NE(Child<QPlainTextEdit>("memDisabledGoButtonInfo2")->findChild<TTextFader*>(), nullptr);
 }
 
 TEST_F(WindowTest, AboutNamesTheVersionAndTheConfigurationFolder) {

@@ -45,7 +45,7 @@ TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
   for (int r = 1; r < Form->sgDates->RowCount(); ++r)
     EXPECT_EQ(Form->sgDates->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
   Form->TabButton3->click();
-  TStringGrid* p = Form->sgProcessList;
+  TStringGrid* p = Child<TStringGrid>("sgProcessList");
   p->horizontalHeader()->resizeSection(1, 900);
   EXPECT_EQ(p->columnWidth(1), 250);
 }

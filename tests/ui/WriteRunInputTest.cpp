@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "ui/processing/ProcessingPage.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -43,12 +44,12 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (pressed || Form->sgProcessList->Cells(5, 1) != QStringLiteral("Succes!")) return;
+    if (pressed || Child<TStringGrid>("sgProcessList")->Cells(5, 1) != QStringLiteral("Succes!")) return;
     if (!typed) {
       typed = true;
       input->setFocus();
       QTest::keyClicks(input, QStringLiteral("77"));
-      QTest::mouseClick(Form->btnGoProcess, Qt::LeftButton);
+      QTest::mouseClick(Child<QToolButton>("btnGoProcess"), Qt::LeftButton);
       typedDuring = input->text();
       return;
     }
@@ -56,9 +57,9 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
     QTest::keyClick(Form.get(), Qt::Key_Escape);
   });
   watch.start();
-  Form->SetTargetFolder(PathOf("out/"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
   Form->ShowTab(3);
-  Form->btnGoProcess->click();
+  Child<QToolButton>("btnGoProcess")->click();
   watch.stop();
   ASSERT_TRUE(typed);
   ASSERT_TRUE(pressed);

@@ -15,6 +15,7 @@
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 
@@ -116,18 +117,17 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   if (!fileName.isEmpty()) ini.Load();
   f.ShowTab(0);
 
-  f.FUseCustomSelectDirectoryDialog = ini.ReadBool(kMisc, "FUseCustomSelectDirectoryDialog", true);
+  f.ProcessingPage()->SetUseCustomFolderPicker(ini.ReadBool(kMisc, "FUseCustomSelectDirectoryDialog", true));
   f.FPreventAppCrashByClosingPlayer = ini.ReadBool(kMisc, "FPreventAppCrashByClosingPlayer", true);
-  f.SetTargetFolder(QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
-  f.edtTargetFolder->setText(f.FTargetFolder);
+  f.ProcessingPage()->LoadTargetFolder(QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
   f.optDisclaimerAgreed = ini.ReadBool(kMisc, "optDisclaimerAgreed", false);
   ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);
   ReadMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep, false);
   f.optmi30minOffsetStepClick();
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")), false);
   ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
-  ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
-  ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")), true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")), true);
   f.rpbVolume->setValue(ini.ReadInteger(kMisc, "Volume", 10));
   ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
@@ -144,16 +144,16 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   ini.WriteInteger(kTabs, "SelectedTab", f.ShadowPagecontrol->currentIndex());
   ini.WriteBool(kPreviewPrefs, "DateTab", f.btnBOOLPreviewTAB0->isChecked());
 
-  ini.WriteBool(kMisc, "FUseCustomSelectDirectoryDialog", f.FUseCustomSelectDirectoryDialog);
+  ini.WriteBool(kMisc, "FUseCustomSelectDirectoryDialog", f.ProcessingPage()->UseCustomFolderPicker());
   ini.WriteBool(kMisc, "FPreventAppCrashByClosingPlayer", f.FPreventAppCrashByClosingPlayer);
-  ini.WriteString(kMisc, "TargetFolder", f.FTargetFolder.toStdString());
+  ini.WriteString(kMisc, "TargetFolder", f.ProcessingPage()->TargetFolder().toStdString());
   ini.WriteBool(kMisc, "optDisclaimerAgreed", f.optDisclaimerAgreed);
   WriteMenuItemSetting(ini, kMisc, f.optmiDatesSeparators);
   WriteMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep);
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")));
   WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")));
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")));
   ini.WriteInteger(kMisc, "Volume", f.rpbVolume->value());
   WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
   WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);

@@ -29,6 +29,7 @@
 
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/widgets/MainWindowBuild.h"
@@ -295,10 +296,8 @@ void TForm1::BuildTimers() {
   NEW_TIMER(tmrMenuHintFader, 20);
   NEW_TIMER(TimerShowInitialDialog, 300);
   NEW_TIMER(ttCheckDeletedFiles, 300);
-  NEW_TIMER(ttCheckDeletedFilesTargetFolder, 400);
   NEW_TIMER(tmrVideoDelay, 200);
   tmrVideoDelay->setSingleShot(true);
-  NEW_TIMER(tmrOpenProcessedFilesTimer, 1000);
   NEW_TIMER(tmrDelayedPresetListPosition, 100);
 }
 
@@ -371,7 +370,8 @@ void TForm1::BuildTutorialCallouts() {
   // a control they stand beside places them again (once, from the event loop).
   auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
   for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
-                                                    TabButton3, btnSelectTargetFolder, btnGoProcess})
+                                                    TabButton3, FProcessingPage->SelectFolderButton(),
+                                                    FProcessingPage->GoButton()})
     w->installEventFilter(follower);
 }
 

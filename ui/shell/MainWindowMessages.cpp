@@ -21,7 +21,6 @@
 #include "ui/MainWindow.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
-#include "ui/widgets/TextFader.h"
 
 // ---- message line ----
 
@@ -67,20 +66,6 @@ void TForm1::wrnDurationTimerElapsed() {
   wrnIntervalTimer->stop();
 }
 
-// ---- hover texts ----
-
-namespace {
-// The gradient colour of an inactive caption, the hover texts' background.
-const TColor kHoverTarget = 0x00F2E4D7;
-}  // namespace
-
-void TForm1::memFadeTextIn(QWidget* sender) { FadeMemoText(sender, true, kHoverTarget); }
-void TForm1::memFadeTextOut(QWidget* sender) { FadeMemoText(sender, false, kHoverTarget); }
-void TForm1::Label3MouseEnter() { FadeMemoText(Label3, true, kHoverTarget); }
-void TForm1::Label3MouseLeave() { FadeMemoText(Label3, false, kHoverTarget); }
-void TForm1::Image12MouseEnter() { FadeMemoText(memDisabledGoButtonInfo2, true, kHoverTarget); }
-void TForm1::Image12MouseLeave() { FadeMemoText(memDisabledGoButtonInfo2, false, kHoverTarget); }
-
 // ---- dialogs ----
 
 bool TForm1::InfoDialog(const QString& text, bool showCheck) { return Dialogs::InfoDialog(this, text, showCheck); }
@@ -103,6 +88,20 @@ bool TForm1::EscPressed() {
   FStopRequested = true;
   FEscPending = false;
   return true;
+}
+
+// Asked before each file of a run. The message queue is pumped once first,
+// as long loops do before each item, so that an Esc pressed meanwhile is
+// seen: a run of photos pumps nowhere else.
+bool TForm1::StopRequested() {
+  QCoreApplication::processEvents();
+  EscPressed();
+  return FStopRequested;
+}
+
+void TForm1::ClearStopRequested() {
+  FStopRequested = false;
+  FEscPending = false;
 }
 
 namespace {
@@ -158,18 +157,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       // way up to the window; handling the same release twice changes nothing.
       auto* key = static_cast<QKeyEvent*>(event);
       if (type == QEvent::KeyRelease && !key->isAutoRepeat()) FormKeyUp(key->key());
-    }
-    return false;
-  }
-  if (type == QEvent::Enter || type == QEvent::Leave) {
-    const bool enter = type == QEvent::Enter;
-    if (watched == memDisabledGoButtonInfo1 || watched == memDisabledGoButtonInfo2) {
-      auto* memo = static_cast<QWidget*>(watched);
-      enter ? memFadeTextIn(memo) : memFadeTextOut(memo);
-    } else if (watched == Label3) {
-      enter ? Label3MouseEnter() : Label3MouseLeave();
-    } else if (watched == Image12) {
-      enter ? Image12MouseEnter() : Image12MouseLeave();
     }
     return false;
   }

@@ -29,6 +29,7 @@
 #include "ui/MainWindow.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -152,6 +153,8 @@ void TForm1::FormShow() {
   ttCheckDeletedFiles->start();
   ttCheckDeletedFilesTargetFolder->start();
   FMetadataPage->BuildMetaKeyCombos();  // a faulty key table ends the program here
+  FProcessingPage->StartTargetFolderWatch();
+  BuildMetaKeyCombos();  // a faulty key table ends the program here
   if (!optDisclaimerAgreed && !FTerminateRequested) {
     DoShowDisclaimer();
     if (!optDisclaimerAgreed) {
@@ -162,14 +165,7 @@ void TForm1::FormShow() {
   TimerShowInitialDialog->start();
   PlaceTutorialCallouts();
   SpinEdit1Change();
-  for (QPlainTextEdit* memo : {memDisabledGoButtonInfo1, memDisabledGoButtonInfo2}) {
-    // The text in the memo's own background darkened by 20 percent.
-    QPalette p = memo->palette();
-    const QColor base = p.color(QPalette::Base);
-    const TColor dark = DarkenColor(TColor(base.red()) | TColor(base.green()) << 8 | TColor(base.blue()) << 16, 20);
-    p.setColor(QPalette::Text, QColor(int(dark & 0xFF), int(dark >> 8 & 0xFF), int(dark >> 16 & 0xFF)));
-    memo->setPalette(p);
-  }
+  FProcessingPage->StyleDisabledGoInfo();
   pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked());
   FFormShowDone = true;
 }
@@ -244,6 +240,7 @@ void TForm1::SpeedButton7Click() {
 
 void TForm1::ConnectHandlers() {
   ConnectProcessingHandlers();
+  ConnectLocationHandlers();
   connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
   connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
   connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);

@@ -15,6 +15,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -47,7 +48,7 @@ void TForm1::ShowTab(int index) {
     FBoxesPage->ShowAtomTab(FCurrentFile);
     FBoxesPage->SizeInterpretationGrid();
   }
-  if (index == 3) PrepareProcessList();
+  if (index == 3) FProcessingPage->PrepareProcessList();
   RefreshPreviewForTab(index);  // preview controls and size, general information
   QCoreApplication::processEvents();
 }
@@ -63,10 +64,7 @@ void TForm1::RefreshFileViews() {
   if (page == 4) FBoxesPage->ShowAtomTab(FCurrentFile);
   // The processing tab's photo view shows photos only; a video (or no file)
   // leaves the preview to the player.
-  if (!FCurrentFile || FCurrentFile->IsMP4) {
-    ClearPhotoView();
-    Image2->hide();
-  }
+  if (!FCurrentFile || FCurrentFile->IsMP4) FProcessingPage->HidePhotoView();
   if (!FCurrentFile) FVideoPreview->ClearPicture();
   RefreshPreviewForTab(page);
   emit CurrentFileChanged(FCurrentFile);
@@ -192,10 +190,10 @@ void TForm1::PlaceTutorialCallouts() {
                    QPoint(dt.x() - tutHint3->width() - 10, dt.y() - tutHint3->height() + 21)});
   const QRect t3 = at(TabButton3);
   place(tutHint4, {inBar(tutHint4, t3.x()), QPoint(t3.right() - 10, t3.y() + (t3.height() + 1) / 2 - 20)});
-  const QRect sel = at(btnSelectTargetFolder);
+  const QRect sel = at(FProcessingPage->SelectFolderButton());
   place(tutHint5, {room5 ? at(room5).topLeft() : QPoint(sel.x() - tutHint5->width() - 4, sel.y()),
                    QPoint(sel.x() - tutHint5->width() + 15, sel.bottom() + 6)});
-  const QRect go = at(btnGoProcess);
+  const QRect go = at(FProcessingPage->GoButton());
   place(tutHint6, {room6 ? at(room6).topLeft() : QPoint(go.x() - tutHint6->width() - 4, go.y()),
                    QPoint(go.x() - tutHint6->width() + 4, go.y() + 5)});
   for (TPanel* c : callouts)

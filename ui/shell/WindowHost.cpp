@@ -11,6 +11,7 @@
 #include "model/MediaFile.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -21,6 +22,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TWindowHost::TWindowHost(TForm1& form) : FForm(form) {}
 
 TWindowHost::~TWindowHost() = default;
+
+TProcessingPage& TWindowHost::Page() { return *FForm.ProcessingPage(); }
 
 // ---- batching ----
 
@@ -48,18 +51,15 @@ void TWindowHost::Flush() {
     FForm.DebugLogLines(lines);
   }
   ShowHeldProgress();
-  if (!FSuccessLines.isEmpty()) {
-    FForm.memProcessLogSuccess->appendPlainText(FSuccessLines.join(QLatin1Char('\n')));
+  if (!FSuccessLines.isEmpty() || !FErrorLines.isEmpty()) {
+    Page().AppendProcessLogLines(FSuccessLines, FErrorLines);
     FSuccessLines.clear();
-  }
-  if (!FErrorLines.isEmpty()) {
-    FForm.memProcessLogErrors->appendPlainText(FErrorLines.join(QLatin1Char('\n')));
     FErrorLines.clear();
   }
-  if (FPhoto == TPhoto::Cleared) FForm.ClearPhotoView();
+  if (FPhoto == TPhoto::Cleared) Page().ClearPhotoView();
   if (FPhoto == TPhoto::Shown) {
     const QImage image = std::exchange(FPhotoImage, QImage());
-    FForm.ShowPhotoView(image);
+    Page().ShowPhotoView(image);
   }
   FPhoto = TPhoto::Unchanged;
 }
@@ -125,44 +125,41 @@ TMP4List* TWindowHost::FileList() { return FForm.FileList(); }
 
 bool TWindowHost::PrecheckTargetFolder() {
   Flush();
-  return FForm.PrecheckTargetFolder();
+  return Page().PrecheckTargetFolder();
 }
 
 void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
   Flush();
-  FForm.SetGoButtonState(enabled, reason);
+  Page().SetGoButtonState(enabled, reason);
 }
 
 void TWindowHost::ProcessLogSuccess(const std::string& line) {
-  if (!FBatching) return FForm.ProcessLogSuccess(line);
+  if (!FBatching) return Page().ProcessLogSuccess(line);
   FSuccessLines << Q(line);
 }
 
 void TWindowHost::ProcessLogError(const std::string& line) {
-  if (!FBatching) return FForm.ProcessLogError(line);
+  if (!FBatching) return Page().ProcessLogError(line);
   FErrorLines << Q(line);
-  ++FForm.FProcessLogErrors;
 }
 
 void TWindowHost::ClearProcessLogs() {
   FSuccessLines.clear();
   FErrorLines.clear();
-  FForm.ClearProcessLogs();
+  Page().ClearProcessLogs();
 }
 
-int32_t TWindowHost::ProcessLogErrorCount() { return FForm.FProcessLogErrors; }
+// The held error lines count as logged.
+int32_t TWindowHost::ProcessLogErrorCount() {
+  return Page().ProcessLogErrorCount() + static_cast<int32_t>(FErrorLines.size());
+}
 
 // A mark shows at once: the user stops a run by what the list shows.
 void TWindowHost::MarkProcessListSuccess(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusSuccess); }
 
 void TWindowHost::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID, kWriteStatusFailed); }
 
-void TWindowHost::SetWriteStatus(int32_t fileID, const char* status) {
-  TStringGrid* list = FForm.sgProcessList;
-  const QString id = QString::number(fileID);
-  for (int r = 1; r < list->RowCount(); ++r)
-    if (list->Cells(0, r) == id) list->SetCells(5, r, QString::fromLatin1(status));
-}
+void TWindowHost::SetWriteStatus(int32_t fileID, const char* status) { Page().SetWriteStatus(fileID, status); }
 
 void TWindowHost::SetMainGridEnabled(bool enabled) {
   if (FForm.sgMain->testAttribute(Qt::WA_ForceDisabled) == !enabled) return;  // as asked already

@@ -29,6 +29,7 @@
 #include "model/ModelHost.h"
 
 class TForm1;
+class TProcessingPage;
 
 class TWindowHost final : public IModelHost {
  public:
@@ -79,6 +80,8 @@ class TWindowHost final : public IModelHost {
   bool HasHeld() const;
   void SetWriteStatus(int32_t fileID, const char* status);
   void ShowHeldProgress();
+  // The processing page: the process logs, the photo view, the write status, the target check.
+  TProcessingPage& Page();
 
   enum class TPhoto { Unchanged, Cleared, Shown };
 

@@ -16,6 +16,7 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -147,10 +148,10 @@ void TForm1::SplitPreviewColumns() {
     if (buttonBelowGrid) inPane.push_back(c.Button);
     inPane.push_back(c.Video);
     inPane.push_back(c.Controls);
-    if (c.Left == pnlLeftT3) inPane.push_back(Image2);  // the photo view of the processing tab
+    if (c.Left == pnlLeftT3) inPane.push_back(FProcessingPage->PhotoView());  // the photo view of the processing tab
     for (QWidget* w : inPane) {
       column->removeWidget(w);
-      const bool grows = w == c.Video || w == Image2;
+      const bool grows = w == c.Video || w == FProcessingPage->PhotoView();
       pv->addWidget(w, grows ? 1 : 0, w == c.Button ? Qt::AlignLeft : Qt::Alignment());
     }
     if (c.Grid) {

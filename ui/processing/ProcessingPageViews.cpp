@@ -1,0 +1,262 @@
+// The processing page's building and wiring, its hover texts, and what the
+// write-all run shows on it: the two process logs, the photo view and the
+// write status of each row.
+#include <QCheckBox>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include "model/CustomUtils.h"
+#include "ui/processing/ProcessingLogic.h"
+#include "ui/processing/ProcessingPage.h"
+#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/TextFader.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+// The gradient colour of an inactive caption, the hover texts' background.
+const TColor kHoverTarget = 0x00F2E4D7;
+}  // namespace
+
+TProcessingPage::TProcessingPage(std::unique_ptr<THost> host, QWidget* parent)
+    : QWidget(parent), FHost(std::move(host)) {
+  setObjectName(QStringLiteral("ProcessingPage"));
+  BuildControls();
+  ConnectHandlers();
+}
+
+QWidget* TProcessingPage::SelectFolderButton() const { return btnSelectTargetFolder; }
+QWidget* TProcessingPage::GoButton() const { return btnGoProcess; }
+
+void TProcessingPage::BuildControls() {
+  // Shown from the first photo copy of a write run on; the window places it
+  // in the page's left column.
+  NEW_CONTROL(FPhotoView, "Image2", QLabel, this);
+  FPhotoView->setAlignment(Qt::AlignCenter);
+  FPhotoView->setMinimumHeight(120);
+  FPhotoView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  FPhotoView->hide();
+
+  auto* right = Named(new TPanel(this), "pnlRightT3");
+  VBox(this, 0, 0)->addWidget(right);
+  auto* v = VBox(right, 0, 2);
+
+  auto* target = Named(new TPanel(right), "pnlTargetFolder");
+  auto* t = HBox(target, 2, 4);
+  t->addWidget(Named(new QLabel(QStringLiteral("Target folder:"), target), "lblTargetFolder"));
+  NEW_CONTROL(edtTargetFolder, "edtTargetFolder", QLineEdit, target);
+  edtTargetFolder->setReadOnly(true);
+  NEW_CONTROL(btnSelectTargetFolder, "btnSelectTargetFolder", QToolButton, target);
+  SpeedButton(btnSelectTargetFolder, QStringLiteral("Select folder"), QStringLiteral("Select target folder for processed files."));
+  btnSelectTargetFolder->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+  btnSelectTargetFolder->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  NEW_CONTROL(btnGoProcess, "btnGoProcess", QToolButton, target);
+  SpeedButton(btnGoProcess, QStringLiteral("Go"), QStringLiteral("Start processing"));
+  btnGoProcess->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  btnGoProcess->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btnGoProcess->setEnabled(false);
+  NEW_CONTROL(btnRevertFiles, "btnRevertFiles", QToolButton, target);
+  SpeedButton(btnRevertFiles, QStringLiteral("R"), QStringLiteral("Revert modified file to original"));
+  // The room of the tutorial callouts 5 and 6 in the row, beside their
+  // buttons (shown with the callouts).
+  auto* place5 = Named(new QWidget(target), "pnlTutHint5Place");
+  auto* place6 = Named(new QWidget(target), "pnlTutHint6Place");
+  place5->hide();
+  place6->hide();
+  t->addWidget(edtTargetFolder, 1);
+  t->addWidget(place5);
+  t->addWidget(btnSelectTargetFolder);
+  t->addWidget(place6);
+  t->addWidget(btnGoProcess);
+  t->addWidget(btnRevertFiles);
+  v->addWidget(target);
+
+  auto* opts = Named(new TPanel(right), "pnlProcessOptions");
+  auto* o = HBox(opts, 2, 8);
+  NEW_CONTROL(optcbAddDateToFileName, "optcbAddDateToFileName", QCheckBox, QStringLiteral("Put date-time in filename"), opts);
+  NEW_CONTROL(optcbReplaceExistingDateInFileName, "optcbReplaceExistingDateInFileName", QCheckBox, QStringLiteral("and REPLACE current date in filename"), opts);
+  NEW_CONTROL(optcbCircumventGPbug, "optcbCircumventGPbug", QCheckBox, QStringLiteral("Prevent GP issue (*.mp4 -> *.mp4.mov)"), opts);
+  NEW_CONTROL(optcbCircumventGPbugRemMP4, "optcbCircumventGPbugRemMP4", QCheckBox, QStringLiteral("also remove mp4 (*.mp4 -> *.mov)"), opts);
+  for (QWidget* w : std::initializer_list<QWidget*>{optcbAddDateToFileName, optcbReplaceExistingDateInFileName,
+                                                    optcbCircumventGPbug, optcbCircumventGPbugRemMP4})
+    o->addWidget(w);
+  o->addStretch(1);
+  v->addWidget(opts);
+
+  NEW_CONTROL(pnlNoValidTargetFolderOrange, "pnlNoValidTargetFolderOrange", TPanel, right);
+  pnlNoValidTargetFolderOrange->SetColor(QColor(0xFF, 0xA5, 0x00));
+  auto* nv = HBox(pnlNoValidTargetFolderOrange, 4, 0);
+  NEW_CONTROL(FBannerText, "Label3", QLabel, QStringLiteral("No valid target folder."), pnlNoValidTargetFolderOrange);
+  FBannerText->setWordWrap(true);
+  nv->addWidget(FBannerText, 1);
+  NEW_CONTROL(FBannerCountdown, "Label10", QLabel, pnlNoValidTargetFolderOrange);
+  nv->addWidget(FBannerCountdown);
+  pnlNoValidTargetFolderOrange->hide();
+  v->addWidget(pnlNoValidTargetFolderOrange);
+
+  NEW_CONTROL(pnlShowDisabledGoButtonInfo, "pnlShowDisabledGoButtonInfo", TPanel, right);
+  auto* di = HBox(pnlShowDisabledGoButtonInfo, 2, 4);
+  NEW_CONTROL(FDisabledGoInfoIcon, "Image12", QLabel, pnlShowDisabledGoButtonInfo);
+  FDisabledGoInfoIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(20, 20));
+  auto* whyDisabled = Named(new QLabel(QStringLiteral("Why is Go disabled?"), pnlShowDisabledGoButtonInfo),
+                            "lblDisabledGoButtonInfo");
+  NEW_CONTROL(memDisabledGoButtonInfo1, "memDisabledGoButtonInfo1", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  memDisabledGoButtonInfo1->setReadOnly(true);
+  memDisabledGoButtonInfo1->setFrameShape(QFrame::NoFrame);
+  memDisabledGoButtonInfo1->setPlainText(
+      QStringLiteral("The Go button is enabled when files are loaded and a valid target folder is selected."));
+  memDisabledGoButtonInfo1->setMaximumHeight(48);
+  NEW_CONTROL(memDisabledGoButtonInfo2, "memDisabledGoButtonInfo2", QPlainTextEdit, pnlShowDisabledGoButtonInfo);
+  memDisabledGoButtonInfo2->setReadOnly(true);
+  memDisabledGoButtonInfo2->setFrameShape(QFrame::NoFrame);
+  memDisabledGoButtonInfo2->setPlainText(
+      QStringLiteral("The target folder must exist, be writable and differ from the source folders."));
+  memDisabledGoButtonInfo2->setMaximumHeight(48);
+  di->addWidget(FDisabledGoInfoIcon);
+  di->addWidget(whyDisabled);
+  di->addWidget(memDisabledGoButtonInfo1, 1);
+  di->addWidget(memDisabledGoButtonInfo2, 1);
+  v->addWidget(pnlShowDisabledGoButtonInfo);
+
+  auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
+  NEW_CONTROL(sgProcessList, "sgProcessList", TStringGrid, lists);
+  NEW_CONTROL(sgProcessWarnings, "sgProcessWarnings", TStringGrid, lists);
+  auto* logs = Named(new QSplitter(Qt::Horizontal, lists), "SplitterProcessLogs");
+  NEW_CONTROL(memProcessLogSuccess, "memProcessLogSuccess", QPlainTextEdit, logs);
+  memProcessLogSuccess->setReadOnly(true);
+  memProcessLogSuccess->setPlaceholderText(QStringLiteral("Process log"));
+  NEW_CONTROL(memProcessLogErrors, "memProcessLogErrors", QPlainTextEdit, logs);
+  memProcessLogErrors->setReadOnly(true);
+  memProcessLogErrors->setPlaceholderText(QStringLiteral("Errors"));
+  logs->addWidget(memProcessLogSuccess);
+  logs->addWidget(memProcessLogErrors);
+  lists->addWidget(sgProcessList);
+  lists->addWidget(sgProcessWarnings);
+  lists->addWidget(logs);
+  lists->setSizes({300, 120, 160});
+  v->addWidget(lists, 1);
+
+  NEW_CONTROL(FTargetFolderWatch, "ttCheckDeletedFilesTargetFolder", QTimer, this);
+  FTargetFolderWatch->setInterval(400);
+  NEW_CONTROL(FBannerTimer, "tmrOpenProcessedFilesTimer", QTimer, this);
+  FBannerTimer->setInterval(1000);
+}
+
+void TProcessingPage::ConnectHandlers() {
+  connect(btnSelectTargetFolder, &QToolButton::clicked, this, &TProcessingPage::OnSelectTargetFolderClick);
+  connect(btnGoProcess, &QToolButton::clicked, this, &TProcessingPage::Go);
+  connect(btnRevertFiles, &QToolButton::clicked, this, &TProcessingPage::Revert);
+  connect(optcbCircumventGPbug, &QCheckBox::toggled, this, &TProcessingPage::optcbCircumventGPbugChange);
+  connect(optcbCircumventGPbugRemMP4, &QCheckBox::toggled, this, &TProcessingPage::optcbCircumventGPbugChange);
+  connect(optcbAddDateToFileName, &QCheckBox::toggled, this, &TProcessingPage::optcbAddDateToFileNameChange);
+  connect(optcbReplaceExistingDateInFileName, &QCheckBox::toggled, this,
+          &TProcessingPage::optcbReplaceExistingDateInFileNameChange);
+  connect(FTargetFolderWatch, &QTimer::timeout, this, &TProcessingPage::TargetFolderWatchTick);
+  connect(FBannerTimer, &QTimer::timeout, this, &TProcessingPage::CountDownBanner);
+  for (QWidget* w : std::initializer_list<QWidget*>{memDisabledGoButtonInfo1, memDisabledGoButtonInfo2, FBannerText,
+                                                    FDisabledGoInfoIcon})
+    w->installEventFilter(this);
+}
+
+// ---- hover texts ----
+
+// The texts of the disabled-Go info and of the banner fade in while the
+// mouse is over them; the info icon fades in the reason.
+bool TProcessingPage::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Enter || type == QEvent::Leave) {
+    const bool enter = type == QEvent::Enter;
+    if (watched == memDisabledGoButtonInfo1 || watched == memDisabledGoButtonInfo2 || watched == FBannerText)
+      FadeMemoText(static_cast<QWidget*>(watched), enter, kHoverTarget);
+    else if (watched == FDisabledGoInfoIcon)
+      FadeMemoText(memDisabledGoButtonInfo2, enter, kHoverTarget);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TProcessingPage::StyleDisabledGoInfo() {
+  for (QPlainTextEdit* memo : {memDisabledGoButtonInfo1, memDisabledGoButtonInfo2}) {
+    // The text in the memo's own background darkened by 20 percent.
+    QPalette p = memo->palette();
+    const QColor base = p.color(QPalette::Base);
+    const TColor dark = DarkenColor(TColor(base.red()) | TColor(base.green()) << 8 | TColor(base.blue()) << 16, 20);
+    p.setColor(QPalette::Text, QColor(int(dark & 0xFF), int(dark >> 8 & 0xFF), int(dark >> 16 & 0xFF)));
+    memo->setPalette(p);
+  }
+}
+
+// ---- process logs ----
+
+void TProcessingPage::ProcessLogSuccess(const std::string& line) { memProcessLogSuccess->appendPlainText(Q(line)); }
+
+void TProcessingPage::ProcessLogError(const std::string& line) {
+  memProcessLogErrors->appendPlainText(Q(line));
+  ++FProcessLogErrors;
+}
+
+void TProcessingPage::AppendProcessLogLines(const QStringList& success, const QStringList& errors) {
+  if (!success.isEmpty()) memProcessLogSuccess->appendPlainText(success.join(QLatin1Char('\n')));
+  if (!errors.isEmpty()) {
+    memProcessLogErrors->appendPlainText(errors.join(QLatin1Char('\n')));
+    FProcessLogErrors += static_cast<int>(errors.size());
+  }
+}
+
+void TProcessingPage::ClearProcessLogs() {
+  memProcessLogSuccess->clear();
+  memProcessLogErrors->clear();
+  FProcessLogErrors = 0;
+}
+
+// ---- photo view ----
+
+void TProcessingPage::ClearPhotoView() { FPhotoView->clear(); }
+
+void TProcessingPage::HidePhotoView() {
+  ClearPhotoView();
+  FPhotoView->hide();
+}
+
+void TProcessingPage::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
+  ShowPhotoView(QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888));
+}
+
+void TProcessingPage::ShowPhotoView(const QImage& image) {
+  if (image.isNull()) return;
+  if (FPhotoView->isHidden()) {
+    FPhotoView->show();
+    if (QLayout* column = FPhotoView->parentWidget()->layout()) column->activate();
+  }
+  // Fitted into the view, never enlarged past its own size.
+  QPixmap picture = QPixmap::fromImage(image);  // a copy: the bytes are the caller's
+  const QSize room = FPhotoView->size();
+  if (!room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))
+    picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  FPhotoView->setPixmap(picture);
+  FPhotoView->repaint();
+}
+
+// ---- write status ----
+
+void TProcessingPage::SetWriteStatus(int32_t fileID, const char* status) {
+  const QString id = QString::number(fileID);
+  for (int r = 1; r < sgProcessList->RowCount(); ++r)
+    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QString::fromLatin1(status));
+}
+
+void TProcessingPage::MarkUnreachedRowsNotWritten() {
+  for (int r = 1; r < sgProcessList->RowCount(); ++r)
+    if (sgProcessList->Cells(5, r) == QLatin1String(kWriteStatusQueued))
+      sgProcessList->SetCells(5, r, QString::fromLatin1(kWriteStatusNotWritten));
+}
