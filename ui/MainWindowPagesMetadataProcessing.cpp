@@ -106,10 +106,6 @@ void TForm1::BuildPageMeta() {
   connect(optmiNonPrintAsHex, &QAction::triggered, FMetadataPage, &TMetadataPage::FillMetadataTab);
 }
 
-void TForm1::ShowSavedInfoBanner(const TMP4File& file) {
-  for (TPanel* banner : {Panel104, Panel105, Panel106, Panel107}) banner->setVisible(file.CopyValidated);
-}
-
 void TForm1::BuildPageProcess() {
   NEW_CONTROL(pnlLeftT3, "pnlLeftT3", TPanel, TAB3_process);
   auto* lv = VBox(pnlLeftT3, 0, 2);

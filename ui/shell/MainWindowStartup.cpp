@@ -151,10 +151,8 @@ void TForm1::FormShow() {
   ShowTab(noted);
   ApplyNeverShowPreview();
   ttCheckDeletedFiles->start();
-  ttCheckDeletedFilesTargetFolder->start();
   FMetadataPage->BuildMetaKeyCombos();  // a faulty key table ends the program here
   FProcessingPage->StartTargetFolderWatch();
-  BuildMetaKeyCombos();  // a faulty key table ends the program here
   if (!optDisclaimerAgreed && !FTerminateRequested) {
     DoShowDisclaimer();
     if (!optDisclaimerAgreed) {
@@ -239,8 +237,6 @@ void TForm1::SpeedButton7Click() {
 }
 
 void TForm1::ConnectHandlers() {
-  ConnectProcessingHandlers();
-  ConnectLocationHandlers();
   connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
   connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
   connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);
