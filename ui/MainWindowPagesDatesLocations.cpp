@@ -186,18 +186,17 @@ void TForm1::BuildPageLocations() {
   NEW_CONTROL(pnlGenerelFineInfoHolder1, "pnlGenerelFineInfoHolder1", TPanel, pnlLeftT1);
   FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1);
 
-  // On the right the main grid's holder, with the location-source check
-  // boxes over it, above the page itself.
+  // On the right the page, with the main grid's holder (the location-source
+  // check boxes over the grid) at the top of its column.
   auto* right = Named(new TPanel(TAB1_Loc), "pnlRightT1");
-  auto* v = VBox(right, 0, 2);
+  auto* v = VBox(right, 0, 0);
   NEW_CONTROL(pnlFileStringgridHOLDER1, "pnlFileStringgridHOLDER1", TPanel, right);
   auto* holder = VBox(pnlFileStringgridHOLDER1, 0, 0);
   NEW_CONTROL(pnlSGCheckBoxes2, "pnlSGCheckBoxes2", TPanel, pnlFileStringgridHOLDER1);
   pnlSGCheckBoxes2->setFixedHeight(20);
   holder->addWidget(pnlSGCheckBoxes2);
-  v->addWidget(pnlFileStringgridHOLDER1, 3);
-  FLocationsPage = new TLocationsPage(std::make_unique<TLocationsHost>(*this), right);
-  v->addWidget(FLocationsPage, 4);
+  FLocationsPage = new TLocationsPage(std::make_unique<TLocationsHost>(*this), pnlFileStringgridHOLDER1, right);
+  v->addWidget(FLocationsPage);
 
   SplitterT1 = NewPageSplitter(TAB1_Loc, "SplitterT1", pnlLeftT1, right);
 }

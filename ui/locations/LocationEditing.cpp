@@ -13,12 +13,6 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
 
-namespace {
-
-const char* const kNoValidLocation = "Sorry, no valid location data..";
-
-}  // namespace
-
 QUrl MapPlaceUrl(const TGeotag& geotag) {
   const std::string c = MapPlaceCoordinates(geotag);
   if (c.empty()) return {};

@@ -27,15 +27,16 @@ constexpr std::array<const char*, 6> kLocationTitles = {"#",           "File nam
 
 }  // namespace
 
-TLocationsPage::TLocationsPage(std::unique_ptr<THost> host, QWidget* parent)
+TLocationsPage::TLocationsPage(std::unique_ptr<THost> host, QWidget* mainGridHolder, QWidget* parent)
     : QWidget(parent), FHost(std::move(host)) {
   setObjectName(QStringLiteral("LocationsPage"));
-  BuildControls();
+  BuildControls(mainGridHolder);
   ConnectHandlers();
 }
 
-void TLocationsPage::BuildControls() {
+void TLocationsPage::BuildControls(QWidget* mainGridHolder) {
   auto* v = VBox(this, 0, 2);
+  if (mainGridHolder) v->addWidget(mainGridHolder, 3);
   NEW_CONTROL(FLocationGrid, "sgGeotag", TStringGrid, this);
   FLocationGrid->SetColCount(static_cast<int>(kLocationTitles.size()));
   if (FLocationGrid->RowCount() < 1) FLocationGrid->SetRowCount(1);

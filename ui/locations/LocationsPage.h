@@ -55,7 +55,9 @@ class TLocationsPage : public QWidget {
     virtual void ReselectFiles(TStringGrid* grid, const std::vector<int32_t>& ids, int column) = 0;
   };
 
-  TLocationsPage(std::unique_ptr<THost> host, QWidget* parent);
+  // mainGridHolder: the window's holder of its main grid, laid out above the
+  // page's own controls (it stays the window's).
+  TLocationsPage(std::unique_ptr<THost> host, QWidget* mainGridHolder, QWidget* parent);
 
   // The file grid (sgGeotag), one row per loaded file; the window's file-grid
   // handling (selection, sorting, removal, grey-out) works on it as on its own.
@@ -79,7 +81,10 @@ class TLocationsPage : public QWidget {
   const TGeotag& EditedLocation() const { return FEditedLocation; }
 
  private:
-  void BuildControls();
+  // The message line of an apply, a map or a preset add without a valid location.
+  static constexpr const char* kNoValidLocation = "Sorry, no valid location data..";
+
+  void BuildControls(QWidget* mainGridHolder);
   void ConnectHandlers();
   // Ids of the rows of the file grid whose column-0 cell is selected (-1 for a row without one).
   std::vector<int32_t> SelectedFileIDs() const;
