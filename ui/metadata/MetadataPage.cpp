@@ -172,37 +172,37 @@ void TMetadataPage::BuildControls() {
   NEW_CONTROL(pnlRightT2_FillMeta, "pnlRightT2_FillMeta", TPanel, pnlRightT2_HOLDER);
   auto* fm = VBox(pnlRightT2_FillMeta, 0, 0);
   NEW_CONTROL(SplitterListRows, "Splitter4", QSplitter, Qt::Vertical, pnlRightT2_FillMeta);
-  NEW_CONTROL(pnlUpperLists, "Panel67", TPanel, SplitterListRows);
-  auto* top = VBox(pnlUpperLists, 0, 0);
-  NEW_CONTROL(SplitterUpperLists, "Splitter3", QSplitter, Qt::Horizontal, pnlUpperLists);
+  auto* upperLists = Named(new TPanel(SplitterListRows), "Panel67");
+  auto* top = VBox(upperLists, 0, 0);
+  NEW_CONTROL(SplitterUpperLists, "Splitter3", QSplitter, Qt::Horizontal, upperLists);
   top->addWidget(SplitterUpperLists);
   auto* lowerLists = Named(new TPanel(SplitterListRows), "Panel68");
   auto* bottom = VBox(lowerLists, 0, 0);
   NEW_CONTROL(SplitterLowerLists, "Splitter3b", QSplitter, Qt::Horizontal, lowerLists);
   bottom->addWidget(SplitterLowerLists);
-  SplitterListRows->addWidget(pnlUpperLists);
+  SplitterListRows->addWidget(upperLists);
   SplitterListRows->addWidget(lowerLists);
   fm->addWidget(SplitterListRows);
 
-  pnlMeta1List = BuildVideoList(SplitterUpperLists,
-                                {"Panel58", "blkMeta1", "Metadata in \\moov\\udta\\meta", "cboxMeta1Items",
-                                 "sgMD_Meta1", nullptr, "Panel105"},
-                                cboxMeta1Items, sgMD_Meta1, nullptr, FMeta1SavedBanner);
+  TPanel* meta1 = BuildVideoList(SplitterUpperLists,
+                                 {"Panel58", "blkMeta1", "Metadata in \\moov\\udta\\meta", "cboxMeta1Items",
+                                  "sgMD_Meta1", nullptr, "Panel105"},
+                                 cboxMeta1Items, sgMD_Meta1, nullptr, FMeta1SavedBanner);
   TPanel* meta2 = BuildVideoList(SplitterUpperLists,
                                  {"Panel59", "blkMeta2", "Metadata in \\moov\\meta", "cboxMeta2Items", "sgMD_Meta2",
                                   "sgMD_Meta2_addit", "Panel104"},
                                  cboxMeta2Items, sgMD_Meta2, &sgMD_Meta2_addit, FMeta2SavedBanner);
   SplitterUpperLists->addWidget(meta2);
-  SplitterUpperLists->addWidget(pnlMeta1List);
-  pnlUdtaList = BuildVideoList(SplitterLowerLists,
-                               {"Panel61", "blkUdta", "Metadata in \\moov\\udta", "cboxUdtaItems", "sgMD_UDTA",
-                                "sgMD_udta_addit", "Panel106"},
-                               cboxUdtaItems, sgMD_UDTA, &sgMD_udta_addit, FUdtaSavedBanner);
+  SplitterUpperLists->addWidget(meta1);
+  TPanel* udta = BuildVideoList(SplitterLowerLists,
+                                {"Panel61", "blkUdta", "Metadata in \\moov\\udta", "cboxUdtaItems", "sgMD_UDTA",
+                                 "sgMD_udta_addit", "Panel106"},
+                                cboxUdtaItems, sgMD_UDTA, &sgMD_udta_addit, FUdtaSavedBanner);
   TPanel* xtra = BuildVideoList(SplitterLowerLists,
                                 {"Panel62", "blkXtra", "Metadata in \\moov\\udta\\Xtra", "cboxXtraItems",
                                  "sgMD_Xtra", nullptr, "Panel107"},
                                 cboxXtraItems, sgMD_Xtra, nullptr, FXtraSavedBanner);
-  SplitterLowerLists->addWidget(pnlUdtaList);
+  SplitterLowerLists->addWidget(udta);
   SplitterLowerLists->addWidget(xtra);
   rv->addWidget(pnlRightT2_FillMeta, 1);
 
