@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTextBrowser>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "WindowFixture.h"
@@ -425,4 +427,23 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(g->item(0, 5)->toolTip().left(24), QStringLiteral("Moved to here from udta."));
   Form->optmiNonPrintAsHex->trigger();
+}
+
+// The four video lists share the page in halves both ways: a change of the
+// window's size gives them back their halves after the user moved a splitter.
+TEST_F(MetadataTabTest, TheListsShareThePageInHalves) {
+  Start();
+  Load(DataFile("h264_aac.mp4"));
+  const char* const names[] = {"Splitter4", "Splitter3", "Splitter3b"};
+  for (const QSize size : {QSize(1300, 820), QSize(1500, 950)}) {
+    SCOPED_TRACE(size.width());
+    for (const char* name : names) Child<QSplitter>(name)->setSizes({60, 400});
+    Form->resize(size);
+    auto halves = [&](const char* name) {
+      const QList<int> sizes = Child<QSplitter>(name)->sizes();
+      return sizes.size() == 2 && sizes[1] > 0 && std::abs(sizes[0] - sizes[1]) <= 1;
+    };
+    EXPECT_TRUE(QtTestWaitFor([&] { return halves(names[0]) && halves(names[1]) && halves(names[2]); }, 2000));
+    for (const char* name : names) EXPECT_TRUE(halves(name)) << name;
+  }
 }

@@ -83,6 +83,28 @@ TPanel* SavedBanner(QWidget* parent, const char* name) {
   return banner;
 }
 
+// The object names of one video list's controls.
+struct TVideoListNames {
+  const char *Panel, *Block, *Caption, *Combo, *Grid;
+  const char* Addit;  // the planned additions; null for a list without
+  const char* Banner;
+};
+
+// One video list in its panel: the caption with the key list, the saved
+// banner, the grid of items and, where the list has one, the grid of planned
+// additions.
+TPanel* BuildVideoList(QSplitter* parent, const TVideoListNames& names, QComboBox*& combo, TStringGrid*& grid,
+                       TStringGrid** addit, TPanel*& banner) {
+  auto* panel = Named(new TPanel(parent), names.Panel);
+  NEW_CONTROL(combo, names.Combo, QComboBox, panel);
+  grid = NewGrid(names.Grid, panel);
+  if (addit) *addit = NewGrid(names.Addit, panel);
+  banner = SavedBanner(panel, names.Banner);
+  VBox(panel, 0, 0)->addWidget(MetaBlock(panel, names.Block, QString::fromUtf8(names.Caption), combo, grid,
+                                         addit ? *addit : nullptr, banner));
+  return panel;
+}
+
 // Delete in an item grid, as a key-up.
 class TKeyUpFilter : public QObject {
  public:
@@ -150,48 +172,37 @@ void TMetadataPage::BuildControls() {
   NEW_CONTROL(pnlRightT2_FillMeta, "pnlRightT2_FillMeta", TPanel, pnlRightT2_HOLDER);
   auto* fm = VBox(pnlRightT2_FillMeta, 0, 0);
   NEW_CONTROL(SplitterListRows, "Splitter4", QSplitter, Qt::Vertical, pnlRightT2_FillMeta);
-  NEW_CONTROL(pnlUpperLists, "Panel67", TPanel, SplitterListRows);
-  auto* top = VBox(pnlUpperLists, 0, 0);
-  NEW_CONTROL(SplitterUpperLists, "Splitter3", QSplitter, Qt::Horizontal, pnlUpperLists);
+  auto* upperLists = Named(new TPanel(SplitterListRows), "Panel67");
+  auto* top = VBox(upperLists, 0, 0);
+  NEW_CONTROL(SplitterUpperLists, "Splitter3", QSplitter, Qt::Horizontal, upperLists);
   top->addWidget(SplitterUpperLists);
   auto* lowerLists = Named(new TPanel(SplitterListRows), "Panel68");
   auto* bottom = VBox(lowerLists, 0, 0);
   NEW_CONTROL(SplitterLowerLists, "Splitter3b", QSplitter, Qt::Horizontal, lowerLists);
   bottom->addWidget(SplitterLowerLists);
-  SplitterListRows->addWidget(pnlUpperLists);
+  SplitterListRows->addWidget(upperLists);
   SplitterListRows->addWidget(lowerLists);
   fm->addWidget(SplitterListRows);
 
-  NEW_CONTROL(pnlMeta1List, "Panel58", TPanel, SplitterUpperLists);
-  NEW_CONTROL(cboxMeta1Items, "cboxMeta1Items", QComboBox, pnlMeta1List);
-  sgMD_Meta1 = NewGrid("sgMD_Meta1", pnlMeta1List);
-  FMeta1SavedBanner = SavedBanner(pnlMeta1List, "Panel105");
-  VBox(pnlMeta1List, 0, 0)->addWidget(MetaBlock(pnlMeta1List, "blkMeta1", QStringLiteral("Metadata in \\moov\\udta\\meta"),
-                                                cboxMeta1Items, sgMD_Meta1, nullptr, FMeta1SavedBanner));
-  auto* meta2 = Named(new TPanel(SplitterUpperLists), "Panel59");
-  NEW_CONTROL(cboxMeta2Items, "cboxMeta2Items", QComboBox, meta2);
-  sgMD_Meta2 = NewGrid("sgMD_Meta2", meta2);
-  sgMD_Meta2_addit = NewGrid("sgMD_Meta2_addit", meta2);
-  FMeta2SavedBanner = SavedBanner(meta2, "Panel104");
-  VBox(meta2, 0, 0)->addWidget(MetaBlock(meta2, "blkMeta2", QStringLiteral("Metadata in \\moov\\meta"), cboxMeta2Items,
-                                         sgMD_Meta2, sgMD_Meta2_addit, FMeta2SavedBanner));
+  TPanel* meta1 = BuildVideoList(SplitterUpperLists,
+                                 {"Panel58", "blkMeta1", "Metadata in \\moov\\udta\\meta", "cboxMeta1Items",
+                                  "sgMD_Meta1", nullptr, "Panel105"},
+                                 cboxMeta1Items, sgMD_Meta1, nullptr, FMeta1SavedBanner);
+  TPanel* meta2 = BuildVideoList(SplitterUpperLists,
+                                 {"Panel59", "blkMeta2", "Metadata in \\moov\\meta", "cboxMeta2Items", "sgMD_Meta2",
+                                  "sgMD_Meta2_addit", "Panel104"},
+                                 cboxMeta2Items, sgMD_Meta2, &sgMD_Meta2_addit, FMeta2SavedBanner);
   SplitterUpperLists->addWidget(meta2);
-  SplitterUpperLists->addWidget(pnlMeta1List);
-
-  NEW_CONTROL(pnlUdtaList, "Panel61", TPanel, SplitterLowerLists);
-  NEW_CONTROL(cboxUdtaItems, "cboxUdtaItems", QComboBox, pnlUdtaList);
-  sgMD_UDTA = NewGrid("sgMD_UDTA", pnlUdtaList);
-  sgMD_udta_addit = NewGrid("sgMD_udta_addit", pnlUdtaList);
-  FUdtaSavedBanner = SavedBanner(pnlUdtaList, "Panel106");
-  VBox(pnlUdtaList, 0, 0)->addWidget(MetaBlock(pnlUdtaList, "blkUdta", QStringLiteral("Metadata in \\moov\\udta"),
-                                               cboxUdtaItems, sgMD_UDTA, sgMD_udta_addit, FUdtaSavedBanner));
-  auto* xtra = Named(new TPanel(SplitterLowerLists), "Panel62");
-  NEW_CONTROL(cboxXtraItems, "cboxXtraItems", QComboBox, xtra);
-  sgMD_Xtra = NewGrid("sgMD_Xtra", xtra);
-  FXtraSavedBanner = SavedBanner(xtra, "Panel107");
-  VBox(xtra, 0, 0)->addWidget(MetaBlock(xtra, "blkXtra", QStringLiteral("Metadata in \\moov\\udta\\Xtra"), cboxXtraItems,
-                                        sgMD_Xtra, nullptr, FXtraSavedBanner));
-  SplitterLowerLists->addWidget(pnlUdtaList);
+  SplitterUpperLists->addWidget(meta1);
+  TPanel* udta = BuildVideoList(SplitterLowerLists,
+                                {"Panel61", "blkUdta", "Metadata in \\moov\\udta", "cboxUdtaItems", "sgMD_UDTA",
+                                 "sgMD_udta_addit", "Panel106"},
+                                cboxUdtaItems, sgMD_UDTA, &sgMD_udta_addit, FUdtaSavedBanner);
+  TPanel* xtra = BuildVideoList(SplitterLowerLists,
+                                {"Panel62", "blkXtra", "Metadata in \\moov\\udta\\Xtra", "cboxXtraItems",
+                                 "sgMD_Xtra", nullptr, "Panel107"},
+                                cboxXtraItems, sgMD_Xtra, nullptr, FXtraSavedBanner);
+  SplitterLowerLists->addWidget(udta);
   SplitterLowerLists->addWidget(xtra);
   rv->addWidget(pnlRightT2_FillMeta, 1);
 

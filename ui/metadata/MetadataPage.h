@@ -105,9 +105,6 @@ class TMetadataPage : public QWidget {
 
   TPanel *pnlRightT2_HOLDER = nullptr, *pnlRightT2_FillMeta = nullptr, *pnlRightT2_FillEXIF = nullptr;
   QPointer<TPanel> ParkingpnlRightT2;  // on the window's page of parked controls, which may go first
-  // The panels of the \moov\udta\meta and \moov\udta lists, and the upper
-  // row of lists.
-  TPanel *pnlMeta1List = nullptr, *pnlUdtaList = nullptr, *pnlUpperLists = nullptr;
   // The "file was just written" banners over the four video lists.
   TPanel *FMeta2SavedBanner = nullptr, *FMeta1SavedBanner = nullptr, *FUdtaSavedBanner = nullptr,
          *FXtraSavedBanner = nullptr;
