@@ -1,9 +1,9 @@
 #pragma once
-// A folder picker that browses like an open-file dialog: the folder that
-// will be chosen stands in the title bar ("Selected Folder:       /path/"),
-// the OK button reads "Select Folder" and the name field "Folder:". Qt's own
-// (non-native) file dialog in directory mode, so it looks the same on every
-// desktop.
+// TTamskSelectDirectory: the folder picker. It browses like an open-file
+// dialog: the folder that will be chosen stands in the title bar ("Selected
+// Folder:       /path/"), the OK button reads "Select Folder" and the name
+// field "Folder:". Qt's own (non-native) file dialog in directory mode, so it
+// looks the same on every desktop.
 #include <QFileDialog>
 #include <QString>
 

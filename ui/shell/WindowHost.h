@@ -1,8 +1,8 @@
 #pragma once
 // TWindowHost: the model's host (IModelHost) for the main window. Every call
 // of the model reaches the window through here: options, dialogs, the debug
-// log, the stop key, the progress display, the process logs, the write-status
-// column of the process list and the photo view.
+// log, the stop key, the progress display, and on the processing page the
+// process logs, the write-status column of the process list and the photo view.
 //
 // The message queue is pumped as before, once per file of a run and once per
 // progress report of a copy, so that Esc stops a run as soon as ever. What a
