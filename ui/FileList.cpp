@@ -32,6 +32,8 @@
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 
 namespace {
 
@@ -246,7 +248,7 @@ void TForm1::SetCurrentFile(int32_t id) {
   RefreshFileViews();
   QCoreApplication::processEvents();
   if (!FCurrentFile) return;  // removed meanwhile
-  StartPreviewDelayed();
+  FPreview->StartPreviewDelayed();
   setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
 }
 
@@ -440,13 +442,13 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
 
 void TForm1::StopPreviewForRemovedFile() {
   if (!FCurrentFile) return;
-  StopPreviewForRemoval();
+  FPreview->StopForRemoval();
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
   emit FileListChanged();
   ClearMetadataGrids();
-  if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
+  FGeneralInfo->Clear();
   RefreshFileViews();
 }
 

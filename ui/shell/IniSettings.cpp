@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/viewer/Preview.h"
 #include "ui/widgets/MainWindowWidgets.h"
 
 namespace {
@@ -127,7 +128,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
-  f.rpbVolume->setValue(ini.ReadInteger(kMisc, "Volume", 10));
+  f.Preview()->SetVolume(ini.ReadInteger(kMisc, "Volume", 10));
   ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
   ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
@@ -153,7 +154,7 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
-  ini.WriteInteger(kMisc, "Volume", f.rpbVolume->value());
+  ini.WriteInteger(kMisc, "Volume", f.Preview()->Volume());
   WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
   WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);
   WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
@@ -209,7 +210,7 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
     if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
   if (ini.ValueExists(kLayout, "Panel114.Height"))
     f.BoxesPage()->SetListHeight(ini.ReadInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight()));
-  f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
+  f.Preview()->SetVolume(ini.ReadInteger(kLayout, "rpbVolume.Value", f.Preview()->Volume()));
   for (QSplitter* sp : PreviewSplitters(f)) ReadSplitterSizes(ini, sp);
 }
 
@@ -228,7 +229,7 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   ini.WriteInteger(kLayout, "pnlLeftT3.Width", PanelWidth(f.pnlLeftT3));
   ini.WriteInteger(kLayout, "pnlLeftT6.Width", PanelWidth(f.pnlLeftT6));
   ini.WriteInteger(kLayout, "pnlLeftT7.Width", PanelWidth(f.pnlLeftT7));
-  ini.WriteInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value());
+  ini.WriteInteger(kLayout, "rpbVolume.Value", f.Preview()->Volume());
   ini.WriteInteger(kLayout, "Top", g.top());
   ini.WriteInteger(kLayout, "Width", g.width());
   for (const QSplitter* sp : PreviewSplitters(f)) WriteSplitterSizes(ini, sp);

@@ -19,7 +19,8 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/boxes/BoxesPage.h"
-#include "ui/viewer/VideoPreview.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 #include "model/MediaFile.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
@@ -46,7 +47,8 @@ void TForm1::ShowTab(int index) {
     FBoxesPage->SizeInterpretationGrid();
   }
   if (index == 3) PrepareProcessList();
-  RefreshPreviewForTab(index);  // preview controls and size, general information
+  FPreview->FollowPage(index);  // preview controls and size
+  FGeneralInfo->ShowFile(FCurrentFile);
   QCoreApplication::processEvents();
 }
 
@@ -65,8 +67,8 @@ void TForm1::RefreshFileViews() {
     ClearPhotoView();
     Image2->hide();
   }
-  if (!FCurrentFile) FVideoPreview->ClearPicture();
-  RefreshPreviewForTab(page);
+  FPreview->FollowCurrentFile();
+  FGeneralInfo->ShowFile(FCurrentFile);
   emit CurrentFileChanged(FCurrentFile);
 }
 
@@ -82,10 +84,10 @@ void TForm1::ArrangeTabPanels(int index) {
       {nullptr, pnlFileStringgridHOLDER6, nullptr, nullptr}};
   if (index >= 0 && index < static_cast<int>(std::size(holders))) {
     const THolders& h = holders[index];
-    MoveInto(pnlVideoControls, h.Controls);
+    MoveInto(FPreview->ControlBar(), h.Controls);
     MoveInto(sgMain, h.Grid);
-    MoveInto(sgGeneralInfo, h.Info);
-    if (h.Video) PlacePlayerInHolder(h.Video);
+    MoveInto(FGeneralInfo, h.Info);
+    if (h.Video) FPreview->PlacePlayerIn(h.Video);
   }
   if (index == 0 || index == 1) {
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
