@@ -295,6 +295,37 @@ TEST_F(PreviewTest, VolumeKnobFollowsTheDrag) {
   EXPECT_EQ(Slider()->height(), 23);
 }
 
+// At the left column's first width the buttons leave the slider beside them
+// no room to aim with: it takes a row of its own, and its holder the bar's
+// height, on every page; the viewer page's wide bar keeps one row.
+TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
+  ShowWindow();
+  QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
+                         Form->TabButton3, Form->TabButton4, Form->TabButton5};
+  TPanel* holders[] = {Form->pnlVideoControlsHolder0, Form->pnlVideoControlsHolder1, Form->pnlVideoControlsHolder2,
+                       Form->pnlVideoControlsHolder3, Form->pnlVideoControlsHolder4, Form->pnlVideoControlsHolder5};
+  auto* bar = Child<TPanel>("pnlVideoControls");
+  for (int page = 0; page < 6; ++page) {
+    SCOPED_TRACE(page);
+    QTest::mouseClick(tabs[page], Qt::LeftButton);
+    QtTestWait(100);
+    ASSERT_EQ(bar->parentWidget(), holders[page]);
+    if (page < 5) {
+      EXPECT_LE(Form->pnlLeftT0->width(), 320);  // the column's first width
+    }
+    EXPECT_GE(Slider()->width(), 100);
+    // The slider, the buttons and the knob stand whole in the bar, and the
+    // bar whole in its holder.
+    for (QWidget* w : bar->findChildren<QWidget*>())
+      EXPECT_TRUE(bar->rect().contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_TRUE(holders[page]->rect().contains(bar->geometry()));
+    EXPECT_FALSE(PlayPause()->geometry().intersects(Slider()->geometry()));
+    EXPECT_FALSE(Knob()->geometry().intersects(Slider()->geometry()));
+    const bool ownRow = Slider()->geometry().top() >= PlayPause()->geometry().bottom();
+    EXPECT_EQ(ownRow, page < 5);
+  }
+}
+
 TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   // Named for this test only, also when it stops early.
   struct TNoLibVlc {

@@ -83,7 +83,7 @@ void TPreview::FitControlBar() {
   for (QWidget* w : std::initializer_list<QWidget*>{FSkipToStart, FFastBackward, FPlayPause, FStop, FFastForward,
                                                     FRepeat, FTime, FVolume})
     beside += w->sizeHint().width() + kBarSpacing;
-  const bool ownRow = false && SliderOnOwnRow(FBar->width(), beside);
+  const bool ownRow = SliderOnOwnRow(FBar->width(), beside);
   const bool onOwnRow = FSliderRow->indexOf(FPosition) >= 0;
   if (ownRow != onOwnRow) {
     const int at = FButtonRow->indexOf(FFastBackward) + 5;  // after the six buttons
