@@ -35,6 +35,8 @@
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 
 namespace {
 
@@ -249,7 +251,7 @@ void TForm1::SetCurrentFile(int32_t id) {
   RefreshFileViews();
   QCoreApplication::processEvents();
   if (!FCurrentFile) return;  // removed meanwhile
-  StartPreviewDelayed();
+  FPreview->StartPreviewDelayed();
   setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
 }
 
@@ -438,13 +440,13 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
 
 void TForm1::StopPreviewForRemovedFile() {
   if (!FCurrentFile) return;
-  StopPreviewForRemoval();
+  FPreview->StopForRemoval();
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
   emit FileListChanged();
   FMetadataPage->ClearMetadataGrids();
-  if (sgGeneralInfo) ClearGridRows(sgGeneralInfo);
+  FGeneralInfo->Clear();
   RefreshFileViews();
 }
 

@@ -64,7 +64,9 @@ class TCheckBoxHeader;
 class TMP4File;
 class TMP4List;
 class TForm3;
-class TVideoPreview;
+class TGeneralInfoGrid;
+class TPreview;
+class TViewerPage;
 class TBoxesPage;
 class TLocationsPage;
 class TMetadataPage;
@@ -171,55 +173,13 @@ class TForm1 : public QMainWindow {
   void btnExternaliseItemlistClick();
   void SGTagsSelectCell(int column, int row);
 
-  // ---- video preview and general information (MainWindowPageViewer.cpp) ----
-  // The file-change hub calls StartPreviewDelayed after each change of the
-  // current file (the preview follows 50 ms later) and StopPreviewForRemoval
-  // before the current file is removed.
-  void StartPreviewDelayed();
-  void StopPreviewForRemoval();
-  void CreateVideoPlayer();          // at the first show
-  void StopVideoPlayerAtShutdown();  // waits at most 1000 ms
-  void RefreshPreviewForTab(int index);
-  void PlacePlayerInHolder(TPanel* holder);
-  void vlcPlayerMediaPlayerOpening();
-  void vlcPlayerMediaPlayerPlaying();
-  void vlcPlayerMediaPlayerLengthChanged(qint64 milliseconds);
-  void vlcPlayerMediaPlayerTimeChanged(qint64 milliseconds);
-  void vlcPlayerMediaPlayerEndReached();
-  void vlcPlayerMediaPlayerEncounteredError(const QString& text);
-  void tmrVideoDelayTriggered();
-  void EnsurePlayerHandle();
-  void EnablePlayerControls();
-  void ResizePreviewForTab(int index);
+  // ---- video preview and general information (viewer/MainWindowPageViewer.cpp) ----
+  // The player with its control bar and the general information follow the
+  // current file and the page shown; the window moves them into the page's holders.
   void ApplyNeverShowPreview();
-  void optmiNeverShowVideoPreviewClick();
-  void SetVolume(int value);
-  void btnPlayPauseClick();
-  void btnStopClick();
-  void btnSkipToStartClick();
-  void btnRepeatClick();
-  void trkPosition2MouseDown();
-  void trkPosition2MouseUp();
-  void rpbVolumeMouseDown(int y);
-  void rpbVolumeMouseMove(int y);
-  void rpbVolumeMouseUp();
-  void btnBOOLPreviewClick(int tab);
-  void aPnlVideoHolderResize(TPanel* holder);
-  void pnlPreviewT5Resize();
-  void pnlRightT5Resize();
-  void optmiAutoAdjustPreviewHeightClick();
-  void pnlVideoControlsResize();
-  int VideoHeightForWidth(int width) const;
-  int PlayState() const;  // the image index of btnPlayPause: 2 playing, 0 paused or stopped
-  void SetPlayState(int state);
-  void FillGeneralInfo();
-  void FillGeneralInfoVideo();
-  void FillGeneralInfoPhoto();
-  TVideoPreview* FVideoPreview = nullptr;  // the player (also vlcPlayer)
-  QToolButton *btnBOOLPreviewTAB1 = nullptr, *btnBOOLPreviewTAB2 = nullptr, *btnBOOLPreviewTAB3 = nullptr;
-  QLabel* lblTime = nullptr;  // the control bar's time label
-  bool FVolumeDragging = false;
-  int FVolumeDragStartY = 0;
+  TPreview* Preview() const { return FPreview; }
+  TGeneralInfoGrid* GeneralInfo() const { return FGeneralInfo; }
+  TViewerPage* ViewerPage() const { return FViewerPage; }
   // ---- processing tab (processing/ProcessingPage.h) and write run ----
   TMP4List* FileList() const { return FFileList.get(); }
   // Pumps the message queue once, then turns a pending Esc into the stop flag.
@@ -337,8 +297,6 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TMP4List> FFileList;
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   int FOffsetStepMinutes = 60;
-  bool FFirstPreview = true;
-  bool FVlcAvailable = true;
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
   bool FEscPending = false;
@@ -383,17 +341,11 @@ class TForm1 : public QMainWindow {
 
   // timers
   QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
-         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr, *tmrVideoDelay = nullptr,
+         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
          *tmrDelayedPresetListPosition = nullptr;
 
   // shared controls and their holders
-  TStringGrid *sgMain = nullptr, *sgGeneralInfo = nullptr;
-  TPanel* pnlVideoControls = nullptr;
-  QWidget* vlcPlayer = nullptr;
-  QToolButton *btnPlayPause = nullptr, *btnStop = nullptr, *btnSkipToStart = nullptr,
-              *bntFastBackward = nullptr, *btnFastForward = nullptr, *btnRepeat = nullptr;
-  QSlider* trkPosition2 = nullptr;
-  QDial* rpbVolume = nullptr;
+  TStringGrid* sgMain = nullptr;
   TPanel *pnlLeftT0 = nullptr, *pnlLeftT1 = nullptr, *pnlLeftT2 = nullptr, *pnlLeftT3 = nullptr,
          *pnlLeftT4 = nullptr, *pnlLeftT5 = nullptr, *pnlLeftT6 = nullptr, *pnlLeftT7 = nullptr;
   TPanel *pnlFileStringgridHOLDER0 = nullptr, *pnlFileStringgridHOLDER1 = nullptr,
@@ -445,8 +397,7 @@ class TForm1 : public QMainWindow {
   QToolButton* btnBOOLPreviewTAB4 = nullptr;
   TBoxesPage* BoxesPage() const { return FBoxesPage; }
 
-  // page 5: viewer
-  TPanel* pnlPreviewT5 = nullptr;
+  // page 5: viewer (ui/viewer/ViewerPage.h); the shared panels' holders stand on its left
 
   // page 6: parked controls, data tables, special options
   TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr;
@@ -505,8 +456,10 @@ class TForm1 : public QMainWindow {
   void BuildPageMeta();
   void BuildPageProcess();
   void BuildPageAtoms();
+  void BuildPreview();
   void BuildPageViewer();
   void BuildVideoPreview();
+  void ParkPreview();
   void SplitPreviewColumns();
   void BuildPageParking();
   void BuildSpecialOptions(QWidget* parent);
@@ -537,6 +490,9 @@ class TForm1 : public QMainWindow {
   TLocationsPage* FLocationsPage = nullptr;
   TMetadataPage* FMetadataPage = nullptr;
   TProcessingPage* FProcessingPage = nullptr;
+  TPreview* FPreview = nullptr;
+  TGeneralInfoGrid* FGeneralInfo = nullptr;
+  TViewerPage* FViewerPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 
 #include "PreviewFixtures.h"
@@ -30,7 +31,7 @@ class CurrentFileViewsTest : public WindowTest {
   }
   // The value of a row of the general-information grid, "" when none.
   QString Info(const QString& name) const {
-    TStringGrid* g = Form->sgGeneralInfo;
+    TStringGrid* g = Child<TStringGrid>("sgGeneralInfo");
     for (int r = 0; r < g->RowCount(); ++r)
       if (g->Cells(0, r) == name) return g->Cells(1, r);
     return {};
@@ -58,7 +59,9 @@ class CurrentFileViewsTest : public WindowTest {
     QTest::mouseClick(b, Qt::LeftButton);
     QtTestWait(50);
   }
-  bool PlayerControlsOn() const { return Form->btnPlayPause->isEnabled() && Form->trkPosition2->isEnabled(); }
+  bool PlayerControlsOn() const {
+    return Child<QToolButton>("btnPlayPause")->isEnabled() && Child<QSlider>("trkPosition2")->isEnabled();
+  }
 };
 
 TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
@@ -80,7 +83,7 @@ TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
 
   // The location tab's information panel, after a click in its own grid.
   ClickTab(Form->TabButton1);
-  ASSERT_TRUE(Form->pnlGenerelFineInfoHolder1->isAncestorOf(Form->sgGeneralInfo));
+  ASSERT_TRUE(Form->pnlGenerelFineInfoHolder1->isAncestorOf(Child<TStringGrid>("sgGeneralInfo")));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("photo.jpg"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("wide.mp4"));
@@ -106,7 +109,7 @@ TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
   EXPECT_EQ(Info(QStringLiteral("W x H")), QString());
   EXPECT_FALSE(PlayerControlsOn());
   // The preview is black: no picture of a removed file stays.
-  const QImage preview = Form->vlcPlayer->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage preview = Child("vlcPlayer")->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int lit = 0;
   for (int y = 0; y < preview.height(); ++y)
     for (int x = 0; x < preview.width(); ++x)
@@ -139,7 +142,7 @@ TEST_F(CurrentFileViewsTest, EveryPageGivesThePreviewAUsableHeightInsideItsHolde
       ClickTab(tab);
       QtTestWait(100);
       SCOPED_TRACE(tab->text().toStdString());
-      QWidget* player = Form->vlcPlayer;
+      QWidget* player = Child("vlcPlayer");
       QWidget* holder = player->parentWidget();
       ASSERT_TRUE(holder && holder->isVisible());
       EXPECT_GE(player->height(), 100) << "a strip of " << player->height() << " px in a holder of "

@@ -13,6 +13,7 @@
 #include "support/ScratchDir.h"
 #include "WindowFixture.h"
 #include "model/CustomUtils.h"
+#include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/GeneralInfoLogic.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -139,20 +140,21 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
   TForm1& f = Open();
   f.FFileList->Add(LoadModelFile(clip));
   f.FCurrentFile = f.FFileList->Get(0);
-  f.FillGeneralInfo();
+  f.GeneralInfo()->ShowFile(f.FCurrentFile);
   const auto rows = GeneralInfoRows(*f.FCurrentFile);
-  ASSERT_EQ(f.sgGeneralInfo->RowCount() - 1, int(rows.size()));
+  TStringGrid* info = Child<TStringGrid>("sgGeneralInfo");
+  ASSERT_EQ(info->RowCount() - 1, int(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(f.sgGeneralInfo->CellText(0, int(i) + 1), rows[i].first);
-    EXPECT_EQ(f.sgGeneralInfo->CellText(1, int(i) + 1), rows[i].second);
-    EXPECT_EQ(f.sgGeneralInfo->item(int(i), 1)->toolTip().toStdString(), rows[i].second);  // the hint
+    EXPECT_EQ(info->CellText(0, int(i) + 1), rows[i].first);
+    EXPECT_EQ(info->CellText(1, int(i) + 1), rows[i].second);
+    EXPECT_EQ(info->item(int(i), 1)->toolTip().toStdString(), rows[i].second);  // the hint
   }
-  EXPECT_TRUE(f.sgGeneralInfo->horizontalHeader()->isHidden());  // no title row
-  EXPECT_EQ(f.sgGeneralInfo->columnWidth(0), 125);
-  EXPECT_EQ(f.sgGeneralInfo->columnWidth(1), 225);
+  EXPECT_TRUE(info->horizontalHeader()->isHidden());  // no title row
+  EXPECT_EQ(info->columnWidth(0), 125);
+  EXPECT_EQ(info->columnWidth(1), 225);
   f.FCurrentFile = nullptr;
-  f.FillGeneralInfo();
-  EXPECT_EQ(f.sgGeneralInfo->RowCount(), 1);  // no rows
+  f.GeneralInfo()->ShowFile(f.FCurrentFile);
+  EXPECT_EQ(info->RowCount(), 1);  // no rows
 }
 
 }  // namespace

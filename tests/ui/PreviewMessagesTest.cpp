@@ -10,6 +10,7 @@
 
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
+#include "ui/viewer/Preview.h"
 #include "ui/viewer/VideoPreview.h"
 
 namespace {
@@ -24,18 +25,19 @@ class PreviewMessagesTest : public WindowTest {
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
-    if (!Form->FVlcAvailable) GTEST_SKIP() << "no libVLC on this machine";
+    if (!Form->Preview()->VlcAvailable()) GTEST_SKIP() << "no libVLC on this machine";
     Form->LoadFiles({PathOf("clip.mp4")});
   }
 };
 
 TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->trkPosition2->maximum() > 3000; }, 8000));
-  QTest::mouseClick(Form->btnPlayPause, Qt::LeftButton);
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FVideoPreview->StateName() == QStringLiteral("Paused"); }, 5000));
+  ASSERT_TRUE(QtTestWaitFor([&] { return Child<QSlider>("trkPosition2")->maximum() > 3000; }, 8000));
+  QTest::mouseClick(Child<QToolButton>("btnPlayPause"), Qt::LeftButton);
+  auto* player = Child<TVideoPreview>("vlcPlayer");
+  ASSERT_TRUE(QtTestWaitFor([&] { return player->StateName() == QStringLiteral("Paused"); }, 5000));
   QtTestWait(300);
   // The user drags the slider's handle to three quarters and lets go.
-  QSlider* s = Form->trkPosition2;
+  QSlider* s = Child<QSlider>("trkPosition2");
   QStyleOptionSlider opt;
   opt.initFrom(s);
   opt.orientation = s->orientation();
@@ -55,7 +57,7 @@ TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
   }
   QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, to);
   QtTestWait(500);
-  const QString shown = Form->lblTime->text();
+  const QString shown = Child<QLabel>("lblTime")->text();
   ASSERT_GT(s->value(), s->maximum() / 2) << "the drag did not move the slider";
   EXPECT_NE(shown, QStringLiteral("00:00:00"));
   // The time of the place let go (the slider's value), to the second.
@@ -66,7 +68,8 @@ TEST_F(PreviewMessagesTest, ASeekWhilePausedShowsTheTimeSought) {
 
 TEST_F(PreviewMessagesTest, AFileThePlayerCannotPlayIsSaidOnTheMessageLine) {
   // The player's own report of a file it could not open or decode.
-  emit Form->FVideoPreview->MediaPlayerEncounteredError(QStringLiteral("VLC could not play ") + PathOf("clip.mp4"));
+  emit Child<TVideoPreview>("vlcPlayer")->MediaPlayerEncounteredError(QStringLiteral("VLC could not play ") +
+                                                                      PathOf("clip.mp4"));
   QtTestWait(50);
   EXPECT_TRUE(MessageLine().contains(QStringLiteral("VLC could not play"))) << MessageLine().toStdString();
   for (const auto& r : Requests) EXPECT_FALSE(r.Text.startsWith(QStringLiteral("Other error"))) << "a dialog";

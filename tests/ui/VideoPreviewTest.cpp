@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QDial>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QTime>
 #include <QTimer>
 
@@ -16,6 +18,8 @@
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 #include "ui/viewer/VideoPreview.h"
 
 namespace {
@@ -45,10 +49,23 @@ class PreviewTest : public WindowTest {
   }
   void MakeCurrent(TMP4File* file) {
     Form->FCurrentFile = file;
-    Form->EnablePlayerControls();
-    Form->StartPreviewDelayed();
+    Form->Preview()->FollowCurrentFile();
+    Form->Preview()->StartPreviewDelayed();
   }
-  TVideoPreview& Player() { return *Form->FVideoPreview; }
+  // The control bar's controls, by the names the settings and the user know.
+  QSlider* Slider() const { return Child<QSlider>("trkPosition2"); }
+  QLabel* TimeLabel() const { return Child<QLabel>("lblTime"); }
+  QToolButton* PlayPause() const { return Child<QToolButton>("btnPlayPause"); }
+  QDial* Knob() const { return Child<QDial>("rpbVolume"); }
+  // A mouse event of the left button at height y of the widget.
+  static void Mouse(QWidget* w, QEvent::Type type, int y) {
+    const QPointF at(w->width() / 2, y);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  TVideoPreview& Player() { return *Child<TVideoPreview>("vlcPlayer"); }
   QString State() { return Player().StateName(); }
   bool WaitState(const char* name, int ms = 15000) {
     return QtTestWaitFor([&] { return State() == QLatin1String(name); }, ms);
@@ -56,7 +73,7 @@ class PreviewTest : public WindowTest {
   bool WaitFrame(int ms = 15000) {
     return QtTestWaitFor([&] { return !Player().Frame().isNull(); }, ms);
   }
-  QImage Grab() { return Form->vlcPlayer->grab().toImage(); }
+  QImage Grab() { return Child("vlcPlayer")->grab().toImage(); }
 
   TScratchDir Dir;
 };
@@ -65,22 +82,22 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   const std::string clip = Dir.File("clip.mp4");
   ASSERT_TRUE(MakeClip(clip, 320, 240, 8));
   TForm1& f = ShowWindow();
-  ASSERT_TRUE(f.FVlcAvailable);
+  ASSERT_TRUE(f.Preview()->VlcAvailable());
   ASSERT_TRUE(Player().IsReady());
   EXPECT_TRUE(Messages(Dialogs::TKind::Info).empty());
-  EXPECT_EQ(f.lblTime->text(), QStringLiteral("00:00:00"));
-  EXPECT_EQ(f.rpbVolume->toolTip(), QStringLiteral("Adjust volume"));
-  EXPECT_TRUE(f.btnRepeat->isChecked());
-  EXPECT_EQ(f.PlayState(), 2);
+  EXPECT_EQ(TimeLabel()->text(), QStringLiteral("00:00:00"));
+  EXPECT_EQ(Knob()->toolTip(), QStringLiteral("Adjust volume"));
+  EXPECT_TRUE(Child<QToolButton>("btnRepeat")->isChecked());
+  EXPECT_EQ(f.Preview()->PlayState(), 2);
 
   MakeCurrent(AddFile(clip));
   ASSERT_TRUE(WaitFrame());
   ASSERT_TRUE(WaitState("Playing"));
   // The player moved from its parking place into the shown page's holder.
-  EXPECT_EQ(f.vlcPlayer->parentWidget(), f.pnlVideoHOLDER0);
+  EXPECT_EQ(Child("vlcPlayer")->parentWidget(), f.pnlVideoHOLDER0);
   EXPECT_EQ(Player().Frame().size(), QSize(320, 240));
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->maximum() > 7500; }, 5000)) << f.trkPosition2->maximum();
-  EXPECT_LE(f.trkPosition2->maximum(), 8100);
+  EXPECT_TRUE(QtTestWaitFor([&] { return Slider()->maximum() > 7500; }, 5000)) << Slider()->maximum();
+  EXPECT_LE(Slider()->maximum(), 8100);
 
   // Moving pictures: two grabs 300 ms apart differ, and the time label runs.
   const QImage first = Grab();
@@ -88,14 +105,14 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   const QImage second = Grab();
   EXPECT_FALSE(first.isNull());
   EXPECT_NE(first, second);
-  ASSERT_TRUE(QtTestWaitFor([&] { return f.lblTime->text() != QLatin1String("00:00:00"); }, 5000));
-  const QString before = f.lblTime->text();
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.lblTime->text() != before; }, 5000)) << before.toStdString();
-  EXPECT_EQ(f.trkPosition2->toolTip(), f.lblTime->text());
+  ASSERT_TRUE(QtTestWaitFor([&] { return TimeLabel()->text() != QLatin1String("00:00:00"); }, 5000));
+  const QString before = TimeLabel()->text();
+  EXPECT_TRUE(QtTestWaitFor([&] { return TimeLabel()->text() != before; }, 5000)) << before.toStdString();
+  EXPECT_EQ(Slider()->toolTip(), TimeLabel()->text());
 
   // Pause: the play picture, the player paused, the picture stands still.
-  f.btnPlayPause->click();
-  EXPECT_EQ(f.PlayState(), 0);
+  PlayPause()->click();
+  EXPECT_EQ(f.Preview()->PlayState(), 0);
   ASSERT_TRUE(WaitState("Paused", 5000));
   QtTestWait(200);
   const QImage paused = Grab();
@@ -104,29 +121,31 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
 
   // Resume, then seek with the slider: held, it does not follow the time;
   // released, the player jumps there (far beyond where playing could get).
-  f.btnPlayPause->click();
-  EXPECT_EQ(f.PlayState(), 2);
+  PlayPause()->click();
+  EXPECT_EQ(f.Preview()->PlayState(), 2);
   ASSERT_TRUE(WaitState("Playing", 5000));
-  f.trkPosition2MouseDown();
-  f.trkPosition2->setValue(6000);
+  // The user holds the slider's handle and drags it.
+  Mouse(Slider(), QEvent::MouseButtonPress, Slider()->height() / 2);
+  Slider()->setValue(6000);
   QtTestWait(300);
-  EXPECT_EQ(f.trkPosition2->value(), 6000);
-  const int before6 = qMax(0, QTime::fromString(f.lblTime->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
+  EXPECT_EQ(Slider()->value(), 6000);
+  const int before6 =
+      qMax(0, QTime::fromString(TimeLabel()->text(), QStringLiteral("hh:mm:ss")).msecsSinceStartOfDay());
   ASSERT_LT(before6, 4500);
-  f.trkPosition2MouseUp();
-  EXPECT_EQ(f.trkPosition2->property("tag").toInt(), 0);
-  EXPECT_TRUE(QtTestWaitFor([&] { return f.trkPosition2->value() >= 6000 && f.trkPosition2->value() < 8100; }, 10000))
-      << f.trkPosition2->value();
+  Mouse(Slider(), QEvent::MouseButtonRelease, Slider()->height() / 2);
+  EXPECT_TRUE(QtTestWaitFor([&] { return Slider()->property("tag").toInt() == 0; }, 1000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return Slider()->value() >= 6000 && Slider()->value() < 8100; }, 10000))
+      << Slider()->value();
 
   // Stop: stopped, the asked-for state stays "playing".
-  f.btnStop->click();
+  Child<QToolButton>("btnStop")->click();
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
-  EXPECT_EQ(f.PlayState(), 2);
+  EXPECT_EQ(f.Preview()->PlayState(), 2);
 
   // Play/pause while stopped with state 0: state 2 and played from the start.
-  f.SetPlayState(0);
-  f.btnPlayPause->click();
-  EXPECT_EQ(f.PlayState(), 2);
+  f.Preview()->SetPlayState(0);
+  PlayPause()->click();
+  EXPECT_EQ(f.Preview()->PlayState(), 2);
   EXPECT_TRUE(WaitState("Playing", 5000));
 }
 
@@ -143,12 +162,12 @@ TEST_F(PreviewTest, FileChangesStartTheLastFileOnceAndRemovalStops) {
   ASSERT_EQ(Player().Frame().size(), QSize(320, 240));
 
   // Three changes within 50 ms: one start, of the last file, after the delay.
-  QSignalSpy fired(f.tmrVideoDelay, &QTimer::timeout);
+  QSignalSpy fired(Child<QTimer>("tmrVideoDelay"), &QTimer::timeout);
   MakeCurrent(fb);
   MakeCurrent(fa);
   MakeCurrent(fb);
-  EXPECT_EQ(f.tmrVideoDelay->interval(), 50);
-  EXPECT_TRUE(f.tmrVideoDelay->isActive());
+  EXPECT_EQ(Child<QTimer>("tmrVideoDelay")->interval(), 50);
+  EXPECT_TRUE(Child<QTimer>("tmrVideoDelay")->isActive());
   EXPECT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(176, 144); }, 15000));
   QtTestWait(200);
   EXPECT_EQ(fired.count(), 1);
@@ -158,7 +177,7 @@ TEST_F(PreviewTest, FileChangesStartTheLastFileOnceAndRemovalStops) {
   // bounded (by a second), whatever the machine's load adds to it.
   QElapsedTimer t;
   t.start();
-  f.StopPreviewForRemoval();
+  f.Preview()->StopForRemoval();
   EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
   QtTestWait(300);
@@ -179,7 +198,7 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
   TMP4File* photo = AddFile(std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg");
 
   // Asked to pause right after play: paused as soon as it plays.
-  f.SetPlayState(0);
+  f.Preview()->SetPlayState(0);
   MakeCurrent(video);
   ASSERT_TRUE(WaitState("Paused"));
   QtTestWait(500);
@@ -187,19 +206,19 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
   EXPECT_FALSE(Player().PausePending());
 
   // A photo: controls off, shown once, its frame stays after its short play.
-  f.SetPlayState(2);
+  f.Preview()->SetPlayState(2);
   MakeCurrent(photo);
-  EXPECT_FALSE(f.btnPlayPause->isEnabled());
-  EXPECT_FALSE(f.trkPosition2->isEnabled());
-  EXPECT_FALSE(f.rpbVolume->isEnabled());
+  EXPECT_FALSE(PlayPause()->isEnabled());
+  EXPECT_FALSE(Slider()->isEnabled());
+  EXPECT_FALSE(Knob()->isEnabled());
   ASSERT_TRUE(WaitFrame());
   ASSERT_TRUE(WaitState("Stopped", 5000));
   QtTestWait(500);
   EXPECT_FALSE(Player().Frame().isNull());
   EXPECT_EQ(State(), QStringLiteral("Stopped"));  // the end of a photo is not repeated
   f.FCurrentFile = video;
-  f.EnablePlayerControls();
-  EXPECT_TRUE(f.btnPlayPause->isEnabled());
+  f.Preview()->FollowCurrentFile();
+  EXPECT_TRUE(PlayPause()->isEnabled());
 }
 
 TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
@@ -213,14 +232,15 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   f.btnBOOLPreviewTAB0->click();
   EXPECT_TRUE(f.pnlVideoHOLDER0->isHidden());
   EXPECT_TRUE(f.pnlVideoControlsHolder0->isHidden());
-  EXPECT_EQ(f.PlayState(), 0);
+  EXPECT_EQ(f.Preview()->PlayState(), 0);
   EXPECT_TRUE(WaitState("Paused", 5000));
   f.btnBOOLPreviewTAB0->click();
   EXPECT_FALSE(f.pnlVideoHOLDER0->isHidden());
-  f.btnPlayPause->click();
+  PlayPause()->click();
   ASSERT_TRUE(WaitState("Playing", 5000));
 
-  QToolButton* buttons[] = {f.btnBOOLPreviewTAB0, f.btnBOOLPreviewTAB1, f.btnBOOLPreviewTAB2, f.btnBOOLPreviewTAB3,
+  QToolButton* buttons[] = {f.btnBOOLPreviewTAB0, Child<QToolButton>("btnBOOLPreviewTAB1"),
+                            Child<QToolButton>("btnBOOLPreviewTAB2"), Child<QToolButton>("btnBOOLPreviewTAB3"),
                             f.btnBOOLPreviewTAB4};
   f.optmiNeverShowVideoPreview->trigger();
   ASSERT_TRUE(f.optmiNeverShowVideoPreview->isChecked());
@@ -231,7 +251,7 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
     EXPECT_FALSE(b->isChecked());
     EXPECT_FALSE(b->isEnabled());
   }
-  f.StartPreviewDelayed();
+  f.Preview()->StartPreviewDelayed();
   QtTestWait(400);
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
 
@@ -240,7 +260,7 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   f.sgMain->SetRowCount(2);
   f.sgMain->SetCells(0, 1, QStringLiteral("0"));
   f.sgMain->setCurrentCell(0, 0);
-  f.SetPlayState(2);
+  f.Preview()->SetPlayState(2);
   f.optmiNeverShowVideoPreview->trigger();
   EXPECT_TRUE(f.TabButton5->isEnabled());
   for (QToolButton* b : buttons) EXPECT_TRUE(b->isChecked() && b->isEnabled());
@@ -249,26 +269,61 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
 }
 
 TEST_F(PreviewTest, VolumeKnobFollowsTheDrag) {
-  TForm1& f = Open();
-  f.FCurrentFile = nullptr;
-  f.rpbVolume->setValue(50);
-  f.rpbVolumeMouseDown(300);
-  f.rpbVolumeMouseMove(270);
-  EXPECT_EQ(f.rpbVolume->value(), 80);
-  f.rpbVolumeMouseMove(220);
-  EXPECT_EQ(f.rpbVolume->value(), 100);
-  f.rpbVolumeMouseUp();
-  f.rpbVolumeMouseMove(400);
-  EXPECT_EQ(f.rpbVolume->value(), 100);  // no drag after the release
+  const std::string clip = Dir.File("clip.mp4");
+  ASSERT_TRUE(MakeClip(clip, 320, 240, 1));
+  ShowWindow();
+  MakeCurrent(AddFile(clip));  // the knob works for a video
+  ASSERT_TRUE(Knob()->isEnabled());
+  Knob()->setValue(50);
+  Mouse(Knob(), QEvent::MouseButtonPress, 300);
+  Mouse(Knob(), QEvent::MouseMove, 270);
+  EXPECT_EQ(Knob()->value(), 80);
+  Mouse(Knob(), QEvent::MouseMove, 220);
+  EXPECT_EQ(Knob()->value(), 100);
+  Mouse(Knob(), QEvent::MouseButtonRelease, 220);
+  Mouse(Knob(), QEvent::MouseMove, 400);
+  EXPECT_EQ(Knob()->value(), 100);  // no drag after the release
   // The bar's controls by its width.
-  f.pnlVideoControls->setFixedWidth(219);
-  f.pnlVideoControlsResize();
-  EXPECT_EQ(f.btnPlayPause->iconSize(), QSize(15, 15));
-  EXPECT_EQ(f.trkPosition2->height(), 13);
-  f.pnlVideoControls->setFixedWidth(220);
-  f.pnlVideoControlsResize();
-  EXPECT_EQ(f.btnPlayPause->iconSize(), QSize(23, 23));
-  EXPECT_EQ(f.trkPosition2->height(), 23);
+  auto* bar = Child<TPanel>("pnlVideoControls");
+  bar->setFixedWidth(219);
+  EXPECT_TRUE(QtTestWaitFor([&] { return bar->width() == 219; }, 2000));
+  EXPECT_EQ(PlayPause()->iconSize(), QSize(15, 15));
+  EXPECT_EQ(Slider()->height(), 13);
+  bar->setFixedWidth(220);
+  EXPECT_TRUE(QtTestWaitFor([&] { return bar->width() == 220; }, 2000));
+  EXPECT_EQ(PlayPause()->iconSize(), QSize(23, 23));
+  EXPECT_EQ(Slider()->height(), 23);
+}
+
+// At the left column's first width the buttons leave the slider beside them
+// no room to aim with: it takes a row of its own, and its holder the bar's
+// height, on every page; the viewer page's wide bar keeps one row.
+TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
+  ShowWindow();
+  QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
+                         Form->TabButton3, Form->TabButton4, Form->TabButton5};
+  TPanel* holders[] = {Form->pnlVideoControlsHolder0, Form->pnlVideoControlsHolder1, Form->pnlVideoControlsHolder2,
+                       Form->pnlVideoControlsHolder3, Form->pnlVideoControlsHolder4, Form->pnlVideoControlsHolder5};
+  auto* bar = Child<TPanel>("pnlVideoControls");
+  for (int page = 0; page < 6; ++page) {
+    SCOPED_TRACE(page);
+    QTest::mouseClick(tabs[page], Qt::LeftButton);
+    QtTestWait(100);
+    ASSERT_EQ(bar->parentWidget(), holders[page]);
+    if (page < 5) {
+      EXPECT_LE(Form->pnlLeftT0->width(), 320);  // the column's first width
+    }
+    EXPECT_GE(Slider()->width(), 100);
+    // The slider, the buttons and the knob stand whole in the bar, and the
+    // bar whole in its holder.
+    for (QWidget* w : bar->findChildren<QWidget*>())
+      EXPECT_TRUE(bar->rect().contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_TRUE(holders[page]->rect().contains(bar->geometry()));
+    EXPECT_FALSE(PlayPause()->geometry().intersects(Slider()->geometry()));
+    EXPECT_FALSE(Knob()->geometry().intersects(Slider()->geometry()));
+    const bool ownRow = Slider()->geometry().top() >= PlayPause()->geometry().bottom();
+    EXPECT_EQ(ownRow, page < 5);
+  }
 }
 
 TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
@@ -284,7 +339,7 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
     if (r.Kind == Dialogs::TKind::Info && r.Text == kNotice) notices.push_back(r);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].ShowCheck);
-  EXPECT_FALSE(f.FVlcAvailable);
+  EXPECT_FALSE(f.Preview()->VlcAvailable());
   EXPECT_TRUE(f.optmiDontLookForVLC->isChecked());
 
   // Loading and writing still work; no preview starts.
@@ -296,8 +351,8 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   QtTestWait(200);
   EXPECT_TRUE(Player().Frame().isNull());
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
-  f.FillGeneralInfo();
-  EXPECT_EQ(f.sgGeneralInfo->Cells(0, 1), QStringLiteral("Filesize"));
+  f.GeneralInfo()->ShowFile(file);
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->Cells(0, 1), QStringLiteral("Filesize"));
   file->DestName = Dir.File("copy.mp4");
   file->NewTime.Value = 45000.5;
   file->NewTime.ZoneOffset = 1.0;
@@ -312,7 +367,7 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   EXPECT_TRUE(ReadFile(QStringLiteral("kordalix.ini")).contains("optmiDontLookForVLC=1"));
   Requests.clear();
   TForm1& again = ShowWindow();
-  EXPECT_FALSE(again.FVlcAvailable);
+  EXPECT_FALSE(again.Preview()->VlcAvailable());
   for (const auto& r : Requests) EXPECT_NE(r.Text, kNotice);
 }
 

@@ -91,7 +91,7 @@ class WindowRepaintTest : public WindowTest {
     QtTestWait(1200);  // the fades and delayed repaints have run
     // The player's picture changes by itself: its last frame is painted
     // now, so that screen and fresh rendering show the same frame.
-    if (Form->vlcPlayer->isVisible()) Form->vlcPlayer->repaint();
+    if (Child("vlcPlayer")->isVisible()) Child("vlcPlayer")->repaint();
     const QImage screen = OnScreen();
     const QImage fresh = Fresh();
     QRect box;

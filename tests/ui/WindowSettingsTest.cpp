@@ -85,7 +85,7 @@ TEST_F(WindowTest, FirstStartTakesTheDefaults) {
   Open();
   EXPECT_FALSE(Form->optDisclaimerAgreed);
   EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());
-  EXPECT_EQ(Form->rpbVolume->value(), 10);
+  EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 10);
   EXPECT_EQ(Form->FOffsetStepMinutes, 60);
   EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), QStringLiteral("*invalid folder*"));
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
@@ -121,7 +121,7 @@ TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   Form->optcbDontWriteUDTABox->setChecked(true);
   Form->optcbDontWriteXtraBoxInsideUDTA->setChecked(true);  // not stored
   Form->optmi30minOffsetStep->setChecked(true);
-  Form->rpbVolume->setValue(42);
+  Child<QDial>("rpbVolume")->setValue(42);
   Form->optDisclaimerAgreed = true;
   Close();
   TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
@@ -135,14 +135,14 @@ TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   EXPECT_FALSE(Form->optcbDontWriteXtraBoxInsideUDTA->isChecked());
   EXPECT_TRUE(Form->optmi30minOffsetStep->isChecked());
   EXPECT_EQ(Form->FOffsetStepMinutes, 30);
-  EXPECT_EQ(Form->rpbVolume->value(), 42);
+  EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 42);
   EXPECT_TRUE(Form->optDisclaimerAgreed);
 }
 
 TEST_F(WindowTest, KeysOfOtherNamesInTheSettingsFileAreKept) {
   WriteFile(QStringLiteral("kordalix.ini"), "[Mine]\r\nColour=blue\r\n[Misc]\r\nVolume=7\r\nOld=x\r\n");
   Open();
-  EXPECT_EQ(Form->rpbVolume->value(), 7);
+  EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 7);
   Close();
   TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
   ASSERT_TRUE(ini.Load());
@@ -156,7 +156,7 @@ TEST_F(WindowTest, WindowLayoutIsStoredOnCloseAndRestoredOnFirstShow) {
   Form->resize(1100, 700);
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->rpbVolume->setValue(33);
+  Child<QDial>("rpbVolume")->setValue(33);
   const int width = Form->width();
   Form->close();
   Close();

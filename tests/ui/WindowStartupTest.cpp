@@ -68,13 +68,13 @@ TEST_F(WindowTest, SharedControlsMoveToTheTabShown) {
   Open();
   Form->ShowTab(1);
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Form->sgGeneralInfo->parentWidget(), Form->pnlGenerelFineInfoHolder1);
-  EXPECT_EQ(Form->pnlVideoControls->parentWidget(), Form->pnlVideoControlsHolder1);
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGenerelFineInfoHolder1);
+  EXPECT_EQ(Child<TPanel>("pnlVideoControls")->parentWidget(), Form->pnlVideoControlsHolder1);
   EXPECT_TRUE(Form->TabButton1->isChecked());
   EXPECT_FALSE(Form->TabButton0->isChecked());
   Form->ShowTab(3);  // the processing tab leaves the main grid where it was
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Form->sgGeneralInfo->parentWidget(), Form->pnlGenerelFineInfoHolder3);
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGenerelFineInfoHolder3);
   Form->TabButton4->click();
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 4);
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER4);
@@ -134,7 +134,7 @@ TEST_F(WindowTest, DesignNamesAreTheWorkingControls) {
   EXPECT_EQ(Form->findChildren<QLineEdit*>(QStringLiteral("edtOffset")).size(), 1);
   auto* time = Form->findChild<QLabel*>(QStringLiteral("lblTime"));
   ASSERT_NE(time, nullptr);
-  EXPECT_EQ(time->parentWidget(), Form->pnlVideoControls);
+  EXPECT_EQ(time->parentWidget(), Child<TPanel>("pnlVideoControls"));
   EXPECT_EQ(time->text(), QStringLiteral("00:00:00"));
 }
 

@@ -24,6 +24,16 @@ TEST(VideoPreviewRules, SeekAndControlSize) {
   EXPECT_TRUE(UseLargePlayerControls(220));
 }
 
+// The slider goes below the buttons when beside them it would get less than 100 px.
+TEST(VideoPreviewRules, SliderOnOwnRowBelowAHundredPixels) {
+  struct TCase { int Bar, Beside; bool OwnRow; };
+  const TCase cases[] = {{306, 276, true},   // the default left column: 30 px beside the buttons
+                         {376, 276, false},  // exactly 100 px
+                         {375, 276, true},   {900, 276, false}, {0, 0, true}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(SliderOnOwnRow(c.Bar, c.Beside), c.OwnRow) << c.Bar << " beside " << c.Beside;
+}
+
 TEST(VideoPreviewRules, HolderHeights) {
   EXPECT_EQ(SixteenByNineHeight(320), 180);
   EXPECT_EQ(SixteenByNineHeight(200), 112);  // 112.5

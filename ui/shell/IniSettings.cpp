@@ -17,6 +17,7 @@
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/viewer/Preview.h"
 #include "ui/widgets/MainWindowWidgets.h"
 
 namespace {
@@ -128,7 +129,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")), true);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")), true);
-  f.rpbVolume->setValue(ini.ReadInteger(kMisc, "Volume", 10));
+  f.Preview()->SetVolume(ini.ReadInteger(kMisc, "Volume", 10));
   ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
   ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
@@ -154,7 +155,7 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")));
-  ini.WriteInteger(kMisc, "Volume", f.rpbVolume->value());
+  ini.WriteInteger(kMisc, "Volume", f.Preview()->Volume());
   WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
   WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);
   WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
@@ -210,7 +211,7 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
     if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
   if (ini.ValueExists(kLayout, "Panel114.Height"))
     f.BoxesPage()->SetListHeight(ini.ReadInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight()));
-  f.rpbVolume->setValue(ini.ReadInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value()));
+  f.Preview()->SetVolume(ini.ReadInteger(kLayout, "rpbVolume.Value", f.Preview()->Volume()));
   for (QSplitter* sp : PreviewSplitters(f)) ReadSplitterSizes(ini, sp);
 }
 
@@ -229,7 +230,7 @@ bool WriteWindowLayout(const TForm1& f, const QString& fileName) {
   ini.WriteInteger(kLayout, "pnlLeftT3.Width", PanelWidth(f.pnlLeftT3));
   ini.WriteInteger(kLayout, "pnlLeftT6.Width", PanelWidth(f.pnlLeftT6));
   ini.WriteInteger(kLayout, "pnlLeftT7.Width", PanelWidth(f.pnlLeftT7));
-  ini.WriteInteger(kLayout, "rpbVolume.Value", f.rpbVolume->value());
+  ini.WriteInteger(kLayout, "rpbVolume.Value", f.Preview()->Volume());
   ini.WriteInteger(kLayout, "Top", g.top());
   ini.WriteInteger(kLayout, "Width", g.width());
   for (const QSplitter* sp : PreviewSplitters(f)) WriteSplitterSizes(ini, sp);

@@ -32,6 +32,8 @@
 #include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
@@ -121,9 +123,9 @@ void TForm1::BuildControls() {
   BuildPageParking();
   // The shared controls start on the dates page; the video window is parked.
   MoveInto(sgMain, pnlFileStringgridHOLDER0);
-  MoveInto(sgGeneralInfo, pnlGenerelFineInfoHolder0);
-  MoveInto(pnlVideoControls, pnlVideoControlsHolder0);
-  MoveInto(vlcPlayer, pnlVideoHOLDER_PARK);
+  MoveInto(FGeneralInfo, pnlGenerelFineInfoHolder0);
+  MoveInto(FPreview->ControlBar(), pnlVideoControlsHolder0);
+  ParkPreview();
 
   BuildStatusBars(client);
   setCentralWidget(client);
@@ -296,8 +298,6 @@ void TForm1::BuildTimers() {
   NEW_TIMER(tmrMenuHintFader, 20);
   NEW_TIMER(TimerShowInitialDialog, 300);
   NEW_TIMER(ttCheckDeletedFiles, 300);
-  NEW_TIMER(tmrVideoDelay, 200);
-  tmrVideoDelay->setSingleShot(true);
   NEW_TIMER(tmrDelayedPresetListPosition, 100);
 }
 
@@ -305,44 +305,7 @@ void TForm1::BuildSharedControls() {
   // The main grid, the general information, the video window and its bar
   // belong to no page: ArrangeTabPanels moves them to the page shown.
   sgMain = NewGrid("sgMain", this);
-  sgGeneralInfo = NewGrid("sgGeneralInfo", this);
-  sgGeneralInfo->SetColCount(2);
-  sgGeneralInfo->SetRowCount(1);
-  sgGeneralInfo->SetCells(0, 0, QStringLiteral("Item"));
-  sgGeneralInfo->SetCells(1, 0, QStringLiteral("Value"));
-
-  NEW_CONTROL(vlcPlayer, "vlcPlayer", QWidget, this);
-  vlcPlayer->setAutoFillBackground(true);
-  QPalette p = vlcPlayer->palette();
-  p.setColor(QPalette::Window, Qt::black);
-  vlcPlayer->setPalette(p);
-
-  NEW_CONTROL(pnlVideoControls, "pnlVideoControls", TPanel, this);
-  pnlVideoControls->setFixedHeight(34);
-  auto* h = HBox(pnlVideoControls, 2, 2);
-  struct TBtn { QToolButton*& Member; const char* Name; QStyle::StandardPixmap Icon; const char* Hint; };
-  TBtn buttons[] = {{btnSkipToStart, "btnSkipToStart", QStyle::SP_MediaSkipBackward, "To start"},
-                    {bntFastBackward, "bntFastBackward", QStyle::SP_MediaSeekBackward, "Back"},
-                    {btnPlayPause, "btnPlayPause", QStyle::SP_MediaPlay, "Play/Pause"},
-                    {btnStop, "btnStop", QStyle::SP_MediaStop, "Stop"},
-                    {btnFastForward, "btnFastForward", QStyle::SP_MediaSeekForward, "Forward"},
-                    {btnRepeat, "btnRepeat", QStyle::SP_BrowserReload, "Repeat"}};
-  for (auto& b : buttons) {
-    b.Member = Named(new QToolButton(pnlVideoControls), b.Name);
-    b.Member->setIcon(style()->standardIcon(b.Icon));
-    b.Member->setAutoRaise(true);
-    b.Member->setToolTip(QString::fromLatin1(b.Hint));
-    h->addWidget(b.Member);
-  }
-  btnRepeat->setCheckable(true);
-  NEW_CONTROL(trkPosition2, "trkPosition2", QSlider, Qt::Horizontal, pnlVideoControls);
-  h->addWidget(trkPosition2, 1);
-  NEW_CONTROL(rpbVolume, "rpbVolume", QDial, pnlVideoControls);
-  rpbVolume->setRange(0, 100);
-  rpbVolume->setValue(10);
-  rpbVolume->setFixedSize(30, 30);
-  rpbVolume->setToolTip(QStringLiteral("Volume"));
-  h->addWidget(rpbVolume);
+  BuildPreview();
 }
 
 void TForm1::BuildTutorialCallouts() {
@@ -451,7 +414,7 @@ void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
   // The preview never gets less than its minimum.
   for (int i = 0; i < 5; ++i)
     videos[i]->setMaximumHeight(std::max(videos[i]->minimumHeight(), 2 * sender->height() / 3));
-  pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - pnlVideoControls->height()));
+  pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - FPreview->ControlBar()->height()));
 }
 
 void TForm1::lblDeltaTOffsetResize() {}

@@ -34,6 +34,7 @@
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/widgets/CheckBoxHeader.h"
+#include "ui/viewer/Preview.h"
 
 #ifndef VELTRANO_VERSION_TEXT
 #define VELTRANO_VERSION_TEXT "0.1.0.0"
@@ -99,7 +100,6 @@ void TForm1::FormCreate() {
   FGridConfigurator->BindToGrid(*sgMain);
 
   MoveInto(sgDeltaTPresetList, Panel10);
-  FFirstPreview = true;
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
   ShadowPagecontrol->tabBar()->hide();
@@ -144,7 +144,7 @@ void TForm1::FormShow() {
   LoadSettings(*this, FSettingsFileName);
   optmiGreyOutLevel1->trigger();
   DoShowSplash();
-  CreateVideoPlayer();  // sets FVlcAvailable; a missing libVLC is told once here
+  FPreview->CreatePlayer();  // a missing libVLC is told once here
   btnShowDeltaTPresetList->setChecked(false);
   const int noted = CurrentPage();
   ShowTab(5);
@@ -199,7 +199,7 @@ void TForm1::FormClose() {
 void TForm1::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
-  StopVideoPlayerAtShutdown();
+  FPreview->StopAtShutdown();
   const bool saved = !FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);

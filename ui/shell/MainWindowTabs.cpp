@@ -22,7 +22,9 @@
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
-#include "ui/viewer/VideoPreview.h"
+#include "ui/processing/ProcessingPage.h"
+#include "ui/viewer/GeneralInfoGrid.h"
+#include "ui/viewer/Preview.h"
 #include "model/MediaFile.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
@@ -49,7 +51,8 @@ void TForm1::ShowTab(int index) {
     FBoxesPage->SizeInterpretationGrid();
   }
   if (index == 3) FProcessingPage->PrepareProcessList();
-  RefreshPreviewForTab(index);  // preview controls and size, general information
+  FPreview->FollowPage(index);  // preview controls and size
+  FGeneralInfo->ShowFile(FCurrentFile);
   QCoreApplication::processEvents();
 }
 
@@ -65,8 +68,8 @@ void TForm1::RefreshFileViews() {
   // The processing tab's photo view shows photos only; a video (or no file)
   // leaves the preview to the player.
   if (!FCurrentFile || FCurrentFile->IsMP4) FProcessingPage->HidePhotoView();
-  if (!FCurrentFile) FVideoPreview->ClearPicture();
-  RefreshPreviewForTab(page);
+  FPreview->FollowCurrentFile();
+  FGeneralInfo->ShowFile(FCurrentFile);
   emit CurrentFileChanged(FCurrentFile);
 }
 
@@ -82,10 +85,10 @@ void TForm1::ArrangeTabPanels(int index) {
       {nullptr, pnlFileStringgridHOLDER6, nullptr, nullptr}};
   if (index >= 0 && index < static_cast<int>(std::size(holders))) {
     const THolders& h = holders[index];
-    MoveInto(pnlVideoControls, h.Controls);
+    MoveInto(FPreview->ControlBar(), h.Controls);
     MoveInto(sgMain, h.Grid);
-    MoveInto(sgGeneralInfo, h.Info);
-    if (h.Video) PlacePlayerInHolder(h.Video);
+    MoveInto(FGeneralInfo, h.Info);
+    if (h.Video) FPreview->PlacePlayerIn(h.Video);
   }
   if (index == 0 || index == 1) {
     if (FTimeSourceHeader) FTimeSourceHeader->Update();

@@ -33,3 +33,5 @@ void PreviewFrameSize(uint32_t fileWidth, uint32_t fileHeight, double pixelAspec
   width = std::max<uint32_t>(2, static_cast<uint32_t>(w * scale) & ~1u);
   height = std::max<uint32_t>(2, static_cast<uint32_t>(h * scale) & ~1u);
 }
+
+bool SliderOnOwnRow(int barWidth, int widthBesideSlider) { return barWidth - widthBesideSlider < 100; }

@@ -21,3 +21,7 @@ bool UseLargePlayerControls(int barWidth);
 // when the picture's size is unknown.
 void PreviewFrameSize(uint32_t fileWidth, uint32_t fileHeight, double pixelAspect, uint32_t& width,
                       uint32_t& height);
+// Whether the control bar's position slider goes on a row of its own below
+// the buttons: beside them (widthBesideSlider is what they take) it would
+// get less than the width a user can aim a position with.
+bool SliderOnOwnRow(int barWidth, int widthBesideSlider);
