@@ -35,6 +35,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -71,8 +72,9 @@ void RunStep(TForm1& form, const QString& step) {
   } else if (key == QLatin1String("wait")) {
     Wait(value.toInt());
   } else if (key == QLatin1String("shift")) {
-    form.SetOffsetEdit(value.toDouble());
-    form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
+    form.DatesPage()->SetOffsetEdit(value.toDouble());
+    auto* picker = form.findChild<QDateTimeEdit*>(QStringLiteral("dtPicker"));
+    picker->setDateTime(picker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
   } else if (key == QLatin1String("place")) {
     form.edtGeoTagInput->clear();
     Type(form.edtGeoTagInput, value);

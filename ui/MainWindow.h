@@ -66,6 +66,7 @@ class TMP4List;
 class TForm3;
 class TVideoPreview;
 class TBoxesPage;
+class TDatesPage;
 
 class TWindowHost;
 
@@ -145,7 +146,6 @@ class TForm1 : public QMainWindow {
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
   void pnlRightT2_FillMetaResize();
-  void lblDeltaTOffsetResize();
   void SpeedButton7Click();
   void memFadeTextIn(QWidget* sender);
   void memFadeTextOut(QWidget* sender);
@@ -167,7 +167,7 @@ class TForm1 : public QMainWindow {
   void LoadGeotagPresets();
   void LoadNikonTags();
   void LoadMetadataKeys();
-  void LoadDeltaTPresets();
+  void LoadDeltaTPresets();  // into the dates page's preset table
   void LoadMainGridColumns();
   void SaveDeltaTPresets();
   void SaveGeotagPresets();
@@ -305,7 +305,6 @@ class TForm1 : public QMainWindow {
   // ---- write status rows, grid keys and clicks, stop-request lifetime ----
   // Rows the run did not reach ("Queued") read "Not written".
   void MarkUnreachedRowsNotWritten();
-  QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3
   bool FTargetFolderValid = false;
   int FTargetFileCount = 0;
   int FProcessLogErrors = 0;
@@ -371,7 +370,6 @@ class TForm1 : public QMainWindow {
   // waits, and opening, deleting and sorting are refused.
   bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
   void ConnectFileList();
-  int32_t FReferenceFileID = 0;
   bool FLoadingFiles = false;
   bool FCloseAfterLoad = false;  // the window was closed during a load
   bool FHoldRefresh = false;     // the end of a load refreshes the tab once
@@ -379,56 +377,13 @@ class TForm1 : public QMainWindow {
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
   void FillMainGrid();
-  void FillDatesGrid();
   void FillGeotagGrid();
   void FillFileGrids();
   QColor GreyOutColor() const;
-  void AlignDatesToolbar();
   void ClampColumnWidth(TStringGrid* grid, int index);
   void SelectGreyOut(QAction* item);
   void btnGreyOutLevelClick(int level);
   QString FileGridHint(const TStringGrid* grid, int column) const;
-  // Background of a cell of sgDates' difference column (invalid: the grid's own).
-  QColor DifferenceCellColor(int row) const;
-
-  // ---- date and time correction (DateCorrection.cpp) ----
-  void ConnectDateCorrection();
-  void OnMainCheckBoxHeaderChange();
-  void ChooseReferenceFile();
-  void SetReferenceFile(int32_t id);
-  void UseSelectedRowAsReference();
-  void ShowReferenceInPicker();
-  void SetPickerAndOffset(const TVideoTime& time, bool detach);
-  void DateOrOffsetChange();
-  void ApplyDeltaTToAllFiles(bool zero);
-  void ZeroDeltaT();
-  void WriteDeltaTLabels();
-  double ReadOffsetHours() const;
-  void SetOffsetEdit(double hours);
-  void edtSpinTimeZoneKeyDown(int key);
-  void btnZeroDeltaTClick();
-  void btnRowxAsReferenceTimeClick();
-  void cbAutZeroRootTimeClick(bool ctrlHeld);
-  int FindRootSourceByCaption(const QString& caption) const;
-  void UpdateDateRangeWarning();
-  TVideoTime RootTimeOf(const TMP4File& file) const;
-  int32_t FRootTimeSource = 3;
-  TVideoTime FReferenceTime;
-  TDeltaTRecord FDeltaT;
-  bool FPickerDetached = false;
-
-  // ---- shift presets (ShiftPresets.cpp) ----
-  void ConnectShiftPresets();
-  void AddDeltaTPreset();
-  void btnUseSelectedPresetClick();
-  void misgPresetListDeleteSelectedRowsClick();
-  void sgDeltaTPresetListEditingDone();
-  void optmiShowDeltaTPresetBoxClick();
-  void ShowPresetList(bool show);
-  void SizePresetPanel();
-  void SchedulePresetListPlacement();
-  void tmrDelayedPresetListPositionTick();
-  void SizePresetListColumns();
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;
@@ -491,7 +446,7 @@ class TForm1 : public QMainWindow {
   QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
          *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
          *ttCheckDeletedFilesTargetFolder = nullptr, *tmrVideoDelay = nullptr,
-         *tmrOpenProcessedFilesTimer = nullptr, *tmrDelayedPresetListPosition = nullptr;
+         *tmrOpenProcessedFilesTimer = nullptr;
 
   // shared controls and their holders
   TStringGrid *sgMain = nullptr, *sgGeneralInfo = nullptr;
@@ -523,21 +478,10 @@ class TForm1 : public QMainWindow {
   QSplitter *SplitterLeftT0 = nullptr, *SplitterLeftT1 = nullptr, *SplitterLeftT2 = nullptr,
             *SplitterLeftT3 = nullptr, *SplitterLeftT4 = nullptr;
 
-  // page 0: dates
-  TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr, *pnlFilesT1 = nullptr,
-         *pnlDesiredTime = nullptr, *pnl_lblDeltaT = nullptr, *pnlAutZeroRootTime = nullptr,
-         *pnlDeltaTPresets = nullptr, *Panel10 = nullptr, *pnlWarningDateMax = nullptr;
-  TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
-  QDateTimeEdit* dtPicker = nullptr;
-  QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
-  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
-  QCheckBox *cbAutZeroRootTime = nullptr, *optcbAutoHideEmptyColumns = nullptr;
-  QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr,
-              *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
-              *btnUseSelectedPreset = nullptr, *btnBOOLPreviewTAB0 = nullptr, *btnGreyOutLevel0 = nullptr,
-              *btnGreyOutLevel3 = nullptr;
-  QMenu* sgDeltaTPresetListPopupMenu = nullptr;
-  QAction* misgPresetListDeleteSelectedRows = nullptr;
+  // page 0: dates (ui/dates/DatesPage.h); the shared panels' holders stand on its left
+  TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr;
+  QToolButton* btnBOOLPreviewTAB0 = nullptr;
+  TDatesPage* DatesPage() const { return FDatesPage; }
 
   // page 1: locations
   TStringGrid *sgGeotag = nullptr, *sgGeotagPresetList = nullptr;
@@ -680,6 +624,7 @@ class TForm1 : public QMainWindow {
   bool FTerminateRequested = false;
   bool FDestroyed = false;
   TBoxesPage* FBoxesPage = nullptr;
+  TDatesPage* FDatesPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

@@ -128,8 +128,8 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug, true);
   ReadCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4, true);
   f.rpbVolume->setValue(ini.ReadInteger(kMisc, "Volume", 10));
-  ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
-  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")), true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")), true);
   ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
   ReadMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC, false);
 
@@ -154,8 +154,8 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbug);
   WriteCheckBoxSetting(ini, kMisc, f.optcbCircumventGPbugRemMP4);
   ini.WriteInteger(kMisc, "Volume", f.rpbVolume->value());
-  WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")));
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")));
   WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
   WriteMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC);
 

@@ -29,6 +29,7 @@
 
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
@@ -298,7 +299,6 @@ void TForm1::BuildTimers() {
   NEW_TIMER(tmrVideoDelay, 200);
   tmrVideoDelay->setSingleShot(true);
   NEW_TIMER(tmrOpenProcessedFilesTimer, 1000);
-  NEW_TIMER(tmrDelayedPresetListPosition, 100);
 }
 
 void TForm1::BuildSharedControls() {
@@ -369,7 +369,7 @@ void TForm1::BuildTutorialCallouts() {
   // The callouts follow their anchors: a move or resize of the window or of
   // a control they stand beside places them again (once, from the event loop).
   auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
-  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, FDatesPage->DesiredTimePanel(),
                                                     TabButton3, btnSelectTargetFolder, btnGoProcess})
     w->installEventFilter(follower);
 }
@@ -403,11 +403,7 @@ void TForm1::StyleSplitters() {
 
 void TForm1::SpinEdit1Change() {
   const int d = SpinEdit1->value() + FBaseFontSize;
-  for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtSpinTimeZone, lblDeltaTOffset, lblDeltaT}) {
-    QFont f = w->font();
-    f.setPointSize(d);
-    w->setFont(f);
-  }
+  FDatesPage->ApplyFontSize(d);
   ApplyGridFontSize(d);
   if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
@@ -468,4 +464,3 @@ void TForm1::pnlRightT2_FillMetaResize() {
   }
 }
 
-void TForm1::lblDeltaTOffsetResize() {}

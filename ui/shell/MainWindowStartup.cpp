@@ -27,6 +27,7 @@
 #include "ui/shell/IniSettings.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -95,7 +96,6 @@ void TForm1::FormCreate() {
   FGridConfigurator->ConfigGrid = sgMainGridConfig;
   FGridConfigurator->BindToGrid(*sgMain);
 
-  MoveInto(sgDeltaTPresetList, Panel10);
   FFirstPreview = true;
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
@@ -120,7 +120,6 @@ void TForm1::FormCreate() {
   FGeotagSourceHeader->RequiredShiftState = Qt::ControlModifier;
   connect(FGeotagSourceHeader, &TCheckBoxHeader::Changed, this, &TForm1::OnGeotagCheckBoxHeaderChange);
 
-  pnlFilesT1->setFixedHeight(35);
   SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
   LoadSettings(*this, FSettingsFileName);
   btnHiddenStuff1->hide();
@@ -146,7 +145,7 @@ void TForm1::FormShow() {
   optmiGreyOutLevel1->trigger();
   DoShowSplash();
   CreateVideoPlayer();  // sets FVlcAvailable; a missing libVLC is told once here
-  btnShowDeltaTPresetList->setChecked(false);
+  FDatesPage->ClosePresetList();
   const int noted = CurrentPage();
   ShowTab(5);
   ShowTab(noted);
@@ -172,7 +171,7 @@ void TForm1::FormShow() {
     p.setColor(QPalette::Text, QColor(int(dark & 0xFF), int(dark >> 8 & 0xFF), int(dark >> 16 & 0xFF)));
     memo->setPalette(p);
   }
-  pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked());
+  FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked());
   FFormShowDone = true;
 }
 

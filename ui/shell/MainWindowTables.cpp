@@ -12,6 +12,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 
@@ -144,6 +145,7 @@ void TForm1::LoadMetadataKeys() {
 }
 
 void TForm1::LoadDeltaTPresets() {
+  TStringGrid* sgDeltaTPresetList = FDatesPage->PresetTable();
   bool fromFile = false;
   LoadTableFile(sgDeltaTPresetList, QStringLiteral("DELTATPRESETS.TAB"), nullptr, FitsDeltaTPresets, false, {},
                 &fromFile);
@@ -172,7 +174,7 @@ void TForm1::LoadMainGridColumns() {
 
 void TForm1::SaveDeltaTPresets() {
   if (!FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
-      sgDeltaTPresetList->SaveToTable((FConfigFolder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
+      FDatesPage->PresetTable()->SaveToTable((FConfigFolder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write DeltaT file..."));
 }
