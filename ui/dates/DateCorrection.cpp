@@ -55,15 +55,15 @@ class TOffsetKeys : public QObject {
 void TDatesPage::ConnectDateCorrection() {
   dtPicker->setTimeSpec(Qt::UTC);
   dtPicker->setDateTime(DayCountToPicker(EncodeDate(2000, 1, 1)));
-  edtSpinTimeZone->setReadOnly(true);
-  edtSpinTimeZone->setProperty("tag", 0);
-  edtSpinTimeZone->setText(QStringLiteral("+00:00"));
-  edtSpinTimeZone->installEventFilter(new TOffsetKeys(this, [this](int key) { StepOffset(key); }));
+  edtZoneOffset->setReadOnly(true);
+  edtZoneOffset->setProperty("tag", 0);
+  edtZoneOffset->setText(QStringLiteral("+00:00"));
+  edtZoneOffset->installEventFilter(new TOffsetKeys(this, [this](int key) { StepOffset(key); }));
   connect(dtPicker, &QDateTimeEdit::dateTimeChanged, this, [this] { DateOrOffsetChange(); });
-  connect(edtSpinTimeZone, &QLineEdit::textChanged, this, [this] { DateOrOffsetChange(); });
+  connect(edtZoneOffset, &QLineEdit::textChanged, this, [this] { DateOrOffsetChange(); });
   connect(btnZeroDeltaT, &QToolButton::clicked, this, &TDatesPage::ZeroShift);
-  connect(btnRowxAsReferenceTime, &QToolButton::clicked, this, &TDatesPage::UseSelectedRowAsReference);
-  connect(cbAutZeroRootTime, &QCheckBox::clicked, this,
+  connect(btnRowAsReference, &QToolButton::clicked, this, &TDatesPage::UseSelectedRowAsReference);
+  connect(cbAutoZeroOnNewReference, &QCheckBox::clicked, this,
           [this] { ToggleAutoZero(QApplication::keyboardModifiers() & Qt::ControlModifier); });
   WriteDeltaTLabels();
 }
@@ -77,7 +77,7 @@ void TDatesPage::OnMainCheckBoxHeaderChange() {
   lblRootTimeSource->setText(QLatin1Char('[') + FHost->MainGridTitles().value(FRootTimeSource) + QLatin1Char(']'));
   // The shift is zeroed first, so that the picker never shows the old shift
   // under a zero label and a zero shift picks the reference afresh.
-  const bool zero = cbAutZeroRootTime->isChecked();
+  const bool zero = cbAutoZeroOnNewReference->isChecked();
   if (zero) ZeroDeltaT();
   if (FDeltaT.Delta == 0.0 && FDeltaT.ZoneOffset == 0.0)
     ChooseReferenceFile();
@@ -95,7 +95,7 @@ void TDatesPage::RestartAtRootSource(int column) {
 
 void TDatesPage::OnReferenceRemoved() {
   ChooseReferenceFile();
-  ApplyDeltaTToAllFiles(cbAutZeroRootTime->isChecked());
+  ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
 }
 
 void TDatesPage::ChooseReferenceFile() {
@@ -123,7 +123,7 @@ void TDatesPage::SetReferenceFile(int32_t id) {
 
 void TDatesPage::UseSelectedRowAsReference() {
   SetReferenceFile(FHost->SelectedRowFileID(sgDates));
-  ApplyDeltaTToAllFiles(cbAutZeroRootTime->isChecked());
+  ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
   FHost->RefreshCurrentTab();
   ShowReferenceInPicker();
 }
@@ -144,7 +144,7 @@ void TDatesPage::SetPickerAndOffset(const TVideoTime& time, bool detach) {
   const double utc = PickerToDayCount(dtPicker->dateTime()) - h / 24.0;
   if (time.Value == utc && time.ZoneOffset == h) return;
   const QSignalBlocker blockPicker(detach ? dtPicker : nullptr);
-  const QSignalBlocker blockOffset(detach ? edtSpinTimeZone : nullptr);
+  const QSignalBlocker blockOffset(detach ? edtZoneOffset : nullptr);
   dtPicker->setDateTime(DayCountToPicker(time.Value + time.ZoneOffset / 24.0));
   SetOffsetEdit(time.ZoneOffset);
   dtPicker->update();
@@ -161,8 +161,8 @@ void TDatesPage::DateOrOffsetChange() {
 }
 
 void TDatesPage::WriteDeltaTLabels() {
-  lblDeltaT->setText(QString::fromStdString(DeltaTRecordToText(FDeltaT, false, true)));
-  lblDeltaTOffset->setText(QString::fromStdString(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
+  lblShift->setText(QString::fromStdString(DeltaTRecordToText(FDeltaT, false, true)));
+  lblOffsetChange->setText(QString::fromStdString(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
 }
 
 void TDatesPage::ApplyDeltaTToAllFiles(bool zero) {
@@ -200,16 +200,16 @@ void TDatesPage::ZeroShift() {
 }
 
 double TDatesPage::ReadOffsetHours() const {
-  return DateCorrection::TagToOffset(edtSpinTimeZone->property("tag").toInt());
+  return DateCorrection::TagToOffset(edtZoneOffset->property("tag").toInt());
 }
 
 void TDatesPage::SetOffsetEdit(double hours) {
-  edtSpinTimeZone->setProperty("tag", DateCorrection::OffsetToTag(hours));
+  edtZoneOffset->setProperty("tag", DateCorrection::OffsetToTag(hours));
   const QString text = QString::fromStdString(DateCorrection::OffsetEditText(hours));
-  if (edtSpinTimeZone->text() == text)
-    emit edtSpinTimeZone->textChanged(text);  // the value changed though the text did not
+  if (edtZoneOffset->text() == text)
+    emit edtZoneOffset->textChanged(text);  // the value changed though the text did not
   else
-    edtSpinTimeZone->setText(text);
+    edtZoneOffset->setText(text);
 }
 
 void TDatesPage::StepOffset(int key) {
@@ -223,13 +223,13 @@ void TDatesPage::StepOffset(int key) {
 
 void TDatesPage::ToggleAutoZero(bool ctrlHeld) {
   if (!ctrlHeld) {
-    const QSignalBlocker block(cbAutZeroRootTime);
-    cbAutZeroRootTime->setChecked(!cbAutZeroRootTime->isChecked());
+    const QSignalBlocker block(cbAutoZeroOnNewReference);
+    cbAutoZeroOnNewReference->setChecked(!cbAutoZeroOnNewReference->isChecked());
   }
-  if (cbAutZeroRootTime->isChecked())
-    pnlAutZeroRootTime->SetColor(palette().color(QPalette::Window));
+  if (cbAutoZeroOnNewReference->isChecked())
+    pnlAutoZeroOnNewReference->SetColor(palette().color(QPalette::Window));
   else
-    pnlAutZeroRootTime->SetGradient(palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+    pnlAutoZeroOnNewReference->SetGradient(palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
 }
 
 int TDatesPage::FindRootSourceByCaption(const QString& caption) const {
@@ -241,8 +241,8 @@ void TDatesPage::UpdateDateRangeWarning() {
   if (!files) return;
   bool outside = false;
   for (const auto& f : *files) outside = outside || DateCorrection::OutsideBoxRange(f->NewTime.Value);
-  pnlWarningDateMax->SetColor(outside ? QColor(Qt::red) : palette().color(QPalette::Dark));
-  pnlWarningDateMax->setProperty("warning", outside);
-  pnlWarningDateMax->setToolTip(outside ? QStringLiteral("At least one file  outside date range ~1904-2040")
+  pnlDateRangeWarning->SetColor(outside ? QColor(Qt::red) : palette().color(QPalette::Dark));
+  pnlDateRangeWarning->setProperty("warning", outside);
+  pnlDateRangeWarning->setToolTip(outside ? QStringLiteral("At least one file  outside date range ~1904-2040")
                                         : QString());
 }

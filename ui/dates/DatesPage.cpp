@@ -105,12 +105,12 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
   auto* v = VBox(this, 0, 2);
 
   // Tool row over the main grid.
-  NEW_CONTROL(pnlFilesT1, "pnlFilesT1", TPanel, this);
-  pnlFilesT1->setFixedHeight(35);
-  auto* bar = HBox(pnlFilesT1, 2, 6);
-  previewButton->setParent(pnlFilesT1);
+  NEW_CONTROL(FGridToolRow, "pnlFilesT1", TPanel, this);
+  FGridToolRow->setFixedHeight(35);
+  auto* bar = HBox(FGridToolRow, 2, 6);
+  previewButton->setParent(FGridToolRow);
   NEW_CONTROL(optcbAutoHideEmptyColumns, "optcbAutoHideEmptyColumns", QCheckBox, QStringLiteral("Autohide empty"),
-              pnlFilesT1);
+              FGridToolRow);
   struct TGreyOut {
     const char* Name;
     const char* Caption;
@@ -125,7 +125,7 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
   bar->addWidget(optcbAutoHideEmptyColumns);
   for (int level = 0; level < 4; ++level) {
     QToolButton*& b = FGreyOutButtons[level];
-    NEW_CONTROL(b, levels[level].Name, QToolButton, pnlFilesT1);
+    NEW_CONTROL(b, levels[level].Name, QToolButton, FGridToolRow);
     SpeedButton(b, QString::fromLatin1(levels[level].Caption), QString::fromLatin1(levels[level].Hint));
     b->setProperty("tag", level);
     b->setCheckable(true);  // the chosen level's button stays down
@@ -133,7 +133,7 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
     bar->addWidget(b);
   }
   bar->addStretch(1);
-  v->addWidget(pnlFilesT1);
+  v->addWidget(FGridToolRow);
 
   // The main grid's holder, with the time-source check boxes over it.
   mainGridHolder->setParent(this);
@@ -155,15 +155,15 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
   lblRefTime->hide();
   NEW_CONTROL(btnZeroDeltaT, "btnZeroDeltaT", QToolButton, leftBox);
   SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Reset the DeltaT to zero."));
-  NEW_CONTROL(pnlAutZeroRootTime, "pnlAutZeroRootTime", TPanel, leftBox);
-  auto* az = HBox(pnlAutZeroRootTime, 2, 2);
-  NEW_CONTROL(cbAutZeroRootTime, "cbAutZeroRootTime", QCheckBox, QStringLiteral("Autozero deltaT on new reference"),
-              pnlAutZeroRootTime);
-  cbAutZeroRootTime->setChecked(true);
-  az->addWidget(cbAutZeroRootTime);
+  NEW_CONTROL(pnlAutoZeroOnNewReference, "pnlAutZeroRootTime", TPanel, leftBox);
+  auto* az = HBox(pnlAutoZeroOnNewReference, 2, 2);
+  NEW_CONTROL(cbAutoZeroOnNewReference, "cbAutZeroRootTime", QCheckBox, QStringLiteral("Autozero deltaT on new reference"),
+              pnlAutoZeroOnNewReference);
+  cbAutoZeroOnNewReference->setChecked(true);
+  az->addWidget(cbAutoZeroOnNewReference);
   lb->addWidget(lblRootTimeSource, 0, 0);
   lb->addWidget(btnZeroDeltaT, 0, 1);
-  lb->addWidget(pnlAutZeroRootTime, 1, 0, 1, 2);
+  lb->addWidget(pnlAutoZeroOnNewReference, 1, 0, 1, 2);
   leftBox->setGeometry(0, 0, 280, 64);
 
   NEW_CONTROL(pnlDesiredTime, "pnlDesiredTime", TPanel, FDatesToolbar);
@@ -173,51 +173,51 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
   dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   dtPicker->setStyleSheet(QStringLiteral("QDateTimeEdit { background: #FFFFE0; }"));
   dtPicker->setToolTip(QStringLiteral("Desired local time. Use arrows to set new time here."));
-  NEW_CONTROL(edtSpinTimeZone, "edtSpinTimeZone", QLineEdit, pnlDesiredTime);
-  edtSpinTimeZone->setFixedWidth(60);
+  NEW_CONTROL(edtZoneOffset, "edtSpinTimeZone", QLineEdit, pnlDesiredTime);
+  edtZoneOffset->setFixedWidth(60);
   dt->addWidget(dtPicker);
-  dt->addWidget(edtSpinTimeZone);
+  dt->addWidget(edtZoneOffset);
   NEW_CONTROL(FDeltaTPanel, "pnl_lblDeltaT", TPanel, FDatesToolbar);
   auto* dl = HBox(FDeltaTPanel, 2, 6);
-  NEW_CONTROL(lblDeltaT, "lblDeltaT", QLabel, QStringLiteral("+0d +00:00:00"), FDeltaTPanel);
-  NEW_CONTROL(lblDeltaTOffset, "lblDeltaTOffset", QLabel, QStringLiteral("+00:00"), FDeltaTPanel);
-  dl->addWidget(lblDeltaT);
-  dl->addWidget(lblDeltaTOffset);
+  NEW_CONTROL(lblShift, "lblDeltaT", QLabel, QStringLiteral("+0d +00:00:00"), FDeltaTPanel);
+  NEW_CONTROL(lblOffsetChange, "lblDeltaTOffset", QLabel, QStringLiteral("+00:00"), FDeltaTPanel);
+  dl->addWidget(lblShift);
+  dl->addWidget(lblOffsetChange);
   dl->addStretch(1);
-  NEW_CONTROL(btnRowxAsReferenceTime, "btnRowxAsReferenceTime", QToolButton, FDatesToolbar);
-  SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
+  NEW_CONTROL(btnRowAsReference, "btnRowxAsReferenceTime", QToolButton, FDatesToolbar);
+  SpeedButton(btnRowAsReference, QStringLiteral("Row as reference"),
               QStringLiteral("Use selected row for root time. Ctrl-click on row is same action."));
-  NEW_CONTROL(pnlWarningDateMax, "pnlWarningDateMax", TPanel, FDatesToolbar);
-  pnlWarningDateMax->setFixedWidth(20);
+  NEW_CONTROL(pnlDateRangeWarning, "pnlWarningDateMax", TPanel, FDatesToolbar);
+  pnlDateRangeWarning->setFixedWidth(20);
   v->addWidget(FDatesToolbar);
 
   // Shift presets: the box with its buttons; the list drops down in Panel10.
-  NEW_CONTROL(pnlDeltaTPresets, "pnlDeltaTPresets", TPanel, this);
-  auto* pr = HBox(pnlDeltaTPresets, 2, 4);
-  NEW_CONTROL(btnShowDeltaTPresetList, "btnShowDeltaTPresetList", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnShowDeltaTPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
-  btnShowDeltaTPresetList->setCheckable(true);
-  NEW_CONTROL(btnAddToPresetList, "btnAddToPresetList", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnAddToPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the current DeltaT as a preset"));
-  NEW_CONTROL(btnUseSelectedPreset, "btnUseSelectedPreset", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnUseSelectedPreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
-  pr->addWidget(btnShowDeltaTPresetList);
-  pr->addWidget(btnAddToPresetList);
-  pr->addWidget(btnUseSelectedPreset);
+  NEW_CONTROL(pnlPresetBox, "pnlDeltaTPresets", TPanel, this);
+  auto* pr = HBox(pnlPresetBox, 2, 4);
+  NEW_CONTROL(btnShowPresetList, "btnShowDeltaTPresetList", QToolButton, pnlPresetBox);
+  SpeedButton(btnShowPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
+  btnShowPresetList->setCheckable(true);
+  NEW_CONTROL(btnAddPreset, "btnAddToPresetList", QToolButton, pnlPresetBox);
+  SpeedButton(btnAddPreset, QStringLiteral("Add to presets"), QStringLiteral("Add the current DeltaT as a preset"));
+  NEW_CONTROL(btnUsePreset, "btnUseSelectedPreset", QToolButton, pnlPresetBox);
+  SpeedButton(btnUsePreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
+  pr->addWidget(btnShowPresetList);
+  pr->addWidget(btnAddPreset);
+  pr->addWidget(btnUsePreset);
   pr->addStretch(1);
-  v->addWidget(pnlDeltaTPresets);
+  v->addWidget(pnlPresetBox);
 
   NEW_CONTROL(FPresetListHolder, "Panel10", TPanel, this);
   VBox(FPresetListHolder, 0, 0);
   FPresetListHolder->setMaximumHeight(140);
   v->addWidget(FPresetListHolder, 1);
-  NEW_CONTROL(sgDeltaTPresetList, "sgDeltaTPresetList", TStringGrid, FPresetListHolder);
-  FPresetListHolder->layout()->addWidget(sgDeltaTPresetList);
-  NEW_CONTROL(sgDeltaTPresetListPopupMenu, "sgDeltaTPresetListPopupMenu", QMenu, this);
-  misgPresetListDeleteSelectedRows = Named(
-      sgDeltaTPresetListPopupMenu->addAction(QStringLiteral("Delete selected rows")), "misgPresetListDeleteSelectedRows");
-  NEW_CONTROL(tmrDelayedPresetListPosition, "tmrDelayedPresetListPosition", QTimer, this);
-  tmrDelayedPresetListPosition->setInterval(100);
+  NEW_CONTROL(sgPresetList, "sgDeltaTPresetList", TStringGrid, FPresetListHolder);
+  FPresetListHolder->layout()->addWidget(sgPresetList);
+  NEW_CONTROL(FPresetListMenu, "sgDeltaTPresetListPopupMenu", QMenu, this);
+  FDeletePresetAction = Named(
+      FPresetListMenu->addAction(QStringLiteral("Delete selected rows")), "misgPresetListDeleteSelectedRows");
+  NEW_CONTROL(FPresetListPlacementTimer, "tmrDelayedPresetListPosition", QTimer, this);
+  FPresetListPlacementTimer->setInterval(100);
 }
 
 void TDatesPage::SetUpDatesGrid() {
@@ -278,7 +278,7 @@ void TDatesPage::FillDatesGrid() {
   }
   // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
   for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 20);
-  btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
+  btnRowAsReference->setEnabled(sgDates->RowCount() >= 2);
   FHost->ReselectRows(sgDates, selected, column);
   AlignDatesToolbar();
   UpdateDateRangeWarning();
@@ -323,11 +323,11 @@ void TDatesPage::AlignDatesToolbar() {
   pnlDesiredTime->setGeometry(x2, 0, w, pnlDesiredTime->sizeHint().height());
   FDeltaTPanel->setGeometry(x2, pnlDesiredTime->height(), w, FDeltaTPanel->sizeHint().height());
   const int x5 = left + sgDates->columnViewportPosition(5);
-  btnRowxAsReferenceTime->move(x5, 0);
-  btnRowxAsReferenceTime->setFixedHeight(pnlDesiredTime->height());
+  btnRowAsReference->move(x5, 0);
+  btnRowAsReference->setFixedHeight(pnlDesiredTime->height());
   btnZeroDeltaT->setFixedHeight(pnlDesiredTime->height());
-  pnlWarningDateMax->setFixedHeight(pnlDesiredTime->height());
-  pnlWarningDateMax->move(x5 + btnRowxAsReferenceTime->sizeHint().width() + 4, 0);
+  pnlDateRangeWarning->setFixedHeight(pnlDesiredTime->height());
+  pnlDateRangeWarning->move(x5 + btnRowAsReference->sizeHint().width() + 4, 0);
 }
 
 void TDatesPage::ClampDatesColumnWidth(int index) {
@@ -348,7 +348,7 @@ void TDatesPage::ShowGreyOutLevel(int level) {
 }
 
 void TDatesPage::ApplyFontSize(int pointSize) {
-  for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtSpinTimeZone, lblDeltaTOffset, lblDeltaT}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtZoneOffset, lblOffsetChange, lblShift}) {
     QFont f = w->font();
     f.setPointSize(pointSize);
     w->setFont(f);

@@ -83,7 +83,7 @@ class TDatesPage : public QWidget {
   // ---- what the window asks of the page ----
   TStringGrid* DatesGrid() const { return sgDates; }  // one of the window's file grids
   // The shift-preset table, which the window loads at start and saves.
-  TStringGrid* PresetTable() const { return sgDeltaTPresetList; }
+  TStringGrid* PresetTable() const { return sgPresetList; }
   // Connects the page's handlers. The window calls it once its start has
   // loaded the preset table and the settings, so that their loading runs none.
   void ConnectHandlers();
@@ -157,7 +157,7 @@ class TDatesPage : public QWidget {
   TDeltaTRecord FDeltaT;        // the shift of every file
 
   // the tool row over the main grid
-  TPanel* pnlFilesT1 = nullptr;
+  TPanel* FGridToolRow = nullptr;
   QCheckBox* optcbAutoHideEmptyColumns = nullptr;
   QToolButton* FGreyOutButtons[4] = {};  // btnGreyOutLevel0..3
   TStringGrid* sgDates = nullptr;
@@ -165,20 +165,20 @@ class TDatesPage : public QWidget {
   QWidget* FDatesToolbar = nullptr;
   TPanel* pnlDesiredTime = nullptr;  // picker and offset, over "New Time"
   QDateTimeEdit* dtPicker = nullptr;
-  QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
+  QLineEdit* edtZoneOffset = nullptr;  // read-only; value in its "tag" (hundredths of hours)
   TPanel* FDeltaTPanel = nullptr;        // pnl_lblDeltaT, the shift's labels
-  QLabel *lblDeltaT = nullptr, *lblDeltaTOffset = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
-  QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr;
-  TPanel* pnlAutZeroRootTime = nullptr;
-  QCheckBox* cbAutZeroRootTime = nullptr;
-  TPanel* pnlWarningDateMax = nullptr;
+  QLabel *lblShift = nullptr, *lblOffsetChange = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
+  QToolButton *btnZeroDeltaT = nullptr, *btnRowAsReference = nullptr;
+  TPanel* pnlAutoZeroOnNewReference = nullptr;
+  QCheckBox* cbAutoZeroOnNewReference = nullptr;
+  TPanel* pnlDateRangeWarning = nullptr;
   // the shift presets
-  TPanel* pnlDeltaTPresets = nullptr;
-  QToolButton *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
-              *btnUseSelectedPreset = nullptr;
+  TPanel* pnlPresetBox = nullptr;
+  QToolButton *btnShowPresetList = nullptr, *btnAddPreset = nullptr,
+              *btnUsePreset = nullptr;
   TPanel* FPresetListHolder = nullptr;  // Panel10, where the list drops down
-  TStringGrid* sgDeltaTPresetList = nullptr;
-  QMenu* sgDeltaTPresetListPopupMenu = nullptr;
-  QAction* misgPresetListDeleteSelectedRows = nullptr;
-  QTimer* tmrDelayedPresetListPosition = nullptr;  // lets the layout settle before the list is placed
+  TStringGrid* sgPresetList = nullptr;
+  QMenu* FPresetListMenu = nullptr;
+  QAction* FDeletePresetAction = nullptr;
+  QTimer* FPresetListPlacementTimer = nullptr;  // lets the layout settle before the list is placed
 };
