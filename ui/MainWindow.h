@@ -4,11 +4,11 @@
 // own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
 //   FileList.cpp                           opening files, the current file, selection, removal
-//   FileGrids.cpp                          filling and drawing sgMain, sgDates, sgGeotag
-//   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
+//   FileGrids.cpp                          filling and drawing sgMain and sgGeotag
+//   MainWindowPagesDatesLocations.cpp      pages 0 (dates; the page is dates/DatesPage.h) and 1 (locations)
 //   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
 //   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
-//   dates/       root source, reference, desired time and offset; the shift presets
+//   dates/       the dates page: its grid, root source, reference, desired time and offset; the shift presets
 //   locations/   the location editor and its presets
 //   metadata/    the item editor and the metadata-key lists
 //   processing/  the target folder, the process list and the write run
@@ -478,7 +478,8 @@ class TForm1 : public QMainWindow {
   QSplitter *SplitterLeftT0 = nullptr, *SplitterLeftT1 = nullptr, *SplitterLeftT2 = nullptr,
             *SplitterLeftT3 = nullptr, *SplitterLeftT4 = nullptr;
 
-  // page 0: dates (ui/dates/DatesPage.h); the shared panels' holders stand on its left
+  // page 0: dates (ui/dates/DatesPage.h); the window's preview button and the main
+  // grid's holder with the time-source check boxes stand in its columns
   TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr;
   QToolButton* btnBOOLPreviewTAB0 = nullptr;
   TDatesPage* DatesPage() const { return FDatesPage; }

@@ -152,7 +152,8 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
     const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
     ShowAt(size, 0);
     ExpectCalloutsBesideControls(("dates page at " + at).c_str());
-    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Child<QToolButton>("btnZeroDeltaT"), Child<QDateTimeEdit>("dtPicker"),
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Child<QToolButton>("btnZeroDeltaT"),
+                                                      Child<QDateTimeEdit>("dtPicker"),
                                                       Child<QToolButton>("btnRowxAsReferenceTime")})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
     ShowAt(size, 3);
@@ -190,7 +191,8 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
       }
       if (page == 0) {
         // Every column of the new times, and the reference button over "Source time".
-        EXPECT_EQ(Child<TStringGrid>("sgDates")->horizontalScrollBar()->maximum(), 0) << where << ": the new-time columns are cut";
+        EXPECT_EQ(Child<TStringGrid>("sgDates")->horizontalScrollBar()->maximum(), 0)
+            << where << ": the new-time columns are cut";
         const QRect page0 = InWindow(Form->TAB0_Dates);
         EXPECT_TRUE(page0.contains(InWindow(Child<QToolButton>("btnRowxAsReferenceTime")))) << where;
       }

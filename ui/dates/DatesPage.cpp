@@ -157,8 +157,8 @@ void TDatesPage::BuildControls(QWidget* previewButton, QWidget* mainGridHolder) 
   SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Reset the DeltaT to zero."));
   NEW_CONTROL(pnlAutoZeroOnNewReference, "pnlAutZeroRootTime", TPanel, leftBox);
   auto* az = HBox(pnlAutoZeroOnNewReference, 2, 2);
-  NEW_CONTROL(cbAutoZeroOnNewReference, "cbAutZeroRootTime", QCheckBox, QStringLiteral("Autozero deltaT on new reference"),
-              pnlAutoZeroOnNewReference);
+  NEW_CONTROL(cbAutoZeroOnNewReference, "cbAutZeroRootTime", QCheckBox,
+              QStringLiteral("Autozero deltaT on new reference"), pnlAutoZeroOnNewReference);
   cbAutoZeroOnNewReference->setChecked(true);
   az->addWidget(cbAutoZeroOnNewReference);
   lb->addWidget(lblRootTimeSource, 0, 0);

@@ -369,8 +369,9 @@ void TForm1::BuildTutorialCallouts() {
   // The callouts follow their anchors: a move or resize of the window or of
   // a control they stand beside places them again (once, from the event loop).
   auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
-  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, FDatesPage->DesiredTimePanel(),
-                                                    TabButton3, btnSelectTargetFolder, btnGoProcess})
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1,
+                                                    FDatesPage->DesiredTimePanel(), TabButton3, btnSelectTargetFolder,
+                                                    btnGoProcess})
     w->installEventFilter(follower);
 }
 
@@ -463,4 +464,3 @@ void TForm1::pnlRightT2_FillMetaResize() {
     s->setSizes({w / 2 + w % 2, w / 2});
   }
 }
-
