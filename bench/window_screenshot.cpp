@@ -37,6 +37,7 @@
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -73,8 +74,9 @@ void RunStep(TForm1& form, const QString& step) {
   } else if (key == QLatin1String("wait")) {
     Wait(value.toInt());
   } else if (key == QLatin1String("shift")) {
-    form.SetOffsetEdit(value.toDouble());
-    form.dtPicker->setDateTime(form.dtPicker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
+    form.DatesPage()->SetOffsetEdit(value.toDouble());
+    auto* picker = form.findChild<QDateTimeEdit*>(QStringLiteral("dtPicker"));
+    picker->setDateTime(picker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
   } else if (key == QLatin1String("place")) {
     auto* input = form.findChild<QLineEdit*>(QStringLiteral("edtGeoTagInput"));
     input->clear();

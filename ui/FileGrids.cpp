@@ -1,16 +1,13 @@
-// The three file grids of the dates and locations pages: sgMain (every time
-// and location source of each file), sgDates (the new times) and sgGeotag
-// (the chosen locations; filled by the locations page). Their fills, hidden
-// columns, grey-out, the shading of time differences, the reference frame,
-// header hints and widths.
+// The file grids the window fills itself: sgMain (every time and location
+// source of each file); the dates grid is the dates page's
+// (dates/DatesPage.h), the location grid the locations page's
+// (locations/LocationsPage.h). Their fills, hidden columns, grey-out, the
+// drawing they share, header hints and widths.
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -22,7 +19,7 @@
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"
-#include "ui/dates/DateCorrectionLogic.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
@@ -31,14 +28,9 @@
 
 namespace {
 
-QColor FromTColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-TColor ToTColor(int r, int g, int b) { return TColor(r) | TColor(g) << 8 | TColor(b) << 16; }
-
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 QString BaseName(const std::string& fileName) { return QFileInfo(Text(fileName)).fileName(); }
 
-constexpr std::array<const char*, 8> kDatesTitles = {
-    "#", "File Name", "New Time", "New Time (UTC)", "Mut. Offset", "Source time", "Changed", "Has valid TZ data"};
 
 // Paints over a cell after the grid's own drawing, as the window's rules say.
 class TFileGridDelegate : public QStyledItemDelegate {
@@ -47,7 +39,6 @@ class TFileGridDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int col = index.column();
-    const int row = index.row() + 1;
     const QColor grey = FForm->GreyOutColor();
     const bool greyOut = grey.isValid();
     const bool selected = option.state & QStyle::State_Selected;
@@ -65,27 +56,8 @@ class TFileGridDelegate : public QStyledItemDelegate {
       if ((page == 0 || page == 1) && greyOut) recolour(grey);
     } else if (FGrid == FForm->LocationsPage()->FileGrid()) {
       if (col >= 3) recolour(grey);
-    } else if (FGrid == FForm->sgDates) {
-      if (col == 4) {
-        const QColor back = FForm->DifferenceCellColor(row);
-        if (back.isValid()) {
-          painter->fillRect(option.rect, back);
-          o.backgroundBrush = back;
-          if (FForm->optmiGreyOutNonFocus->isChecked()) o.palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
-          if (selected) o.state &= ~QStyle::State_Selected;
-        }
-      } else if (col == 3 || col == 5) {
-        recolour(grey);
-      }
     }
     QStyledItemDelegate::paint(painter, o, index);
-    if (FGrid == FForm->sgDates && col == 5 && row == TForm1::FindGridRowByID(FGrid, FForm->FReferenceFileID)) {
-      painter->save();
-      painter->setPen(QPen(Qt::red, 4));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(option.rect.adjusted(2, 2, -2, -2));
-      painter->restore();
-    }
   }
 
  private:
@@ -121,12 +93,7 @@ void SetHeaderHints(TStringGrid* grid, const TForm1& form) {
 }  // namespace
 
 void TForm1::SetupFileGrids() {
-  SetTitles(sgDates, kDatesTitles);
-  sgDates->setColumnHidden(6, true);
-  sgDates->setColumnHidden(7, true);
-  sgDates->setColumnWidth(0, 31);
-  sgDates->setColumnWidth(1, 250);
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid()}) {
+  for (TStringGrid* g : {sgMain, FLocationsPage->FileGrid()}) {
     g->setItemDelegate(new TFileGridDelegate(this, g));
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -135,28 +102,11 @@ void TForm1::SetupFileGrids() {
   // The auto-sized columns hold texts of one fixed form (times, locations,
   // ratios): a sample of rows gives their width as well as every row.
   sgMain->verticalHeader()->setResizeContentsPrecision(100);
-  sgDates->verticalHeader()->setResizeContentsPrecision(100);
   SetHeaderHints(sgMain, *this);
-  SetHeaderHints(sgDates, *this);
-  dtPicker->setToolTip(QStringLiteral("Just after loading shows the reference time (red square)\nBy typing or using "
-                                      "keyboard arrows in this light-yellow field\nyou can change the desired times of "
-                                      "the files below\n"));
-  connect(sgDates->horizontalHeader(), &QHeaderView::sectionResized, this,
-          [this](int index, int, int) { ClampColumnWidth(sgDates, index); });
-  connect(sgDates->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { SizePresetPanel(); });
-  connect(sgDates->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { AlignDatesToolbar(); });
-  connect(sgDates->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignDatesToolbar(); });
   for (QAction* a : {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3})
     connect(a, &QAction::triggered, this, [this, a] { SelectGreyOut(a); });
-  int level = 0;
-  for (QToolButton* b : {btnGreyOutLevel0, btnGreyOutLevel1, btnGreyOutLevel2, btnGreyOutLevel3}) {
-    b->setProperty("tag", level++);
-    b->setCheckable(true);  // the chosen level's button stays down
-    connect(b, &QToolButton::clicked, this, [this, b] { btnGreyOutLevelClick(b->property("tag").toInt()); });
-  }
   connect(FProcessingPage->ProcessGrid()->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int index, int, int) { ClampColumnWidth(FProcessingPage->ProcessGrid(), index); });
-  connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { ShowTab(CurrentPage()); });
   connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
     if (FFillingMainGrid) return;  // the fill rebuilds them once at its end
@@ -167,7 +117,7 @@ void TForm1::SetupFileGrids() {
 
 void TForm1::FillFileGrids() {
   FillMainGrid();
-  FillDatesGrid();
+  FDatesPage->FillDatesGrid();
   FLocationsPage->FillLocationGrid();
 }
 
@@ -217,7 +167,7 @@ void TForm1::AutoHideEmptyColumns(QTableWidget* grid) {
   if (grid != sgMain || CurrentPage() != 0) return;
   if (sgMain->RowCount() > 1) DebugLog("in AutoHideEmptyColumns");  // not for the empty grid of the start
   const int last = std::min(11, sgMain->ColCount() - 1);
-  if (!optcbAutoHideEmptyColumns->isChecked()) {
+  if (!Option("optcbAutoHideEmptyColumns")) {
     for (int c = 5; c <= last; ++c) sgMain->setColumnHidden(c, false);
     return;
   }
@@ -229,109 +179,25 @@ void TForm1::AutoHideEmptyColumns(QTableWidget* grid) {
   }
 }
 
-void TForm1::FillDatesGrid() {
-  if (!FFileList) return;
-  const bool separators = optmiDatesSeparators->isChecked();
-  const std::vector<int32_t> selected = SelectedGridRowIDs(sgDates);
-  const int column = sgDates->currentColumn();
-  sgDates->RefillRows(static_cast<int>(FFileList->Count()) + 1);
-  const QString untouched = QStringLiteral("Untouched");
-  for (size_t i = 0; i < FFileList->Count(); ++i) {
-    const TMP4File& f = (*FFileList)[i];
-    const int r = static_cast<int>(i) + 1;
-    const TVideoTime root = RootTimeOf(f);
-    sgDates->SetCells(0, r, QString::number(f.FileID));
-    if (QTableWidgetItem* id = sgDates->item(r - 1, 0)) id->setForeground(QColor(0xC0, 0xC0, 0xC0));  // silver
-    sgDates->SetCells(1, r, BaseName(f.FileName));
-    sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
-    sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);
-    sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
-    sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
-  }
-  // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
-  for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 20);
-  btnRowxAsReferenceTime->setEnabled(sgDates->RowCount() >= 2);
-  ReselectRows(sgDates, selected, column);
-  AlignDatesToolbar();
-  UpdateDateRangeWarning();
-  sgDates->viewport()->update();
-}
-
-QColor TForm1::DifferenceCellColor(int row) const {
-  if (row < 1 || row >= sgDates->RowCount()) return {};
-  // A cell that holds no difference ("N/F") is not shaded and does not scale the others.
-  auto days = [this](int r, double& v) {
-    try {
-      v = TextToDeltaT(sgDates->CellText(4, r));
-      return true;
-    } catch (const EConvertError&) {
-      return false;
-    }
-  };
-  double v = 0.0;
-  if (!days(row, v)) return {};
-  double smallest = 0.0, largest = 0.0;
-  for (int r = 1; r < sgDates->RowCount(); ++r) {
-    double other = 0.0;
-    if (!days(r, other)) continue;
-    smallest = std::min(smallest, other);
-    largest = std::max(largest, other);
-  }
-  const TColor green = LightenColor(ToTColor(0x00, 0x80, 0x00), 50);
-  const TColor red = LightenColor(ToTColor(0xFF, 0x00, 0x00), 50);
-  const int32_t percent = DateCorrection::ShadePercent(v, smallest, largest);
-  return FromTColor(LightenColor(v >= 0.0 ? green : red, percent));
-}
-
-void TForm1::AlignDatesToolbar() {
-  if (!sgDates || !pnlDesiredTime) return;
-  QWidget* bar = pnlDesiredTime->parentWidget();
-  if (!bar) return;
-  const int left = bar->mapFromGlobal(sgDates->mapToGlobal(QPoint(0, 0))).x() + sgDates->frameWidth();
-  const int x2 = left + sgDates->columnViewportPosition(2);
-  pnlDesiredTime->adjustSize();
-  const int w = std::max(pnlDesiredTime->sizeHint().width(), 12);
-  {
-    const QSignalBlocker block(sgDates->horizontalHeader());
-    sgDates->setColumnWidth(2, std::clamp(w + 4, 12, 300));
-  }
-  pnlDesiredTime->setGeometry(x2, 0, w, pnlDesiredTime->sizeHint().height());
-  pnl_lblDeltaT->setGeometry(x2, pnlDesiredTime->height(), w, pnl_lblDeltaT->sizeHint().height());
-  const int x5 = left + sgDates->columnViewportPosition(5);
-  btnRowxAsReferenceTime->move(x5, 0);
-  btnRowxAsReferenceTime->setFixedHeight(pnlDesiredTime->height());
-  btnZeroDeltaT->setFixedHeight(pnlDesiredTime->height());
-  pnlWarningDateMax->setFixedHeight(pnlDesiredTime->height());
-  pnlWarningDateMax->move(x5 + btnRowxAsReferenceTime->sizeHint().width() + 4, 0);
-}
-
 void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {
-  if (grid != sgDates && grid != FProcessingPage->ProcessGrid()) return;
-  int lo = 12, hi = 250;
-  if (grid == sgDates) {
-    if (index == 0) lo = hi = 31;
-    if (index == 1) lo = 250, hi = 1000;
-    if (index == 2) hi = 300;
-  }
+  if (grid != FProcessingPage->ProcessGrid()) return;
+  const int lo = 12, hi = 250;
   const int w = grid->columnWidth(index);
   if (w < lo || w > hi) {
     const QSignalBlocker block(grid->horizontalHeader());
     grid->setColumnWidth(index, std::clamp(w, lo, hi));
   }
-  AlignDatesToolbar();
 }
 
 void TForm1::SelectGreyOut(QAction* item) {
   optmiGreyOutNonFocus->setChecked(item != optmiGreyOutLevel0);
-  btnGreyOutLevel0->setChecked(item == optmiGreyOutLevel0);
-  btnGreyOutLevel1->setChecked(item == optmiGreyOutLevel1);
-  btnGreyOutLevel2->setChecked(item == optmiGreyOutLevel2);
-  btnGreyOutLevel3->setChecked(item == optmiGreyOutLevel3);
+  QAction* items[] = {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3};
+  FDatesPage->ShowGreyOutLevel(static_cast<int>(std::find(std::begin(items), std::end(items), item) - items));
   const QColor grey = GreyOutColor();
-  SetTitleColour(sgDates, 3, grey);
+  SetTitleColour(FDatesPage->DatesGrid(), 3, grey);
   SetTitleColour(FLocationsPage->FileGrid(), 3, grey);
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : grey);
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid()}) g->viewport()->update();
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid()}) g->viewport()->update();
 }
 
 void TForm1::btnGreyOutLevelClick(int level) {
@@ -363,18 +229,7 @@ QString TForm1::FileGridHint(const TStringGrid* grid, int column) const {
       "Internal metadata\n\rSource-photo: GPSTime from EXIF for GPS camera\n\rSource-video: not; only present in "
       "photos\n\rUse: Maybe in rare ocassions, also for overview\n\rWILL BE FILLED BY VELTRANO: It is used for "
       "time-zone offset that\n\rcan be read by Google Photos in combination with EXIF create"};
-  static const char* const kDates[] = {
-      nullptr, nullptr,
-      "This is a preview of what the new time will be.\n\rIt will only be written after pressing Go in the "
-      "Pre-process tab.",
-      "New UTC time preview (=local-offset)", "Time difference between files",
-      "These are the original times. It depends on the\n\rcolumn selected in the Original panel which times are "
-      "used.\n\r\n\rWhen you see no offset here, but you can see it in the\n\rOriginal grid, you have to select the "
-      "QTCreat column. \n\r"};
-  if (grid == sgDates && column >= 2 && column < static_cast<int>(std::size(kDates)))
-    return QString::fromLatin1(kDates[column]);
-  if ((grid == sgMain || grid == sgDates) && column >= 0 && column < static_cast<int>(std::size(kMain)) &&
-      kMain[column] && (grid == sgMain || column < 2))
+  if (grid == sgMain && column >= 0 && column < static_cast<int>(std::size(kMain)) && kMain[column])
     return QString::fromLatin1(kMain[column]);
   return {};
 }

@@ -34,6 +34,7 @@
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/Preview.h"
@@ -92,7 +93,7 @@ int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
     return column >= 0 && column < static_cast<int>(std::size(tags)) ? tags[column] : -1;
   };
   if (grid == form.sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
-  if (grid == form.sgDates) return pick(kDates);
+  if (grid == form.DatesPage()->DatesGrid()) return pick(kDates);
   if (grid == form.LocationsPage()->FileGrid()) return pick(kGeotag);
   if (grid == form.ProcessingPage()->ProcessGrid()) return pick(kProcess);
   return -1;
@@ -105,7 +106,7 @@ void TForm1::ConnectFileList() {
   installEventFilter(watch);
   connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
     connect(g, &QTableWidget::cellClicked, this,
@@ -116,7 +117,7 @@ void TForm1::ConnectFileList() {
     const int page = CurrentPage();
     if (value != 0 && page >= 2 && page <= 5) sgMain->horizontalScrollBar()->setValue(0);
   });
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->horizontalHeader()->setSectionsClickable(true);
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -223,9 +224,8 @@ void TForm1::LoadFiles(const QStringList& names) {
   StatusBar1Panel1->clear();
   StatusBar1Panel0->clear();
   if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(3);
-  FRootTimeSource = 3;
   FHoldRefresh = true;  // the header change's refresh is the one that follows
-  OnMainCheckBoxHeaderChange();
+  FDatesPage->RestartAtRootSource(3);
   FHoldRefresh = false;
   RefreshCurrentTab();
   SetCurrentFile(0);
@@ -327,7 +327,7 @@ void TForm1::ClearGridRows(TStringGrid* grid) {
 // ---- selection ----
 
 void TForm1::GeneralGridMouseUp(TStringGrid* grid, Qt::KeyboardModifiers modifiers) {
-  if ((modifiers & Qt::ControlModifier) && grid == sgDates) UseSelectedRowAsReference();
+  if ((modifiers & Qt::ControlModifier) && grid == FDatesPage->DatesGrid()) FDatesPage->UseSelectedRowAsReference();
   HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);
 }
 
@@ -362,7 +362,7 @@ void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
 
 void TForm1::SyncGridSelections(TStringGrid* sender) {
   if (!FCurrentFile) return;
-  for (TStringGrid* g : {sgMain, sgDates, FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()})
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()})
     if (g && g != sender) SelectCurrentFileRow(g);
 }
 
@@ -413,7 +413,7 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
     StopPreviewForRemovedFile();
   // The list is changed without pumping the queue in between, so that no
   // handler sees it half done.
-  const TMP4File* reference = FindFileByID(FReferenceFileID);
+  const TMP4File* reference = FindFileByID(FDatesPage->ReferenceFileID());
   bool referenceRemoved = !reference;
   for (int32_t id : ids)
     for (size_t i = FFileList->Count(); i-- > 0;)
@@ -427,13 +427,10 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
       }
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     TMP4File& f = (*FFileList)[i];
-    if (&f == reference) FReferenceFileID = static_cast<int32_t>(i);
+    if (&f == reference) FDatesPage->RenumberReference(static_cast<int32_t>(i));
     f.FileID = static_cast<int32_t>(i);
   }
-  if (referenceRemoved) {
-    ChooseReferenceFile();
-    ApplyDeltaTToAllFiles(cbAutZeroRootTime->isChecked());
-  }
+  if (referenceRemoved) FDatesPage->OnReferenceRemoved();
   QCoreApplication::processEvents();
   RefreshCurrentTab();
 }

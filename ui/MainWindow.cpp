@@ -11,6 +11,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/WindowHost.h"
+#include "ui/dates/DatesPage.h"
 
 TForm1* Form1 = nullptr;
 
@@ -23,8 +24,9 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
   FormCreate();
   SetupFileGrids();
   ConnectFileList();
-  ConnectDateCorrection();
-  ConnectShiftPresets();
+  FDatesPage->ConnectHandlers();
+  if (FTimeSourceHeader)
+    connect(FTimeSourceHeader, &TCheckBoxHeader::Changed, FDatesPage, &TDatesPage::OnMainCheckBoxHeaderChange);
 }
 
 TForm1::~TForm1() {

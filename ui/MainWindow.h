@@ -4,11 +4,11 @@
 // own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
 //   FileList.cpp                           opening files, the current file, selection, removal
-//   FileGrids.cpp                          filling and drawing sgMain, sgDates; drawing sgGeotag
-//   MainWindowPagesDatesLocations.cpp      pages 0 (dates) and 1 (locations)
+//   FileGrids.cpp                          filling and drawing sgMain; drawing sgGeotag
+//   MainWindowPagesDatesLocations.cpp      pages 0 (dates; the page is dates/DatesPage.h) and 1 (locations)
 //   MainWindowPagesMetadataProcessing.cpp  pages 2 (metadata) and 3 (processing)
 //   MainWindowPageBoxes.cpp                page 4 (boxes; the page itself is boxes/BoxesPage.h)
-//   dates/       root source, reference, desired time and offset; the shift presets
+//   dates/       the dates page: its grid, root source, reference, desired time and offset; the shift presets
 //   locations/   page 1 itself (locations/LocationsPage.h): the location grid, editor and presets
 //   metadata/    the metadata page: the item editor and the metadata-key lists
 //   processing/  the processing page: target folder, process list, Go, revert
@@ -71,6 +71,7 @@ class TBoxesPage;
 class TLocationsPage;
 class TMetadataPage;
 class TProcessingPage;
+class TDatesPage;
 
 class TWindowHost;
 
@@ -149,7 +150,6 @@ class TForm1 : public QMainWindow {
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void lblDeltaTOffsetResize();
   void SpeedButton7Click();
   void optmiTutorial1ShowClick();
   void optmi30minOffsetStepClick();
@@ -165,7 +165,7 @@ class TForm1 : public QMainWindow {
   void LoadGeotagPresets();
   void LoadNikonTags();
   void LoadMetadataKeys();
-  void LoadDeltaTPresets();
+  void LoadDeltaTPresets();  // into the dates page's preset table
   void LoadMainGridColumns();
   void SaveDeltaTPresets();
   void SaveGeotagPresets();
@@ -190,7 +190,6 @@ class TForm1 : public QMainWindow {
   TProcessingPage* ProcessingPage() const { return FProcessingPage; }
 
   // ---- grid keys and clicks ----
-  QToolButton *btnGreyOutLevel1 = nullptr, *btnGreyOutLevel2 = nullptr;  // beside levels 0 and 3
   bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
 
   // ---- file list and current file (FileList.cpp) ----
@@ -229,7 +228,6 @@ class TForm1 : public QMainWindow {
   // waits, and opening, deleting and sorting are refused.
   bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
   void ConnectFileList();
-  int32_t FReferenceFileID = 0;
   bool FLoadingFiles = false;
   bool FCloseAfterLoad = false;  // the window was closed during a load
   bool FHoldRefresh = false;     // the end of a load refreshes the tab once
@@ -237,55 +235,12 @@ class TForm1 : public QMainWindow {
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
   void FillMainGrid();
-  void FillDatesGrid();
   void FillFileGrids();
   QColor GreyOutColor() const;
-  void AlignDatesToolbar();
   void ClampColumnWidth(TStringGrid* grid, int index);
   void SelectGreyOut(QAction* item);
   void btnGreyOutLevelClick(int level);
   QString FileGridHint(const TStringGrid* grid, int column) const;
-  // Background of a cell of sgDates' difference column (invalid: the grid's own).
-  QColor DifferenceCellColor(int row) const;
-
-  // ---- date and time correction (DateCorrection.cpp) ----
-  void ConnectDateCorrection();
-  void OnMainCheckBoxHeaderChange();
-  void ChooseReferenceFile();
-  void SetReferenceFile(int32_t id);
-  void UseSelectedRowAsReference();
-  void ShowReferenceInPicker();
-  void SetPickerAndOffset(const TVideoTime& time, bool detach);
-  void DateOrOffsetChange();
-  void ApplyDeltaTToAllFiles(bool zero);
-  void ZeroDeltaT();
-  void WriteDeltaTLabels();
-  double ReadOffsetHours() const;
-  void SetOffsetEdit(double hours);
-  void edtSpinTimeZoneKeyDown(int key);
-  void btnZeroDeltaTClick();
-  void btnRowxAsReferenceTimeClick();
-  void cbAutZeroRootTimeClick(bool ctrlHeld);
-  int FindRootSourceByCaption(const QString& caption) const;
-  void UpdateDateRangeWarning();
-  TVideoTime RootTimeOf(const TMP4File& file) const;
-  int32_t FRootTimeSource = 3;
-  TVideoTime FReferenceTime;
-  TDeltaTRecord FDeltaT;
-  bool FPickerDetached = false;
-
-  // ---- shift presets (ShiftPresets.cpp) ----
-  void ConnectShiftPresets();
-  void AddDeltaTPreset();
-  void btnUseSelectedPresetClick();
-  void misgPresetListDeleteSelectedRowsClick();
-  void sgDeltaTPresetListEditingDone();
-  void optmiShowDeltaTPresetBoxClick();
-  void ShowPresetList(bool show);
-  void SizePresetPanel();
-  void SchedulePresetListPlacement();
-  void tmrDelayedPresetListPositionTick();
-  void SizePresetListColumns();
 
   // ---- fields shared by the window's parts ----
   QString FVersionText;
@@ -341,8 +296,7 @@ class TForm1 : public QMainWindow {
 
   // timers
   QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
-         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
-         *tmrDelayedPresetListPosition = nullptr;
+         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr;
 
   // shared controls and their holders
   TStringGrid* sgMain = nullptr;
@@ -368,21 +322,11 @@ class TForm1 : public QMainWindow {
   QSplitter *SplitterLeftT0 = nullptr, *SplitterLeftT1 = nullptr, *SplitterLeftT2 = nullptr,
             *SplitterLeftT3 = nullptr, *SplitterLeftT4 = nullptr;
 
-  // page 0: dates
-  TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr, *pnlFilesT1 = nullptr,
-         *pnlDesiredTime = nullptr, *pnl_lblDeltaT = nullptr, *pnlAutZeroRootTime = nullptr,
-         *pnlDeltaTPresets = nullptr, *Panel10 = nullptr, *pnlWarningDateMax = nullptr;
-  TStringGrid *sgDates = nullptr, *sgDeltaTPresetList = nullptr;
-  QDateTimeEdit* dtPicker = nullptr;
-  QLineEdit* edtSpinTimeZone = nullptr;  // read-only; value in its "tag" (hundredths of hours)
-  QLabel *lblDeltaTOffset = nullptr, *lblDeltaT = nullptr, *lblRefTime = nullptr, *lblRootTimeSource = nullptr;
-  QCheckBox *cbAutZeroRootTime = nullptr, *optcbAutoHideEmptyColumns = nullptr;
-  QToolButton *btnZeroDeltaT = nullptr, *btnRowxAsReferenceTime = nullptr,
-              *btnShowDeltaTPresetList = nullptr, *btnAddToPresetList = nullptr,
-              *btnUseSelectedPreset = nullptr, *btnBOOLPreviewTAB0 = nullptr, *btnGreyOutLevel0 = nullptr,
-              *btnGreyOutLevel3 = nullptr;
-  QMenu* sgDeltaTPresetListPopupMenu = nullptr;
-  QAction* misgPresetListDeleteSelectedRows = nullptr;
+  // page 0: dates (ui/dates/DatesPage.h); the window's preview button and the main
+  // grid's holder with the time-source check boxes stand in its columns
+  TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr;
+  QToolButton* btnBOOLPreviewTAB0 = nullptr;
+  TDatesPage* DatesPage() const { return FDatesPage; }
 
   // page 1: locations (ui/locations/LocationsPage.h); the shared panels' holders stand on its left and above it
   TLocationsPage* LocationsPage() const { return FLocationsPage; }
@@ -493,6 +437,7 @@ class TForm1 : public QMainWindow {
   TPreview* FPreview = nullptr;
   TGeneralInfoGrid* FGeneralInfo = nullptr;
   TViewerPage* FViewerPage = nullptr;
+  TDatesPage* FDatesPage = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

@@ -1,6 +1,6 @@
 // Pages 0 (dates) and 1 (locations) of the main window: their holders for the
-// shared controls and their own controls. What the controls show comes from
-// the file grids and the correction code.
+// shared controls and, for page 1, its own controls; the dates page itself is
+// dates/DatesPage.h, and what it asks of the window is answered here.
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -11,6 +11,8 @@
 #include <QSplitter>
 
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/CheckBoxHeader.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
@@ -33,6 +35,48 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
   v->addWidget(info, 1);
 }
 
+// The window's side of the dates page.
+class TDatesHost : public TDatesPage::THost {
+ public:
+  explicit TDatesHost(TForm1& form) : FForm(form) {}
+  TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
+  TMP4File* FindFile(int32_t id) override { return FForm.FindFileByID(id); }
+  // The end of a load refreshes the tab once, after the root source is set.
+  void RefreshCurrentTab() override {
+    if (!FForm.FHoldRefresh) FForm.RefreshCurrentTab();
+  }
+  int CheckedTimeSource() override {
+    return FForm.FTimeSourceHeader ? FForm.FTimeSourceHeader->GetCheckedIndex() : -1;
+  }
+  void CheckTimeSource(int column) override {
+    if (FForm.FTimeSourceHeader) FForm.FTimeSourceHeader->SetChecked(column);
+  }
+  QStringList MainGridTitles() override {
+    QStringList titles;
+    for (int c = 0; c < FForm.sgMain->ColCount(); ++c) titles << FForm.sgMain->Cells(c, 0);
+    return titles;
+  }
+  int OffsetStepMinutes() override { return FForm.FOffsetStepMinutes; }
+  bool DateSeparators() override { return FForm.optmiDatesSeparators->isChecked(); }
+  QColor GreyOutColor() override { return FForm.GreyOutColor(); }
+  bool GreyOutNonFocus() override { return FForm.optmiGreyOutNonFocus->isChecked(); }
+  void SelectGreyOutLevel(int level) override { FForm.btnGreyOutLevelClick(level); }
+  void AutoHideEmptyColumnsChanged() override { FForm.ShowTab(FForm.CurrentPage()); }
+  QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
+  int SelectedRowFileID(const TStringGrid* grid) override { return TForm1::GetSelectedRowFileID(grid); }
+  int RowOfFile(const TStringGrid* grid, int32_t id) override { return TForm1::FindGridRowByID(grid, id); }
+  std::vector<int32_t> SelectedRowIDs(const TStringGrid* grid) override { return TForm1::SelectedGridRowIDs(grid); }
+  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) override {
+    FForm.ReselectRows(grid, ids, column);
+  }
+  bool InfoDialog(const QString& text) override { return FForm.InfoDialog(text, false); }
+  bool YesNoDialog(const QString& text) override { return FForm.YesNoDialog(text); }
+  void SavePresetTable() override { FForm.SaveDeltaTPresets(); }
+
+ private:
+  TForm1& FForm;
+};
+
 }  // namespace
 
 void TForm1::BuildPageDates() {
@@ -42,119 +86,22 @@ void TForm1::BuildPageDates() {
   NEW_CONTROL(pnlGenerelFineInfoHolder0, "pnlGenerelFineInfoHolder0", TPanel, pnlLeftT0);
   FillLeftColumn(pnlLeftT0, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0);
 
-  auto* right = Named(new TPanel(TAB0_Dates), "pnlRightT0");
-  auto* v = VBox(right, 0, 2);
-
-  // Tool row over the main grid.
-  NEW_CONTROL(pnlFilesT1, "pnlFilesT1", TPanel, right);
-  auto* bar = HBox(pnlFilesT1, 2, 6);
-  NEW_CONTROL(btnBOOLPreviewTAB0, "btnBOOLPreviewTAB0", QToolButton, pnlFilesT1);
+  // The window's controls that stand on the page: the preview button in its
+  // tool row, the main grid's holder with the time-source check boxes.
+  NEW_CONTROL(btnBOOLPreviewTAB0, "btnBOOLPreviewTAB0", QToolButton, TAB0_Dates);
   SpeedButton(btnBOOLPreviewTAB0, QStringLiteral("Preview"), QStringLiteral("Show a preview of the current file"));
   btnBOOLPreviewTAB0->setCheckable(true);
-  NEW_CONTROL(optcbAutoHideEmptyColumns, "optcbAutoHideEmptyColumns", QCheckBox, QStringLiteral("Autohide empty"), pnlFilesT1);
-  NEW_CONTROL(btnGreyOutLevel0, "btnGreyOutLevel0", QToolButton, pnlFilesT1);
-  SpeedButton(btnGreyOutLevel0, QStringLiteral("Black"), QStringLiteral("Black, no grey-out"));
-  NEW_CONTROL(btnGreyOutLevel1, "btnGreyOutLevel1", QToolButton, pnlFilesT1);
-  SpeedButton(btnGreyOutLevel1, QStringLiteral("Grey"), QStringLiteral("Grey-out non-focus text: grey"));
-  NEW_CONTROL(btnGreyOutLevel2, "btnGreyOutLevel2", QToolButton, pnlFilesT1);
-  SpeedButton(btnGreyOutLevel2, QStringLiteral("Light grey"), QStringLiteral("Grey-out non-focus text: light grey"));
-  NEW_CONTROL(btnGreyOutLevel3, "btnGreyOutLevel3", QToolButton, pnlFilesT1);
-  SpeedButton(btnGreyOutLevel3, QStringLiteral("Ultra light"), QStringLiteral("Grey-out non-focus text: ultra light gray"));
-  bar->addWidget(btnBOOLPreviewTAB0);
-  bar->addWidget(optcbAutoHideEmptyColumns);
-  bar->addWidget(btnGreyOutLevel0);
-  bar->addWidget(btnGreyOutLevel1);
-  bar->addWidget(btnGreyOutLevel2);
-  bar->addWidget(btnGreyOutLevel3);
-  bar->addStretch(1);
-  v->addWidget(pnlFilesT1);
-
-  // The main grid's holder, with the time-source check boxes over it.
-  NEW_CONTROL(pnlFileStringgridHOLDER0, "pnlFileStringgridHOLDER0", TPanel, right);
+  NEW_CONTROL(pnlFileStringgridHOLDER0, "pnlFileStringgridHOLDER0", TPanel, TAB0_Dates);
   auto* holder = VBox(pnlFileStringgridHOLDER0, 0, 0);
   NEW_CONTROL(pnlSGCheckBoxes1, "pnlSGCheckBoxes1", TPanel, pnlFileStringgridHOLDER0);
   pnlSGCheckBoxes1->setFixedHeight(20);
   holder->addWidget(pnlSGCheckBoxes1);
-  v->addWidget(pnlFileStringgridHOLDER0, 3);
 
-  sgDates = NewGrid("sgDates", right);
-  v->addWidget(sgDates, 2);
-
-  // The date toolbar under sgDates: the picker stands over "New Time" and the
-  // reference button over "Source time" (AlignDatesToolbar places them).
-  auto* toolbar = Named(new QWidget(right), "pnlDatesToolbar");
-  toolbar->setFixedHeight(64);
-  auto* leftBox = Named(new QWidget(toolbar), "pnlDatesToolbarLeft");
-  auto* lb = new QGridLayout(leftBox);
-  lb->setContentsMargins(2, 0, 2, 0);
-  lb->setSpacing(2);
-  NEW_CONTROL(lblRootTimeSource, "lblRootTimeSource", QLabel, QStringLiteral("MVHD"), leftBox);
-  NEW_CONTROL(lblRefTime, "lblRefTime", QLabel, QStringLiteral("-none-"), leftBox);
-  lblRefTime->hide();
-  NEW_CONTROL(btnZeroDeltaT, "btnZeroDeltaT", QToolButton, leftBox);
-  SpeedButton(btnZeroDeltaT, QStringLiteral("Zero"), QStringLiteral("Reset the DeltaT to zero."));
-  NEW_CONTROL(pnlAutZeroRootTime, "pnlAutZeroRootTime", TPanel, leftBox);
-  auto* az = HBox(pnlAutZeroRootTime, 2, 2);
-  NEW_CONTROL(cbAutZeroRootTime, "cbAutZeroRootTime", QCheckBox, QStringLiteral("Autozero deltaT on new reference"), pnlAutZeroRootTime);
-  cbAutZeroRootTime->setChecked(true);
-  az->addWidget(cbAutZeroRootTime);
-  lb->addWidget(lblRootTimeSource, 0, 0);
-  lb->addWidget(btnZeroDeltaT, 0, 1);
-  lb->addWidget(pnlAutZeroRootTime, 1, 0, 1, 2);
-  leftBox->setGeometry(0, 0, 280, 64);
-
-  NEW_CONTROL(pnlDesiredTime, "pnlDesiredTime", TPanel, toolbar);
-  pnlDesiredTime->setFrameShape(QFrame::StyledPanel);
-  auto* dt = HBox(pnlDesiredTime, 2, 4);
-  NEW_CONTROL(dtPicker, "dtPicker", QDateTimeEdit, pnlDesiredTime);
-  dtPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  dtPicker->setStyleSheet(QStringLiteral("QDateTimeEdit { background: #FFFFE0; }"));
-  dtPicker->setToolTip(QStringLiteral("Desired local time. Use arrows to set new time here."));
-  NEW_CONTROL(edtSpinTimeZone, "edtSpinTimeZone", QLineEdit, pnlDesiredTime);
-  edtSpinTimeZone->setFixedWidth(60);
-  dt->addWidget(dtPicker);
-  dt->addWidget(edtSpinTimeZone);
-  NEW_CONTROL(pnl_lblDeltaT, "pnl_lblDeltaT", TPanel, toolbar);
-  auto* dl = HBox(pnl_lblDeltaT, 2, 6);
-  NEW_CONTROL(lblDeltaT, "lblDeltaT", QLabel, QStringLiteral("+0d +00:00:00"), pnl_lblDeltaT);
-  NEW_CONTROL(lblDeltaTOffset, "lblDeltaTOffset", QLabel, QStringLiteral("+00:00"), pnl_lblDeltaT);
-  dl->addWidget(lblDeltaT);
-  dl->addWidget(lblDeltaTOffset);
-  dl->addStretch(1);
-  NEW_CONTROL(btnRowxAsReferenceTime, "btnRowxAsReferenceTime", QToolButton, toolbar);
-  SpeedButton(btnRowxAsReferenceTime, QStringLiteral("Row as reference"),
-              QStringLiteral("Use selected row for root time. Ctrl-click on row is same action."));
-  NEW_CONTROL(pnlWarningDateMax, "pnlWarningDateMax", TPanel, toolbar);
-  pnlWarningDateMax->setFixedWidth(20);
-  v->addWidget(toolbar);
-
-  // Shift presets: the box with its buttons; the list floats in Panel10.
-  NEW_CONTROL(pnlDeltaTPresets, "pnlDeltaTPresets", TPanel, right);
-  auto* pr = HBox(pnlDeltaTPresets, 2, 4);
-  NEW_CONTROL(btnShowDeltaTPresetList, "btnShowDeltaTPresetList", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnShowDeltaTPresetList, QStringLiteral("Presets"), QStringLiteral("Show the DeltaT presets"));
-  btnShowDeltaTPresetList->setCheckable(true);
-  NEW_CONTROL(btnAddToPresetList, "btnAddToPresetList", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnAddToPresetList, QStringLiteral("Add to presets"), QStringLiteral("Add the current DeltaT as a preset"));
-  NEW_CONTROL(btnUseSelectedPreset, "btnUseSelectedPreset", QToolButton, pnlDeltaTPresets);
-  SpeedButton(btnUseSelectedPreset, QStringLiteral("Use"), QStringLiteral("Use the selected preset"));
-  pr->addWidget(btnShowDeltaTPresetList);
-  pr->addWidget(btnAddToPresetList);
-  pr->addWidget(btnUseSelectedPreset);
-  pr->addStretch(1);
-  v->addWidget(pnlDeltaTPresets);
-
-  NEW_CONTROL(Panel10, "Panel10", TPanel, right);
-  VBox(Panel10, 0, 0);
-  Panel10->setMaximumHeight(140);
-  v->addWidget(Panel10, 1);
-  sgDeltaTPresetList = NewGrid("sgDeltaTPresetList", TAB6_Stuff);  // moved into Panel10 at start
-  NEW_CONTROL(sgDeltaTPresetListPopupMenu, "sgDeltaTPresetListPopupMenu", QMenu, this);
-  misgPresetListDeleteSelectedRows =
-      Named(sgDeltaTPresetListPopupMenu->addAction(QStringLiteral("Delete selected rows")),
-            "misgPresetListDeleteSelectedRows");
-
-  SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, right);
+  FDatesPage = new TDatesPage(std::make_unique<TDatesHost>(*this), btnBOOLPreviewTAB0, pnlFileStringgridHOLDER0,
+                              TAB0_Dates);
+  connect(optmiShowDeltaTPresetBox, &QAction::triggered, FDatesPage,
+          [this] { FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked()); });
+  SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, FDatesPage);
 }
 
 namespace {

@@ -120,7 +120,7 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
   Form->SetCurrentFile(0);
   ASSERT_EQ(Form->FCurrentFile, Form->FFileList->Get(0));
   // Delete on the selected row of the dates grid, as the user removes a file.
-  TStringGrid* d = Form->sgDates;
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   During(
       [&] {
         d->setFocus();

@@ -14,6 +14,7 @@
 
 #include "DateFixtures.h"
 #include "WindowFixture.h"
+#include "ui/dates/DatesPage.h"
 #include "model/MediaFile.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -32,11 +33,11 @@ class FileDatesTest : public FixtureWindowTest {
     return img.pixelColor(r.topLeft() + inset);
   }
   void SetPicker(double hoursAfterReference) {
-    QDateTime t = Form->dtPicker->dateTime().addSecs(static_cast<qint64>(hoursAfterReference * 3600));
-    Form->dtPicker->setDateTime(t);
+    QDateTime t = Child<QDateTimeEdit>("dtPicker")->dateTime().addSecs(static_cast<qint64>(hoursAfterReference * 3600));
+    Child<QDateTimeEdit>("dtPicker")->setDateTime(t);
   }
   void KeyOffset(Qt::Key key, int times) {
-    for (int i = 0; i < times; ++i) QTest::keyClick(Form->edtSpinTimeZone, key);
+    for (int i = 0; i < times; ++i) QTest::keyClick(Child<QLineEdit>("edtSpinTimeZone"), key);
   }
   const QStringList kAll = {"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4",
                             "nohead.mp4", kPhoto};
@@ -48,7 +49,7 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   OpenShown();
   Load(kAll);
   TStringGrid* m = Form->sgMain;
-  TStringGrid* d = Form->sgDates;
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   ASSERT_EQ(m->RowCount(), 7);
   for (int r = 1; r < 7; ++r) EXPECT_EQ(m->Cells(0, r), QString::number(r - 1));
   EXPECT_EQ(Cell(m, 3, "a_ref.mp4"), "2020-06-01 10:00:00");
@@ -61,8 +62,8 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   EXPECT_FALSE(Cell(m, 6, "nohead.mp4").isEmpty());
   EXPECT_NE(Cell(m, 6, "nohead.mp4"), "N/F");  // the file system's modification time
   // After a load every file is untouched and the first file is the reference.
-  EXPECT_EQ(Form->FReferenceFileID, 0);
-  EXPECT_EQ(Form->lblRootTimeSource->text(), "[MVHD/EXIF-creat]");
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
+  EXPECT_EQ(Child<QLabel>("lblRootTimeSource")->text(), "[MVHD/EXIF-creat]");
   for (int r = 1; r < 7; ++r) {
     EXPECT_EQ(d->Cells(2, r), "Untouched");
     EXPECT_EQ(d->Cells(3, r), "Untouched");
@@ -70,9 +71,9 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   EXPECT_EQ(Cell(d, 4, "a_ref.mp4"), "+00:00:00");
   EXPECT_EQ(Cell(d, 4, "b_later.mp4"), "+214d  +00:00:00");
   EXPECT_EQ(Cell(d, 5, "b_later.mp4"), "2021-01-01 10:00:00");
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
-  EXPECT_TRUE(Form->pnlWarningDateMax->property("warning").toBool());  // untouched files are at 0
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+00:00");
+  EXPECT_TRUE(Child<TPanel>("pnlWarningDateMax")->property("warning").toBool());  // untouched files are at 0
 
   QtTestWait(50);
   // The red frame around the reference's "Source time" and not elsewhere.
@@ -91,7 +92,7 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   EXPECT_LT(between.red(), 255);
 
   // Hints of the title row.
-  EXPECT_EQ(Form->FileGridHint(d, 3), "New UTC time preview (=local-offset)");
+  EXPECT_EQ(d->horizontalHeaderItem(3)->toolTip(), "New UTC time preview (=local-offset)");
   EXPECT_TRUE(Form->FileGridHint(m, 1).startsWith("Files loaded. You can easily remove a file by pressing\n\rdelete."));
 }
 
@@ -111,11 +112,11 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   OpenShown();
   Load(kAll);
   KeyOffset(Qt::Key_Up, 2);
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+02:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+02:00");
   SetPicker(4.0);  // the reference's local time at +02:00, two hours later
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +02:00:00");
-  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+02:00");
-  TStringGrid* d = Form->sgDates;
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +02:00:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaTOffset")->text(), "+02:00");
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "2020-06-01     14:00:00+02:00");
   EXPECT_EQ(Cell(d, 3, "a_ref.mp4"), "2020-06-01 12:00:00");
   EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "2021-01-01     14:00:00+02:00");
@@ -129,33 +130,33 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
     EXPECT_EQ(f->TimeChanged, f->TimeTub.GetTime(3).Value != 0.0) << f->FileName;
 
   // Zero resets every file and the picker shows the reference's own time.
-  Form->btnZeroDeltaT->click();
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
+  Child<QToolButton>("btnZeroDeltaT")->click();
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
   EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "Untouched");
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+00:00");
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 10:00:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+00:00");
 
   // The offset edit stops at +14:00 and at -12:00: from an hour before
   // each limit, one press reaches it and the next ones stay there.
-  Form->SetOffsetEdit(13.0);
-  ASSERT_EQ(Form->edtSpinTimeZone->text(), "+13:00");
+  Form->DatesPage()->SetOffsetEdit(13.0);
+  ASSERT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+13:00");
   KeyOffset(Qt::Key_Up, 1);
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+14:00");
   KeyOffset(Qt::Key_Up, 2);
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+14:00");
-  Form->SetOffsetEdit(-11.0);
-  ASSERT_EQ(Form->edtSpinTimeZone->text(), "-11:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+14:00");
+  Form->DatesPage()->SetOffsetEdit(-11.0);
+  ASSERT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "-11:00");
   KeyOffset(Qt::Key_Down, 1);
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "-12:00");
   KeyOffset(Qt::Key_Down, 2);
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "-12:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "-12:00");
 }
 
 TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReference) {
   OpenShown();
   Load(kAll);
   SetPicker(3.0);
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +03:00:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +03:00:00");
   // Tick "Time in Filename": the first file with a name time becomes the reference.
   // The first preview after a load moves the grid to the parking page and
   // back, which can undo a scroll: scroll until the box shows.
@@ -167,15 +168,15 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
   QCheckBox* box = Form->FTimeSourceHeader->Box(8);
   ASSERT_TRUE(box && box->isVisible()) << Form->sgMain->isColumnHidden(8);
   QTest::mouseClick(box, Qt::LeftButton);
-  EXPECT_EQ(Form->FRootTimeSource, 8);
-  EXPECT_EQ(Form->lblRootTimeSource->text(), "[Time in Filename]");
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
-  EXPECT_EQ(Form->FFileList->Get(static_cast<size_t>(Form->FReferenceFileID))->FileName,
+  EXPECT_EQ(Form->DatesPage()->RootTimeSource(), 8);
+  EXPECT_EQ(Child<QLabel>("lblRootTimeSource")->text(), "[Time in Filename]");
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
+  EXPECT_EQ(Form->FFileList->Get(static_cast<size_t>(Form->DatesPage()->ReferenceFileID()))->FileName,
             PathOf("20200601_110000.mp4").toStdString());
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 11:00:00");
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 11:00:00");
   SetPicker(0.5);
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:30:00");
-  TStringGrid* d = Form->sgDates;
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:30:00");
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   EXPECT_EQ(Cell(d, 2, "20200601_123000.mp4"), "2020-06-01     13:00:00+00:00");
   EXPECT_EQ(Cell(d, 2, "20200601_110000.mp4"), "2020-06-01     11:30:00+00:00");
   // Files without a time in their name stay untouched.
@@ -195,7 +196,7 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
   QCheckBox* notTime = Form->FTimeSourceHeader->Box(20);
   if (notTime && notTime->isVisible()) {
     QTest::mouseClick(notTime, Qt::LeftButton);
-    EXPECT_EQ(Form->FRootTimeSource, 8);
+    EXPECT_EQ(Form->DatesPage()->RootTimeSource(), 8);
   }
 }
 
@@ -216,7 +217,7 @@ TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(f->FileName)).fileName(), m->Cells(1, r));
     EXPECT_EQ(f->FileID, ids[f->FileName]);
     EXPECT_EQ(m->Cells(0, r), QString::number(f->FileID));
-    EXPECT_EQ(Form->sgDates->Cells(1, r), m->Cells(1, r));
+    EXPECT_EQ(Child<TStringGrid>("sgDates")->Cells(1, r), m->Cells(1, r));
   }
   // Sorting by the time column (date-time texts).
   const int x3 = m->horizontalHeader()->sectionViewportPosition(3) + 5;
@@ -232,18 +233,18 @@ TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
 TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesTheList) {
   OpenShown();
   Load({"nohead.mp4", "a_ref.mp4", "b_later.mp4"});
-  EXPECT_EQ(Form->FReferenceFileID, 1);  // the first file with a header time
-  TStringGrid* d = Form->sgDates;
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 1);  // the first file with a header time
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   d->setCurrentCell(1, 0);
-  Form->btnRowxAsReferenceTime->click();
-  EXPECT_EQ(Form->FReferenceFileID, 1);
+  Child<QToolButton>("btnRowxAsReferenceTime")->click();
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 1);
   // Remove the first file: ids 0 and 1, the reference stays on a_ref.mp4.
   d->setFocus();
   d->setCurrentCell(0, 0);
   d->selectRow(0);
   QTest::keyClick(d, Qt::Key_Delete);
   ASSERT_EQ(Form->FFileList->Count(), 2u);
-  EXPECT_EQ(Form->FReferenceFileID, 0);
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
   EXPECT_EQ(d->Cells(0, 1), "0");
   EXPECT_EQ(d->Cells(0, 2), "1");
   // Remove the reference: b_later.mp4 becomes it.
@@ -251,8 +252,8 @@ TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesThe
   d->selectRow(0);
   QTest::keyClick(d, Qt::Key_Delete);
   ASSERT_EQ(Form->FFileList->Count(), 1u);
-  EXPECT_EQ(Form->FReferenceFileID, 0);
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
   Load({"a_ref.mp4", kPhoto});
   ASSERT_EQ(Form->FFileList->Count(), 3u);
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
@@ -267,7 +268,7 @@ TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesThe
 TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   OpenShown();
   Load(kAll);
-  TStringGrid* d = Form->sgDates;
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   const QRect r = d->visualItemRect(d->item(2, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, r.center());
   ASSERT_NE(Form->FCurrentFile, nullptr);
@@ -278,8 +279,8 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   // Ctrl-click on sgDates makes that row the reference.
   const QRect r4 = d->visualItemRect(d->item(1, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
-  EXPECT_EQ(Form->FReferenceFileID, 1);
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 1);
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
 }
 
 TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
@@ -292,7 +293,7 @@ TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
   EXPECT_EQ(Form->sgMain->RowCount(), 3);
   EXPECT_EQ(Form->sgMain->Cells(1, 1), "b_later.mp4");
   EXPECT_EQ(Form->sgMain->Cells(0, 1), "0");
-  EXPECT_EQ(Form->FReferenceFileID, 0);  // b_later.mp4 took over
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);  // b_later.mp4 took over
 }
 
 TEST_F(FileDatesTest, PresetFileIsWrittenWithCrlfAndAppliesToAnotherLoad) {
@@ -300,8 +301,8 @@ TEST_F(FileDatesTest, PresetFileIsWrittenWithCrlfAndAppliesToAnotherLoad) {
   Load(kAll);
   KeyOffset(Qt::Key_Up, 2);
   SetPicker(4.0);
-  Form->btnAddToPresetList->click();
-  TStringGrid* p = Form->sgDeltaTPresetList;
+  Child<QToolButton>("btnAddToPresetList")->click();
+  TStringGrid* p = Child<TStringGrid>("sgDeltaTPresetList");
   ASSERT_EQ(p->RowCount(), 2);
   EXPECT_EQ(p->Cells(0, 1), "...give your Preset a name...");
   if (QWidget* editor = QApplication::focusWidget(); auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -322,21 +323,21 @@ TEST_F(FileDatesTest, PresetFileIsWrittenWithCrlfAndAppliesToAnotherLoad) {
   Close();
 
   OpenShown();
-  p = Form->sgDeltaTPresetList;
+  p = Child<TStringGrid>("sgDeltaTPresetList");
   ASSERT_EQ(p->RowCount(), 2);
   EXPECT_EQ(p->Cells(0, 1), "camera clock");
   Load({"b_later.mp4", kPhoto});
   p->setCurrentCell(0, 0);
-  Form->btnUseSelectedPreset->click();
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +02:00:00");
-  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+02:00");
-  EXPECT_EQ(Cell(Form->sgDates, 2, "b_later.mp4"), "2021-01-01     14:00:00+02:00");
-  EXPECT_EQ(Form->dtPicker->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 14:00:00");
-  EXPECT_EQ(Form->edtSpinTimeZone->text(), "+02:00");
+  Child<QToolButton>("btnUseSelectedPreset")->click();
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +02:00:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaTOffset")->text(), "+02:00");
+  EXPECT_EQ(Cell(Child<TStringGrid>("sgDates"), 2, "b_later.mp4"), "2021-01-01     14:00:00+02:00");
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 14:00:00");
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+02:00");
 
   // Deleting the preset saves the table without it.
   p->setCurrentCell(0, 0);
-  Form->misgPresetListDeleteSelectedRows->trigger();
+  Child<QAction>("misgPresetListDeleteSelectedRows")->trigger();
   EXPECT_EQ(ReadFile("DELTATPRESETS.TAB"), QByteArray("Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n"));
 }
 
@@ -344,7 +345,7 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
   // A file with a number that does not read is refused as a whole when loaded.
   WriteFile("DELTATPRESETS.TAB", "Remark/name\tDelta T\tRoot\tTrak\tdT\tdTZ\r\nbad\tx\tMVHD/EXIF-creat\t3\tabc\t0\r\n");
   OpenShown();
-  EXPECT_EQ(Form->sgDeltaTPresetList->RowCount(), 1);
+  EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
   EXPECT_TRUE(MessageLine().contains("DELTATPRESETS.TAB")) << MessageLine().toStdString();
   Close();
   WriteFile("DELTATPRESETS.TAB",
@@ -356,7 +357,7 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
             "not a time column\tx\tFile Name\t1\t0.5\t1\r\n");
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
-  TStringGrid* p = Form->sgDeltaTPresetList;
+  TStringGrid* p = Child<TStringGrid>("sgDeltaTPresetList");
   ASSERT_EQ(p->RowCount(), 6);
   // Rows broken after loading (hand-edited cells).
   p->SetCells(4, 1, "abc");
@@ -364,14 +365,14 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
   auto use = [&](int row) {
     Requests.clear();
     p->setCurrentCell(row - 1, 0);
-    Form->btnUseSelectedPreset->click();
+    Child<QToolButton>("btnUseSelectedPreset")->click();
     return Messages(Dialogs::TKind::Info);
   };
   EXPECT_EQ(use(1), std::vector<QString>{"Error in preset file (not visible in this view): Col 4 not a float"});
   EXPECT_EQ(use(2), std::vector<QString>{"Error in preset file (not visible in this view): Col 3 not an int"});
   EXPECT_EQ(use(3), std::vector<QString>{"Cannot find rootsource of preset.."});
   EXPECT_EQ(use(5), std::vector<QString>{"Cannot find rootsource of preset.."});
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +00:00:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
   EXPECT_FALSE(Form->FFileList->Get(0)->TimeChanged);
   // Found by its caption: asked to switch; No applies it to the current root.
   Answer.Yes = false;
@@ -380,10 +381,10 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "This deltaT was applied to the rootsource File modif in the past. Should I switch to that "
                       "rootsource?");
-  EXPECT_EQ(Form->FRootTimeSource, 3);
-  EXPECT_EQ(Form->lblDeltaT->text(), "+0d  +12:00:00");
-  EXPECT_EQ(Form->lblDeltaTOffset->text(), "+01:00");
-  EXPECT_EQ(Cell(Form->sgDates, 2, "a_ref.mp4"), "2020-06-01     23:00:00+01:00");
+  EXPECT_EQ(Form->DatesPage()->RootTimeSource(), 3);
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +12:00:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaTOffset")->text(), "+01:00");
+  EXPECT_EQ(Cell(Child<TStringGrid>("sgDates"), 2, "a_ref.mp4"), "2020-06-01     23:00:00+01:00");
   EXPECT_EQ(p->RowCount(), 6);  // rows stay
 }
 
@@ -406,22 +407,22 @@ TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   TStringGrid* m = Form->sgMain;
-  Form->optcbAutoHideEmptyColumns->setChecked(true);
+  Child<QCheckBox>("optcbAutoHideEmptyColumns")->setChecked(true);
   EXPECT_TRUE(m->isColumnHidden(8));   // no name holds a time
   EXPECT_FALSE(m->isColumnHidden(3));
   EXPECT_FALSE(m->isColumnHidden(6));
-  Form->optcbAutoHideEmptyColumns->setChecked(false);
+  Child<QCheckBox>("optcbAutoHideEmptyColumns")->setChecked(false);
   EXPECT_FALSE(m->isColumnHidden(8));
-  Form->sgDates->setColumnWidth(0, 80);
-  EXPECT_EQ(Form->sgDates->columnWidth(0), 31);
-  Form->sgDates->setColumnWidth(1, 100);
-  EXPECT_EQ(Form->sgDates->columnWidth(1), 250);
+  Child<TStringGrid>("sgDates")->setColumnWidth(0, 80);
+  EXPECT_EQ(Child<TStringGrid>("sgDates")->columnWidth(0), 31);
+  Child<TStringGrid>("sgDates")->setColumnWidth(1, 100);
+  EXPECT_EQ(Child<TStringGrid>("sgDates")->columnWidth(1), 250);
 }
 
 TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
-  TStringGrid* d = Form->sgDates;
+  TStringGrid* d = Child<TStringGrid>("sgDates");
   d->setFocus();
   d->selectRow(1);
   ASSERT_FALSE(d->selectedItems().isEmpty());

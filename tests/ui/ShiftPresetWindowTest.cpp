@@ -15,17 +15,17 @@ TEST_F(ShiftPresetTest, AnOfferedNameKeptByEnterOrEscIsThereAfterARestart) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   for (Qt::Key closing : {Qt::Key_Return, Qt::Key_Escape}) {
-    Form->btnAddToPresetList->click();
-    auto* editor = Form->sgDeltaTPresetList->viewport()->findChild<QLineEdit*>();
+    Child<QToolButton>("btnAddToPresetList")->click();
+    auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr) << "the new preset's name is open for editing";
     EXPECT_EQ(editor->text(), "...give your Preset a name...");
     QTest::keyClick(editor, closing);
   }
-  ASSERT_EQ(Form->sgDeltaTPresetList->RowCount(), 3);
+  ASSERT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 3);
   Close();
 
   OpenShown();
-  TStringGrid* p = Form->sgDeltaTPresetList;
+  TStringGrid* p = Child<TStringGrid>("sgDeltaTPresetList");
   ASSERT_EQ(p->RowCount(), 3);
   EXPECT_EQ(p->Cells(0, 1), "...give your Preset a name...");
   EXPECT_EQ(p->Cells(0, 2), "...give your Preset a name...");

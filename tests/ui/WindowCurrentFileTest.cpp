@@ -40,7 +40,7 @@ TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt
   ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
   QApplication::setActiveWindow(Form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-  for (TStringGrid* g : {Form->sgMain, Form->sgDates}) {
+  for (TStringGrid* g : {Form->sgMain, Child<TStringGrid>("sgDates")}) {
     SCOPED_TRACE(g->objectName().toStdString());
     ClickCell(g, 1, 1);
     ASSERT_EQ(CurrentName(), "a_ref.mp4");
@@ -65,7 +65,7 @@ TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt
 TEST_F(CurrentFileTest, ARefillOfTheGridsKeepsTheCurrentCellsColumn) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
-  for (TStringGrid* g : {Form->sgMain, Form->sgDates}) {
+  for (TStringGrid* g : {Form->sgMain, Child<TStringGrid>("sgDates")}) {
     SCOPED_TRACE(g->objectName().toStdString());
     ClickCell(g, 1, 2);
     ASSERT_EQ(g->currentColumn(), 1);

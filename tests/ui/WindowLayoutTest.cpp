@@ -152,8 +152,9 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
     const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
     ShowAt(size, 0);
     ExpectCalloutsBesideControls(("dates page at " + at).c_str());
-    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->btnZeroDeltaT, Form->dtPicker,
-                                                      Form->btnRowxAsReferenceTime})
+    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Child<QToolButton>("btnZeroDeltaT"),
+                                                      Child<QDateTimeEdit>("dtPicker"),
+                                                      Child<QToolButton>("btnRowxAsReferenceTime")})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
     ShowAt(size, 3);
     ExpectCalloutsBesideControls(("processing page at " + at).c_str());
@@ -190,9 +191,10 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
       }
       if (page == 0) {
         // Every column of the new times, and the reference button over "Source time".
-        EXPECT_EQ(Form->sgDates->horizontalScrollBar()->maximum(), 0) << where << ": the new-time columns are cut";
+        EXPECT_EQ(Child<TStringGrid>("sgDates")->horizontalScrollBar()->maximum(), 0)
+            << where << ": the new-time columns are cut";
         const QRect page0 = InWindow(Form->TAB0_Dates);
-        EXPECT_TRUE(page0.contains(InWindow(Form->btnRowxAsReferenceTime))) << where;
+        EXPECT_TRUE(page0.contains(InWindow(Child<QToolButton>("btnRowxAsReferenceTime")))) << where;
       }
     }
 }

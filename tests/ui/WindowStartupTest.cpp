@@ -290,7 +290,7 @@ TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
     Form->SpinEdit1->setValue(step);
     EXPECT_EQ(Form->sgMain->font().pointSize(), base + step);
     EXPECT_EQ(Form->sgMain->horizontalHeader()->font().pointSize(), base + step - 1);
-    EXPECT_EQ(Form->dtPicker->font().pointSize(), base + step);
+    EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->font().pointSize(), base + step);
   }
 }
 

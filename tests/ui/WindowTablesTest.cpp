@@ -85,12 +85,12 @@ TEST_F(WindowTest, BuiltInColumnTableBuildsTheMainGrid) {
 
 TEST_F(WindowTest, ShiftPresetsWithoutAFileHoldOnlyTheirTitleRow) {
   Open();
-  const TStringGrid& g = *Form->sgDeltaTPresetList;
+  const TStringGrid& g = *Child<TStringGrid>("sgDeltaTPresetList");
   EXPECT_EQ(g.RowCount(), 1);
   EXPECT_EQ(Row(g, 0), QStringList({"Remark/name", "Delta T", "Root", "Trak", "dT", "dTZ"}));
   EXPECT_TRUE(g.isColumnHidden(4));
   EXPECT_TRUE(g.isColumnHidden(5));
-  EXPECT_EQ(g.parentWidget(), Form->Panel10);
+  EXPECT_EQ(g.parentWidget(), Child<TPanel>("Panel10"));
 }
 
 TEST_F(WindowTest, BuiltInNikonTagsAndTheirLookup) {
@@ -115,8 +115,8 @@ TEST_F(WindowTest, TablesInTheConfigurationFolderWin) {
   EXPECT_EQ(Form->NikonTagName("NCTG", "18"), "18");
   EXPECT_EQ(Form->NikonTagName("XXXX", "17"), "17");
   EXPECT_EQ(Form->SGTags->Cells(1, 1), kCopy + "nam");
-  EXPECT_EQ(Form->sgDeltaTPresetList->RowCount(), 2);
-  EXPECT_EQ(Form->sgDeltaTPresetList->Cells(0, 1), "Summer trip");
+  EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 2);
+  EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->Cells(0, 1), "Summer trip");
   EXPECT_TRUE(MessageLine().isEmpty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
     EXPECT_FALSE(Form->TerminateRequested());
     EXPECT_EQ(Form->sgMain->ColCount(), 31);
     EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
-    EXPECT_EQ(Form->sgDeltaTPresetList->RowCount(), 1);
+    EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
     EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
     Close();
   }
@@ -247,9 +247,9 @@ TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {
 
 TEST_F(WindowTest, PresetSavesWriteTheirFiles) {
   Open();
-  Form->sgDeltaTPresetList->SetRowCount(2);
+  Child<TStringGrid>("sgDeltaTPresetList")->SetRowCount(2);
   const QStringList row = {"Summer trip", "+1h", "MVHD", "3", "0.0416666", "1"};
-  for (int c = 0; c < 6; ++c) Form->sgDeltaTPresetList->SetCells(c, 1, row[c]);
+  for (int c = 0; c < 6; ++c) Child<TStringGrid>("sgDeltaTPresetList")->SetCells(c, 1, row[c]);
   Form->SaveDeltaTPresets();
   EXPECT_EQ(ReadFile(QStringLiteral("DELTATPRESETS.TAB")),
             "Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n\"Summer trip\"\t+1h\tMVHD\t3\t0.0416666\t1\r\n");

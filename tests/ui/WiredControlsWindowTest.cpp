@@ -19,10 +19,10 @@ TEST_F(WiredControlsTest, EachGreyOutButtonChoosesItsOwnLevel) {
     QAction* Item;
     QColor Colour;
   };
-  const TCase cases[] = {{Form->btnGreyOutLevel1, Form->optmiGreyOutLevel1, QColor(0x80, 0x80, 0x80)},
-                         {Form->btnGreyOutLevel2, Form->optmiGreyOutLevel2, QColor(0xC0, 0xC0, 0xC0)},
-                         {Form->btnGreyOutLevel3, Form->optmiGreyOutLevel3, QColor(0xDA, 0xDA, 0xDA)},
-                         {Form->btnGreyOutLevel0, Form->optmiGreyOutLevel0, QColor()}};
+  const TCase cases[] = {{Child<QToolButton>("btnGreyOutLevel1"), Form->optmiGreyOutLevel1, QColor(0x80, 0x80, 0x80)},
+                         {Child<QToolButton>("btnGreyOutLevel2"), Form->optmiGreyOutLevel2, QColor(0xC0, 0xC0, 0xC0)},
+                         {Child<QToolButton>("btnGreyOutLevel3"), Form->optmiGreyOutLevel3, QColor(0xDA, 0xDA, 0xDA)},
+                         {Child<QToolButton>("btnGreyOutLevel0"), Form->optmiGreyOutLevel0, QColor()}};
   for (const auto& c : cases) {
     ASSERT_NE(c.Button, nullptr);
     SCOPED_TRACE(c.Button->text().toStdString());
@@ -32,7 +32,7 @@ TEST_F(WiredControlsTest, EachGreyOutButtonChoosesItsOwnLevel) {
     EXPECT_EQ(Form->GreyOutColor(), c.Colour);
     EXPECT_EQ(Form->optmiGreyOutNonFocus->isChecked(), c.Colour.isValid());
   }
-  EXPECT_EQ(Form->btnGreyOutLevel3->toolTip(), "Grey-out non-focus text: ultra light gray");
+  EXPECT_EQ(Child<QToolButton>("btnGreyOutLevel3")->toolTip(), "Grey-out non-focus text: ultra light gray");
 }
 
 TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
@@ -42,8 +42,8 @@ TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
   QTest::mouseClick(Child<QToolButton>("bntCopyRightSymbol"), Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC2\xA9"));
   EXPECT_TRUE(Form->optmiAutoAdjustPreviewHeight->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
-  for (int r = 1; r < Form->sgDates->RowCount(); ++r)
-    EXPECT_EQ(Form->sgDates->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
+  for (int r = 1; r < Child<TStringGrid>("sgDates")->RowCount(); ++r)
+    EXPECT_EQ(Child<TStringGrid>("sgDates")->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
   Form->TabButton3->click();
   TStringGrid* p = Child<TStringGrid>("sgProcessList");
   p->horizontalHeader()->resizeSection(1, 900);

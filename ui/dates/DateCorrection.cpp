@@ -9,11 +9,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <functional>
+
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DateCorrectionLogic.h"
-#include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -32,53 +33,51 @@ double PickerToDayCount(const QDateTime& t) {
 // The offset edit takes Up/Down and the number pad's +/- as steps.
 class TOffsetKeys : public QObject {
  public:
-  explicit TOffsetKeys(TForm1* form) : QObject(form), FForm(form) {}
+  TOffsetKeys(QObject* parent, std::function<void(int)> step) : QObject(parent), FStep(std::move(step)) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Plus || key == Qt::Key_Minus) {
-      FForm->edtSpinTimeZoneKeyDown(key);
+      FStep(key);
       return true;
     }
     return false;
   }
 
  private:
-  TForm1* FForm;
+  std::function<void(int)> FStep;
 };
 
 }  // namespace
 
-void TForm1::ConnectDateCorrection() {
+void TDatesPage::ConnectDateCorrection() {
   dtPicker->setTimeSpec(Qt::UTC);
   dtPicker->setDateTime(DayCountToPicker(EncodeDate(2000, 1, 1)));
-  edtSpinTimeZone->setReadOnly(true);
-  edtSpinTimeZone->setProperty("tag", 0);
-  edtSpinTimeZone->setText(QStringLiteral("+00:00"));
-  edtSpinTimeZone->installEventFilter(new TOffsetKeys(this));
+  edtZoneOffset->setReadOnly(true);
+  edtZoneOffset->setProperty("tag", 0);
+  edtZoneOffset->setText(QStringLiteral("+00:00"));
+  edtZoneOffset->installEventFilter(new TOffsetKeys(this, [this](int key) { StepOffset(key); }));
   connect(dtPicker, &QDateTimeEdit::dateTimeChanged, this, [this] { DateOrOffsetChange(); });
-  connect(edtSpinTimeZone, &QLineEdit::textChanged, this, [this] { DateOrOffsetChange(); });
-  if (FTimeSourceHeader)
-    connect(FTimeSourceHeader, &TCheckBoxHeader::Changed, this, [this] { OnMainCheckBoxHeaderChange(); });
-  connect(btnZeroDeltaT, &QToolButton::clicked, this, &TForm1::btnZeroDeltaTClick);
-  connect(btnRowxAsReferenceTime, &QToolButton::clicked, this, &TForm1::btnRowxAsReferenceTimeClick);
-  connect(cbAutZeroRootTime, &QCheckBox::clicked, this,
-          [this] { cbAutZeroRootTimeClick(QApplication::keyboardModifiers() & Qt::ControlModifier); });
+  connect(edtZoneOffset, &QLineEdit::textChanged, this, [this] { DateOrOffsetChange(); });
+  connect(btnZeroDeltaT, &QToolButton::clicked, this, &TDatesPage::ZeroShift);
+  connect(btnRowAsReference, &QToolButton::clicked, this, &TDatesPage::UseSelectedRowAsReference);
+  connect(cbAutoZeroOnNewReference, &QCheckBox::clicked, this,
+          [this] { ToggleAutoZero(QApplication::keyboardModifiers() & Qt::ControlModifier); });
   WriteDeltaTLabels();
 }
 
-TVideoTime TForm1::RootTimeOf(const TMP4File& file) const { return file.TimeTub.GetTime(FRootTimeSource); }
+TVideoTime TDatesPage::RootTimeOf(const TMP4File& file) const { return file.TimeTub.GetTime(FRootTimeSource); }
 
-void TForm1::OnMainCheckBoxHeaderChange() {
-  const int checked = FTimeSourceHeader ? FTimeSourceHeader->GetCheckedIndex() : -1;
+void TDatesPage::OnMainCheckBoxHeaderChange() {
+  const int checked = FHost->CheckedTimeSource();
   FRootTimeSource = DateCorrection::PickRootSource(checked, FRootTimeSource);
-  if (FTimeSourceHeader && checked != FRootTimeSource) FTimeSourceHeader->SetChecked(FRootTimeSource);
-  lblRootTimeSource->setText(QLatin1Char('[') + sgMain->Cells(FRootTimeSource, 0) + QLatin1Char(']'));
+  if (checked != FRootTimeSource) FHost->CheckTimeSource(FRootTimeSource);
+  lblRootTimeSource->setText(QLatin1Char('[') + FHost->MainGridTitles().value(FRootTimeSource) + QLatin1Char(']'));
   // The shift is zeroed first, so that the picker never shows the old shift
   // under a zero label and a zero shift picks the reference afresh.
-  const bool zero = cbAutZeroRootTime->isChecked();
+  const bool zero = cbAutoZeroOnNewReference->isChecked();
   if (zero) ZeroDeltaT();
   if (FDeltaT.Delta == 0.0 && FDeltaT.ZoneOffset == 0.0)
     ChooseReferenceFile();
@@ -86,21 +85,32 @@ void TForm1::OnMainCheckBoxHeaderChange() {
     SetReferenceFile(FReferenceFileID);
   ShowReferenceInPicker();
   ApplyDeltaTToAllFiles(zero);
-  if (!FHoldRefresh) RefreshCurrentTab();
+  FHost->RefreshCurrentTab();
 }
 
-void TForm1::ChooseReferenceFile() {
-  if (!FFileList || FFileList->Empty()) return;
+void TDatesPage::RestartAtRootSource(int column) {
+  FRootTimeSource = column;
+  OnMainCheckBoxHeaderChange();
+}
+
+void TDatesPage::OnReferenceRemoved() {
+  ChooseReferenceFile();
+  ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
+}
+
+void TDatesPage::ChooseReferenceFile() {
+  const TMP4List* files = FHost->LoadedFiles();
+  if (!files || files->Empty()) return;
   std::vector<double> values;
-  for (const auto& f : *FFileList) values.push_back(RootTimeOf(*f).Value);
+  for (const auto& f : *files) values.push_back(RootTimeOf(*f).Value);
   const int index = DateCorrection::ChooseReferenceIndex(values);
-  SetReferenceFile((*FFileList)[static_cast<size_t>(index)].FileID);
+  SetReferenceFile((*files)[static_cast<size_t>(index)].FileID);
   ShowReferenceInPicker();
 }
 
-void TForm1::SetReferenceFile(int32_t id) {
-  if (id == -1 || !FFileList) return;
-  const TMP4File* f = FindFileByID(id);
+void TDatesPage::SetReferenceFile(int32_t id) {
+  if (id == -1 || !FHost->LoadedFiles()) return;
+  const TMP4File* f = FHost->FindFile(id);
   if (!f) return;
   const TVideoTime t = RootTimeOf(*f);
   FReferenceTime = {};
@@ -111,19 +121,17 @@ void TForm1::SetReferenceFile(int32_t id) {
   lblRefTime->setText(QString::fromStdString(VideoTimeToText(FReferenceTime, true, false)));
 }
 
-void TForm1::UseSelectedRowAsReference() {
-  SetReferenceFile(GetSelectedRowFileID(sgDates));
-  ApplyDeltaTToAllFiles(cbAutZeroRootTime->isChecked());
-  RefreshCurrentTab();
+void TDatesPage::UseSelectedRowAsReference() {
+  SetReferenceFile(FHost->SelectedRowFileID(sgDates));
+  ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
+  FHost->RefreshCurrentTab();
   ShowReferenceInPicker();
 }
 
-void TForm1::btnRowxAsReferenceTimeClick() { UseSelectedRowAsReference(); }
-
-void TForm1::ShowReferenceInPicker() {
-  const int row = FindGridRowByID(sgDates, FReferenceFileID);
+void TDatesPage::ShowReferenceInPicker() {
+  const int row = FHost->RowOfFile(sgDates, FReferenceFileID);
   if (row >= 1) sgDates->setCurrentCell(row - 1, std::max(0, sgDates->currentColumn()));
-  const TMP4File* f = FindFileByID(FReferenceFileID);
+  const TMP4File* f = FHost->FindFile(FReferenceFileID);
   if (!f) return;
   TVideoTime t = RootTimeOf(*f);
   t.Value += FDeltaT.Delta;
@@ -131,39 +139,40 @@ void TForm1::ShowReferenceInPicker() {
   SetPickerAndOffset(t, true);
 }
 
-void TForm1::SetPickerAndOffset(const TVideoTime& time, bool detach) {
+void TDatesPage::SetPickerAndOffset(const TVideoTime& time, bool detach) {
   const double h = ReadOffsetHours();
   const double utc = PickerToDayCount(dtPicker->dateTime()) - h / 24.0;
   if (time.Value == utc && time.ZoneOffset == h) return;
   const QSignalBlocker blockPicker(detach ? dtPicker : nullptr);
-  const QSignalBlocker blockOffset(detach ? edtSpinTimeZone : nullptr);
+  const QSignalBlocker blockOffset(detach ? edtZoneOffset : nullptr);
   dtPicker->setDateTime(DayCountToPicker(time.Value + time.ZoneOffset / 24.0));
   SetOffsetEdit(time.ZoneOffset);
   dtPicker->update();
 }
 
-void TForm1::DateOrOffsetChange() {
+void TDatesPage::DateOrOffsetChange() {
   const double h = ReadOffsetHours();
   const std::string label = FDeltaT.Label;
   FDeltaT = DateCorrection::ShiftFromPicker(PickerToDayCount(dtPicker->dateTime()), h, FReferenceTime);
   FDeltaT.Label = label;
   WriteDeltaTLabels();
   ApplyDeltaTToAllFiles(false);
-  RefreshCurrentTab();
+  FHost->RefreshCurrentTab();
 }
 
-void TForm1::WriteDeltaTLabels() {
-  lblDeltaT->setText(QString::fromStdString(DeltaTRecordToText(FDeltaT, false, true)));
-  lblDeltaTOffset->setText(QString::fromStdString(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
+void TDatesPage::WriteDeltaTLabels() {
+  lblShift->setText(QString::fromStdString(DeltaTRecordToText(FDeltaT, false, true)));
+  lblOffsetChange->setText(QString::fromStdString(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
 }
 
-void TForm1::ApplyDeltaTToAllFiles(bool zero) {
+void TDatesPage::ApplyDeltaTToAllFiles(bool zero) {
   if (zero) {
     ZeroDeltaT();
     return;
   }
-  if (!FFileList) return;
-  for (const auto& f : *FFileList) {
+  TMP4List* files = FHost->LoadedFiles();
+  if (!files) return;
+  for (const auto& f : *files) {
     bool changed = false;
     TVideoTime t = f->NewTime;
     DateCorrection::NewTimeOf(RootTimeOf(*f), FReferenceTime, FDeltaT, changed, t);
@@ -172,68 +181,68 @@ void TForm1::ApplyDeltaTToAllFiles(bool zero) {
   }
 }
 
-void TForm1::ZeroDeltaT() {
+void TDatesPage::ZeroDeltaT() {
   FDeltaT.Delta = 0.0;
   FDeltaT.ZoneOffset = 0.0;
   WriteDeltaTLabels();
-  if (!FFileList) return;
-  for (const auto& f : *FFileList) {
+  TMP4List* files = FHost->LoadedFiles();
+  if (!files) return;
+  for (const auto& f : *files) {
     f->TimeChanged = false;
     f->NewTime = {};
   }
 }
 
-void TForm1::btnZeroDeltaTClick() {
+void TDatesPage::ZeroShift() {
   ApplyDeltaTToAllFiles(true);
-  RefreshCurrentTab();
+  FHost->RefreshCurrentTab();
   ShowReferenceInPicker();
 }
 
-double TForm1::ReadOffsetHours() const {
-  return DateCorrection::TagToOffset(edtSpinTimeZone->property("tag").toInt());
+double TDatesPage::ReadOffsetHours() const {
+  return DateCorrection::TagToOffset(edtZoneOffset->property("tag").toInt());
 }
 
-void TForm1::SetOffsetEdit(double hours) {
-  edtSpinTimeZone->setProperty("tag", DateCorrection::OffsetToTag(hours));
+void TDatesPage::SetOffsetEdit(double hours) {
+  edtZoneOffset->setProperty("tag", DateCorrection::OffsetToTag(hours));
   const QString text = QString::fromStdString(DateCorrection::OffsetEditText(hours));
-  if (edtSpinTimeZone->text() == text)
-    emit edtSpinTimeZone->textChanged(text);  // the value changed though the text did not
+  if (edtZoneOffset->text() == text)
+    emit edtZoneOffset->textChanged(text);  // the value changed though the text did not
   else
-    edtSpinTimeZone->setText(text);
+    edtZoneOffset->setText(text);
 }
 
-void TForm1::edtSpinTimeZoneKeyDown(int key) {
+void TDatesPage::StepOffset(int key) {
   const double h = ReadOffsetHours();
   const bool up = key == Qt::Key_Up || key == Qt::Key_Plus;
   const bool down = key == Qt::Key_Down || key == Qt::Key_Minus;
   if (!up && !down) return;
-  const double next = DateCorrection::StepOffset(h, FOffsetStepMinutes, up);
+  const double next = DateCorrection::StepOffset(h, FHost->OffsetStepMinutes(), up);
   if (DateCorrection::OffsetToTag(next) != DateCorrection::OffsetToTag(h)) SetOffsetEdit(next);
 }
 
-void TForm1::cbAutZeroRootTimeClick(bool ctrlHeld) {
+void TDatesPage::ToggleAutoZero(bool ctrlHeld) {
   if (!ctrlHeld) {
-    const QSignalBlocker block(cbAutZeroRootTime);
-    cbAutZeroRootTime->setChecked(!cbAutZeroRootTime->isChecked());
+    const QSignalBlocker block(cbAutoZeroOnNewReference);
+    cbAutoZeroOnNewReference->setChecked(!cbAutoZeroOnNewReference->isChecked());
   }
-  if (cbAutZeroRootTime->isChecked())
-    pnlAutZeroRootTime->SetColor(palette().color(QPalette::Window));
+  if (cbAutoZeroOnNewReference->isChecked())
+    pnlAutoZeroOnNewReference->SetColor(palette().color(QPalette::Window));
   else
-    pnlAutZeroRootTime->SetGradient(palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+    pnlAutoZeroOnNewReference->SetGradient(palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
 }
 
-int TForm1::FindRootSourceByCaption(const QString& caption) const {
-  for (int c = 0; c < sgMain->ColCount(); ++c)
-    if (sgMain->Cells(c, 0) == caption) return c;
-  return -1;
+int TDatesPage::FindRootSourceByCaption(const QString& caption) const {
+  return static_cast<int>(FHost->MainGridTitles().indexOf(caption));
 }
 
-void TForm1::UpdateDateRangeWarning() {
-  if (!FFileList) return;
+void TDatesPage::UpdateDateRangeWarning() {
+  const TMP4List* files = FHost->LoadedFiles();
+  if (!files) return;
   bool outside = false;
-  for (const auto& f : *FFileList) outside = outside || DateCorrection::OutsideBoxRange(f->NewTime.Value);
-  pnlWarningDateMax->SetColor(outside ? QColor(Qt::red) : palette().color(QPalette::Dark));
-  pnlWarningDateMax->setProperty("warning", outside);
-  pnlWarningDateMax->setToolTip(outside ? QStringLiteral("At least one file  outside date range ~1904-2040")
+  for (const auto& f : *files) outside = outside || DateCorrection::OutsideBoxRange(f->NewTime.Value);
+  pnlDateRangeWarning->SetColor(outside ? QColor(Qt::red) : palette().color(QPalette::Dark));
+  pnlDateRangeWarning->setProperty("warning", outside);
+  pnlDateRangeWarning->setToolTip(outside ? QStringLiteral("At least one file  outside date range ~1904-2040")
                                         : QString());
 }

@@ -1,5 +1,5 @@
 // The shift presets: stored shifts with the root source they were found
-// for, in the list sgDeltaTPresetList under the preset box of the dates page.
+// for, in the list sgPresetList under the preset box of the dates page.
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
@@ -9,10 +9,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DateCorrectionLogic.h"
-#include "ui/shell/Dialogs.h"
-#include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -24,77 +22,77 @@ void LockPresetRow(TStringGrid* grid, int row) {
 }
 }  // namespace
 
-void TForm1::ConnectShiftPresets() {
-  sgDeltaTPresetList->setToolTip(QStringLiteral("You can edit the name. Delete a row with right mouse."));
-  sgDeltaTPresetList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+void TDatesPage::ConnectShiftPresets() {
+  sgPresetList->setToolTip(QStringLiteral("You can edit the name. Delete a row with right mouse."));
+  sgPresetList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                       QAbstractItemView::AnyKeyPressed);
-  sgDeltaTPresetList->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(sgDeltaTPresetList, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { sgDeltaTPresetListPopupMenu->popup(sgDeltaTPresetList->viewport()->mapToGlobal(at)); });
-  connect(misgPresetListDeleteSelectedRows, &QAction::triggered, this, &TForm1::misgPresetListDeleteSelectedRowsClick);
+  sgPresetList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(sgPresetList, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { FPresetListMenu->popup(sgPresetList->viewport()->mapToGlobal(at)); });
+  connect(FDeletePresetAction, &QAction::triggered, this, &TDatesPage::DeleteSelectedPreset);
   // Only the name is edited. The table is saved when the name changes and
   // whenever its editor closes, also when the name offered for a new preset
   // is kept as it stands.
-  connect(sgDeltaTPresetList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (item->column() == 0) sgDeltaTPresetListEditingDone();
+  connect(sgPresetList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (item->column() == 0) PresetNameEdited();
   });
-  connect(sgDeltaTPresetList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-          [this] { sgDeltaTPresetListEditingDone(); });
-  connect(btnAddToPresetList, &QToolButton::clicked, this, &TForm1::AddDeltaTPreset);
-  connect(btnUseSelectedPreset, &QToolButton::clicked, this, &TForm1::btnUseSelectedPresetClick);
-  connect(btnShowDeltaTPresetList, &QToolButton::toggled, this, [this](bool down) { ShowPresetList(down); });
-  connect(optmiShowDeltaTPresetBox, &QAction::triggered, this, &TForm1::optmiShowDeltaTPresetBoxClick);
-  tmrDelayedPresetListPosition->setSingleShot(true);
-  connect(tmrDelayedPresetListPosition, &QTimer::timeout, this, &TForm1::tmrDelayedPresetListPositionTick);
-  for (int r = 1; r < sgDeltaTPresetList->RowCount(); ++r) LockPresetRow(sgDeltaTPresetList, r);
+  connect(sgPresetList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this] { PresetNameEdited(); });
+  connect(btnAddPreset, &QToolButton::clicked, this, &TDatesPage::AddDeltaTPreset);
+  connect(btnUsePreset, &QToolButton::clicked, this, &TDatesPage::UseSelectedPreset);
+  connect(btnShowPresetList, &QToolButton::toggled, this, [this](bool down) { ShowPresetList(down); });
+  FPresetListPlacementTimer->setSingleShot(true);
+  connect(FPresetListPlacementTimer, &QTimer::timeout, this, &TDatesPage::PlacePresetList);
+  for (int r = 1; r < sgPresetList->RowCount(); ++r) LockPresetRow(sgPresetList, r);
 }
 
 
-void TForm1::AddDeltaTPreset() {
-  const std::vector<std::string> cells =
-      DateCorrection::MakePresetRow(FDeltaT, sgMain->CellText(FRootTimeSource, 0), FRootTimeSource);
+void TDatesPage::AddDeltaTPreset() {
+  const std::vector<std::string> cells = DateCorrection::MakePresetRow(
+      FDeltaT, FHost->MainGridTitles().value(FRootTimeSource).toStdString(), FRootTimeSource);
   {
-    const QSignalBlocker block(sgDeltaTPresetList);
-    if (sgDeltaTPresetList->ColCount() < 6) sgDeltaTPresetList->SetColCount(6);
-    sgDeltaTPresetList->InsertRowAt(1);
-    for (size_t c = 0; c < cells.size(); ++c) sgDeltaTPresetList->SetCellText(static_cast<int>(c), 1, cells[c]);
-    sgDeltaTPresetList->SetCells(0, 1, QStringLiteral("...give your Preset a name..."));
-    LockPresetRow(sgDeltaTPresetList, 1);
+    const QSignalBlocker block(sgPresetList);
+    if (sgPresetList->ColCount() < 6) sgPresetList->SetColCount(6);
+    sgPresetList->InsertRowAt(1);
+    for (size_t c = 0; c < cells.size(); ++c) sgPresetList->SetCellText(static_cast<int>(c), 1, cells[c]);
+    sgPresetList->SetCells(0, 1, QStringLiteral("...give your Preset a name..."));
+    LockPresetRow(sgPresetList, 1);
   }
-  btnShowDeltaTPresetList->setChecked(true);
+  btnShowPresetList->setChecked(true);
   ShowPresetList(true);
-  sgDeltaTPresetList->setFocus();
-  sgDeltaTPresetList->setCurrentCell(0, 0);
+  sgPresetList->setFocus();
+  sgPresetList->setCurrentCell(0, 0);
   QCoreApplication::processEvents();
-  sgDeltaTPresetList->editItem(sgDeltaTPresetList->item(0, 0));
+  sgPresetList->editItem(sgPresetList->item(0, 0));
   SizePresetListColumns();
 }
 
-void TForm1::btnUseSelectedPresetClick() {
-  const int row = sgDeltaTPresetList->currentRow() + 1;
+void TDatesPage::UseSelectedPreset() {
+  const int row = sgPresetList->currentRow() + 1;
   if (row < 1) return;
   std::vector<std::string> cells;
-  for (int c = 0; c < sgDeltaTPresetList->ColCount(); ++c) cells.push_back(sgDeltaTPresetList->CellText(c, row));
+  for (int c = 0; c < sgPresetList->ColCount(); ++c) cells.push_back(sgPresetList->CellText(c, row));
   DateCorrection::TPresetValues values;
   const std::string error = DateCorrection::ReadPresetRow(cells, values);
   if (!error.empty()) {
-    InfoDialog(QStringLiteral("Error in preset file (not visible in this view): ") + QString::fromStdString(error),
-               false);
+    FHost->InfoDialog(QStringLiteral("Error in preset file (not visible in this view): ") +
+                      QString::fromStdString(error));
     return;
   }
+  const QStringList titles = FHost->MainGridTitles();
   std::vector<std::string> captions;
-  for (int c = 0; c < sgMain->ColCount(); ++c) captions.push_back(sgMain->CellText(c, 0));
+  for (const QString& title : titles) captions.push_back(title.toStdString());
   const int root = DateCorrection::ResolvePresetRoot(values.Root, cells.size() > 2 ? cells[2] : std::string(), captions);
   if (root < 0) {
-    InfoDialog(QStringLiteral("Cannot find rootsource of preset.."), false);
+    FHost->InfoDialog(QStringLiteral("Cannot find rootsource of preset.."));
     return;
   }
   if (root != FRootTimeSource) {
-    const QString caption = sgMain->Cells(root, 0);
-    if (YesNoDialog(QStringLiteral("This deltaT was applied to the rootsource ") + caption +
+    const QString caption = titles.value(root);
+    if (FHost->YesNoDialog(QStringLiteral("This deltaT was applied to the rootsource ") + caption +
                     QStringLiteral(" in the past. Should I switch to that rootsource?"))) {
       FRootTimeSource = root;
-      if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(root);
+      FHost->CheckTimeSource(root);
       lblRootTimeSource->setText(QLatin1Char('[') + caption + QLatin1Char(']'));
       ChooseReferenceFile();
     }
@@ -102,67 +100,68 @@ void TForm1::btnUseSelectedPresetClick() {
   FDeltaT.Delta = values.Delta;
   FDeltaT.ZoneOffset = values.ZoneOffset;
   WriteDeltaTLabels();
-  btnShowDeltaTPresetList->setChecked(false);
+  btnShowPresetList->setChecked(false);
   ShowPresetList(false);
   ApplyDeltaTToAllFiles(false);
-  RefreshCurrentTab();
+  FHost->RefreshCurrentTab();
   ShowReferenceInPicker();
 }
 
-void TForm1::misgPresetListDeleteSelectedRowsClick() {
-  const int row = sgDeltaTPresetList->currentRow() + 1;
+void TDatesPage::DeleteSelectedPreset() {
+  const int row = sgPresetList->currentRow() + 1;
   if (row < 1) return;
-  sgDeltaTPresetList->DeleteRow(row);
-  SaveDeltaTPresets();
+  sgPresetList->DeleteRow(row);
+  FHost->SavePresetTable();
 }
 
-void TForm1::sgDeltaTPresetListEditingDone() {
+void TDatesPage::PresetNameEdited() {
   // The editor has closed by now; the table follows the new name.
-  SaveDeltaTPresets();
+  FHost->SavePresetTable();
 }
 
-void TForm1::optmiShowDeltaTPresetBoxClick() { pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked()); }
+void TDatesPage::ApplyPresetBoxOption(bool show) { pnlPresetBox->setVisible(show); }
 
-void TForm1::ShowPresetList(bool show) {
+void TDatesPage::ClosePresetList() { btnShowPresetList->setChecked(false); }
+
+void TDatesPage::ShowPresetList(bool show) {
   if (show) {
-    MoveInto(sgDeltaTPresetList, Panel10);
-    sgDeltaTPresetList->setVisible(true);
-    btnUseSelectedPreset->setVisible(true);
+    sgPresetList->setVisible(true);
+    btnUsePreset->setVisible(true);
     SchedulePresetListPlacement();
   } else {
-    sgDeltaTPresetList->setVisible(false);
-    btnUseSelectedPreset->setVisible(false);
+    sgPresetList->setVisible(false);
+    btnUsePreset->setVisible(false);
   }
 }
 
-void TForm1::SizePresetPanel() {
-  if (!pnlDeltaTPresets->isVisible()) return;
-  // The box's holder on the dates page stands in for Panel12.
-  QWidget* holder = pnlDeltaTPresets->parentWidget();
+void TDatesPage::SizePresetPanel() {
+  if (!pnlPresetBox->isVisible()) return;
+  // The page stands in for Panel12, the box's holder.
+  QWidget* holder = this;
   const int w1 = holder->width() - (sgDates->columnViewportPosition(5) + sgDates->columnWidth(5));
-  const int w2 = holder->width() - (pnl_lblDeltaT->x() + pnl_lblDeltaT->width());
+  const int w2 = holder->width() - (FDeltaTPanel->x() + FDeltaTPanel->width());
   const int w = w1 > 380 ? w1 : w2 - 100;
   if (w > 0) {
-    pnlDeltaTPresets->setMaximumWidth(w);
-    sgDeltaTPresetList->setMaximumWidth(w);
+    pnlPresetBox->setMaximumWidth(w);
+    sgPresetList->setMaximumWidth(w);
   }
   SchedulePresetListPlacement();
 }
 
-void TForm1::SchedulePresetListPlacement() {
-  if (sgDeltaTPresetList->isVisible()) tmrDelayedPresetListPosition->start();
+void TDatesPage::SchedulePresetListPlacement() {
+  if (sgPresetList->isVisible()) FPresetListPlacementTimer->start();
 }
 
-void TForm1::tmrDelayedPresetListPositionTick() {
-  tmrDelayedPresetListPosition->stop();
-  // The list stands in Panel10 right under the preset box (the layouts place it).
-  sgDeltaTPresetList->setMaximumWidth(std::max(pnlDeltaTPresets->width(), 200));
+void TDatesPage::PlacePresetList() {
+  FPresetListPlacementTimer->stop();
+  // The list stands in its holder right under the preset box (the layouts place it).
+  sgPresetList->setMaximumWidth(std::max(pnlPresetBox->width(), 200));
   SizePresetListColumns();
 }
 
-void TForm1::SizePresetListColumns() {
-  for (int c = 1; c <= 3; ++c) sgDeltaTPresetList->resizeColumnToContents(c);
-  const int rest = sgDeltaTPresetList->viewport()->width() - sgDeltaTPresetList->columnWidth(1) -
-                   sgDeltaTPresetList->columnWidth(2) - sgDeltaTPresetList->columnWidth(3) - 10;
-  sgDeltaTPresetList->setColumnWidth(0, std::max(rest, 60));
+void TDatesPage::SizePresetListColumns() {
+  for (int c = 1; c <= 3; ++c) sgPresetList->resizeColumnToContents(c);
+  const int rest = sgPresetList->viewport()->width() - sgPresetList->columnWidth(1) -
+                   sgPresetList->columnWidth(2) - sgPresetList->columnWidth(3) - 10;
+  sgPresetList->setColumnWidth(0, std::max(rest, 60));
 }

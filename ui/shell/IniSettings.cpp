@@ -130,8 +130,8 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")), true);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")), true);
   f.Preview()->SetVolume(ini.ReadInteger(kMisc, "Volume", 10));
-  ReadCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime, true);
-  ReadCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns, true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")), true);
+  ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")), true);
   ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
   ReadMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC, false);
 
@@ -156,8 +156,8 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")));
   ini.WriteInteger(kMisc, "Volume", f.Preview()->Volume());
-  WriteCheckBoxSetting(ini, kMisc, f.cbAutZeroRootTime);
-  WriteCheckBoxSetting(ini, kMisc, f.optcbAutoHideEmptyColumns);
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")));
+  WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")));
   WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
   WriteMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC);
 

@@ -30,6 +30,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/viewer/GeneralInfoGrid.h"
@@ -298,7 +299,6 @@ void TForm1::BuildTimers() {
   NEW_TIMER(tmrMenuHintFader, 20);
   NEW_TIMER(TimerShowInitialDialog, 300);
   NEW_TIMER(ttCheckDeletedFiles, 300);
-  NEW_TIMER(tmrDelayedPresetListPosition, 100);
 }
 
 void TForm1::BuildSharedControls() {
@@ -332,8 +332,8 @@ void TForm1::BuildTutorialCallouts() {
   // The callouts follow their anchors: a move or resize of the window or of
   // a control they stand beside places them again (once, from the event loop).
   auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
-  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1, pnlDesiredTime,
-                                                    TabButton3, FProcessingPage->SelectFolderButton(),
+  for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1,
+                                                    FDatesPage->DesiredTimePanel(), TabButton3, FProcessingPage->SelectFolderButton(),
                                                     FProcessingPage->GoButton()})
     w->installEventFilter(follower);
 }
@@ -367,11 +367,7 @@ void TForm1::StyleSplitters() {
 
 void TForm1::SpinEdit1Change() {
   const int d = SpinEdit1->value() + FBaseFontSize;
-  for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtSpinTimeZone, lblDeltaTOffset, lblDeltaT}) {
-    QFont f = w->font();
-    f.setPointSize(d);
-    w->setFont(f);
-  }
+  FDatesPage->ApplyFontSize(d);
   ApplyGridFontSize(d);
   if (FBoxesPage) FBoxesPage->ApplyFontSize(d);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
@@ -416,5 +412,3 @@ void TForm1::SetFillPanelWidthEqualToLeft(TPanel* sender) {
     videos[i]->setMaximumHeight(std::max(videos[i]->minimumHeight(), 2 * sender->height() / 3));
   pnlVideoHOLDER5->setMaximumHeight(std::max(0, pnlLeftT5->height() - FPreview->ControlBar()->height()));
 }
-
-void TForm1::lblDeltaTOffsetResize() {}

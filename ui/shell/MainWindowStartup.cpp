@@ -30,6 +30,7 @@
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -99,7 +100,6 @@ void TForm1::FormCreate() {
   FGridConfigurator->ConfigGrid = sgMainGridConfig;
   FGridConfigurator->BindToGrid(*sgMain);
 
-  MoveInto(sgDeltaTPresetList, Panel10);
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
   ShadowPagecontrol->tabBar()->hide();
@@ -119,7 +119,6 @@ void TForm1::FormCreate() {
   FTimeSourceHeader->SetGrid(sgMain);
   FLocationsPage->AttachSourceBoxes(pnlSGCheckBoxes2, sgMain);
 
-  pnlFilesT1->setFixedHeight(35);
   SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
   LoadSettings(*this, FSettingsFileName);
   btnHiddenStuff1->hide();
@@ -145,7 +144,7 @@ void TForm1::FormShow() {
   optmiGreyOutLevel1->trigger();
   DoShowSplash();
   FPreview->CreatePlayer();  // a missing libVLC is told once here
-  btnShowDeltaTPresetList->setChecked(false);
+  FDatesPage->ClosePresetList();
   const int noted = CurrentPage();
   ShowTab(5);
   ShowTab(noted);
@@ -164,7 +163,7 @@ void TForm1::FormShow() {
   PlaceTutorialCallouts();
   SpinEdit1Change();
   FProcessingPage->StyleDisabledGoInfo();
-  pnlDeltaTPresets->setVisible(optmiShowDeltaTPresetBox->isChecked());
+  FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked());
   FFormShowDone = true;
 }
 

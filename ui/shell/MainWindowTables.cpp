@@ -13,6 +13,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 
@@ -145,6 +146,7 @@ void TForm1::LoadMetadataKeys() {
 }
 
 void TForm1::LoadDeltaTPresets() {
+  TStringGrid* sgDeltaTPresetList = FDatesPage->PresetTable();
   bool fromFile = false;
   LoadTableFile(sgDeltaTPresetList, QStringLiteral("DELTATPRESETS.TAB"), nullptr, FitsDeltaTPresets, false, {},
                 &fromFile);
@@ -173,7 +175,7 @@ void TForm1::LoadMainGridColumns() {
 
 void TForm1::SaveDeltaTPresets() {
   if (!FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
-      sgDeltaTPresetList->SaveToTable((FConfigFolder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
+      FDatesPage->PresetTable()->SaveToTable((FConfigFolder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write DeltaT file..."));
 }

@@ -16,6 +16,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
@@ -185,10 +186,10 @@ void TForm1::PlaceTutorialCallouts() {
   const QRect top = at(pnlTop);
   place(tutHint1, {inBar(tutHint1, titles.right() + 12), QPoint(top.x(), top.y() + 5)});
   const QRect cb = at(pnlSGCheckBoxes1);
-  const QRect tools = at(btnGreyOutLevel3);  // the last of the tools over the main grid
+  const QRect tools = at(FDatesPage->LastGridTool());  // the last of the tools over the main grid
   place(tutHint2, {QPoint(cb.x() + 15, cb.y() - 3), QPoint(cb.x() + 15, cb.bottom() + 1 - tutHint2->height()),
                    QPoint(tools.right() + 12, tools.y() + (tools.height() - tutHint2->height()) / 2)});
-  const QRect dt = at(pnlDesiredTime);
+  const QRect dt = at(FDatesPage->DesiredTimePanel());
   place(tutHint3, {QPoint(dt.right() + 10, dt.y() + (dt.height() - tutHint3->height()) / 2),
                    QPoint(dt.x() - tutHint3->width() - 10, dt.y() - tutHint3->height() + 21)});
   const QRect t3 = at(TabButton3);
