@@ -66,11 +66,12 @@ void TWindowHost::Flush() {
 
 // ---- messages, options, stop key, progress ----
 
+// A load of files logs for each file too: its lines are held as a run's
+// are, put out once per interval, and at its end (the window flushes then).
 void TWindowHost::DebugLog(const std::string& line) {
-  if (FBatching)
-    FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
-  else
-    FForm.DebugLog(line);
+  if (!FBatching && !FForm.FLoadingFiles) return FForm.DebugLog(line);
+  FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
+  if (!FBatching && ShowDue()) Flush();
 }
 
 void TWindowHost::MessageBox(const std::string& text) {
