@@ -101,7 +101,7 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
     FForm.StatusBar1Panel1->clear();
     FForm.StatusBar1Panel2->clear();
   } else {
-    FProgress = TProgress{Q(status), Q(fileName), percent, mbps};
+    FProgress = TProgress{status, fileName, percent, mbps};
   }
   if (FProgress && ShowDue()) {
     Flush();
@@ -114,8 +114,8 @@ void TWindowHost::ShowHeldProgress() {
   if (!FProgress) return;
   const TProgress p = *std::exchange(FProgress, std::nullopt);
   FForm.ProgressBar1->setMaximum(100);
-  FForm.StatusBar1Panel2->setText(p.Status);
-  FForm.StatusBar1Panel1->setText(p.FileName);
+  FForm.StatusBar1Panel2->setText(Q(p.Status));
+  FForm.StatusBar1Panel1->setText(Q(p.FileName));
   FForm.StatusBar1Panel0->setText(QString::number(p.Mbps) + QStringLiteral(" MB/s"));
   FForm.ProgressBar1->setValue(std::clamp(p.Percent, 0, 100));
 }
@@ -160,9 +160,9 @@ void TWindowHost::MarkProcessListFailed(int32_t fileID) { SetWriteStatus(fileID,
 
 void TWindowHost::SetWriteStatus(int32_t fileID, const char* status) {
   TStringGrid* list = FForm.sgProcessList;
-  const QString id = QString::number(fileID);
-  for (int r = 1; r < list->RowCount(); ++r)
-    if (list->Cells(0, r) == id) list->SetCells(5, r, QString::fromLatin1(status));
+  // The list holds each file once: its row is looked up, not searched for.
+  const int row = list->FindRowByID(fileID);
+  if (row >= 1) list->SetCells(5, row, QString::fromLatin1(status));
 }
 
 void TWindowHost::SetMainGridEnabled(bool enabled) {

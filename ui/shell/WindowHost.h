@@ -92,7 +92,7 @@ class TWindowHost final : public IModelHost {
   QImage FPhotoImage;
   QElapsedTimer FSinceShown;
   struct TProgress {
-    QString Status, FileName;
+    std::string Status, FileName;  // made texts of the window only when shown
     int32_t Percent = 0, Mbps = 0;
   };
   std::optional<TProgress> FProgress;  // the last report not shown yet
