@@ -22,10 +22,13 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   // makes its next AutoSizeColumn measure again.
   // The same for the look-up of the rows by the number in column 0.
   QAbstractItemModel* m = model();
-  connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-    ColumnsChanged(a.column(), b.column());
-    if (a.column() <= 0 && b.column() >= 0) RowsChanged();
-  });
+  connect(m, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+            ColumnsChanged(a.column(), b.column());
+            // A colour of a cell of column 0 leaves its number as it was.
+            const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
+            if (text && a.column() <= 0 && b.column() >= 0) RowsChanged();
+          });
   connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
     if (o == Qt::Horizontal) ColumnsChanged(first, last);
   });
@@ -189,8 +192,19 @@ int TStringGrid::FindRowByID(int32_t id) const {
     FRowOfID.clear();
     FRowOfID.reserve(static_cast<std::size_t>(rowCount()));
     for (int r = 1; r < RowCount(); ++r) {
+      const QTableWidgetItem* it = item(r - 1, 0);
+      if (!it) continue;
+      const QString text = it->text();
+      // Plain digits, as the grids write the numbers, are read here; any other text as TryStrToInt reads it.
       int32_t v = 0;
-      if (TryStrToInt(CellText(0, r), v)) FRowOfID.emplace(v, r);  // the first row of a number stays
+      bool read = !text.isEmpty() && text.size() <= 9;
+      for (QChar c : text) {
+        if (!read) break;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) read = false;
+        else v = v * 10 + (c.unicode() - '0');
+      }
+      if (!read) read = TryStrToInt(text.toStdString(), v);
+      if (read) FRowOfID.emplace(v, r);  // the first row of a number stays
     }
     FRowOfIDValid = true;
   }
