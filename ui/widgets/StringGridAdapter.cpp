@@ -32,25 +32,17 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
     if (o == Qt::Horizontal) ColumnsChanged(first, last);
   });
+  const auto everything = [this] {
+    ColumnsChanged(0, columnCount() - 1);
+    RowsChanged();
+  };
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                       &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-    connect(m, signal, this, [this] {
-      ColumnsChanged(0, columnCount() - 1);
-      RowsChanged();
-    });
+    connect(m, signal, this, everything);
   for (auto signal : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
-    connect(m, signal, this, [this] {
-      ColumnsChanged(0, columnCount() - 1);
-      RowsChanged();
-    });
-  connect(m, &QAbstractItemModel::modelReset, this, [this] {
-    ColumnsChanged(0, columnCount() - 1);
-    RowsChanged();
-  });
-  connect(m, &QAbstractItemModel::layoutChanged, this, [this] {
-    ColumnsChanged(0, columnCount() - 1);
-    RowsChanged();
-  });
+    connect(m, signal, this, everything);
+  connect(m, &QAbstractItemModel::modelReset, this, everything);
+  connect(m, &QAbstractItemModel::layoutChanged, this, everything);
 }
 
 // The table empties its model after this part is gone: no call may reach it then.
