@@ -3,10 +3,14 @@
 // in the same run, then the time of one full refill of the three file grids.
 // It does so at each size asked (by default 1,000 and 10,000 files), so that
 // a cost that grows faster than the number of files shows in the per-file
-// times. Not a test: it reports, it never fails on a time.
+// times. The model's load and the window's open take turns (a first turn
+// warms the caches and the heap and is not counted); the medians of the
+// turns are printed. Each copy of the video gets times of its own (as a year
+// of clips has), so that a column of times holds a different text in every
+// row. Not a test: it reports, it never fails on a time.
 //
 //   window_open_files            1,000 and 10,000 copies of a small ffmpeg-made video
-//   window_open_files --copies N [--copies M ...]
+//   window_open_files --copies N [--copies M ...] [--turns T]   (default 3 turns)
 #include <QApplication>
 #include <QStringList>
 
@@ -14,7 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,43 +37,78 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 struct TResult {
   int Files = 0;
-  double Model = 0.0, Window = 0.0, Refill = 0.0;  // seconds
+  double Model = 0.0, Window = 0.0, Refill = 0.0;  // seconds, medians of the turns
 };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 // The model's load of the files, then the window's open of them and one
-// refill of its grids.
-TResult Measure(const QStringList& names, const fs::path& config) {
+// refill of its grids, `turns` times after one turn that is not counted.
+TResult Measure(const QStringList& names, const fs::path& config, int turns) {
   TResult r;
   r.Files = int(names.size());
-  const auto m0 = Clock::now();
-  {
-    TMP4List list;
-    for (const QString& n : names) {
-      auto f = std::make_unique<TMP4File>();
-      if (f->LoadFile(n.toStdString())) list.Add(std::move(f));
+  std::vector<double> model, window, refill;
+  for (int turn = 0; turn <= turns; ++turn) {
+    const auto m0 = Clock::now();
+    {
+      TMP4List list;
+      for (const QString& n : names) {
+        auto f = std::make_unique<TMP4File>();
+        if (f->LoadFile(n.toStdString())) list.Add(std::move(f));
+      }
+    }
+    const double m = Seconds(m0, Clock::now());
+
+    TForm1 form(QString::fromStdString(config.string()));
+    form.SplashMilliseconds = 0;
+    const auto w0 = Clock::now();
+    form.LoadFiles(names);
+    const double w = Seconds(w0, Clock::now());
+    const auto r0 = Clock::now();
+    form.FillFileGrids();
+    const double f = Seconds(r0, Clock::now());
+    if (form.FFileList->Count() != size_t(r.Files))
+      std::printf("files in the window: %zu of %d\n", form.FFileList->Count(), r.Files);
+    if (turn == 0) continue;
+    model.push_back(m);
+    window.push_back(w);
+    refill.push_back(f);
+  }
+  r.Model = Median(model);
+  r.Window = Median(window);
+  r.Refill = Median(refill);
+  return r;
+}
+
+// Adds `seconds` to the creation and modification times of every movie,
+// track and media header of an MP4 file's bytes (version 0 boxes: 32-bit
+// seconds at 8 and 12 bytes past the box type).
+void ShiftBoxTimes(std::vector<char>& bytes, uint32_t seconds) {
+  for (const char* type : {"mvhd", "tkhd", "mdhd"}) {
+    for (size_t p = 0; p + 20 <= bytes.size(); ++p) {
+      if (std::memcmp(&bytes[p], type, 4) != 0 || bytes[p + 4] != 0) continue;
+      for (size_t at : {p + 8, p + 12}) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+        v += seconds;
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+      }
     }
   }
-  r.Model = Seconds(m0, Clock::now());
-
-  TForm1 form(QString::fromStdString(config.string()));
-  form.SplashMilliseconds = 0;
-  const auto w0 = Clock::now();
-  form.LoadFiles(names);
-  r.Window = Seconds(w0, Clock::now());
-  const auto r0 = Clock::now();
-  form.FillFileGrids();
-  r.Refill = Seconds(r0, Clock::now());
-  if (form.FFileList->Count() != size_t(r.Files))
-    std::printf("files in the window: %zu of %d\n", form.FFileList->Count(), r.Files);
-  return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i + 1 < argc; ++i)
+  int turns = 3;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--copies") sizes.push_back(std::max(1, std::atoi(argv[++i])));
+    else if (std::string(argv[i]) == "--turns") turns = std::max(1, std::atoi(argv[++i]));
+  }
   if (sizes.empty()) sizes = {1000, 10000};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
@@ -83,17 +125,27 @@ int main(int argc, char** argv) {
   }
   QStringList all;
   const int most = *std::max_element(sizes.begin(), sizes.end());
+  std::vector<char> bytes;
+  {
+    std::ifstream in(first, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   for (int i = 0; i < most; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "v%05d.mp4", i);
-    if (i > 0) fs::copy_file(first, dir / name, fs::copy_options::overwrite_existing);
+    if (i > 0) {
+      std::vector<char> copy = bytes;
+      ShiftBoxTimes(copy, uint32_t(i) * 3671u);  // about an hour apart
+      std::ofstream(dir / name, std::ios::binary).write(copy.data(), std::streamsize(copy.size()));
+    }
     all << QString::fromStdString((dir / name).string());
   }
 
   std::vector<TResult> results;
-  for (int n : sizes) results.push_back(Measure(all.mid(0, n), dir / "config"));
+  for (int n : sizes) results.push_back(Measure(all.mid(0, n), dir / "config", turns));
   fs::remove_all(dir);
 
+  std::printf("medians of %d turns\n", turns);
   for (const TResult& r : results) {
     const double n = r.Files;
     std::printf("%6d files: model load %7.3f ms per file; window open %7.3f ms per file (%.2f x the model's "

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -28,6 +29,7 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/ColumnConfigurator.h"
 #include "ui/shell/Dialogs.h"
+#include "ui/shell/WindowHost.h"
 #include "ui/FileListLogic.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
@@ -211,6 +213,7 @@ void TForm1::LoadFiles(const QStringList& names) {
     ProgressBar1->setValue(i);
   }
   FLoadingFiles = false;
+  if (FHost) FHost->Flush();  // the model's debug-log lines held during the load
   ClearStopRequested();
   QStringList notes;
   if (!leftOut.isEmpty()) notes << QStringLiteral("Not loaded: ") + leftOut.join(QStringLiteral("\nNot loaded: "));
@@ -268,14 +271,7 @@ int TForm1::GetSelectedRowFileID(const TStringGrid* grid) {
   return GetRowFileID(grid, row);
 }
 
-int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) {
-  if (!grid) return -1;
-  for (int r = 1; r < grid->RowCount(); ++r) {
-    int32_t v = 0;
-    if (TryStrToInt(grid->CellText(0, r), v) && v == id) return r;
-  }
-  return -1;
-}
+int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) { return grid ? grid->FindRowByID(id) : -1; }
 
 void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
   if (!FCurrentFile || !grid) return;
@@ -309,12 +305,24 @@ void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, in
     return;
   }
   grid->clearSelection();
+  // The rows, as runs of neighbouring table rows, selected in one step.
+  std::vector<int> rows;
+  rows.reserve(ids.size());
   for (int32_t id : ids) {
     const int row = FindGridRowByID(grid, id);
-    if (row >= 1)
-      grid->selectionModel()->select(grid->model()->index(row - 1, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (row >= 1) rows.push_back(row - 1);
   }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QItemSelection selection;
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    selection.select(grid->model()->index(rows[i], 0), grid->model()->index(rows[j], 0));
+    i = j + 1;
+  }
+  if (!selection.isEmpty())
+    grid->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TForm1::ClearGridRows(TStringGrid* grid) {

@@ -139,6 +139,29 @@ TEST(CheckBoxHeader, UpdateKeepsTheCheckedColumnAlsoWhenItIsHidden) {
   EXPECT_EQ(f.header.GetCheckedIndex(), 4);
 }
 
+TEST(CheckBoxHeader, UpdateKeepsTheBoxesOfTheColumnsThatStay) {
+  THeaderFixture f(6);
+  std::vector<QCheckBox*> before;
+  for (int i = 0; i < 6; ++i) before.push_back(f.header.Box(i));
+  f.header.Update();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f.header.Box(i), before[size_t(i)]) << i;
+  f.grid->SetColCount(4);
+  f.header.Update();
+  ASSERT_EQ(f.header.BoxCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.header.Box(i), before[size_t(i)]) << i;
+  f.grid->SetColCount(7);
+  f.header.Update();
+  ASSERT_EQ(f.header.BoxCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.header.Box(i)->objectName(), QStringLiteral("CheckBoxHeader%1").arg(i));
+    EXPECT_EQ(f.header.Box(i)->isVisible(), i >= 2);
+  }
+  f.Click(6);
+  EXPECT_EQ(f.header.GetCheckedIndex(), 6);
+  EXPECT_EQ(f.changes, 1);
+}
+
 TEST(CheckBoxHeader, TwoColumnsOrFewerShowNoBox) {
   for (int cols : {0, 1, 2}) {
     SCOPED_TRACE(cols);

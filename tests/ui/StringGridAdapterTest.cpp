@@ -164,3 +164,89 @@ TEST(StringGridAdapter, AutoSizeColumnFollowsEveryChangeOfTheColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid measures a column as the table does, whatever its cells hold:
+// texts that repeat, a cell of its own font, with a check box, empty, with
+// no item, of two lines; and again after the font changed.
+TEST(StringGridAdapter, ColumnWidthIsTheTablesMeasureOfEveryCell) {
+  QtTestApp();
+  const QString longText = QStringLiteral("2020:06:01 10:00:00 and a good deal more");
+  const std::vector<std::vector<QString>> columns = {
+      {"N/F", "N/F", "N/F", "N/F"},
+      {"N/F", longText, "N/F", longText},
+      {"", "", "x", ""},
+      {"short", "two\nlines of text, the second longer", "short", "short"},
+      {"bold", "N/F", "checked", "N/F"},
+      {"none", "", "", "none"},
+  };
+  TStringGrid grid;
+  QTableWidget table;  // the table's own measure of the same cells
+  const QAbstractItemView& tableView = table;
+  grid.SetColCount(int(columns.size()));
+  grid.SetRowCount(5);
+  table.setColumnCount(int(columns.size()));
+  table.setRowCount(4);
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (size_t r = 0; r < columns[c].size(); ++r) {
+      const QString& text = columns[c][r];
+      if (c == 5 && text.isEmpty()) continue;  // no item at all
+      grid.SetCells(int(c), int(r) + 1, text);
+      table.setItem(int(r), int(c), new QTableWidgetItem(text));
+    }
+  QFont bold = grid.font();
+  bold.setBold(true);
+  bold.setPointSize(bold.pointSize() * 2);
+  grid.item(0, 4)->setFont(bold);
+  table.item(0, 4)->setFont(bold);
+  grid.item(2, 4)->setCheckState(Qt::Checked);
+  table.item(2, 4)->setCheckState(Qt::Checked);
+  for (int round = 0; round < 2; ++round) {
+    for (int c = 0; c < int(columns.size()); ++c) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", column " << c);
+      EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));
+      EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));  // measured before: the same
+    }
+    QFont big = grid.font();
+    big.setPointSize(big.pointSize() * 3);
+    grid.setFont(big);
+    table.setFont(big);
+  }
+}
+
+// The row of a file's number stays right through what changes the rows.
+TEST(StringGridAdapter, FindRowByIDFollowsFillsSortsAndRowChanges) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(2);
+  grid.RefillRows(6);
+  for (int r = 1; r < 6; ++r) grid.SetCells(0, r, QString::number(r - 1));
+  EXPECT_EQ(grid.FindRowByID(0), 1);
+  EXPECT_EQ(grid.FindRowByID(4), 5);
+  EXPECT_EQ(grid.FindRowByID(5), -1);
+  // A sort rewrites the cells.
+  for (int r = 1; r < 6; ++r) grid.SetCells(0, r, QString::number(5 - r));
+  EXPECT_EQ(grid.FindRowByID(0), 5);
+  EXPECT_EQ(grid.FindRowByID(4), 1);
+  grid.InsertRowAt(1);
+  EXPECT_EQ(grid.FindRowByID(4), 2);
+  grid.SetCells(0, 1, QStringLiteral("7"));
+  EXPECT_EQ(grid.FindRowByID(7), 1);
+  grid.DeleteRow(1);
+  EXPECT_EQ(grid.FindRowByID(7), -1);
+  EXPECT_EQ(grid.FindRowByID(4), 1);
+  grid.SetCells(0, 2, QStringLiteral("4"));  // a number twice: its first row
+  EXPECT_EQ(grid.FindRowByID(4), 1);
+  grid.SetCells(0, 1, QStringLiteral("x"));
+  EXPECT_EQ(grid.FindRowByID(4), 2);
+  grid.SetCells(1, 3, QStringLiteral("9"));  // another column is no number of a row
+  EXPECT_EQ(grid.FindRowByID(9), -1);
+  grid.RefillRows(3);  // fewer files
+  EXPECT_EQ(grid.FindRowByID(0), -1);
+  EXPECT_EQ(grid.FindRowByID(4), 2);
+  grid.SetRowCount(0);
+  EXPECT_EQ(grid.FindRowByID(4), -1);
+}
+
+}  // namespace

@@ -209,3 +209,29 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   EXPECT_FALSE(Form->tmrMenuHintFader->isActive());
   Form->SetMenuHintWindow(nullptr);
 }
+
+// What the model logs while files load is in the debug log, in its order,
+// when the load is over (the lines of a load are put in once per interval).
+TEST_F(WindowTest, TheModelsLinesOfALoadAreInTheDebugLogWhenItEnds) {
+  Open();
+  // ftyp, then a moov whose one box claims more bytes than the moov holds.
+  const QByteArray file = QByteArray::fromHex("00000010" "66747970" "69736f6d" "00000200"
+                                              "00000018" "6d6f6f76" "00000064" "7472616b"
+                                              "0000000000000000");
+  QStringList names;
+  for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+    WriteFile(QString::fromLatin1(name), file);
+    names << PathOf(QString::fromLatin1(name));
+  }
+  Form->btnDebugLogClearClick();
+  Form->LoadFiles(names);
+  QStringList misfits;
+  for (int i = 0; i < Form->DebugLogTreeView->topLevelItemCount(); ++i) {
+    const QString line = Form->DebugLogTreeView->topLevelItem(i)->text(1);
+    if (line.contains(QStringLiteral("does not fit"))) misfits << line;
+  }
+  ASSERT_EQ(misfits.size(), 3) << misfits.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(misfits[0].endsWith(QStringLiteral("a.mp4")));
+  EXPECT_TRUE(misfits[1].endsWith(QStringLiteral("b.mp4")));
+  EXPECT_TRUE(misfits[2].endsWith(QStringLiteral("c.mp4")));
+}

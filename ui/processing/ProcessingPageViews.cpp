@@ -250,9 +250,9 @@ void TProcessingPage::ShowPhotoView(const QImage& image) {
 // ---- write status ----
 
 void TProcessingPage::SetWriteStatus(int32_t fileID, const char* status) {
-  const QString id = QString::number(fileID);
-  for (int r = 1; r < sgProcessList->RowCount(); ++r)
-    if (sgProcessList->Cells(0, r) == id) sgProcessList->SetCells(5, r, QString::fromLatin1(status));
+  // The list holds each file once: its row is looked up, not searched for.
+  const int row = sgProcessList->FindRowByID(fileID);
+  if (row >= 1) sgProcessList->SetCells(5, row, QString::fromLatin1(status));
 }
 
 void TProcessingPage::MarkUnreachedRowsNotWritten() {

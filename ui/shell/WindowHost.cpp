@@ -66,11 +66,12 @@ void TWindowHost::Flush() {
 
 // ---- messages, options, stop key, progress ----
 
+// A load of files logs for each file too: its lines are held as a run's
+// are, put out once per interval, and at its end (the window flushes then).
 void TWindowHost::DebugLog(const std::string& line) {
-  if (FBatching)
-    FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
-  else
-    FForm.DebugLog(line);
+  if (!FBatching && !FForm.FLoadingFiles) return FForm.DebugLog(line);
+  FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
+  if (!FBatching && ShowDue()) Flush();
 }
 
 void TWindowHost::MessageBox(const std::string& text) {
@@ -100,7 +101,7 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
     FForm.StatusBar1Panel1->clear();
     FForm.StatusBar1Panel2->clear();
   } else {
-    FProgress = TProgress{Q(status), Q(fileName), percent, mbps};
+    FProgress = TProgress{status, fileName, percent, mbps};
   }
   if (FProgress && ShowDue()) {
     Flush();
@@ -113,8 +114,8 @@ void TWindowHost::ShowHeldProgress() {
   if (!FProgress) return;
   const TProgress p = *std::exchange(FProgress, std::nullopt);
   FForm.ProgressBar1->setMaximum(100);
-  FForm.StatusBar1Panel2->setText(p.Status);
-  FForm.StatusBar1Panel1->setText(p.FileName);
+  FForm.StatusBar1Panel2->setText(Q(p.Status));
+  FForm.StatusBar1Panel1->setText(Q(p.FileName));
   FForm.StatusBar1Panel0->setText(QString::number(p.Mbps) + QStringLiteral(" MB/s"));
   FForm.ProgressBar1->setValue(std::clamp(p.Percent, 0, 100));
 }

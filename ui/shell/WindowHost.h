@@ -8,7 +8,9 @@
 // progress report of a copy, so that Esc stops a run as soon as ever. What a
 // run shows for each file and each block is put into the window at most once
 // per kShowInterval instead: while a write run holds the busy flag, the
-// debug-log and process-log lines are held and appended in one go, and only
+// debug-log and process-log lines are held and appended in one go (the
+// debug-log lines also while files load; the window flushes at the load's
+// end), and only
 // the last photo is drawn; the progress display takes the last report and is
 // repainted. The write-status marks show at once (the user stops a run by
 // what the process list says). The first update after a quiet
@@ -93,7 +95,7 @@ class TWindowHost final : public IModelHost {
   QImage FPhotoImage;
   QElapsedTimer FSinceShown;
   struct TProgress {
-    QString Status, FileName;
+    std::string Status, FileName;  // made texts of the window only when shown
     int32_t Percent = 0, Mbps = 0;
   };
   std::optional<TProgress> FProgress;  // the last report not shown yet

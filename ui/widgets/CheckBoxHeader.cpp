@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,24 +54,30 @@ QCheckBox* TCheckBoxHeader::Box(int index) const {
   return FBoxes[static_cast<std::size_t>(index)];
 }
 
-void TCheckBoxHeader::FreeBoxes() {
+void TCheckBoxHeader::FreeBoxes(std::size_t from) {
   // A box may be freed from within its own click (a change handler that
   // rebuilds the header), so it goes at the next turn of the event loop.
-  for (auto& b : FBoxes) {
+  for (std::size_t i = from; i < FBoxes.size(); ++i) {
+    QCheckBox* b = FBoxes[i];
     if (!b) continue;
     b->disconnect(this);
     b->removeEventFilter(this);
     b->hide();
     b->deleteLater();
   }
-  FBoxes.clear();
+  FBoxes.resize(std::min(from, FBoxes.size()));
 }
 
 void TCheckBoxHeader::Update() {
   if (!FGrid) return;
   const int32_t index = GetCheckedIndex();
-  FreeBoxes();
-  for (int i = 0; i < FGrid->columnCount(); ++i) {
+  // The boxes that stand on the panel stay (a fill of the grid updates the
+  // header each time); boxes freed meanwhile or of another panel are made anew.
+  if (std::any_of(FBoxes.begin(), FBoxes.end(),
+                  [this](const QPointer<QCheckBox>& b) { return !b || b->parentWidget() != FPanel; }))
+    FreeBoxes();
+  FreeBoxes(static_cast<std::size_t>(std::max(0, FGrid->columnCount())));
+  for (int i = BoxCount(); i < FGrid->columnCount(); ++i) {
     auto* box = new QCheckBox(FPanel);
     box->setObjectName(QStringLiteral("CheckBoxHeader%1").arg(i));
     box->setFocusPolicy(Qt::NoFocus);

@@ -10,14 +10,15 @@
 // the location-source row requires Ctrl), otherwise it clears the row; either
 // way Changed() is emitted afterwards. SetChecked() does not emit.
 //
-// The boxes follow the grid: Update() rebuilds them (callers do so after a
-// fill of the grid), and resizing, moving or scrolling the grid's columns
-// moves them along by itself.
+// The boxes follow the grid: Update() brings them in step with its columns
+// (callers do so after a fill of the grid; boxes that stand are kept), and
+// resizing, moving or scrolling the grid's columns moves them along by itself.
 #include <QCheckBox>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,8 +40,10 @@ class TCheckBoxHeader : public QObject {
   // The modifiers (of Shift, Ctrl, Alt, Meta) that must be held, and no others.
   Qt::KeyboardModifiers RequiredShiftState = Qt::NoModifier;
 
-  // Rebuilds the boxes after the grid's columns, sizes or scroll position
-  // changed; the checked column stays checked. Without a grid nothing happens.
+  // Brings the boxes in step after the grid's columns, sizes or scroll
+  // position changed: one box per column (the boxes of the columns that were
+  // there stay), the checked column stays checked. Without a grid nothing
+  // happens.
   void Update();
   // Index of the first checked box, or -1; a found index is also kept.
   int32_t GetCheckedIndex();
@@ -62,7 +65,7 @@ class TCheckBoxHeader : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FreeBoxes();
+  void FreeBoxes(std::size_t from = 0);  // the boxes from index `from` on
   void PlaceBoxes();
   void SchedulePlace();
   void ConnectGrid();

@@ -1,9 +1,13 @@
 #include "ui/widgets/StringGridAdapter.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <typeinfo>
+
+#include "platform/RuntimeText.h"
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -16,17 +20,29 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setTabKeyNavigation(false);
   // Whatever changes a column (through this class or the table's own calls)
   // makes its next AutoSizeColumn measure again.
+  // The same for the look-up of the rows by the number in column 0.
   QAbstractItemModel* m = model();
   connect(m, &QAbstractItemModel::dataChanged, this,
-          [this](const QModelIndex& a, const QModelIndex& b) { ColumnsChanged(a.column(), b.column()); });
+          [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+            ColumnsChanged(a.column(), b.column());
+            // A colour of a cell of column 0 leaves its number as it was.
+            const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
+            if (text && a.column() <= 0 && b.column() >= 0) RowsChanged();
+          });
   connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
     if (o == Qt::Horizontal) ColumnsChanged(first, last);
   });
+  const auto everything = [this] {
+    ColumnsChanged(0, columnCount() - 1);
+    RowsChanged();
+  };
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
                       &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-    connect(m, signal, this, [this] { ColumnsChanged(0, columnCount() - 1); });
-  connect(m, &QAbstractItemModel::modelReset, this, [this] { ColumnsChanged(0, columnCount() - 1); });
-  connect(m, &QAbstractItemModel::layoutChanged, this, [this] { ColumnsChanged(0, columnCount() - 1); });
+    connect(m, signal, this, everything);
+  for (auto signal : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
+    connect(m, signal, this, everything);
+  connect(m, &QAbstractItemModel::modelReset, this, everything);
+  connect(m, &QAbstractItemModel::layoutChanged, this, everything);
 }
 
 // The table empties its model after this part is gone: no call may reach it then.
@@ -34,6 +50,61 @@ TStringGrid::~TStringGrid() { disconnect(model(), nullptr, this, nullptr); }
 
 void TStringGrid::ColumnsChanged(int first, int last) {
   for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
+}
+
+namespace {
+// The widths of plain cells' texts, by what they were measured with (font,
+// style, options, kind of delegate), then by text.
+QHash<QString, QHash<QString, int>>& TextWidths() {
+  static QHash<QString, QHash<QString, int>> widths;
+  return widths;
+}
+constexpr qsizetype kMostTextWidths = 200000;  // a bound on what is kept
+}  // namespace
+
+int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const {
+  const QModelIndex index = model()->index(row, col);
+  QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+  if (!delegate) return 0;
+  const QTableWidgetItem* it = item(row, col);
+  const bool plain = it && it->data(Qt::DisplayRole).typeId() == QMetaType::QString &&
+                     !it->data(Qt::FontRole).isValid() && !it->data(Qt::DecorationRole).isValid() &&
+                     !it->data(Qt::CheckStateRole).isValid() && !it->data(Qt::SizeHintRole).isValid();
+  if (!plain) return delegate->sizeHint(option, index).width();
+  QHash<QString, int>& widths = TextWidths()[measuredFor + QLatin1String(typeid(*delegate).name())];
+  const QString text = it->text();
+  const auto known = widths.constFind(text);
+  if (known != widths.cend()) return *known;
+  const int width = delegate->sizeHint(option, index).width();
+  widths.insert(text, width);
+  return width;
+}
+
+int TStringGrid::sizeHintForColumn(int column) const {
+  const int most = horizontalHeader()->resizeContentsPrecision();
+  const int rows = rowCount();
+  // A sample of the rows is the table's own choice of rows.
+  if (column < 0 || column >= columnCount() || most <= 0 || rows > most)
+    return QTableWidget::sizeHintForColumn(column);
+  ensurePolished();
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // What a text's width depends on besides the text and the delegate.
+  const QString measuredFor = option.font.key() + QLatin1Char('|') +
+                              QString::number(reinterpret_cast<quintptr>(style())) + QLatin1Char('|') +
+                              QString::number(int(option.features)) + QLatin1Char('|') +
+                              QString::number(int(option.direction)) + QLatin1Char('|') +
+                              QString::number(int(option.textElideMode)) + QLatin1Char('|');
+  qsizetype kept = 0;
+  for (const auto& w : TextWidths()) kept += w.size();
+  if (kept > kMostTextWidths) TextWidths().clear();
+  const QHeaderView* vertical = verticalHeader();
+  int hint = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (vertical->isSectionHidden(r)) continue;
+    hint = std::max(hint, CellWidth(r, column, option, measuredFor));
+  }
+  return showGrid() ? hint + 1 : hint;
 }
 
 void TStringGrid::AutoSizeColumn(int col, int extra) {
@@ -106,6 +177,31 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
     return;
   }
   EnsureItem(col, row)->setText(text);
+}
+
+int TStringGrid::FindRowByID(int32_t id) const {
+  if (!FRowOfIDValid) {
+    FRowOfID.clear();
+    FRowOfID.reserve(static_cast<std::size_t>(rowCount()));
+    for (int r = 1; r < RowCount(); ++r) {
+      const QTableWidgetItem* it = item(r - 1, 0);
+      if (!it) continue;
+      const QString text = it->text();
+      // Plain digits, as the grids write the numbers, are read here; any other text as TryStrToInt reads it.
+      int32_t v = 0;
+      bool read = !text.isEmpty() && text.size() <= 9;
+      for (QChar c : text) {
+        if (!read) break;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) read = false;
+        else v = v * 10 + (c.unicode() - '0');
+      }
+      if (!read) read = TryStrToInt(text.toStdString(), v);
+      if (read) FRowOfID.emplace(v, r);  // the first row of a number stays
+    }
+    FRowOfIDValid = true;
+  }
+  const auto found = FRowOfID.find(id);
+  return found == FRowOfID.end() ? -1 : found->second;
 }
 
 std::string TStringGrid::CellText(int col, int row) const { return Cells(col, row).toStdString(); }

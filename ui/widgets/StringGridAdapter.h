@@ -13,8 +13,10 @@
 #include <QString>
 #include <QTableWidget>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/TabTable.h"
@@ -49,6 +51,12 @@ class TStringGrid : public QTableWidget {
   // Removes row `row` (1..RowCount()-1); the title row cannot be removed.
   void DeleteRow(int row);
 
+  // The first row (1..) whose column 0 holds the number `id` (as
+  // TryStrToInt reads it), or -1. The grid keeps a look-up for this and
+  // builds it again after column 0 changed (a fill, a sort, rows inserted or
+  // removed), so that finding a file's row costs no walk over the rows.
+  int FindRowByID(int32_t id) const;
+
   // Cells editable by the user (double click, F2, typing); off by default.
   void SetEditing(bool on);
 
@@ -62,6 +70,16 @@ class TStringGrid : public QTableWidget {
   // and whose width is still the one given then, keeps that width (the same
   // result without measuring every row again).
   void AutoSizeColumn(int col, int extra = 0);
+
+  // The width the column's cells ask for, as the table measures it. When
+  // every row is to be measured (no more rows than the header's resize
+  // precision), a cell that holds only a text (no font, icon, check box or
+  // size of its own) is measured once per text for all grids of the same
+  // font, style, options and kind of delegate: its width depends on nothing
+  // else, and the grids of a thousand files hold the same texts many times
+  // (the same time in several columns, "N/F" in many rows). The grids'
+  // delegates size a cell by its data alone, as Qt's do.
+  int sizeHintForColumn(int column) const override;
 
   // The whole grid as a table of UTF-8 cells, and back (the grid takes the
   // table's rows and columns).
@@ -80,10 +98,15 @@ class TStringGrid : public QTableWidget {
 
  private:
   QTableWidgetItem* EnsureItem(int col, int row);
+  int CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const;
   void ColumnsChanged(int first, int last);
+  void RowsChanged() { FRowOfIDValid = false; }
   bool FHasTitleRow = false;
   // Per column: the width AutoSizeColumn gave (-1: none or changed since).
   std::vector<int> FSizedWidth;
   std::vector<int> FSizedExtra;
   QString FSizedFont;
+  // Row (1..) of each number in column 0, the first row where it stands.
+  mutable std::unordered_map<int32_t, int> FRowOfID;
+  mutable bool FRowOfIDValid = false;
 };
