@@ -116,7 +116,7 @@ TEST_F(LocationEditingTest, ClearAndPutBackTheAutomaticChoice) {
 
 TEST_F(LocationEditingTest, LocationHeaderWorksOnlyWithCtrl) {
   TMP4File& a = AddFile();
-  *a.GeotagTub.Source(22) = Location("+01.00000+002.00000/");
+  *a.GeotagTub.Source(kPlaceAppleIso6709) = Location("+01.00000+002.00000/");
   Form->sgMain->SetColCount(24);
   Form->sgMain->SetRowCount(1);
   Form->FGeotagSourceHeader->Update();

@@ -361,7 +361,7 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   EXPECT_EQ(Form->pnlRightT2_FillMeta->parentWidget(), Form->ParkingpnlRightT2);
   ASSERT_EQ(Form->sgMD_EXIF->RowCount(), 2);
   EXPECT_EQ(Form->sgMD_EXIF->Cells(1, 1), QStringLiteral("xyz"));
-  EXPECT_EQ(Form->sgMD_EXIF->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(23), false));
+  EXPECT_EQ(Form->sgMD_EXIF->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(kPlaceExifGps), false));
   Form->ClearMetadataGrids();
   EXPECT_EQ(Form->sgMD_EXIF->RowCount(), 1);
   EXPECT_EQ(Form->sgMD_Meta2_addit->rowCount(), 0);

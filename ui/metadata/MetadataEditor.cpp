@@ -187,7 +187,7 @@ void TForm1::FillXtraGrid() { FillItemGrid(MetaEditor::secXtra); }
 void TForm1::FillExifGrid() {
   SetPlannedRows(sgMD_EXIF_addit, MetaEditor::PlannedExifAdditions(*FCurrentFile));
   EmptyToTitleRow(sgMD_EXIF);
-  const TGeotag* exif = FCurrentFile->GeotagTub.Source(23);
+  const TGeotag* exif = FCurrentFile->GeotagTub.Source(kPlaceExifGps);
   if (exif && exif->Valid) {
     sgMD_EXIF->SetRowCount(2);
     sgMD_EXIF->SetCellText(0, 1, "0");
