@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/VideoTime.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/AtomDecoders.h"
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"
 #include "model/MediaFile.h"

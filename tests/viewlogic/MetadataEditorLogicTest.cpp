@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "model/CustomUtils.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 
 namespace {

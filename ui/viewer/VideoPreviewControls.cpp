@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/CustomUtils.h"
 #include "model/MediaFile.h"
 #include "platform/LibVlc.h"
 #include "ui/MainWindow.h"
