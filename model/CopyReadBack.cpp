@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/VideoTime.h"
@@ -126,7 +126,7 @@ bool HeaderTimesRight(const TCopyOrder& order, const TMoovItemRules& rules, cons
     if (!rules.HeaderTimes) return Seconds(sourceValue);
     return rules.ZeroHeaderTimes ? 0 : Seconds(order.NewTime.Value);
   };
-  if (Seconds(copy.TimeTub.GetTime(3).Value) != expected(src.TimeTub.GetTime(3).Value)) {
+  if (Seconds(copy.TimeTub.GetTime(kTimeHeader).Value) != expected(src.TimeTub.GetTime(kTimeHeader).Value)) {
     why = "the movie header time read back is not the one asked for, ";
     return false;
   }
@@ -178,7 +178,7 @@ bool MetadataRight(const TCopyOrder& src, const TMoovItemRules& rules, const TMP
       why = "the location read back is not the one asked for, ";
       return false;
     }
-  } else if (copy.GeotagTub.Source(20)->Valid || copy.GeotagTub.Source(22)->Valid) {
+  } else if (copy.GeotagTub.Source(kPlaceUdtaXyz)->Valid || copy.GeotagTub.Source(kPlaceAppleIso6709)->Valid) {
     why = "the copy read back still states the location that was cleared, ";
     return false;
   }

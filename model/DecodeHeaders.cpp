@@ -65,7 +65,7 @@ void DecodeMvhd(TMP4File& file, size_t index) {
   if (!f.Ok()) return;
   file.Timescale = timescale;
   file.Duration = duration;
-  file.TimeTub.Source(3)->Value = creation;
+  file.TimeTub.Source(kTimeHeader)->Value = creation;
   AddExtraTime(file, modification, "mvhd-modi", 0);
   AddAtomRow(atom, "CreationTime", DateTimeRowText(creation), where.CreationOffset, where.CreationRaw);
   AddAtomRow(atom, "ModificationTime", DateTimeRowText(modification), where.ModificationOffset,

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/AtomDecoders.h"
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"
 #include "model/MediaFile.h"
@@ -196,7 +196,7 @@ void DecodeUdtaItem(TMP4File& file, size_t index) {
   if (name == "\xA9xyz") {
     TGeotag g = TextToGeotag(MemoryText(item->Value));
     g.Origin = 0;
-    *file.GeotagTub.Source(20) = g;
+    *file.GeotagTub.Source(kPlaceUdtaXyz) = g;
   }
   file.UdtaItems.Add(std::move(item));
 }
@@ -237,7 +237,7 @@ void DecodeXtra(TMP4File& file, size_t index) {
 void CollectAppleKeys(TMP4File& file) {
   for (auto& item : file.MetaItems) {
     if (item->Key == "com.apple.quicktime.creationdate" && item->DataType == 1)
-      ISO8601ToVideoTime(MemoryText(item->Value), *file.TimeTub.Source(5));
+      ISO8601ToVideoTime(MemoryText(item->Value), *file.TimeTub.Source(kTimeQtCreation));
   }
   for (auto& item : file.MetaItems) {
     if (item->Key == "location" && item->DataType == 1 && TextToGeotag(MemoryText(item->Value)).Valid)
@@ -247,7 +247,7 @@ void CollectAppleKeys(TMP4File& file) {
     if (item->Key == "com.apple.quicktime.location.ISO6709" && item->DataType == 1) {
       TGeotag g = TextToGeotag(MemoryText(item->Value));
       g.Origin = 1;
-      *file.GeotagTub.Source(22) = g;
+      *file.GeotagTub.Source(kPlaceAppleIso6709) = g;
     }
   }
   ChooseGeotag(file);

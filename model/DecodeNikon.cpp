@@ -124,7 +124,7 @@ void DecodeNCTG(TMP4File& file, size_t index) {
     const std::string name = ModelHost().NikonTagName("NCTG", UIntToStr(tag));
     if (tag == kGPSTimeStamp && type == 5 && count == 3) hasGpsTime = ParseGPSTimeText(text, gpsTime);
     if (tag == kGPSDateStamp && type == 2) hasGpsDate = TryStrToDate(ReplaceAll(text, ":", "-"), gpsDate);
-    if (tag == kTagCreateDate && type == 2) ISO8601ToVideoTime(text, *file.TimeTub.Source(9));
+    if (tag == kTagCreateDate && type == 2) ISO8601ToVideoTime(text, *file.TimeTub.Source(kTimeNikonOriginal));
     const bool dms = type == 5 && count == 3;
     switch (tag) {
       case kGPSVersion: gps.Version = text; break;
@@ -142,8 +142,8 @@ void DecodeNCTG(TMP4File& file, size_t index) {
   TGeotag g = NCTGGPSToGeotag(gps);
   if (g.Valid) {
     g.Origin = 2;
-    *file.GeotagTub.Source(21) = g;
+    *file.GeotagTub.Source(kPlaceNikon) = g;
   }
   // A GPS time of 00:00:00 is a time: both parts count when they parsed.
-  if (hasGpsDate && hasGpsTime) file.TimeTub.Source(10)->Value = gpsDate + gpsTime;
+  if (hasGpsDate && hasGpsTime) file.TimeTub.Source(kTimeNikonGps)->Value = gpsDate + gpsTime;
 }

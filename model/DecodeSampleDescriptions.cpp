@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "model/AtomDecoders.h"
-#include "model/CustomUtils.h"
+#include "model/ExpGolomb.h"
+#include "model/StreamTexts.h"
 #include "model/DecodeSampleDescriptions.h"
 #include "model/DecodeSupport.h"
 #include "model/ModelHost.h"

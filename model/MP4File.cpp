@@ -84,9 +84,11 @@ TTrakInfo* TTrakInfoList::FindByTrackID(uint32_t id) const {
 // --- collections ---------------------------------------------------------
 
 namespace {
+// The header time in the first slot, the sources from kTimeQtCreation on
+// in the slots after it.
 int TimeSlot(int n) {
-  if (n == 3) return 0;
-  if (n >= 5 && n <= 11) return n - 4;
+  if (n == kTimeHeader) return 0;
+  if (n >= kTimeQtCreation && n <= kTimeExifGps) return n - kTimeQtCreation + 1;
   return -1;
 }
 }  // namespace
@@ -225,13 +227,13 @@ void TMP4File::ReadFileSystemTimes() {
     LoadedModificationNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   // Only the values change; labels, offsets and valid flags stay.
   const double modified = platform::GetFileModificationTime(FileName);
-  if (modified != -1.0) TimeTub.Source(6)->Value = modified;
+  if (modified != -1.0) TimeTub.Source(kTimeFileModified)->Value = modified;
   const double created = platform::GetFileCreationTime(FileName);
-  if (created != -1.0) TimeTub.Source(7)->Value = created;
+  if (created != -1.0) TimeTub.Source(kTimeFileCreated)->Value = created;
   const size_t slash = FileName.find_last_of('/');
   const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
   double fromName = 0.0;
-  if (FileNameToDateTime(name, fromName)) TimeTub.Source(8)->Value = fromName;
+  if (FileNameToDateTime(name, fromName)) TimeTub.Source(kTimeFileName)->Value = fromName;
 }
 
 void TMP4File::CloneUdtaItems() { CloneInto(UdtaItems, UdtaItemsEdited); }

@@ -137,11 +137,11 @@ void TMP4File::ReadJPG(const std::string& fileName) {
   }
   // A damaged EXIF block can leave part of its tags read; what is there is used.
   if (info.HasExif()) {
-    step([&] { TimeTub.Source(3)->Value = GetJPGDateTimeOriginal(info); });
+    step([&] { TimeTub.Source(kTimeHeader)->Value = GetJPGDateTimeOriginal(info); });
     step([&] { TimeTub.ExifOriginalCopy.Value = GetJPGDateTimeOriginal(info); });
     step([&] {
       const double gps = GetJPGGPSDateTime(info);
-      TimeTub.Source(11)->Value = gps;
+      TimeTub.Source(kTimeExifGps)->Value = gps;
       // Without DateTimeOriginal no zone offset follows from the GPS time.
       const double offset =
           gps != 0 && TimeTub.ExifOriginalCopy.Value != 0
@@ -152,12 +152,12 @@ void TMP4File::ReadJPG(const std::string& fileName) {
         TimeTub.GpsWork.HasOffset = true;
         TimeTub.GpsWork.ZoneOffset = offset;
         TimeTub.GpsWork.Value = gps;
-        *TimeTub.Source(5) = TimeTub.GpsWork;
+        *TimeTub.Source(kTimeQtCreation) = TimeTub.GpsWork;
       }
     });
     step([&] {
       const TGeotag g = GetJPGGeotag(info);
-      if (g.Valid) *GeotagTub.Source(23) = g;
+      if (g.Valid) *GeotagTub.Source(kPlaceExifGps) = g;
     });
     step([&] {
       const int32_t h = info.ExifData->GetImageHeight();

@@ -11,7 +11,6 @@
 #include "model/MP4Writing_Main.h"
 
 #include "platform/FileIdentity.h"
-#include "model/CustomUtils.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
 #include "model/CopyCompare.h"

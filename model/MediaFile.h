@@ -176,12 +176,30 @@ class TTrakInfoList : public TOwningList<TTrakInfo> {
   TTrakInfo* FindByTrackID(uint32_t id) const;
 };
 
+// The time sources by number (each number is the main grid's column of the
+// source).
+constexpr int kTimeHeader = 3;         // "MVHD/EXIF-creat": the mvhd creation time; a photo's EXIF DateTimeOriginal
+constexpr int kTimeQtCreation = 5;     // "QTCreat/EXIF-comp": com.apple.quicktime.creationdate (with its offset);
+                                       // a photo's DateTimeOriginal with the offset of its GPS time
+constexpr int kTimeFileModified = 6;   // the file system's modification time
+constexpr int kTimeFileCreated = 7;    // the file system's creation time
+constexpr int kTimeFileName = 8;       // the time in a file name YYYYMMDD_HHMMSS.*
+constexpr int kTimeNikonOriginal = 9;  // DateTimeOriginal of Nikon's NCTG box
+constexpr int kTimeNikonGps = 10;      // the GPS time of Nikon's NCTG box
+constexpr int kTimeExifGps = 11;       // a photo's EXIF GPS time (UTC)
+
+// The location sources by number (the location grid's columns).
+constexpr int kPlaceUdtaXyz = 20;       // the udta box's ©xyz position text
+constexpr int kPlaceNikon = 21;         // the GPS position of Nikon's NCTG box
+constexpr int kPlaceAppleIso6709 = 22;  // com.apple.quicktime.location.ISO6709
+constexpr int kPlaceExifGps = 23;       // a photo's EXIF GPS position
+
 // The time collection: the eight time sources by source number (3, 5 to 11,
 // the main grid's columns) and three slots of the photo reader.
 class TTimeTub {
  public:
-  static constexpr int kFirstSource = 3;
-  static constexpr int kLastSource = 11;
+  static constexpr int kFirstSource = kTimeHeader;
+  static constexpr int kLastSource = kTimeExifGps;
 
   // The slot of source number 3 or 5 to 11; nullptr for any other number.
   TVideoTime* Source(int sourceNumber);
@@ -202,8 +220,8 @@ class TTimeTub {
 // to 23 and the chosen location.
 class TGeotagTub {
  public:
-  static constexpr int kFirstSource = 20;
-  static constexpr int kLastSource = 23;
+  static constexpr int kFirstSource = kPlaceUdtaXyz;
+  static constexpr int kLastSource = kPlaceExifGps;
 
   TGeotag* Source(int sourceNumber);
   const TGeotag* Source(int sourceNumber) const;

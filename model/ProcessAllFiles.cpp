@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "model/CustomUtils.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/PhotoCopiesAhead.h"

@@ -73,6 +73,44 @@ constexpr libvlc_event_e kEvents[] = {libvlc_MediaPlayerOpening,       libvlc_Me
                                       libvlc_MediaPlayerEndReached,    libvlc_MediaPlayerEncounteredError,
                                       libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerLengthChanged};
 
+// The stops that run beside their callers (see TVlcPlayer::Stop). The
+// process does not end under one: at exit it waits for them, at most
+// kExitWaitMs, so that libVLC is not torn down while the process's own
+// static objects go (and the leak check at exit stops no thread that is
+// in the middle of ending).
+class TStopThreads {
+ public:
+  static constexpr int kExitWaitMs = 3000;
+
+  static TStopThreads& Get() {
+    // Never freed: a stop that outlasts the wait at exit still reports here.
+    static TStopThreads* const threads = [] {
+      auto* t = new TStopThreads;
+      std::atexit([] { Get().WaitUntilNoneRuns(kExitWaitMs); });
+      return t;
+    }();
+    return *threads;
+  }
+  void Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++running_;
+  }
+  void Ended() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    none_.notify_all();
+  }
+
+ private:
+  void WaitUntilNoneRuns(int limitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    none_.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return running_ == 0; });
+  }
+  std::mutex mutex_;
+  std::condition_variable none_;
+  int running_ = 0;
+};
+
 }  // namespace
 
 std::string LibVlcFileName() {
@@ -81,9 +119,12 @@ std::string LibVlcFileName() {
 }
 
 const TLibVlcApi* LoadLibVlc(std::string& error) {
-  // One load per library file name; a loaded library is never closed.
+  // One load per library file name; a loaded library is never closed, and
+  // its table of functions is never freed: a stop that still runs in the
+  // background while the process ends calls through it after the static
+  // objects are gone.
   static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<TLoaded>> byName;
+  static auto& byName = *new std::map<std::string, std::unique_ptr<TLoaded>>;
   std::lock_guard<std::mutex> lock(mutex);
   std::unique_ptr<TLoaded>& slot = byName[LibVlcFileName()];
   if (!slot) slot = std::make_unique<TLoaded>(LoadOnce());
@@ -211,9 +252,16 @@ TVlcPlayer::~TVlcPlayer() {
     stopping = shared_->Stopping;
   }
   // A stop that already outlasted its caller's limit is not waited for again.
-  if (!stopping) Stop(1000);
-  // When the stop is still running, its thread holds the last reference and
-  // releases the player after it.
+  if (!stopping) stopping = !Stop(1000);
+  if (stopThread_.joinable()) {
+    // A stop that ended in time: its thread lets go of the player, which is
+    // then released here. One that is still running holds the last
+    // reference and releases the player after it, in the background.
+    if (stopping)
+      stopThread_.detach();
+    else
+      stopThread_.join();
+  }
   shared_.reset();
 }
 
@@ -313,15 +361,22 @@ bool TVlcPlayer::Stop(int limitMs) {
   std::shared_ptr<TShared> s = shared_;
   std::unique_lock<std::mutex> lock(s->StopMutex);
   if (!s->Stopping) {
+    // The thread of the last stop has done its work; only its end is left.
+    if (stopThread_.joinable()) stopThread_.join();
     s->Stopping = true;
     // libVLC's stop waits for its decoder threads; it runs beside us so that
     // a player that hangs costs the caller no more than the limit.
-    std::thread([s] {
+    TStopThreads::Get().Started();
+    stopThread_ = std::thread([s]() mutable {
       s->Api->Stop(s->Player);
-      std::lock_guard<std::mutex> done(s->StopMutex);
-      s->Stopping = false;
-      s->StopDone.notify_all();
-    }).detach();
+      {
+        std::lock_guard<std::mutex> done(s->StopMutex);
+        s->Stopping = false;
+        s->StopDone.notify_all();
+      }
+      s.reset();  // the last reference when the player was left to this thread
+      TStopThreads::Get().Ended();
+    });
   }
   return s->StopDone.wait_for(lock, std::chrono::milliseconds(std::max(0, limitMs)), [&] { return !s->Stopping; });
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct TLibVlcApi {
@@ -73,8 +74,9 @@ class TVlcPlayer {
 
   TVlcPlayer();
   // Stops playback, waiting at most 1000 ms (not at all when an earlier stop
-  // is still running); a player that takes longer is released in the
-  // background when it has stopped.
+  // is still running), and releases the player; a player that takes longer
+  // is released in the background when it has stopped (the process waits
+  // for such stops at exit, at most 3000 ms).
   ~TVlcPlayer();
   TVlcPlayer(const TVlcPlayer&) = delete;
   TVlcPlayer& operator=(const TVlcPlayer&) = delete;
@@ -119,6 +121,7 @@ class TVlcPlayer {
 
  private:
   std::shared_ptr<TShared> shared_;
+  std::thread stopThread_;  // the thread of the last stop
   bool pausePending_ = false;
   bool playRequested_ = false;
 };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
 #   1. the normal build: every test (model, photo, platform and window);
-#   2. a build with the address and UB sanitizers: the model, photo and
-#      platform tests again (the window is not built there yet); leaks inside
+#   2. a build with the address and UB sanitizers (the benchmarks left
+#      out): every test again, the window's too (offscreen); leaks inside
 #      the system's own libraries are passed over through
 #      tests/lsan-suppressions.txt, ours are not;
 #   3. a build with the thread sanitizer: the write-run tests (photo copies
@@ -19,22 +19,31 @@ if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 export QT_QPA_PLATFORM=offscreen
+# Says how long the stage just ended took (seconds since the one before).
+STAGE_START=$SECONDS
+stage_done() {
+  echo "run-tests: $1 took $((SECONDS - STAGE_START)) s"
+  STAGE_START=$SECONDS
+}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}"
 cmake --build build -j"$JOBS"
 (cd build && ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 600)
+stage_done "installing, the normal build and its tests"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
-  -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
+  -DVELTRANO_BUILD_UI=ON -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
 cmake --build build-asan -j"$JOBS"
 (cd build-asan && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900)
+stage_done "the address and UB sanitizer build and its tests"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_TSAN=ON \
   -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
 cmake --build build-tsan -j"$JOBS" --target writerun_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -L writerun -j"$JOBS" --timeout 900)
+stage_done "the thread sanitizer build and its tests"

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/CustomUtils.h"
+#include "model/Colors.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"

@@ -1,6 +1,10 @@
 // Colour shades, size texts, stream-content texts, clipboard texts, aspect
 // names and the Exp-Golomb reader.
-#include "model/CustomUtils.h"
+#include "model/Colors.h"
+#include "model/DisplayTexts.h"
+#include "model/ExpGolomb.h"
+#include "model/FileAttributes.h"
+#include "model/StreamTexts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

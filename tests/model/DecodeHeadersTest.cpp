@@ -55,7 +55,7 @@ TEST(DecodeHeaders, MvhdTimesTimescaleAndDuration) {
     TMP4File& f = loaded.File;
     EXPECT_EQ(f.Timescale, c.Timescale);
     EXPECT_EQ(f.Duration, c.Duration);
-    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(3).Value), "2021-03-04 12:34:56");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(kTimeHeader).Value), "2021-03-04 12:34:56");
     EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "CreationTime"), "2021-03-04 12:34:56");
     EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "ModificationTime"), "2022-05-06 07:08:09");
     EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "DurationMS"), c.DurationRow ? c.DurationRow : "<none>");
@@ -88,7 +88,7 @@ TEST(DecodeHeaders, HeaderTimesOfZeroAreNotSet) {
     TLoadedFile loaded;
     ASSERT_TRUE(loaded.Load(bytes));
     TMP4File& f = loaded.File;
-    EXPECT_EQ(f.TimeTub.GetTime(3).Value, 0.0);
+    EXPECT_EQ(f.TimeTub.GetTime(kTimeHeader).Value, 0.0);
     EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "CreationTime"), "not set");
     EXPECT_EQ(RowText(f, "\\\\moov\\mvhd", "ModificationTime"), "not set");
   }
@@ -224,7 +224,7 @@ TEST(DecodeHeaders, PrimInsideFreeMarksAWrittenCopy) {
   EXPECT_EQ(RowText(f, "\\\\free\\PRIM", "primCreationTime"), "2019-01-02 03:04:05");
   EXPECT_EQ(RowText(f, "\\\\free\\PRIM", "primModificationTime"), "2019-01-02 03:05:05");
   // Time source 3 is the new movie header's, not the kept one's.
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(3).Value), "2021-03-04 12:34:56");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(kTimeHeader).Value), "2021-03-04 12:34:56");
   EXPECT_EQ(f.ExtraTimes.Count(), 1u);
 }
 
@@ -256,7 +256,7 @@ TEST(DecodeHeaders, ShortHeadersStopWithOneLogLine) {
   ASSERT_TRUE(loaded.Load(bytes));
   TMP4File& f = loaded.File;
   EXPECT_TRUE(RowsOf(f, "\\\\moov\\mvhd").empty());
-  EXPECT_EQ(f.TimeTub.GetTime(3).Value, 0.0);
+  EXPECT_EQ(f.TimeTub.GetTime(kTimeHeader).Value, 0.0);
   EXPECT_EQ(RowText(f, "\\\\moov\\trak[3]\\tkhd", "Duration"), "9");
   EXPECT_EQ(RowText(f, "\\\\moov\\trak[3]\\tkhd", "Width"), "<none>");
   EXPECT_EQ(loaded.StopLines(), 2);

@@ -58,12 +58,12 @@ TEST(DecodeMetadata, AppleCreationDateAndLocationKeys) {
   EXPECT_EQ(f.MetaItems[0].Namespace, "mdta");
   EXPECT_EQ(f.MetaItems[0].DataType, 1u);
   EXPECT_FALSE(f.MetaItems[0].UnderUdta);
-  const TVideoTime t5 = f.TimeTub.GetTime(5);
+  const TVideoTime t5 = f.TimeTub.GetTime(kTimeQtCreation);
   EXPECT_TRUE(t5.Valid);
   EXPECT_TRUE(t5.HasOffset);
   EXPECT_EQ(t5.ZoneOffset, 1.0);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t5.Value), "2021-03-04 12:34:56");  // UTC
-  const TGeotag g22 = f.GeotagTub.GetGeotag(22);
+  const TGeotag g22 = f.GeotagTub.GetGeotag(kPlaceAppleIso6709);
   EXPECT_TRUE(g22.Valid);
   EXPECT_EQ(g22.Origin, 1);
   EXPECT_DOUBLE_EQ(g22.Lat, 48.8583);
@@ -84,11 +84,11 @@ TEST(DecodeMetadata, UdtaLocationWinsOverTheKey) {
     KeyedMeta(b, {{"com.apple.quicktime.location.ISO6709", "+48.8583+002.2945/"}});
   })));
   TMP4File& f = t.File;
-  const TGeotag g20 = f.GeotagTub.GetGeotag(20);
+  const TGeotag g20 = f.GeotagTub.GetGeotag(kPlaceUdtaXyz);
   EXPECT_TRUE(g20.Valid);
   EXPECT_EQ(g20.Origin, 0);
   EXPECT_DOUBLE_EQ(g20.Lat, -33.8675);
-  EXPECT_TRUE(f.GeotagTub.GetGeotag(22).Valid);
+  EXPECT_TRUE(f.GeotagTub.GetGeotag(kPlaceAppleIso6709).Valid);
   EXPECT_EQ(f.Geotag.Source, "-33.8675+151.2070/");
   ASSERT_EQ(f.UdtaItems.Count(), 1u);
   EXPECT_EQ(f.UdtaItems[0].Name, "\xC2\xA9xyz");
@@ -106,7 +106,7 @@ TEST(DecodeMetadata, ShortLocationKeyIsRenamedOnlyWhenValid) {
     EXPECT_EQ(f.MetaItems[0].Key, expected);
     ASSERT_EQ(f.MetaItemsEdited.Count(), 1u);
     EXPECT_EQ(f.MetaItemsEdited[0].Key, expected);
-    EXPECT_EQ(f.GeotagTub.GetGeotag(22).Valid, valid);
+    EXPECT_EQ(f.GeotagTub.GetGeotag(kPlaceAppleIso6709).Valid, valid);
     EXPECT_EQ(f.HasGeotag, valid);
   }
 }

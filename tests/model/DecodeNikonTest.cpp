@@ -81,13 +81,13 @@ TEST(DecodeNikon, CreationTimeGpsTimeAndLocation) {
   const TMP4File& f = t.File;
 
   // Time source 9: the camera's creation time as written.
-  const TVideoTime t9 = f.TimeTub.GetTime(9);
+  const TVideoTime t9 = f.TimeTub.GetTime(kTimeNikonOriginal);
   EXPECT_TRUE(t9.Valid);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t9.Value), "2021-03-04 13:34:56");
   // Time source 10: GPS date plus GPS time.
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(10).Value), "2021-03-04 12:30:15");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", f.TimeTub.GetTime(kTimeNikonGps).Value), "2021-03-04 12:30:15");
   // Location source 21.
-  const TGeotag g = f.GeotagTub.GetGeotag(21);
+  const TGeotag g = f.GeotagTub.GetGeotag(kPlaceNikon);
   EXPECT_TRUE(g.Valid);
   EXPECT_EQ(g.Origin, 2);
   EXPECT_NEAR(g.Lat, -(48 + 30 / 60.0 + 15.5 / 3600), 1e-12);
@@ -126,7 +126,7 @@ TEST(DecodeNikon, GpsTimeOfMidnightIsATime) {
   tags.Rationals(kGps + 7, {{0, 1}, {0, 1}, {0, 1}}).Ascii(kGps + 0x1d, "2021:03:04");
   TLoaded t;
   ASSERT_TRUE(t.Load(tags));
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t.File.TimeTub.GetTime(10).Value), "2021-03-04 00:00:00");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t.File.TimeTub.GetTime(kTimeNikonGps).Value), "2021-03-04 00:00:00");
 }
 
 TEST(DecodeNikon, GpsTimeNeedsBothParts) {
@@ -141,7 +141,7 @@ TEST(DecodeNikon, GpsTimeNeedsBothParts) {
     SCOPED_TRACE(c.What);
     TLoaded t;
     ASSERT_TRUE(t.Load(c.Tags));
-    EXPECT_EQ(t.File.TimeTub.GetTime(10).Value, 0.0);
+    EXPECT_EQ(t.File.TimeTub.GetTime(kTimeNikonGps).Value, 0.0);
   }
 }
 
@@ -153,13 +153,13 @@ TEST(DecodeNikon, LocationCases) {
   {
     TLoaded t;
     ASSERT_TRUE(t.Load(none));
-    EXPECT_FALSE(t.File.GeotagTub.GetGeotag(21).Valid);
+    EXPECT_FALSE(t.File.GeotagTub.GetGeotag(kPlaceNikon).Valid);
     EXPECT_FALSE(t.File.HasGeotag);
   }
   {
     TLoaded t;
     ASSERT_TRUE(t.Load(noRef));
-    const TGeotag g = t.File.GeotagTub.GetGeotag(21);
+    const TGeotag g = t.File.GeotagTub.GetGeotag(kPlaceNikon);
     EXPECT_TRUE(g.Valid);
     EXPECT_DOUBLE_EQ(g.Lat, 10.0);
     EXPECT_DOUBLE_EQ(g.Lon, 20.0);
@@ -168,7 +168,7 @@ TEST(DecodeNikon, LocationCases) {
   {
     TLoaded t;  // latitude out of range: no location source
     ASSERT_TRUE(t.Load(north));
-    EXPECT_FALSE(t.File.GeotagTub.GetGeotag(21).Valid);
+    EXPECT_FALSE(t.File.GeotagTub.GetGeotag(kPlaceNikon).Valid);
   }
 }
 
@@ -230,8 +230,8 @@ TEST(DecodeNikon, RationalTextsIgnoreTheProcessLocale) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(RowText(t.File, "\\\\moov\\udta\\NCTG", "GPSTimeStamp"), "12 30 15.5");
   EXPECT_EQ(RowText(t.File, "\\\\moov\\udta\\NCTG", "GPSAltitude"), "35.5");
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t.File.TimeTub.GetTime(10).Value), "2021-03-04 12:30:15.500");
-  const TGeotag g = t.File.GeotagTub.GetGeotag(21);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t.File.TimeTub.GetTime(kTimeNikonGps).Value), "2021-03-04 12:30:15.500");
+  const TGeotag g = t.File.GeotagTub.GetGeotag(kPlaceNikon);
   EXPECT_TRUE(g.Valid);
   EXPECT_DOUBLE_EQ(g.Alt, 35.5);
   EXPECT_NEAR(g.Lat, 48 + 30 / 60.0 + 15.5 / 3600, 1e-12);

@@ -144,9 +144,9 @@ TEST(DecodeRobustness, TheBuiltMovieReachesEveryDecoder) {
   EXPECT_EQ(f.XtraItems.Count(), 2u);
   EXPECT_EQ(f.UdtaMetaItems.Count(), 1u);
   EXPECT_EQ(f.MetaItems.Count(), 2u);
-  EXPECT_TRUE(f.TimeTub.GetTime(5).Valid);
-  EXPECT_TRUE(f.TimeTub.GetTime(9).Valid);
-  EXPECT_NE(f.TimeTub.GetTime(10).Value, 0.0);
+  EXPECT_TRUE(f.TimeTub.GetTime(kTimeQtCreation).Valid);
+  EXPECT_TRUE(f.TimeTub.GetTime(kTimeNikonOriginal).Valid);
+  EXPECT_NE(f.TimeTub.GetTime(kTimeNikonGps).Value, 0.0);
   for (int s : {20, 21, 22}) EXPECT_TRUE(f.GeotagTub.GetGeotag(s).Valid) << s;
   EXPECT_TRUE(f.HasPRIM);
   int stops = 0;

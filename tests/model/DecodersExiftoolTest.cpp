@@ -167,7 +167,7 @@ TEST_P(DecodersExiftool, DecodedValuesMatchThePeers) {
   ASSERT_FALSE(peer.empty());
 
   // Movie header.
-  EXPECT_EQ(PeerDateText(f.TimeTub.GetTime(3).Value), First(peer, "QuickTime:CreateDate"));
+  EXPECT_EQ(PeerDateText(f.TimeTub.GetTime(kTimeHeader).Value), First(peer, "QuickTime:CreateDate"));
   const TVideoTime* mvhdModi = ExtraTime(f, "mvhd-modi", 0);
   ASSERT_NE(mvhdModi, nullptr);
   EXPECT_EQ(PeerDateText(mvhdModi->Value), First(peer, "QuickTime:ModifyDate"));
@@ -221,7 +221,7 @@ TEST_P(DecodersExiftool, DecodedValuesMatchThePeers) {
 
   // QuickTime keys: creation date with its offset (source 5) and the ISO 6709 location (source 22).
   const std::string keysDate = First(peer, "Keys:CreationDate");
-  const TVideoTime t5 = f.TimeTub.GetTime(5);
+  const TVideoTime t5 = f.TimeTub.GetTime(kTimeQtCreation);
   if (!keysDate.empty()) {
     ASSERT_TRUE(t5.Valid);
     ASSERT_TRUE(t5.HasOffset);
@@ -246,8 +246,8 @@ TEST_P(DecodersExiftool, DecodedValuesMatchThePeers) {
   };
   expectLocation("Keys:GPSCoordinates", 22, 1);
   expectLocation("UserData:GPSCoordinates", 20, 0);
-  if (f.GeotagTub.GetGeotag(20).Valid) {
-    EXPECT_EQ(f.Geotag.Source, f.GeotagTub.GetGeotag(20).Source);  // udta location wins over the key
+  if (f.GeotagTub.GetGeotag(kPlaceUdtaXyz).Valid) {
+    EXPECT_EQ(f.Geotag.Source, f.GeotagTub.GetGeotag(kPlaceUdtaXyz).Source);  // udta location wins over the key
   }
   if (const std::string make = First(peer, "Keys:Make"); !make.empty()) {
     const TMetaData* m = MetaItem(f.MetaItems, "com.apple.quicktime.make");

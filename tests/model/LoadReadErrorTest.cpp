@@ -109,7 +109,7 @@ TEST(LoadReadError, AnIOErrorInAPhotosSegmentsLeavesItOutWithItsNameAndReason) {
   // Without the fault the photo loads with its EXIF time.
   TMP4File file;
   ASSERT_TRUE(file.LoadFile(bad));
-  EXPECT_NE(file.TimeTub.Source(3)->Value, 0.0);
+  EXPECT_NE(file.TimeTub.Source(kTimeHeader)->Value, 0.0);
 }
 
 // A photo whose source cannot be read when its copy is made is refused with
@@ -124,7 +124,7 @@ TEST(LoadReadError, APhotoCopyWhoseSourceReadFailsIsRefusedWithTheReason) {
   TMP4File file;
   ASSERT_TRUE(file.LoadFile(source));
   file.DestName = dest;
-  file.NewTime = file.TimeTub.GetTime(3);
+  file.NewTime = file.TimeTub.GetTime(kTimeHeader);
   file.NewTime.Value += 1.0;
   file.TimeChanged = true;
   const auto size = int64_t(std::filesystem::file_size(source));

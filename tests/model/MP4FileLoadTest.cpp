@@ -104,18 +104,18 @@ TEST_F(MP4FileLoad, FileSystemAndFileNameTimesFillSources6To8) {
   // 2020-01-02 03:04:05 UTC as the modification time.
   ASSERT_TRUE(platform::SetFileTimesUTC(path, EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 0)).AccessAndModificationSet);
   TMP4File f;
-  f.TimeTub.Source(6)->Label = "kept";
+  f.TimeTub.Source(kTimeFileModified)->Label = "kept";
   ASSERT_TRUE(f.LoadFile(path));
-  EXPECT_EQ(f.TimeTub.GetTime(6).Value, platform::GetFileModificationTime(path));
-  EXPECT_EQ(f.TimeTub.GetTime(6).Label, "kept");
-  EXPECT_NE(f.TimeTub.GetTime(6).Value, 0.0);
+  EXPECT_EQ(f.TimeTub.GetTime(kTimeFileModified).Value, platform::GetFileModificationTime(path));
+  EXPECT_EQ(f.TimeTub.GetTime(kTimeFileModified).Label, "kept");
+  EXPECT_NE(f.TimeTub.GetTime(kTimeFileModified).Value, 0.0);
   const double created = platform::GetFileCreationTime(path);
-  EXPECT_EQ(f.TimeTub.GetTime(7).Value, created == -1.0 ? 0.0 : created);
-  EXPECT_DOUBLE_EQ(f.TimeTub.GetTime(8).Value, EncodeDate(2021, 3, 4) + EncodeTime(12, 34, 56, 0));
+  EXPECT_EQ(f.TimeTub.GetTime(kTimeFileCreated).Value, created == -1.0 ? 0.0 : created);
+  EXPECT_DOUBLE_EQ(f.TimeTub.GetTime(kTimeFileName).Value, EncodeDate(2021, 3, 4) + EncodeTime(12, 34, 56, 0));
 
   TMP4File plain;
   ASSERT_TRUE(plain.LoadFile(CopyFixture("h264_aac.mp4", "clip.mp4")));
-  EXPECT_EQ(plain.TimeTub.GetTime(8).Value, 0.0);
+  EXPECT_EQ(plain.TimeTub.GetTime(kTimeFileName).Value, 0.0);
 }
 
 TEST_F(MP4FileLoad, NewObjectsStartCleared) {
@@ -178,7 +178,8 @@ TEST_F(MP4FileLoad, EditedListsAreCopiesWithTheirOwnIndexes) {
 
 TEST_F(MP4FileLoad, GetTimeLeavesTheRecordAloneForNumbersWithoutASlot) {
   TTimeTub tub;
-  for (int n : {3, 5, 6, 7, 8, 9, 10, 11}) tub.Source(n)->Value = 100.0 + n;
+  for (int n : {kTimeHeader, kTimeQtCreation, kTimeFileModified, kTimeFileCreated, kTimeFileName, kTimeNikonOriginal,
+                 kTimeNikonGps, kTimeExifGps}) tub.Source(n)->Value = 100.0 + n;
   for (int n : {4, 12, 0, 2, -1, 20}) {
     SCOPED_TRACE(n);
     TVideoTime t;
@@ -189,16 +190,17 @@ TEST_F(MP4FileLoad, GetTimeLeavesTheRecordAloneForNumbersWithoutASlot) {
     EXPECT_EQ(t.Label, "mine");
     EXPECT_EQ(tub.Source(n), nullptr);
   }
-  for (int n : {3, 5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(tub.GetTime(n).Value, 100.0 + n);
+  for (int n : {kTimeHeader, kTimeQtCreation, kTimeFileModified, kTimeFileCreated, kTimeFileName, kTimeNikonOriginal,
+                 kTimeNikonGps, kTimeExifGps}) EXPECT_EQ(tub.GetTime(n).Value, 100.0 + n);
 
   TGeotagTub geo;
-  geo.Source(22)->Lat = 52.0;
+  geo.Source(kPlaceAppleIso6709)->Lat = 52.0;
   TGeotag g;
   g.Lat = 1.0;
   geo.GetGeotag(19, g);
   geo.GetGeotag(24, g);
   EXPECT_EQ(g.Lat, 1.0);
-  geo.GetGeotag(22, g);
+  geo.GetGeotag(kPlaceAppleIso6709, g);
   EXPECT_EQ(g.Lat, 52.0);
 }
 

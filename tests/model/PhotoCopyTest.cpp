@@ -78,8 +78,8 @@ TEST_F(PhotoCopyTest, NewTimeAndLocationAreWrittenAndTheImageKept) {
   // The copy loads back with the new values.
   TMP4File back;
   ASSERT_TRUE(back.LoadFile(Out("p.jpg")));
-  EXPECT_EQ(back.TimeTub.GetTime(11).Value, Utc(2021, 3, 4, 12, 34, 56));
-  EXPECT_EQ(back.TimeTub.GetTime(5).ZoneOffset, 2.0);
+  EXPECT_EQ(back.TimeTub.GetTime(kTimeExifGps).Value, Utc(2021, 3, 4, 12, 34, 56));
+  EXPECT_EQ(back.TimeTub.GetTime(kTimeQtCreation).ZoneOffset, 2.0);
 }
 
 TEST_F(PhotoCopyTest, ZoneOffsetTagsFollowTheNewOffsetAndFractionsAreDropped) {

@@ -46,17 +46,17 @@ TEST_F(PhotoLoadTest, PortraitPhotoGivesItsTimesOffsetLocationAndSize) {
   auto f = Load(Fixture("photo_gps_portrait.jpg"));
   EXPECT_FALSE(f->IsMP4);
   EXPECT_EQ(f->FileSize, int64_t(fs::file_size(Fixture("photo_gps_portrait.jpg"))));
-  EXPECT_EQ(f->TimeTub.GetTime(3).Value, Utc(2021, 3, 4, 14, 30, 0));
-  EXPECT_FALSE(f->TimeTub.GetTime(3).HasOffset);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeHeader).Value, Utc(2021, 3, 4, 14, 30, 0));
+  EXPECT_FALSE(f->TimeTub.GetTime(kTimeHeader).HasOffset);
   EXPECT_EQ(f->TimeTub.ExifOriginalCopy.Value, Utc(2021, 3, 4, 14, 30, 0));
-  EXPECT_EQ(f->TimeTub.GetTime(11).Value, Utc(2021, 3, 4, 12, 30, 0));
-  const TVideoTime gps = f->TimeTub.GetTime(5);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value, Utc(2021, 3, 4, 12, 30, 0));
+  const TVideoTime gps = f->TimeTub.GetTime(kTimeQtCreation);
   EXPECT_EQ(gps.Value, Utc(2021, 3, 4, 12, 30, 0));
   EXPECT_TRUE(gps.HasOffset);
   EXPECT_EQ(gps.ZoneOffset, 2.0);
   EXPECT_EQ(VideoTimeToText(gps, true, false), "2021-03-04 14:30:00+02:00");
 
-  const TGeotag g = f->GeotagTub.GetGeotag(23);
+  const TGeotag g = f->GeotagTub.GetGeotag(kPlaceExifGps);
   ASSERT_TRUE(g.Valid) << g.Message;
   EXPECT_NEAR(g.Lat, 48.85837, 1e-7);
   EXPECT_NEAR(g.Lon, -2.29448, 1e-7);  // GPSLongitudeRef W
@@ -75,18 +75,18 @@ TEST_F(PhotoLoadTest, PortraitPhotoGivesItsTimesOffsetLocationAndSize) {
   // Cross-check with exiftool's own reading of the file.
   EXPECT_EQ(Shell("exiftool -s3 -d '%Y-%m-%d %H:%M:%S' -GPSDateTime -DateTimeOriginal " +
                   Quote(Fixture("photo_gps_portrait.jpg"))),
-            VideoTimeToUTCText(f->TimeTub.GetTime(11), true) + "\n" +
-                VideoTimeToUTCText(f->TimeTub.GetTime(3), true) + "\n");
+            VideoTimeToUTCText(f->TimeTub.GetTime(kTimeExifGps), true) + "\n" +
+                VideoTimeToUTCText(f->TimeTub.GetTime(kTimeHeader), true) + "\n");
 }
 
 TEST_F(PhotoLoadTest, GpsSecondsRoundAsAWholeIntoTheNextDay) {
   // GPSTimeStamp 23/1 59/1 298/5 (59.6 s), DateTimeOriginal 23:59:59.
   auto f = Load(Fixture("photo_gps_time_59_6.jpg"));
-  EXPECT_EQ(f->TimeTub.GetTime(3).Value, Utc(2021, 3, 4, 23, 59, 59));
-  EXPECT_EQ(f->TimeTub.GetTime(11).Value, Utc(2021, 3, 5, 0, 0, 0));
-  EXPECT_EQ(f->TimeTub.GetTime(5).Value, Utc(2021, 3, 5, 0, 0, 0));
-  EXPECT_EQ(f->TimeTub.GetTime(5).ZoneOffset, 0.0);
-  EXPECT_TRUE(f->GeotagTub.GetGeotag(23).Valid);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeHeader).Value, Utc(2021, 3, 4, 23, 59, 59));
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value, Utc(2021, 3, 5, 0, 0, 0));
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).Value, Utc(2021, 3, 5, 0, 0, 0));
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).ZoneOffset, 0.0);
+  EXPECT_TRUE(f->GeotagTub.GetGeotag(kPlaceExifGps).Valid);
   EXPECT_EQ(f->Width, 4000u);
   EXPECT_EQ(f->Height, 3000u);
   EXPECT_EQ(f->Orientation, 1);
@@ -109,29 +109,29 @@ TEST_F(PhotoLoadTest, EachValueStandsAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto f = Load(Variant(c.name, c.args));
-    EXPECT_EQ(f->TimeTub.GetTime(3).Value, Utc(2021, 3, 4, 14, 30, 0));
-    EXPECT_EQ(f->TimeTub.GetTime(11).Value != 0.0, c.gpsTime);
-    EXPECT_EQ(f->TimeTub.GetTime(5).Value != 0.0, c.gpsTime);
-    EXPECT_EQ(f->GeotagTub.GetGeotag(23).Valid, c.location);
+    EXPECT_EQ(f->TimeTub.GetTime(kTimeHeader).Value, Utc(2021, 3, 4, 14, 30, 0));
+    EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value != 0.0, c.gpsTime);
+    EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).Value != 0.0, c.gpsTime);
+    EXPECT_EQ(f->GeotagTub.GetGeotag(kPlaceExifGps).Valid, c.location);
     EXPECT_EQ(f->Width, 3000u);
     EXPECT_EQ(f->Orientation, 6);
   }
   auto f = Load(dir_ / "no_gps_time.jpg");
-  EXPECT_EQ(f->TimeTub.GetTime(11).Value, 0.0);
-  EXPECT_FALSE(f->TimeTub.GetTime(5).HasOffset);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value, 0.0);
+  EXPECT_FALSE(f->TimeTub.GetTime(kTimeQtCreation).HasOffset);
   // A GPS time three days off the camera clock gives its time but no zone
   // offset (offsets run from -12 to +14 hours).
   auto far = Load(Variant("far_gps_date.jpg", "-GPSDateStamp=2021:03:01"));
-  EXPECT_NE(far->TimeTub.GetTime(11).Value, 0.0);
-  EXPECT_EQ(far->TimeTub.GetTime(5).Value, 0.0);
-  EXPECT_FALSE(far->TimeTub.GetTime(5).HasOffset);
+  EXPECT_NE(far->TimeTub.GetTime(kTimeExifGps).Value, 0.0);
+  EXPECT_EQ(far->TimeTub.GetTime(kTimeQtCreation).Value, 0.0);
+  EXPECT_FALSE(far->TimeTub.GetTime(kTimeQtCreation).HasOffset);
 }
 
 TEST_F(PhotoLoadTest, WithoutDateTimeOriginalNoOffsetIsDerived) {
   auto f = Load(Variant("no_original.jpg", "-DateTimeOriginal="));
-  EXPECT_EQ(f->TimeTub.GetTime(3).Value, 0.0);
-  EXPECT_EQ(f->TimeTub.GetTime(11).Value, Utc(2021, 3, 4, 12, 30, 0));
-  EXPECT_EQ(f->TimeTub.GetTime(5).Value, 0.0);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeHeader).Value, 0.0);
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value, Utc(2021, 3, 4, 12, 30, 0));
+  EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).Value, 0.0);
 }
 
 TEST_F(PhotoLoadTest, PhotoWithoutExifHasOnlyFileTimes) {
@@ -141,8 +141,8 @@ TEST_F(PhotoLoadTest, PhotoWithoutExifHasOnlyFileTimes) {
   auto f = Load(name);
   EXPECT_FALSE(f->IsMP4);
   for (int n : {3, 5, 9, 10, 11}) EXPECT_EQ(f->TimeTub.GetTime(n).Value, 0.0) << n;
-  EXPECT_NE(f->TimeTub.GetTime(6).Value, 0.0);
-  EXPECT_FALSE(f->GeotagTub.GetGeotag(23).Valid);
+  EXPECT_NE(f->TimeTub.GetTime(kTimeFileModified).Value, 0.0);
+  EXPECT_FALSE(f->GeotagTub.GetGeotag(kPlaceExifGps).Valid);
   EXPECT_FALSE(f->HasGeotag);
   EXPECT_EQ(f->Width, 0u);
   EXPECT_EQ(f->Orientation, 0);
@@ -170,7 +170,7 @@ TEST_F(PhotoLoadTest, EverySamplePhotoLoads) {
 TEST_F(PhotoLoadTest, SampleWithGpsMatchesExiftool) {
   const std::string name = std::string(VELTRANO_TEST_DATA) + "/samples/jpeg/DSCN0010.jpg";
   auto f = Load(name);
-  const TGeotag g = f->GeotagTub.GetGeotag(23);
+  const TGeotag g = f->GeotagTub.GetGeotag(kPlaceExifGps);
   ASSERT_TRUE(g.Valid);
   const std::string peer = Shell("exiftool -s3 -n -GPSLatitude -GPSLongitude " + Quote(name));
   double lat = 0, lon = 0;
@@ -179,7 +179,7 @@ TEST_F(PhotoLoadTest, SampleWithGpsMatchesExiftool) {
       << peer;
   EXPECT_NEAR(g.Lat, lat, 1e-9);
   EXPECT_NEAR(g.Lon, lon, 1e-9);
-  EXPECT_EQ(VideoTimeToUTCText(f->TimeTub.GetTime(3), true),
+  EXPECT_EQ(VideoTimeToUTCText(f->TimeTub.GetTime(kTimeHeader), true),
             Shell("exiftool -s3 -d '%Y-%m-%d %H:%M:%S' -DateTimeOriginal " + Quote(name))
                 .substr(0, 19));
 }

@@ -146,11 +146,11 @@ TEST_F(WriteRunEditTest, EveryCopyHoldsTheOrderTakenAtGo) {
     if (a.Name.ends_with(".mp4")) {
       // The movie header, the creation-date key (with its zone), the place
       // key and the ©xyz item, the item as it was at Go, no item added.
-      EXPECT_EQ(std::llround(f->TimeTub.GetTime(3).Value * 86400), std::llround(a.Time * 86400));
-      EXPECT_EQ(std::llround(f->TimeTub.GetTime(5).Value * 86400), std::llround(a.Time * 86400));
-      EXPECT_EQ(f->TimeTub.GetTime(5).ZoneOffset, 2.0);
-      EXPECT_TRUE(f->GeotagTub.Source(20)->Valid);
-      EXPECT_NEAR(f->GeotagTub.Source(20)->Lat, a.Lat, 1e-6);
+      EXPECT_EQ(std::llround(f->TimeTub.GetTime(kTimeHeader).Value * 86400), std::llround(a.Time * 86400));
+      EXPECT_EQ(std::llround(f->TimeTub.GetTime(kTimeQtCreation).Value * 86400), std::llround(a.Time * 86400));
+      EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).ZoneOffset, 2.0);
+      EXPECT_TRUE(f->GeotagTub.Source(kPlaceUdtaXyz)->Valid);
+      EXPECT_NEAR(f->GeotagTub.Source(kPlaceUdtaXyz)->Lat, a.Lat, 1e-6);
       const std::string tags = Shell("ffprobe -v error -show_entries format_tags -of default=nw=1 " + Quote(copy));
       EXPECT_EQ(Line(tags, "TAG:com.apple.quicktime.creationdate"), VideoTimeToISO8601(Time(a))) << tags;
       EXPECT_EQ(Line(tags, "TAG:com.apple.quicktime.location.ISO6709"), Iso6709(a)) << tags;
@@ -162,8 +162,8 @@ TEST_F(WriteRunEditTest, EveryCopyHoldsTheOrderTakenAtGo) {
     } else {
       // DateTimeOriginal in the zone of the order, the GPS time in UTC, the place.
       const double local = a.Time + 2.0 / 24.0;
-      EXPECT_EQ(std::llround(f->TimeTub.GetTime(3).Value * 86400), std::llround(local * 86400));
-      EXPECT_EQ(std::llround(f->TimeTub.GetTime(11).Value * 86400), std::llround(a.Time * 86400));
+      EXPECT_EQ(std::llround(f->TimeTub.GetTime(kTimeHeader).Value * 86400), std::llround(local * 86400));
+      EXPECT_EQ(std::llround(f->TimeTub.GetTime(kTimeExifGps).Value * 86400), std::llround(a.Time * 86400));
       const std::string tags = Shell("exiftool -n -s -s -s -f -DateTimeOriginal -GPSDateStamp -GPSTimeStamp "
                                      "-GPSLatitude -GPSLongitude " + Quote(copy));
       const std::string want = FormatDateTime("yyyy:mm:dd hh:nn:ss", local) + "\n" +

@@ -180,7 +180,7 @@ TEST_P(WriterMoovOptionTest, BuiltBoxesFollowTheOptions) {
   // source's udta location is not chosen here; the cases set what they need).
   f.Geotag = TGeotag();
   f.HasGeotag = false;
-  *f.GeotagTub.Source(20) = TGeotag();
+  *f.GeotagTub.Source(kPlaceUdtaXyz) = TGeotag();
   f.UdtaItemsEdited.Clear();
   f.UdtaMetaItemsEdited.Clear();
   f.MetaItemsEdited.Clear();
@@ -346,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"clearedLocationIsRemoved", {},
                    [](TMP4File& f) {
                      AddMeta(f.MetaItemsEdited, "com.apple.quicktime.location.ISO6709", "+1.0+2.0/");
-                     *f.GeotagTub.Source(20) = Location(10, 20);
-                     *f.GeotagTub.Source(22) = Location(1, 2);
+                     *f.GeotagTub.Source(kPlaceUdtaXyz) = Location(10, 20);
+                     *f.GeotagTub.Source(kPlaceAppleIso6709) = Location(1, 2);
                      f.GeotagChanged = true;  // cleared by the user
                    },
                    [](const TReRead& r, const TMP4File&) {

@@ -227,8 +227,8 @@ std::string ExifTag(const std::string& file, const std::string& tag) {
 void PhoneClipHoldsItsPlaces(const TMP4File& src, const std::string& srcName, const std::string&) {
   EXPECT_EQ(ExifTag(srcName, "[Keys] LocationAccuracyHorizontal"), "5.123");
   EXPECT_NE(ExifTag(srcName, "[UserData] GPSCoordinates"), ExifTag(srcName, "[Keys] GPSCoordinates"));
-  EXPECT_TRUE(src.GeotagTub.Source(20)->Valid);
-  EXPECT_TRUE(src.GeotagTub.Source(22)->Valid);
+  EXPECT_TRUE(src.GeotagTub.Source(kPlaceUdtaXyz)->Valid);
+  EXPECT_TRUE(src.GeotagTub.Source(kPlaceAppleIso6709)->Valid);
 }
 
 void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {

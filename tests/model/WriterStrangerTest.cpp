@@ -84,7 +84,7 @@ TEST_P(WriterStrangerTest, CopyPlaysAndHoldsAllOrIsRefused) {
   ASSERT_TRUE(copy);
   EXPECT_TRUE(copy->SizeMatches);
   if (c.changeTime) {
-    EXPECT_EQ(MP4TimeSeconds(copy->TimeTub.GetTime(3).Value, 1), MP4TimeSeconds(kNewTime, 1));
+    EXPECT_EQ(MP4TimeSeconds(copy->TimeTub.GetTime(kTimeHeader).Value, 1), MP4TimeSeconds(kNewTime, 1));
     EXPECT_NE(Shell("exiftool -s3 -QuickTime:CreateDate " + Quote(dest)).find("2022:07:08 09:10:11"),
               std::string::npos);
   }
@@ -246,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         StrangerCase{"zeroHeaderTimes", "h264_aac.mp4", ZeroTimes, false, false, nullptr,
                      [](const TMP4File& src, const TMP4File& copy) {
-                       EXPECT_EQ(src.TimeTub.GetTime(3).Value, 0.0);
-                       EXPECT_EQ(copy.TimeTub.GetTime(3).Value, 0.0);
+                       EXPECT_EQ(src.TimeTub.GetTime(kTimeHeader).Value, 0.0);
+                       EXPECT_EQ(copy.TimeTub.GetTime(kTimeHeader).Value, 0.0);
                      }},
         StrangerCase{"faststart", "faststart_moov_first.mp4", Same, true, true, nullptr, nullptr},
         StrangerCase{"co64", "h264_aac.mp4", Co64, true, false, nullptr, nullptr}),

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <memory>
+#include <filesystem>
 #include <thread>
 
+#include "TempFolder.h"
 #include "platform/LibVlc.h"
 
 TEST(LibVlc, EndStopIdleAndErrorCountAsStopped) {
@@ -81,6 +83,30 @@ TEST(LibVlc, AHangingStopCostsNoMoreThanItsLimit) {
   EXPECT_LT(elapsedMs(t), 2500);
   // The background stop finishes and releases the player by itself.
   std::this_thread::sleep_for(std::chrono::milliseconds(4300));
+  unsetenv("FAKE_LIBVLC_STOP_MS");
+  unsetenv("VELTRANO_LIBVLC");
+}
+
+TEST(LibVlc, TheProcessEndsOnlyAfterAStopInTheBackgroundHasReleasedThePlayer) {
+  // A player whose stop outlasts its limit is left to the stop's thread;
+  // the process ending right after waits until that thread has stopped and
+  // released the player, instead of tearing the library down under it.
+  TTempFolder temp;
+  const std::string released = temp.File("released");
+  setenv("VELTRANO_LIBVLC", VELTRANO_FAKE_LIBVLC, 1);
+  setenv("FAKE_LIBVLC_STOP_MS", "600", 1);
+  setenv("FAKE_LIBVLC_RELEASED", released.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        auto player = std::make_unique<TVlcPlayer>();
+        std::string error;
+        if (!player->Create({}, error) || !player->Play("/any/clip.mp4", 64, 36) || player->Stop(50)) std::exit(2);
+        player.reset();
+        std::exit(std::filesystem::exists(released) ? 3 : 0);  // not released yet: the stop still runs
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::filesystem::exists(released)) << "the process ended before the player was released";
+  unsetenv("FAKE_LIBVLC_RELEASED");
   unsetenv("FAKE_LIBVLC_STOP_MS");
   unsetenv("VELTRANO_LIBVLC");
 }

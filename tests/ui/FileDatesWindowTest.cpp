@@ -127,7 +127,7 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   for (const char* name : {"nohead.mp4", "20200601_110000.mp4", "20200601_123000.mp4"})
     EXPECT_EQ(Cell(d, 2, name), "Untouched") << name;
   for (const auto& f : *Form->FFileList)
-    EXPECT_EQ(f->TimeChanged, f->TimeTub.GetTime(3).Value != 0.0) << f->FileName;
+    EXPECT_EQ(f->TimeChanged, f->TimeTub.GetTime(kTimeHeader).Value != 0.0) << f->FileName;
 
   // Zero resets every file and the picker shows the reference's own time.
   Child<QToolButton>("btnZeroDeltaT")->click();
@@ -185,7 +185,7 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
     EXPECT_EQ(Cell(d, 3, untouched), "Untouched") << untouched;
   }
   for (const auto& f : *Form->FFileList) {
-    const bool hasTime = f->TimeTub.GetTime(8).Value != 0.0;
+    const bool hasTime = f->TimeTub.GetTime(kTimeFileName).Value != 0.0;
     EXPECT_EQ(f->TimeChanged, hasTime) << f->FileName;
     if (!hasTime) {
       EXPECT_EQ(f->NewTime.Value, 0.0) << f->FileName;

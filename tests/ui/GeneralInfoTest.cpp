@@ -12,7 +12,7 @@
 #include "PreviewFixtures.h"
 #include "support/ScratchDir.h"
 #include "WindowFixture.h"
-#include "model/CustomUtils.h"
+#include "model/DisplayTexts.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/GeneralInfoLogic.h"
 #include "ui/widgets/StringGridAdapter.h"

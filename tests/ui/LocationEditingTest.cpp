@@ -155,7 +155,7 @@ TEST_F(LocationEditingTest, ClearAndPutBackTheAutomaticChoice) {
 TEST_F(LocationEditingTest, LocationHeaderWorksOnlyWithCtrl) {
   ShowLocationTab();
   TMP4File& a = AddFile();
-  *a.GeotagTub.Source(22) = Location("+01.00000+002.00000/");
+  *a.GeotagTub.Source(kPlaceAppleIso6709) = Location("+01.00000+002.00000/");
   Form->sgMain->SetColCount(24);
   Form->sgMain->SetRowCount(1);
   Form->LocationsPage()->UpdateSourceBoxes();

@@ -370,7 +370,7 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   EXPECT_EQ(Child<TPanel>("pnlRightT2_FillMeta")->parentWidget(), Child<TPanel>("ParkingpnlRightT2"));
   ASSERT_EQ(Child<TStringGrid>("sgMD_EXIF")->RowCount(), 2);
   EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->Cells(1, 1), QStringLiteral("xyz"));
-  EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(23), false));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->CellText(2, 1), GeotagToISO6709(*photo->GeotagTub.Source(kPlaceExifGps), false));
   Form->MetadataPage()->ClearMetadataGrids();
   EXPECT_EQ(Child<TStringGrid>("sgMD_EXIF")->RowCount(), 1);
   EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->rowCount(), 0);

@@ -88,14 +88,25 @@ class WindowRepaintTest : public WindowTest {
     return static_cast<double>(n) / (a.width() * a.height());
   }
   void ExpectScreenIsLive(const char* what) {
-    QtTestWait(1200);  // the fades and delayed repaints have run
-    // The player's picture changes by itself: its last frame is painted
-    // now, so that screen and fresh rendering show the same frame.
-    if (Child("vlcPlayer")->isVisible()) Child("vlcPlayer")->repaint();
-    const QImage screen = OnScreen();
-    const QImage fresh = Fresh();
+    QtTestWait(1200);  // a ghost of another page shows within this time
+    // Then the screen must come to show the live controls. The player's
+    // picture changes by itself (a new frame is queued to it at any time,
+    // and on a slow machine the frames come late): its last frame is
+    // painted right before each comparison, so that screen and fresh
+    // rendering show the same frame. Stale pixels of another page never
+    // go; a frame that arrived between paint and grab does by the next try.
+    QImage screen, fresh;
     QRect box;
-    const double d = Differing(screen, fresh, &box);
+    double d = 1.0;
+    QtTestWaitFor(
+        [&] {
+          if (Child("vlcPlayer")->isVisible()) Child("vlcPlayer")->repaint();
+          screen = OnScreen();
+          fresh = Fresh();
+          d = Differing(screen, fresh, &box);
+          return d == 0.0;
+        },
+        5000);
     if (std::getenv("VELTRANO_KEEP_GRABS")) {
       screen.save(QStringLiteral("/tmp/i28a/screen-%1.png").arg(QString::fromLatin1(what).left(8)));
       fresh.save(QStringLiteral("/tmp/i28a/fresh-%1.png").arg(QString::fromLatin1(what).left(8)));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "model/CustomUtils.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 
 namespace {
@@ -140,7 +139,7 @@ TEST(MetadataEditorLogic, PlannedAdditions) {
   {
     // A cleared location: the file's own meta location will go.
     TMP4File f;
-    *f.GeotagTub.Source(22) = Location(52.37, 4.89, 1);
+    *f.GeotagTub.Source(kPlaceAppleIso6709) = Location(52.37, 4.89, 1);
     f.Geotag = TGeotag{};
     f.Geotag.Origin = 3;
     f.GeotagChanged = true;

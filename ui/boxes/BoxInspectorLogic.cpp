@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "model/CustomUtils.h"
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 #include "platform/RuntimeText.h"

@@ -12,7 +12,8 @@
 #include <array>
 #include <cstring>
 
-#include "model/CustomUtils.h"
+#include "model/DisplayTexts.h"
+#include "model/StreamTexts.h"
 #include "model/MediaFile.h"
 #include "model/Streams.h"
 #include "platform/RuntimeText.h"

@@ -167,7 +167,7 @@ void TMetadataPage::FillSection(int section) {
 void TMetadataPage::FillExifGrid() {
   SetPlannedRows(sgMD_EXIF_addit, MetaEditor::PlannedExifAdditions(*FFile));
   EmptyToTitleRow(sgMD_EXIF);
-  const TGeotag* exif = FFile->GeotagTub.Source(23);
+  const TGeotag* exif = FFile->GeotagTub.Source(kPlaceExifGps);
   if (exif && exif->Valid) {
     sgMD_EXIF->SetRowCount(2);
     sgMD_EXIF->SetCellText(0, 1, "0");

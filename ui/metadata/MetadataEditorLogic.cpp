@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 #include "model/StreamHelper.h"
 #include "model/VideoTime.h"
 #include "platform/RuntimeText.h"

@@ -184,7 +184,7 @@ void TProcessingPage::PrepareProcessList() {
   if (optcbAddDateToFileName->isChecked()) notes[kNoteDateReplaced].Count = ApplyDateToFileNames();
   notes[kNoteGPRenamed].Count = ApplyGPExtensionWorkaround();
   for (const auto& f : *files) {
-    if (!f->TimeTub.GetTime(5).Valid && !f->TimeChanged) f->ProcessNotes += kNoteTextOnlyUTC;
+    if (!f->TimeTub.GetTime(kTimeQtCreation).Valid && !f->TimeChanged) f->ProcessNotes += kNoteTextOnlyUTC;
     if (f->IsMP4 && !f->SizeMatches) f->ProcessNotes += kNoteTextTruncated;
     if (!f->Geotag.Valid && f->GeotagTub.Chosen.Valid) f->ProcessNotes += kNoteTextGeotagRemoved;
   }

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/CustomUtils.h"
+#include "model/Colors.h"
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/MainWindowBuild.h"

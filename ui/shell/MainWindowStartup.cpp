@@ -21,7 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "model/CustomUtils.h"
+#include "model/Colors.h"
+#include "model/FileAttributes.h"
 #include "model/MediaFile.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/shell/IniSettings.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "model/CustomUtils.h"
+#include "model/DisplayTexts.h"
 #include "model/MediaFile.h"
 
 namespace {

@@ -1,10 +1,13 @@
 // A stand-in for libVLC with the functions the preview opens, for the
 // cases the real library cannot be made to show: a stop that hangs.
 // FAKE_LIBVLC_STOP_MS: how long libvlc_media_player_stop takes.
+// FAKE_LIBVLC_RELEASED: a file that libvlc_release creates (it shows that
+// the instance was released).
 #include <vlc/vlc.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -20,7 +23,10 @@ libvlc_event_manager_t* EventManagerToken() { return reinterpret_cast<libvlc_eve
 
 extern "C" {
 libvlc_instance_t* libvlc_new(int, const char* const*) { return reinterpret_cast<libvlc_instance_t*>(&gInstance); }
-void libvlc_release(libvlc_instance_t*) {}
+void libvlc_release(libvlc_instance_t*) {
+  if (const char* file = std::getenv("FAKE_LIBVLC_RELEASED"))
+    if (std::FILE* f = std::fopen(file, "w")) std::fclose(f);
+}
 const char* libvlc_errmsg(void) { return nullptr; }
 libvlc_media_t* libvlc_media_new_path(libvlc_instance_t*, const char*) {
   return reinterpret_cast<libvlc_media_t*>(&gMedia);

@@ -1,30 +1,11 @@
-#include "model/CustomUtils.h"
+#include "model/StreamTexts.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <vector>
 
-#include "platform/FileTimes.h"
-#include "platform/FolderTest.h"
 #include "platform/RuntimeText.h"
 
 namespace {
-
-TColorResolver gColorResolver = nullptr;
-
-int32_t Clamp255(int32_t v) { return std::clamp(v, 0, 255); }
-
-TColor ShadeChannels(TColor colour, int32_t percent, bool lighten) {
-  TColor rgb = ColorToRGB(colour);
-  TColor out = 0;
-  for (int shift : {0, 8, 16}) {
-    int32_t c = int32_t((rgb >> shift) & 0xFF);
-    int32_t n = lighten ? c + MulDiv(255 - c, percent, 100) : c - MulDiv(c, percent, 100);
-    out |= TColor(Clamp255(n)) << shift;
-  }
-  return out;
-}
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -68,51 +49,7 @@ void AppendBits(std::string& out, uint8_t b) {
   for (int bit = 7; bit >= 0; --bit) out.push_back((b >> bit) & 1 ? '1' : '0');
 }
 
-struct TAspectRow {
-  double Ratio;
-  const char* Name;
-};
-constexpr std::array<TAspectRow, 8> kAspectRatios = {{
-    {1.33333, "4:3"},
-    {1.777777778, "16:9"},
-    {1.666666667, "5:3"},
-    {1.85, "1.85:1"},
-    {2.0, "2:1"},
-    {2.15, "2.15:1"},
-    {2.33, "21:9"},
-    {2.2, "11:5"},
-}};
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Colours
-
-void SetSystemColorResolver(TColorResolver resolver) { gColorResolver = resolver; }
-
-TColor ColorToRGB(TColor colour) {
-  if ((colour & 0xFF000000u) != 0 && gColorResolver) return gColorResolver(colour) & 0xFFFFFFu;
-  return colour & 0xFFFFFFu;
-}
-
-TColor DarkenColor(TColor colour, int32_t percent) { return ShadeChannels(colour, percent, false); }
-
-TColor LightenColor(TColor colour, int32_t percent) { return ShadeChannels(colour, percent, true); }
-
-// ---------------------------------------------------------------------------
-// Sizes
-
-std::string FileSizeToText(int64_t count) {
-  constexpr int64_t kKB = 1024, kMB = 1048576, kGB = 1073741824;
-  if (count > kGB) return FormatFloat("#.##", double(count) / double(kGB)) + " GB";
-  if (count > kMB) return FormatFloat("#.##", double(count) / double(kMB)) + " MB";
-  if (count > kKB) return FormatFloat("#.##", double(count) / double(kKB)) + " KB";
-  // "#.##" shows nothing for 0; a size of nothing still reads "0 bytes".
-  return IntToStr(count) + " bytes";
-}
-
-// ---------------------------------------------------------------------------
-// Stream texts
 
 std::string StreamToHexText(TStream& stream, int64_t count) {
   int64_t n = HeadLength(stream, count);
@@ -241,110 +178,4 @@ void WriteWideTextToStream(TMemoryStream& stream, const std::string& text) {
   bytes.push_back(0);
   bytes.push_back(0);
   stream.WriteBuffer(bytes.data(), bytes.size());
-}
-
-// ---------------------------------------------------------------------------
-// Clipboard texts
-
-std::string CharsToTabbedText(const std::string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    // One character: a UTF-8 lead byte and its continuation bytes.
-    size_t len = 1;
-    while (i + len < text.size() && (uint8_t(text[i + len]) & 0xC0) == 0x80 &&
-           (uint8_t(text[i]) & 0xC0) == 0xC0 && len < 4)
-      ++len;
-    if (!out.empty()) out.push_back('\t');
-    out.append(text, i, len);
-    i += len;
-  }
-  return out;
-}
-
-std::string HexPairsToTabbedText(const std::string& hex) {
-  std::string out = hex.substr(0, 2);
-  for (size_t i = 2; i + 1 < hex.size(); i += 2) {
-    out.push_back('\t');
-    out.append(hex, i, 2);
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-// Aspect ratio
-
-std::string AspectRatioName(uint32_t width, uint32_t height) {
-  if (height == 0) return "";
-  if (width == 0) return std::string(kAspectRatios[0].Name) + " (100.0%)";
-  double r = double(width) / double(height);
-  size_t best = 0;
-  double bestDev = 0.0;
-  for (size_t i = 0; i < kAspectRatios.size(); ++i) {
-    double dev = std::fabs(r - kAspectRatios[i].Ratio) / r;
-    if (i == 0 || dev < bestDev) {
-      best = i;
-      bestDev = dev;
-    }
-  }
-  return Format("%s (%.1f%%)", {std::string(kAspectRatios[best].Name), 100.0 * bestDev});
-}
-
-// ---------------------------------------------------------------------------
-// File system
-
-double GetFileModificationTime(const std::string& fileName) {
-  return platform::GetFileModificationTime(fileName);
-}
-
-double GetFileCreationTime(const std::string& fileName) {
-  return platform::GetFileCreationTime(fileName);
-}
-
-bool SetFileDateTime(const std::string& fileName, double dateTime) {
-  if (dateTime == 0.0) return false;
-  return platform::SetFileTimesUTC(fileName, dateTime).AccessAndModificationSet;
-}
-
-bool IsFolderWritable(const std::string& folder) { return platform::IsFolderWritable(folder); }
-
-// ---------------------------------------------------------------------------
-// Exp-Golomb
-
-bool TryReadExpGolombUE(const std::string& bits, int32_t& position, uint32_t& value) {
-  const int64_t len = int64_t(bits.size());
-  int64_t pos = std::max<int64_t>(position, 1);
-  int32_t k = 0;
-  while (pos < len && bits[size_t(pos - 1)] == '0') {
-    if (++k > 31) return false;
-    ++pos;
-  }
-  ++pos;  // the "1"
-  uint32_t b = 0;
-  for (int32_t i = 0; i < k && pos <= len; ++i, ++pos) b = (b << 1) | (bits[size_t(pos - 1)] == '1');
-  value = b + ((uint32_t(1) << k) - 1u);
-  position = int32_t(std::min<int64_t>(pos, INT32_MAX));
-  return true;
-}
-
-uint32_t ReadExpGolombUE(const std::string& bits, int32_t& position) {
-  uint32_t v = 0;
-  if (!TryReadExpGolombUE(bits, position, v))
-    throw EBitTextError("Exp-Golomb code with more than 31 leading zero bits");
-  return v;
-}
-
-bool TryReadExpGolombSE(const std::string& bits, int32_t& position, int32_t& value) {
-  uint32_t u = 0;
-  if (!TryReadExpGolombUE(bits, position, u)) return false;
-  int64_t half = (int64_t(u) + 1) / 2;
-  value = int32_t(u % 2 == 1 ? half : -half);
-  return true;
-}
-
-int32_t ReadExpGolombSE(const std::string& bits, int32_t& position) {
-  int32_t v = 0;
-  if (!TryReadExpGolombSE(bits, position, v))
-    throw EBitTextError("Exp-Golomb code with more than 31 leading zero bits");
-  return v;
 }
