@@ -26,7 +26,6 @@
 
 #include "model/ModelHost.h"
 #include "model/VideoTime.h"
-#include "ui/shell/ColumnConfigurator.h"
 
 class QAction;
 class QActionGroup;
@@ -66,6 +65,10 @@ class TMP4List;
 class TForm3;
 class TVideoPreview;
 class TBoxesPage;
+class TMessageLine;
+class TDebugLogWindow;
+class TSpecialOptionsDialog;
+class TColumnViews;
 
 class TWindowHost;
 
@@ -119,16 +122,8 @@ class TForm1 : public QMainWindow {
   bool ShowProcessFinishedDialog();
   void ShowMenuHint(const QString& text);
   void FormKeyUp(int key);
-  void wrnDurationTimerStartTimer();
-  void wrnDurationTimerElapsed();
-  void wrnIntervalTimerElapsed();
-  void tmrMenuHintFaderOnEachTick();
   void actViewDebugLogExecute();
-  void cyFlyingDebugLogClose();
-  void btnDebugLogClearClick();
-  void DebugLogTreeViewMouseUp();
-  // Saves the debug log as text; false (and a message line) when it cannot be written.
-  bool SaveDebugLog(const QString& fileName);
+  TDebugLogWindow* DebugLogWindow() const { return FDebugLogWindow; }
   bool OpenInTextEditor(const QString& fileName);  // false when no editor took it
 
   // ---- tabs, layout, appearance ----
@@ -146,7 +141,6 @@ class TForm1 : public QMainWindow {
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
   void pnlRightT2_FillMetaResize();
   void lblDeltaTOffsetResize();
-  void SpeedButton7Click();
   void memFadeTextIn(QWidget* sender);
   void memFadeTextOut(QWidget* sender);
   void Label3MouseEnter();
@@ -159,9 +153,7 @@ class TForm1 : public QMainWindow {
   int CurrentPage() const;
 
   // ---- column views ----
-  void SetDefaultColumnVisibilities(int view);
-  void SetCarrentColumnVisibilities(int view);
-  void AutoHideEmptyColumns(QTableWidget* grid);
+  TColumnViews* ColumnViews() const { return FColumnViews; }
 
   // ---- data tables ----
   void LoadGeotagPresets();
@@ -434,8 +426,6 @@ class TForm1 : public QMainWindow {
   QString FVersionText;
   int FBaseFontSize = 9;
   QString FConfigFolder;  // with a trailing '/', or empty
-  std::unique_ptr<TMainGridConfigurator> FGridConfigurator;
-  std::vector<TColumnOptionList> FColumnOptions;  // ten views
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   TCheckBoxHeader* FGeotagSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
@@ -448,8 +438,6 @@ class TForm1 : public QMainWindow {
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;
-  int FMenuHintAlpha = 0;
-  int FMenuHintStep = 17;  // the fade step (tag of tmrMenuHintFader)
   bool FUseCustomSelectDirectoryDialog = true;
   bool FPreventAppCrashByClosingPlayer = true;
   QString FTargetFolder = QStringLiteral("*invalid folder*");
@@ -469,16 +457,14 @@ class TForm1 : public QMainWindow {
   QActionGroup* GreyOutGroup = nullptr;
 
   // top bar and status bars
-  TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr, *pnlMemoWarning = nullptr;
-  QPlainTextEdit* memWarning = nullptr;
-  TShape *Shape1 = nullptr, *Shape2 = nullptr;
+  TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
+  TMessageLine* MessageLine() const { return FMessageLine; }
   QToolButton *TabButton0 = nullptr, *TabButton1 = nullptr, *TabButton2 = nullptr, *TabButton3 = nullptr,
               *TabButton4 = nullptr, *TabButton5 = nullptr, *btnHiddenStuff1 = nullptr,
               *btnHiddenStuff2 = nullptr, *SpeedButton9 = nullptr;
   QSpinBox* SpinEdit1 = nullptr;
   QStatusBar *StatusBar1 = nullptr, *StatusBar2 = nullptr;
-  QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr,
-         *StatusBar2Panel0 = nullptr;
+  QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QTabWidget* ShadowPagecontrol = nullptr;
   QWidget *TAB0_Dates = nullptr, *TAB1_Loc = nullptr, *TAB2_Meta = nullptr, *TAB3_process = nullptr,
@@ -488,8 +474,7 @@ class TForm1 : public QMainWindow {
          *tutHint5 = nullptr, *tutHint6 = nullptr;
 
   // timers
-  QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
-         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
+  QTimer *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr,
          *ttCheckDeletedFilesTargetFolder = nullptr, *tmrVideoDelay = nullptr,
          *tmrOpenProcessedFilesTimer = nullptr, *tmrDelayedPresetListPosition = nullptr;
 
@@ -585,26 +570,11 @@ class TForm1 : public QMainWindow {
   TPanel* pnlPreviewT5 = nullptr;
 
   // page 6: parked controls, data tables, special options
-  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr;
+  TPanel* Panel12 = nullptr;
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
   QPushButton* Button1 = nullptr;
-  QCheckBox *optcbWriteZeroInMVHDAndOtherHeaders = nullptr, *optcbDontChangeMvhdTkhdMdHd = nullptr,
-            *optcbDontWriteUDTABox = nullptr, *optcbDontWriteMETABox = nullptr,
-            *optcbDontChangeFileSystemTime = nullptr, *optcbMETARemoveLocationIfPresent = nullptr,
-            *optcbUDTARemoveLocationIfPresent = nullptr, *optcbOverWriteExistingFiles = nullptr,
-            *optcbDontWriteMETA1BoxInsideUDTA = nullptr, *optcbDontWriteTimeAnyWhere = nullptr,
-            *optcbDontShowProcessFinishedDialog = nullptr, *optcbAutoOpenProcessedFiles = nullptr,
-            *optcbRemoveSourceFiles = nullptr, *optcbDontWriteXtraBoxInsideUDTA = nullptr;
-  QDialog* cySpecialOptionsModal = nullptr;
-  QDialog* frmColumnOptions = nullptr;
-  QListWidget* clbColumnVisibility = nullptr;
-
-  // the floating debug log
-  QWidget* cyFlyingDebugLog = nullptr;
-  TPanel* pnlDebugLog = nullptr;
-  QTreeWidget* DebugLogTreeView = nullptr;
-  QPushButton* btnDebugLogClear = nullptr;
+  TSpecialOptionsDialog* SpecialOptions() const { return FSpecialOptions; }
 
  signals:
   // What the pages follow. They never reach into each other's widgets.
@@ -645,9 +615,8 @@ class TForm1 : public QMainWindow {
   void BuildVideoPreview();
   void SplitPreviewColumns();
   void BuildPageParking();
-  void BuildSpecialOptions(QWidget* parent);
   void BuildDebugLogWindow();
-  void BuildColumnOptionsWindow();
+  void BuildColumnViews();
   void ConnectHandlers();
   void CollectOptionControls();
   TStringGrid* NewGrid(const char* name, QWidget* parent);
@@ -680,6 +649,10 @@ class TForm1 : public QMainWindow {
   bool FTerminateRequested = false;
   bool FDestroyed = false;
   TBoxesPage* FBoxesPage = nullptr;
+  TMessageLine* FMessageLine = nullptr;
+  TDebugLogWindow* FDebugLogWindow = nullptr;
+  TSpecialOptionsDialog* FSpecialOptions = nullptr;
+  TColumnViews* FColumnViews = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

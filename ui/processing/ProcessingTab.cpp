@@ -350,8 +350,8 @@ void TForm1::btnGoProcessDeltaTClick() {
       ++validated;
     }
   const int failed = static_cast<int>(FFileList->Count()) - validated;
-  const bool autoOpen = optcbAutoOpenProcessedFiles->isChecked();
-  const bool removeSources = autoOpen && optcbRemoveSourceFiles->isChecked();
+  const bool autoOpen = Option("optcbAutoOpenProcessedFiles");
+  const bool removeSources = autoOpen && Option("optcbRemoveSourceFiles");
   if (autoOpen) {
     ReloadWrittenFiles(written, removeSources ? provenSources : std::vector<int32_t>());
     MarkTargetFolderUsed();

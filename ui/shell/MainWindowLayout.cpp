@@ -33,6 +33,7 @@
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
+#include "ui/shell/MessageLine.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void TForm1::BuildControls() {
   setCentralWidget(client);
   BuildTutorialCallouts();
   BuildDebugLogWindow();
-  BuildColumnOptionsWindow();
+  BuildColumnViews();
   ConnectHandlers();
   CollectOptionControls();
 }
@@ -210,21 +211,8 @@ void TForm1::BuildTopBar(QWidget* parent) {
 
   NEW_CONTROL(pnlTopLeftFill, "pnlTopLeftFill", TPanel, pnlTop);
   pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
-  auto* fill = HBox(pnlTopLeftFill, 4, 4);
-  NEW_CONTROL(pnlMemoWarning, "pnlMemoWarning", TPanel, pnlTopLeftFill);
-  pnlMemoWarning->setFrameShape(QFrame::StyledPanel);
-  auto* mw = HBox(pnlMemoWarning, 2, 4);
-  NEW_CONTROL(Shape1, "Shape1", TShape, pnlMemoWarning);
-  NEW_CONTROL(memWarning, "memWarning", QPlainTextEdit, pnlMemoWarning);
-  memWarning->setReadOnly(true);
-  memWarning->setFrameShape(QFrame::NoFrame);
-  memWarning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memWarning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  mw->addWidget(Shape1, 0, Qt::AlignTop);
-  mw->addWidget(memWarning, 1);
-  fill->addWidget(pnlMemoWarning, 1);
-  pnlMemoWarning->hide();
-  Shape1->hide();
+  // The message line (built with the status bars) takes the bar's whole height.
+  HBox(pnlTopLeftFill, 4, 4)->setContentsMargins(4, 1, 4, 1);
   h->addWidget(pnlTopLeftFill);
 
   struct TTab { QToolButton*& Member; const char* Name; const char* Caption; int Tag; QStyle::StandardPixmap Icon; };
@@ -263,11 +251,9 @@ void TForm1::BuildStatusBars(QWidget* parent) {
   auto* v = VBox(bottom, 0, 0);
   NEW_CONTROL(StatusBar2, "StatusBar2", QStatusBar, bottom);
   StatusBar2->setSizeGripEnabled(false);
-  NEW_CONTROL(Shape2, "Shape2", TShape, StatusBar2);
-  Shape2->hide();
-  NEW_CONTROL(StatusBar2Panel0, "StatusBar2Panel0", QLabel, StatusBar2);
-  StatusBar2->addWidget(Shape2);
-  StatusBar2->addWidget(StatusBar2Panel0, 1);
+  // The message line: in the top bar's left part, with its lamp and text in this bar.
+  FMessageLine = new TMessageLine(pnlTopLeftFill, StatusBar2);
+  pnlTopLeftFill->layout()->addWidget(FMessageLine);
   v->addWidget(StatusBar2);
   parent->layout()->addWidget(bottom);
 
@@ -289,9 +275,6 @@ void TForm1::BuildStatusBars(QWidget* parent) {
 }
 
 void TForm1::BuildTimers() {
-  NEW_TIMER(wrnDurationTimer, 4200);
-  NEW_TIMER(wrnIntervalTimer, 300);
-  NEW_TIMER(tmrMenuHintFader, 20);
   NEW_TIMER(TimerShowInitialDialog, 300);
   NEW_TIMER(ttCheckDeletedFiles, 300);
   NEW_TIMER(ttCheckDeletedFilesTargetFolder, 400);

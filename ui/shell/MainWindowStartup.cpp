@@ -30,6 +30,9 @@
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
+#include "ui/shell/DebugLogWindow.h"
+#include "ui/shell/SpecialOptionsDialog.h"
+#include "ui/shell/ColumnViews.h"
 #include "ui/widgets/CheckBoxHeader.h"
 
 #ifndef VELTRANO_VERSION_TEXT
@@ -91,9 +94,7 @@ void TForm1::FormCreate() {
   LoadDeltaTPresets();
   LoadMainGridColumns();
 
-  FGridConfigurator = std::make_unique<TMainGridConfigurator>();
-  FGridConfigurator->ConfigGrid = sgMainGridConfig;
-  FGridConfigurator->BindToGrid(*sgMain);
+  FColumnViews->LoadColumnTable(sgMainGridConfig);
 
   MoveInto(sgDeltaTPresetList, Panel10);
   FFirstPreview = true;
@@ -101,15 +102,6 @@ void TForm1::FormCreate() {
   FFileList = std::make_unique<TMP4List>();
   ShadowPagecontrol->tabBar()->hide();
   FSettingsFileName = GetSettingsFileName(*this);
-
-  FColumnOptions.clear();
-  FColumnOptions.resize(10);
-  for (int view = 0; view <= 8; ++view)
-    for (int column = 0; column < sgMain->ColCount(); ++column) {
-      auto option = std::make_unique<TColumnOption>();
-      FGridConfigurator->ReadColumnOption(view, column, *option);
-      FColumnOptions[static_cast<std::size_t>(view)].Add(std::move(option));
-    }
 
   FTimeSourceHeader = new TCheckBoxHeader(this);  // owned by the window
   FTimeSourceHeader->SetPanel(pnlSGCheckBoxes1);
@@ -121,7 +113,7 @@ void TForm1::FormCreate() {
   connect(FGeotagSourceHeader, &TCheckBoxHeader::Changed, this, &TForm1::OnGeotagCheckBoxHeaderChange);
 
   pnlFilesT1->setFixedHeight(35);
-  SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
+  FColumnViews->SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
   LoadSettings(*this, FSettingsFileName);
   btnHiddenStuff1->hide();
   btnHiddenStuff2->hide();
@@ -200,7 +192,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-  cyFlyingDebugLog->close();
+  FDebugLogWindow->close();
   StoreLayout();
 }
 
@@ -211,11 +203,10 @@ void TForm1::FormDestroy() {
   const bool saved = !FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);
-  FColumnOptions.clear();
+  FColumnViews->Clear();
   emit FileListChanged();  // the views over the files' boxes let go before the files go
   FCurrentFile = nullptr;
   FFileList.reset();
-  FGridConfigurator.reset();
   delete FTimeSourceHeader;
   FTimeSourceHeader = nullptr;
   delete FGeotagSourceHeader;
@@ -232,37 +223,19 @@ void TForm1::StoreLayout() {
 
 void TForm1::optmi30minOffsetStepClick() { FOffsetStepMinutes = optmi30minOffsetStep->isChecked() ? 30 : 60; }
 
-void TForm1::SpeedButton7Click() {
-  // The special options shown in a modal window; they go back to the parking page after.
-  QWidget* home = pnlSpecialOptions->parentWidget();
-  QLayout* homeLayout = home ? home->layout() : nullptr;
-  const int at = homeLayout ? homeLayout->indexOf(pnlSpecialOptions) : -1;
-  cySpecialOptionsModal->layout()->addWidget(pnlSpecialOptions);
-  pnlSpecialOptions->show();
-  Dialogs::ExecModal(*cySpecialOptionsModal);
-  if (auto* box = qobject_cast<QBoxLayout*>(homeLayout)) {
-    pnlSpecialOptions->setParent(home);
-    box->insertWidget(std::max(0, at), pnlSpecialOptions);
-  }
-}
-
 void TForm1::ConnectHandlers() {
   ConnectProcessingHandlers();
   ConnectLocationHandlers();
-  connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
-  connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
-  connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);
   connect(TimerShowInitialDialog, &QTimer::timeout, this, &TForm1::TimerShowInitialDialogTimer);
 
   for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
                          btnHiddenStuff2})
     connect(b, &QToolButton::clicked, this, [this, b] { MainTABButtonClick(b->property("tag").toInt()); });
-  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
+  connect(SpeedButton9, &QToolButton::clicked, FSpecialOptions, &TSpecialOptionsDialog::ShowModal);
   connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
 
   connect(MenuItem2, &QAction::triggered, this, &QWidget::close);
   connect(miViewDebugLog, &QAction::triggered, this, &TForm1::actViewDebugLogExecute);
-  connect(btnDebugLogClear, &QPushButton::clicked, this, &TForm1::btnDebugLogClearClick);
   connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
   connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
