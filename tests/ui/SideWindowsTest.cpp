@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,6 +76,27 @@ TEST(Splash, ZeroTimeStillShowsAndFadesAScaledPicture) {
     else ADD_FAILURE() << "no splash";
   });
   ShowSplash(&main, 60, 0.5);
+}
+
+// Work that runs its own event loop while the splash stands (a step of a
+// script of user steps, a dialog) does not keep the splash on screen.
+TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
+  QtTestApp();
+  QWidget main;
+  main.show();
+  bool ran = false;
+  bool standsAfter = true;
+  QTimer::singleShot(20, &main, [&] {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ran = true;
+    standsAfter = FindTopLevel("Splash") != nullptr;
+  });
+  ShowSplash(&main, 100, 1.0);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(standsAfter);
+  EXPECT_EQ(FindTopLevel("Splash"), nullptr);
 }
 
 TEST(About, CaptionSizePictureTextAndConfigurationFolder) {
