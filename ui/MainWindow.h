@@ -1,5 +1,5 @@
 #pragma once
-// The main window: the pages, the file list and the current file, and the
+// TForm1, the main window: the pages, the file list and the current file, and the
 // signals the pages follow. Its code is spread over files by area; the pages'
 // own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
@@ -134,7 +134,7 @@ class TForm1 : public QMainWindow {
   void HighlightTabButton(int index);
   void PlaceTutorialCallouts();
   void MainTABButtonClick(int tag);
-  void SpinEdit1Change();
+  void FontSizeStepChange();
   void ApplyGridFontSize(int pointSize);
   void StyleCaptionLabels();
   void StyleSplitters();
@@ -444,10 +444,10 @@ class TForm1 : public QMainWindow {
   QString FSettingsFileName;
   QString FLayoutFileName;
 
-  // ---- controls (objectName = member name) ----
+  // ---- controls (objectName = member name, but the top bar's, the menu entries' and the message line's kept names: see their builders) ----
   QMenuBar* MainMenu1 = nullptr;
-  QAction *MenuItem8 = nullptr, *MenuItem2 = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
-          *miViewDebugLog = nullptr, *MenuItem1 = nullptr, *actShowColumnOptions = nullptr,
+  QAction *miOpenFiles = nullptr, *miExit = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
+          *miViewDebugLog = nullptr, *miColumnVisibilities = nullptr, *actShowColumnOptions = nullptr,
           *optmiDatesSeparators = nullptr, *optmiNonPrintAsHex = nullptr, *optmiGreyOutNonFocus = nullptr,
           *optmiGreyOutLevel0 = nullptr, *optmiGreyOutLevel1 = nullptr, *optmiGreyOutLevel2 = nullptr,
           *optmiGreyOutLevel3 = nullptr, *optmiNeverShowVideoPreview = nullptr,
@@ -460,9 +460,9 @@ class TForm1 : public QMainWindow {
   TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
   TMessageLine* MessageLine() const { return FMessageLine; }
   QToolButton *TabButton0 = nullptr, *TabButton1 = nullptr, *TabButton2 = nullptr, *TabButton3 = nullptr,
-              *TabButton4 = nullptr, *TabButton5 = nullptr, *btnHiddenStuff1 = nullptr,
-              *btnHiddenStuff2 = nullptr, *SpeedButton9 = nullptr;
-  QSpinBox* SpinEdit1 = nullptr;
+              *TabButton4 = nullptr, *TabButton5 = nullptr, *TabButton6 = nullptr,
+              *TabButton7 = nullptr, *btnSpecialOptions = nullptr;
+  QSpinBox* spinFontSizeStep = nullptr;
   QStatusBar *StatusBar1 = nullptr, *StatusBar2 = nullptr;
   QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;

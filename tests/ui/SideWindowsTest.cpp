@@ -84,17 +84,18 @@ TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
   QtTestApp();
   QWidget main;
   main.show();
-  bool ran = false;
+  SplashPicture();  // the fonts are loaded before the clock runs
+  bool stoodBefore = false;
   bool standsAfter = true;
-  QTimer::singleShot(20, &main, [&] {
+  QTimer::singleShot(50, &main, [&] {
+    stoodBefore = FindTopLevel("Splash") != nullptr;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ran = true;
     standsAfter = FindTopLevel("Splash") != nullptr;
   });
-  ShowSplash(&main, 100, 1.0);
-  EXPECT_TRUE(ran);
+  ShowSplash(&main, 200, 1.0);
+  EXPECT_TRUE(stoodBefore);
   EXPECT_FALSE(standsAfter);
   EXPECT_EQ(FindTopLevel("Splash"), nullptr);
 }

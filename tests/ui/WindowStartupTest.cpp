@@ -292,7 +292,7 @@ TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
   const int base = Form->FBaseFontSize;
   for (int step : {3, -1}) {
     SCOPED_TRACE(step);
-    Form->SpinEdit1->setValue(step);
+    Form->spinFontSizeStep->setValue(step);
     EXPECT_EQ(Form->sgMain->font().pointSize(), base + step);
     EXPECT_EQ(Form->sgMain->horizontalHeader()->font().pointSize(), base + step - 1);
     EXPECT_EQ(Form->dtPicker->font().pointSize(), base + step);

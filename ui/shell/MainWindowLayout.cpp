@@ -158,9 +158,9 @@ void TForm1::BuildMenu() {
   setMenuBar(MainMenu1);
 
   QMenu* file = Named(MainMenu1->addMenu(QStringLiteral("File")), "miFile");
-  MENU_ENTRY(file, MenuItem8, QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  MenuEntry(file, miOpenFiles, "MenuItem8", QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   file->addSeparator();
-  MENU_ENTRY(file, MenuItem2, QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
+  MenuEntry(file, miExit, "MenuItem2", QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
       ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
 
   QMenu* edit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "miEdit");
@@ -169,8 +169,8 @@ void TForm1::BuildMenu() {
 
   QMenu* view = Named(MainMenu1->addMenu(QStringLiteral("View")), "miView");
   MENU_ENTRY(view, miViewDebugLog, QStringLiteral("View Debug Log"), true);
-  MENU_ENTRY(view, MenuItem1, QStringLiteral("Column visibilities"))->setVisible(false);
-  actShowColumnOptions = MenuItem1;
+  MenuEntry(view, miColumnVisibilities, "MenuItem1", QStringLiteral("Column visibilities"))->setVisible(false);
+  actShowColumnOptions = miColumnVisibilities;
   view->addSeparator();
   MENU_ENTRY(view, optmiDatesSeparators, QStringLiteral("Separators in date/time"), true);
   MENU_ENTRY(view, optmiNonPrintAsHex, QStringLiteral("Non-printing string as HEX"), true,
@@ -222,8 +222,8 @@ void TForm1::BuildTopBar(QWidget* parent) {
                  {TabButton3, "TabButton3", "Pre-Process", 3, QStyle::SP_DialogSaveButton},
                  {TabButton4, "TabButton4", "Atoms", 4, QStyle::SP_DirIcon},
                  {TabButton5, "TabButton5", "Viewer", 5, QStyle::SP_MediaPlay},
-                 {btnHiddenStuff1, "btnHiddenStuff1", "Stuff", 6, QStyle::SP_FileIcon},
-                 {btnHiddenStuff2, "btnHiddenStuff2", "Stuff2", 7, QStyle::SP_FileIcon}};
+                 {TabButton6, "btnHiddenStuff1", "Stuff", 6, QStyle::SP_FileIcon},
+                 {TabButton7, "btnHiddenStuff2", "Stuff2", 7, QStyle::SP_FileIcon}};
   for (auto& t : tabs) {
     t.Member = Named(new QToolButton(pnlTop), t.Name);
     SpeedButton(t.Member, QString::fromLatin1(t.Caption));
@@ -235,15 +235,15 @@ void TForm1::BuildTopBar(QWidget* parent) {
     h->addWidget(t.Member);
   }
   h->addStretch(1);
-  NEW_CONTROL(SpeedButton9, "SpeedButton9", QToolButton, pnlTop);
-  SpeedButton(SpeedButton9, QStringLiteral("Special Options"));
-  h->addWidget(SpeedButton9);
+  NEW_CONTROL(btnSpecialOptions, "SpeedButton9", QToolButton, pnlTop);
+  SpeedButton(btnSpecialOptions, QStringLiteral("Special Options"));
+  h->addWidget(btnSpecialOptions);
   auto* fontLabel = Named(new QLabel(QStringLiteral("Font size"), pnlTop), "lblFontSize");
   h->addWidget(fontLabel);
-  NEW_CONTROL(SpinEdit1, "SpinEdit1", QSpinBox, pnlTop);
-  SpinEdit1->setRange(-1, 3);
-  SpinEdit1->setValue(0);
-  h->addWidget(SpinEdit1);
+  NEW_CONTROL(spinFontSizeStep, "SpinEdit1", QSpinBox, pnlTop);
+  spinFontSizeStep->setRange(-1, 3);
+  spinFontSizeStep->setValue(0);
+  h->addWidget(spinFontSizeStep);
 }
 
 void TForm1::BuildStatusBars(QWidget* parent) {
@@ -384,8 +384,8 @@ void TForm1::StyleSplitters() {
   }
 }
 
-void TForm1::SpinEdit1Change() {
-  const int d = SpinEdit1->value() + FBaseFontSize;
+void TForm1::FontSizeStepChange() {
+  const int d = spinFontSizeStep->value() + FBaseFontSize;
   for (QWidget* w : std::initializer_list<QWidget*>{dtPicker, edtSpinTimeZone, lblDeltaTOffset, lblDeltaT}) {
     QFont f = w->font();
     f.setPointSize(d);

@@ -115,9 +115,9 @@ void TForm1::FormCreate() {
   pnlFilesT1->setFixedHeight(35);
   FColumnViews->SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
   LoadSettings(*this, FSettingsFileName);
-  btnHiddenStuff1->hide();
-  btnHiddenStuff2->hide();
-  SpeedButton9->hide();
+  TabButton6->hide();
+  TabButton7->hide();
+  btnSpecialOptions->hide();
   QCoreApplication::processEvents();
 }
 
@@ -155,7 +155,7 @@ void TForm1::FormShow() {
   }
   TimerShowInitialDialog->start();
   PlaceTutorialCallouts();
-  SpinEdit1Change();
+  FontSizeStepChange();
   for (QPlainTextEdit* memo : {memDisabledGoButtonInfo1, memDisabledGoButtonInfo2}) {
     // The text in the memo's own background darkened by 20 percent.
     QPalette p = memo->palette();
@@ -228,13 +228,13 @@ void TForm1::ConnectHandlers() {
   ConnectLocationHandlers();
   connect(TimerShowInitialDialog, &QTimer::timeout, this, &TForm1::TimerShowInitialDialogTimer);
 
-  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
-                         btnHiddenStuff2})
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, TabButton6,
+                         TabButton7})
     connect(b, &QToolButton::clicked, this, [this, b] { MainTABButtonClick(b->property("tag").toInt()); });
-  connect(SpeedButton9, &QToolButton::clicked, FSpecialOptions, &TSpecialOptionsDialog::ShowModal);
-  connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+  connect(btnSpecialOptions, &QToolButton::clicked, FSpecialOptions, &TSpecialOptionsDialog::ShowModal);
+  connect(spinFontSizeStep, &QSpinBox::valueChanged, this, &TForm1::FontSizeStepChange);
 
-  connect(MenuItem2, &QAction::triggered, this, &QWidget::close);
+  connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miViewDebugLog, &QAction::triggered, this, &TForm1::actViewDebugLogExecute);
   connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);

@@ -96,8 +96,8 @@ void TForm1::ArrangeTabPanels(int index) {
 }
 
 void TForm1::HighlightTabButton(int index) {
-  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
-                         btnHiddenStuff2})
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, TabButton6,
+                         TabButton7})
     b->setChecked(b->property("tag").toInt() == index);
 }
 
