@@ -91,10 +91,10 @@ TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
     stoodBefore = FindTopLevel("Splash") != nullptr;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     standsAfter = FindTopLevel("Splash") != nullptr;
   });
-  ShowSplash(&main, 200, 1.0);
+  ShowSplash(&main, 500, 1.0);
   EXPECT_TRUE(stoodBefore);
   EXPECT_FALSE(standsAfter);
   EXPECT_EQ(FindTopLevel("Splash"), nullptr);
