@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   TForm1 form(QString::fromStdString((base / "config").string()));
   LoadAll(*form.FFileList, names);
   form.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug"))->setChecked(false);
-  form.optcbDontShowProcessFinishedDialog->setChecked(true);
+  form.SetOption("optcbDontShowProcessFinishedDialog", true);
   form.ShowTab(3);
   double model = 1e9, window = 1e9, modelCpu = 1e9, windowCpu = 1e9;
   for (int turn = 0; turn < 8; ++turn) {  // turn 0 warms the caches

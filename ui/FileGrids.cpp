@@ -25,6 +25,7 @@
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/shell/ColumnViews.h"
 
 namespace {
 
@@ -154,29 +155,13 @@ void TForm1::FillMainGrid() {
     if (sgMain->isColumnHidden(c)) continue;
     sgMain->AutoSizeColumn(c, 10);
   }
-  AutoHideEmptyColumns(sgMain);
+  FColumnViews->AutoHideEmptyColumns();
   FFillingMainGrid = false;
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
   ReselectRows(sgMain, selected, column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   FLocationsPage->UpdateSourceBoxes();
-}
-
-void TForm1::AutoHideEmptyColumns(QTableWidget* grid) {
-  if (grid != sgMain || CurrentPage() != 0) return;
-  if (sgMain->RowCount() > 1) DebugLog("in AutoHideEmptyColumns");  // not for the empty grid of the start
-  const int last = std::min(11, sgMain->ColCount() - 1);
-  if (!Option("optcbAutoHideEmptyColumns")) {
-    for (int c = 5; c <= last; ++c) sgMain->setColumnHidden(c, false);
-    return;
-  }
-  if (sgMain->RowCount() < 2) return;
-  for (int c = 5; c <= last; ++c) {
-    bool empty = true;
-    for (int r = 1; r < sgMain->RowCount() && empty; ++r) empty = sgMain->Cells(c, r) == QLatin1String("N/F");
-    sgMain->setColumnHidden(c, empty);
-  }
 }
 
 void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {

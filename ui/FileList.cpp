@@ -106,7 +106,7 @@ int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
 void TForm1::ConnectFileList() {
   auto* watch = new TFileListWatch(this);
   installEventFilter(watch);
-  connect(MenuItem8, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
+  connect(miOpenFiles, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;

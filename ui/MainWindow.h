@@ -1,5 +1,5 @@
 #pragma once
-// The main window: the pages, the file list and the current file, and the
+// TForm1, the main window: the pages, the file list and the current file, and the
 // signals the pages follow. Its code is spread over files by area; the pages'
 // own code is in their folders.
 //   MainWindow.cpp                         construction, options by control name
@@ -26,7 +26,6 @@
 
 #include "model/ModelHost.h"
 #include "model/VideoTime.h"
-#include "ui/shell/ColumnConfigurator.h"
 
 class QAction;
 class QActionGroup;
@@ -72,6 +71,10 @@ class TLocationsPage;
 class TMetadataPage;
 class TProcessingPage;
 class TDatesPage;
+class TMessageLine;
+class TDebugLogWindow;
+class TSpecialOptionsDialog;
+class TColumnViews;
 
 class TWindowHost;
 
@@ -125,16 +128,8 @@ class TForm1 : public QMainWindow {
   bool ShowProcessFinishedDialog();
   void ShowMenuHint(const QString& text);
   void FormKeyUp(int key);
-  void wrnDurationTimerStartTimer();
-  void wrnDurationTimerElapsed();
-  void wrnIntervalTimerElapsed();
-  void tmrMenuHintFaderOnEachTick();
   void actViewDebugLogExecute();
-  void cyFlyingDebugLogClose();
-  void btnDebugLogClearClick();
-  void DebugLogTreeViewMouseUp();
-  // Saves the debug log as text; false (and a message line) when it cannot be written.
-  bool SaveDebugLog(const QString& fileName);
+  TDebugLogWindow* DebugLogWindow() const { return FDebugLogWindow; }
   bool OpenInTextEditor(const QString& fileName);  // false when no editor took it
 
   // ---- tabs, layout, appearance ----
@@ -145,21 +140,18 @@ class TForm1 : public QMainWindow {
   void HighlightTabButton(int index);
   void PlaceTutorialCallouts();
   void MainTABButtonClick(int tag);
-  void SpinEdit1Change();
+  void FontSizeStepChange();
   void ApplyGridFontSize(int pointSize);
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void SpeedButton7Click();
   void optmiTutorial1ShowClick();
   void optmi30minOffsetStepClick();
   void miAboutClick();
   int CurrentPage() const;
 
   // ---- column views ----
-  void SetDefaultColumnVisibilities(int view);
-  void SetCarrentColumnVisibilities(int view);
-  void AutoHideEmptyColumns(QTableWidget* grid);
+  TColumnViews* ColumnViews() const { return FColumnViews; }
 
   // ---- data tables ----
   void LoadGeotagPresets();
@@ -246,8 +238,6 @@ class TForm1 : public QMainWindow {
   QString FVersionText;
   int FBaseFontSize = 9;
   QString FConfigFolder;  // with a trailing '/', or empty
-  std::unique_ptr<TMainGridConfigurator> FGridConfigurator;
-  std::vector<TColumnOptionList> FColumnOptions;  // ten views
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
@@ -257,16 +247,14 @@ class TForm1 : public QMainWindow {
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;
-  int FMenuHintAlpha = 0;
-  int FMenuHintStep = 17;  // the fade step (tag of tmrMenuHintFader)
   bool FPreventAppCrashByClosingPlayer = true;
   QString FSettingsFileName;
   QString FLayoutFileName;
 
-  // ---- controls (objectName = member name) ----
+  // ---- controls (objectName = member name, but the top bar's, the menu entries' and the message line's kept names: see their builders) ----
   QMenuBar* MainMenu1 = nullptr;
-  QAction *MenuItem8 = nullptr, *MenuItem2 = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
-          *miViewDebugLog = nullptr, *MenuItem1 = nullptr, *actShowColumnOptions = nullptr,
+  QAction *miOpenFiles = nullptr, *miExit = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
+          *miViewDebugLog = nullptr, *miColumnVisibilities = nullptr, *actShowColumnOptions = nullptr,
           *optmiDatesSeparators = nullptr, *optmiNonPrintAsHex = nullptr, *optmiGreyOutNonFocus = nullptr,
           *optmiGreyOutLevel0 = nullptr, *optmiGreyOutLevel1 = nullptr, *optmiGreyOutLevel2 = nullptr,
           *optmiGreyOutLevel3 = nullptr, *optmiNeverShowVideoPreview = nullptr,
@@ -276,16 +264,14 @@ class TForm1 : public QMainWindow {
   QActionGroup* GreyOutGroup = nullptr;
 
   // top bar and status bars
-  TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr, *pnlMemoWarning = nullptr;
-  QPlainTextEdit* memWarning = nullptr;
-  TShape *Shape1 = nullptr, *Shape2 = nullptr;
+  TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
+  TMessageLine* MessageLine() const { return FMessageLine; }
   QToolButton *TabButton0 = nullptr, *TabButton1 = nullptr, *TabButton2 = nullptr, *TabButton3 = nullptr,
-              *TabButton4 = nullptr, *TabButton5 = nullptr, *btnHiddenStuff1 = nullptr,
-              *btnHiddenStuff2 = nullptr, *SpeedButton9 = nullptr;
-  QSpinBox* SpinEdit1 = nullptr;
+              *TabButton4 = nullptr, *TabButton5 = nullptr, *TabButton6 = nullptr,
+              *TabButton7 = nullptr, *btnSpecialOptions = nullptr;
+  QSpinBox* spinFontSizeStep = nullptr;
   QStatusBar *StatusBar1 = nullptr, *StatusBar2 = nullptr;
-  QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr,
-         *StatusBar2Panel0 = nullptr;
+  QLabel *StatusBar1Panel0 = nullptr, *StatusBar1Panel1 = nullptr, *StatusBar1Panel2 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QTabWidget* ShadowPagecontrol = nullptr;
   QWidget *TAB0_Dates = nullptr, *TAB1_Loc = nullptr, *TAB2_Meta = nullptr, *TAB3_process = nullptr,
@@ -295,8 +281,7 @@ class TForm1 : public QMainWindow {
          *tutHint5 = nullptr, *tutHint6 = nullptr;
 
   // timers
-  QTimer *wrnDurationTimer = nullptr, *wrnIntervalTimer = nullptr, *tmrMenuHintFader = nullptr,
-         *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr;
+  QTimer *TimerShowInitialDialog = nullptr, *ttCheckDeletedFiles = nullptr;
 
   // shared controls and their holders
   TStringGrid* sgMain = nullptr;
@@ -344,26 +329,11 @@ class TForm1 : public QMainWindow {
   // page 5: viewer (ui/viewer/ViewerPage.h); the shared panels' holders stand on its left
 
   // page 6: parked controls, data tables, special options
-  TPanel *pnlSpecialOptions = nullptr, *Panel12 = nullptr;
+  TPanel* Panel12 = nullptr;
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
   QPushButton* Button1 = nullptr;
-  QCheckBox *optcbWriteZeroInMVHDAndOtherHeaders = nullptr, *optcbDontChangeMvhdTkhdMdHd = nullptr,
-            *optcbDontWriteUDTABox = nullptr, *optcbDontWriteMETABox = nullptr,
-            *optcbDontChangeFileSystemTime = nullptr, *optcbMETARemoveLocationIfPresent = nullptr,
-            *optcbUDTARemoveLocationIfPresent = nullptr, *optcbOverWriteExistingFiles = nullptr,
-            *optcbDontWriteMETA1BoxInsideUDTA = nullptr, *optcbDontWriteTimeAnyWhere = nullptr,
-            *optcbDontShowProcessFinishedDialog = nullptr, *optcbAutoOpenProcessedFiles = nullptr,
-            *optcbRemoveSourceFiles = nullptr, *optcbDontWriteXtraBoxInsideUDTA = nullptr;
-  QDialog* cySpecialOptionsModal = nullptr;
-  QDialog* frmColumnOptions = nullptr;
-  QListWidget* clbColumnVisibility = nullptr;
-
-  // the floating debug log
-  QWidget* cyFlyingDebugLog = nullptr;
-  TPanel* pnlDebugLog = nullptr;
-  QTreeWidget* DebugLogTreeView = nullptr;
-  QPushButton* btnDebugLogClear = nullptr;
+  TSpecialOptionsDialog* SpecialOptions() const { return FSpecialOptions; }
 
  signals:
   // What the pages follow. They never reach into each other's widgets.
@@ -406,9 +376,8 @@ class TForm1 : public QMainWindow {
   void ParkPreview();
   void SplitPreviewColumns();
   void BuildPageParking();
-  void BuildSpecialOptions(QWidget* parent);
   void BuildDebugLogWindow();
-  void BuildColumnOptionsWindow();
+  void BuildColumnViews();
   void ConnectHandlers();
   void CollectOptionControls();
   TStringGrid* NewGrid(const char* name, QWidget* parent);
@@ -438,6 +407,10 @@ class TForm1 : public QMainWindow {
   TGeneralInfoGrid* FGeneralInfo = nullptr;
   TViewerPage* FViewerPage = nullptr;
   TDatesPage* FDatesPage = nullptr;
+  TMessageLine* FMessageLine = nullptr;
+  TDebugLogWindow* FDebugLogWindow = nullptr;
+  TSpecialOptionsDialog* FSpecialOptions = nullptr;
+  TColumnViews* FColumnViews = nullptr;
   std::unique_ptr<TWindowHost> FHost;  // the model's host while this window lives
 };
 

@@ -126,7 +126,7 @@ TEST_F(LocationEditingTest, AnInvalidLocationIsNeverApplied) {
   EXPECT_NEAR(a.Geotag.Lat, 48.858, 1e-9);
   EXPECT_FALSE(a.GeotagChanged);
   // Nor opened on the web map.
-  Form->memWarning->clear();
+  Child<QPlainTextEdit>("memWarning")->clear();
   Click("btnOpenInGoogleMaps");
   EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
 }

@@ -380,8 +380,8 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
 // the tab promises none; the copy written agrees.
 TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
   Start();
-  Form->optcbDontWriteTimeAnyWhere->click();
-  ASSERT_TRUE(Form->optcbDontWriteTimeAnyWhere->isChecked());
+  Child<QCheckBox>("optcbDontWriteTimeAnyWhere")->click();
+  ASSERT_TRUE(Child<QCheckBox>("optcbDontWriteTimeAnyWhere")->isChecked());
   TMP4File* file = Load(DataFile("h264_aac.mp4"));
   file->TimeChanged = true;
   file->NewTime.Value = 44259.5;
@@ -396,7 +396,7 @@ TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
   }
 
   // Without the option the key is promised again.
-  Form->optcbDontWriteTimeAnyWhere->click();
+  Child<QCheckBox>("optcbDontWriteTimeAnyWhere")->click();
   Form->MetadataPage()->FillMetadataTab();
   ASSERT_EQ(m->rowCount(), 1);
   EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));

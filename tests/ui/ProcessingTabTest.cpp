@@ -518,8 +518,8 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
   SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
   fs::remove(Src("b.mp4"));  // gone since loading: its copy fails
-  Form->optcbAutoOpenProcessedFiles->setChecked(true);
-  Form->optcbRemoveSourceFiles->setChecked(true);
+  Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
+  Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
   Go(Out());
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral(
       "Finished and: \n  \u2022source files removed\n  \u2022process files loaded.\n1 copies written and validated, 1 "
@@ -588,8 +588,8 @@ TEST_F(ProcessingTabTest, AlsoRemoveSourcesKeepsTheSourceWhoseCopyFailed) {
   // A folder where b's copy would go: its copy cannot be written.
   fs::create_directory(Out("b.mp4"));
   Answer.Yes = true;  // overwrite
-  Form->optcbAutoOpenProcessedFiles->setChecked(true);
-  Form->optcbRemoveSourceFiles->setChecked(true);
+  Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
+  Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
   Go(Out());
   ASSERT_EQ(Form->FFileList->Count(), 2u);
   std::vector<std::string> names;
@@ -636,7 +636,7 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   fs::create_directory(Out("b.mp4"));  // b's copy cannot take its name
   fs::create_directory(Out("d.mp4"));
   Answer.Yes = true;
-  const int debugBefore = Form->DebugLogTreeView->topLevelItemCount();
+  const int debugBefore = Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount();
   Go(Out());
   const QStringList ok = Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().split(QLatin1Char('\n'));
   const QStringList errors = Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().split(QLatin1Char('\n'));
@@ -665,10 +665,10 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   for (int r = 1; r <= int(names.size()); ++r)
     EXPECT_EQ(ProcessCell(5, r), QString::fromLatin1(r == 2 || r == 4 ? "Copy failed" : "Succes!")) << r;
   // The run's debug lines are in the log, each with its time of day.
-  const int debugAfter = Form->DebugLogTreeView->topLevelItemCount();
+  const int debugAfter = Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount();
   EXPECT_GT(debugAfter, debugBefore);
   for (int i = debugBefore; i < debugAfter; ++i)
-    EXPECT_TRUE(QTime::fromString(Form->DebugLogTreeView->topLevelItem(i)->text(0), QStringLiteral("hh:mm:ss:zzz"))
+    EXPECT_TRUE(QTime::fromString(Child<QTreeWidget>("DebugLogTreeView")->topLevelItem(i)->text(0), QStringLiteral("hh:mm:ss:zzz"))
                     .isValid());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,6 +76,28 @@ TEST(Splash, ZeroTimeStillShowsAndFadesAScaledPicture) {
     else ADD_FAILURE() << "no splash";
   });
   ShowSplash(&main, 60, 0.5);
+}
+
+// Work that runs its own event loop while the splash stands (a step of a
+// script of user steps, a dialog) does not keep the splash on screen.
+TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
+  QtTestApp();
+  QWidget main;
+  main.show();
+  SplashPicture();  // the fonts are loaded before the clock runs
+  bool stoodBefore = false;
+  bool standsAfter = true;
+  QTimer::singleShot(50, &main, [&] {
+    stoodBefore = FindTopLevel("Splash") != nullptr;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    standsAfter = FindTopLevel("Splash") != nullptr;
+  });
+  ShowSplash(&main, 500, 1.0);
+  EXPECT_TRUE(stoodBefore);
+  EXPECT_FALSE(standsAfter);
+  EXPECT_EQ(FindTopLevel("Splash"), nullptr);
 }
 
 TEST(About, CaptionSizePictureTextAndConfigurationFolder) {

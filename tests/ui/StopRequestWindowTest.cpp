@@ -31,12 +31,12 @@ TEST_F(StopRequestTest, EscThatCancelsTheOpenDialogDoesNotSwallowTheNextLoad) {
     QMetaObject::invokeMethod(dialog, "accept");
     return Dialogs::TAnswer{false, false, dialog->result()};
   };
-  Form->MenuItem8->trigger();
+  Form->miOpenFiles->trigger();
   // The key comes up once the dialog has gone: the window gets its release.
   QTest::keyRelease(Form.get(), Qt::Key_Escape);
   ASSERT_EQ(Form->FFileList->Count(), 0u);
   choose = true;
-  Form->MenuItem8->trigger();
+  Form->miOpenFiles->trigger();
   EXPECT_EQ(Form->FFileList->Count(), 2u);
   EXPECT_FALSE(Form->StopRequested());  // nothing is left to stop the next run
 }

@@ -76,7 +76,7 @@ class WindowTest : public ::testing::Test {
       if (r.Kind == kind) out.push_back(r.Text);
     return out;
   }
-  QString MessageLine() const { return Form->memWarning->toPlainText(); }
+  QString MessageLine() const { return Child<QPlainTextEdit>("memWarning")->toPlainText(); }
   // A control of the window by its object name (the pages' controls too).
   template <class T = QWidget>
   T* Child(const char* name) const {

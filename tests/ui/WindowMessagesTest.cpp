@@ -6,53 +6,65 @@
 #include <QTimer>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
+#include "ui/shell/MessageLine.h"
+#include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/WindowHost.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {
   Open();
-  EXPECT_EQ(Form->wrnDurationTimer->interval(), 4200);
-  EXPECT_EQ(Form->wrnIntervalTimer->interval(), 300);
-  EXPECT_FALSE(Form->wrnDurationTimer->isActive());
+  auto* duration = Child<QTimer>("wrnDurationTimer");
+  auto* blink = Child<QTimer>("wrnIntervalTimer");
+  auto* line = Child<TMessageLine>("pnlMemoWarning");
+  auto* lamp = Child<TShape>("Shape1");
+  auto* statusLamp = Child<TShape>("Shape2");
+  auto* statusText = Child<QLabel>("StatusBar2Panel0");
+  EXPECT_EQ(duration->interval(), 4200);
+  EXPECT_EQ(blink->interval(), 300);
+  EXPECT_FALSE(duration->isActive());
   Form->ShowMessageLine(QStringLiteral("Hello"), 0, true);
-  EXPECT_TRUE(Form->wrnDurationTimer->isActive());
-  EXPECT_TRUE(Form->wrnIntervalTimer->isActive());
-  EXPECT_EQ(Form->memWarning->toPlainText(), QStringLiteral("Hello"));
-  EXPECT_EQ(Form->StatusBar2Panel0->text(), QStringLiteral("Hello"));
+  EXPECT_TRUE(duration->isActive());
+  EXPECT_TRUE(blink->isActive());
+  EXPECT_EQ(MessageLine(), QStringLiteral("Hello"));
+  EXPECT_EQ(statusText->text(), QStringLiteral("Hello"));
   EXPECT_EQ(Form->pnlTopLeftFill->toolTip(), QStringLiteral("Last message was: Hello"));
-  EXPECT_FALSE(Form->pnlMemoWarning->isHidden());
-  EXPECT_FALSE(Form->Shape1->isHidden());
+  EXPECT_FALSE(line->isHidden());
+  EXPECT_FALSE(lamp->isHidden());
   // Each blink tick toggles both lamps.
-  Form->wrnIntervalTimerElapsed();
-  EXPECT_TRUE(Form->Shape1->isHidden());
-  EXPECT_TRUE(Form->Shape2->isHidden());
-  Form->wrnIntervalTimerElapsed();
-  EXPECT_FALSE(Form->Shape1->isHidden());
+  line->BlinkTick();
+  EXPECT_TRUE(lamp->isHidden());
+  EXPECT_TRUE(statusLamp->isHidden());
+  line->BlinkTick();
+  EXPECT_FALSE(lamp->isHidden());
   // The end of the duration hides it all; the hint keeps the message.
-  Form->wrnDurationTimerElapsed();
-  EXPECT_TRUE(Form->pnlMemoWarning->isHidden());
-  EXPECT_TRUE(Form->Shape1->isHidden());
-  EXPECT_TRUE(Form->Shape2->isHidden());
-  EXPECT_TRUE(Form->StatusBar2Panel0->text().isEmpty());
-  EXPECT_FALSE(Form->wrnDurationTimer->isActive());
-  EXPECT_FALSE(Form->wrnIntervalTimer->isActive());
+  line->DurationEnded();
+  EXPECT_TRUE(line->isHidden());
+  EXPECT_TRUE(lamp->isHidden());
+  EXPECT_TRUE(statusLamp->isHidden());
+  EXPECT_TRUE(statusText->text().isEmpty());
+  EXPECT_FALSE(duration->isActive());
+  EXPECT_FALSE(blink->isActive());
   EXPECT_EQ(Form->pnlTopLeftFill->toolTip(), QStringLiteral("Last message was: Hello"));
 }
 
 TEST_F(WindowTest, MessageWithoutFlashDoesNotBlinkAndASecondMessageKeepsTheFirstOnesTime) {
   Open();
+  auto* duration = Child<QTimer>("wrnDurationTimer");
   Form->ShowMessageLine(QStringLiteral("First"), 2, false);
-  EXPECT_TRUE(Form->wrnDurationTimer->isActive());
-  EXPECT_FALSE(Form->wrnIntervalTimer->isActive());
-  const int atStart = Form->wrnDurationTimer->remainingTime();
+  EXPECT_TRUE(duration->isActive());
+  EXPECT_FALSE(Child<QTimer>("wrnIntervalTimer")->isActive());
+  const int atStart = duration->remainingTime();
   QtTestWait(100);
   Form->ShowMessageLine(QStringLiteral("Second"), 1, false);
-  EXPECT_LE(Form->wrnDurationTimer->remainingTime(), atStart - 50);  // not restarted
-  EXPECT_EQ(Form->memWarning->toPlainText(), QStringLiteral("Second"));
+  EXPECT_LE(duration->remainingTime(), atStart - 50);  // not restarted
+  EXPECT_EQ(MessageLine(), QStringLiteral("Second"));
 }
 
 TEST_F(WindowTest, MessageLevelsColourTheLamps) {
@@ -63,8 +75,45 @@ TEST_F(WindowTest, MessageLevelsColourTheLamps) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Level);
     Form->ShowMessageLine(QStringLiteral("x"), c.Level, false);
-    EXPECT_EQ(Form->Shape1->BrushColor(), c.Color);
-    EXPECT_EQ(Form->Shape2->BrushColor(), c.Color);
+    EXPECT_EQ(Child<TShape>("Shape1")->BrushColor(), c.Color);
+    EXPECT_EQ(Child<TShape>("Shape2")->BrushColor(), c.Color);
+  }
+}
+
+// Every line of a message is readable at the window's sizes: the last line
+// ends inside the memo, the first begins inside it.
+TEST_F(WindowTest, MessageLineShowsEveryLineOfAMessage) {
+  const QString messages[] = {
+      QStringLiteral("Finished processing!\n2 copies written and validated, 0 failed or not written."),
+      QStringLiteral("Finished and: \n  \u2022process files loaded.\n2 copies written and validated, 0 failed or "
+                     "not written."),
+      QStringLiteral("Finished and: \n  \u2022source files removed\n  \u2022process files loaded.\n2 copies "
+                     "written and validated, 0 failed or not written.")};
+  for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+    Open();
+    Form->resize(size);
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+    auto* memo = Child<QPlainTextEdit>("memWarning");
+    for (const QString& text : messages) {
+      SCOPED_TRACE(QStringLiteral("%1x%2: %3").arg(size.width()).arg(size.height()).arg(text).toStdString());
+      Form->ShowMessageLine(text, 2, false);
+      QtTestWait(50);
+      ASSERT_EQ(MessageLine(), text);
+      QTextCursor end(memo->document());
+      end.movePosition(QTextCursor::End);
+      QTextCursor start(memo->document());
+      const int view = memo->viewport()->height();
+      EXPECT_GE(memo->cursorRect(start).top(), 0);
+      EXPECT_LE(memo->cursorRect(end).bottom(), view) << "the last line is cut";
+      EXPECT_GE(QFontInfo(memo->font()).pixelSize(), 9);
+    }
+    // A message too long for the line scrolls.
+    Form->ShowMessageLine(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"), 0, false);
+    QtTestWait(50);
+    EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
+    Close();
   }
 }
 
@@ -80,8 +129,8 @@ TEST_F(WindowTest, EscSetsThePendingFlagAndOneQueryTurnsItIntoTheStopFlag) {
   EXPECT_TRUE(Form->FEscPending);
   EXPECT_FALSE(Form->FStopRequested);
   EXPECT_EQ(MessageLine(), QStringLiteral("Esc pressed. Stopping action."));
-  EXPECT_TRUE(Form->wrnIntervalTimer->isActive());
-  EXPECT_EQ(Form->Shape1->BrushColor(), QColor(0, 255, 0));
+  EXPECT_TRUE(Child<QTimer>("wrnIntervalTimer")->isActive());
+  EXPECT_EQ(Child<TShape>("Shape1")->BrushColor(), QColor(0, 255, 0));
 
   EXPECT_TRUE(Form->EscPressed());
   EXPECT_TRUE(Form->FStopRequested);
@@ -137,29 +186,29 @@ TEST_F(WindowTest, CloseIsRefusedWhileProcessing) {
 
 TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
   Open();
-  Form->btnDebugLogClearClick();  // the start-up's own lines (folder checks) go first
+  Child<QPushButton>("btnDebugLogClear")->click();  // the start-up's own lines (folder checks) go first
   Form->DebugLog("first line");
   Form->DebugLog("second line");
-  ASSERT_EQ(Form->DebugLogTreeView->topLevelItemCount(), 2);
+  ASSERT_EQ(Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount(), 2);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"))
-                  .match(Form->DebugLogTreeView->topLevelItem(0)->text(0))
+                  .match(Child<QTreeWidget>("DebugLogTreeView")->topLevelItem(0)->text(0))
                   .hasMatch());
-  Form->DebugLogTreeViewMouseUp();
+  QTest::mouseClick(Child<QTreeWidget>("DebugLogTreeView")->viewport(), Qt::LeftButton);
   const QString text = QString::fromUtf8(ReadFile(QStringLiteral("log.txt")));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d first line\\r\\n"
                                                 "\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d second line\\r\\n$"))
                   .match(text)
                   .hasMatch())
       << text.toStdString();
-  Form->btnDebugLogClear->click();
-  EXPECT_EQ(Form->DebugLogTreeView->topLevelItemCount(), 0);
+  Child<QPushButton>("btnDebugLogClear")->click();
+  EXPECT_EQ(Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount(), 0);
 }
 
 TEST_F(WindowTest, AFailedLogSaveShowsOnTheMessageLine) {
   QDir().mkpath(PathOf(QStringLiteral("log.txt")));  // a folder stands in the way
   Open();
   Form->DebugLog("line");
-  EXPECT_FALSE(Form->SaveDebugLog(PathOf(QStringLiteral("log.txt"))));
+  EXPECT_FALSE(Form->DebugLogWindow()->SaveDebugLog(PathOf(QStringLiteral("log.txt"))));
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Could not save the debug log")));
 }
 
@@ -167,7 +216,7 @@ TEST_F(WindowTest, ModelHostAnswersFromTheWindow) {
   Open();
   EXPECT_NE(dynamic_cast<TWindowHost*>(&ModelHost()), nullptr);  // the window's host is installed
   EXPECT_FALSE(ModelHost().Option("optcbDontWriteMETABox"));
-  Form->optcbDontWriteMETABox->setChecked(true);
+  Child<QCheckBox>("optcbDontWriteMETABox")->setChecked(true);
   EXPECT_TRUE(ModelHost().Option("optcbDontWriteMETABox"));
   EXPECT_TRUE(ModelHost().Option("optmiTutorial1Show"));
   EXPECT_FALSE(ModelHost().Option("noSuchControl"));
@@ -189,24 +238,26 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   Open();
   auto hint = std::make_unique<TForm3>();
   Form->SetMenuHintWindow(hint.get());
-  EXPECT_EQ(Form->tmrMenuHintFader->interval(), 20);
+  auto* fader = hint->findChild<QTimer*>(QStringLiteral("tmrMenuHintFader"));
+  ASSERT_NE(fader, nullptr);
+  EXPECT_EQ(fader->interval(), 20);
   QMenu* options = Form->optmi30minOffsetStep->associatedObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QMenu*>(Form->optmi30minOffsetStep->associatedObjects().first());
   ASSERT_NE(options, nullptr);
   emit options->hovered(Form->optmi30minOffsetStep);
   EXPECT_EQ(hint->HintText(), QStringLiteral("Step-size when setting timezone offset."));
-  EXPECT_EQ(Form->FMenuHintAlpha, 0);
-  EXPECT_TRUE(Form->tmrMenuHintFader->isActive());
-  for (int tick = 1; tick <= 15; ++tick) Form->tmrMenuHintFaderOnEachTick();  // 15 ticks of 20 ms
-  EXPECT_EQ(Form->FMenuHintAlpha, 255);
+  EXPECT_TRUE(fader->isActive());
+  hint->FadeTick();
+  EXPECT_EQ(hint->Alpha(), 17);  // from nothing
+  for (int tick = 2; tick <= 15; ++tick) hint->FadeTick();  // 15 ticks of 20 ms
   EXPECT_EQ(hint->Alpha(), 255);
-  EXPECT_FALSE(Form->tmrMenuHintFader->isActive());
+  EXPECT_FALSE(fader->isActive());
   emit options->triggered(Form->optmi30minOffsetStep);
-  EXPECT_TRUE(Form->tmrMenuHintFader->isActive());
-  for (int tick = 1; tick <= 15; ++tick) Form->tmrMenuHintFaderOnEachTick();
+  EXPECT_TRUE(fader->isActive());
+  for (int tick = 1; tick <= 15; ++tick) hint->FadeTick();
   EXPECT_EQ(hint->Alpha(), 0);
-  EXPECT_FALSE(Form->tmrMenuHintFader->isActive());
+  EXPECT_FALSE(fader->isActive());
   Form->SetMenuHintWindow(nullptr);
 }
 
@@ -223,11 +274,12 @@ TEST_F(WindowTest, TheModelsLinesOfALoadAreInTheDebugLogWhenItEnds) {
     WriteFile(QString::fromLatin1(name), file);
     names << PathOf(QString::fromLatin1(name));
   }
-  Form->btnDebugLogClearClick();
+  Child<QPushButton>("btnDebugLogClear")->click();
   Form->LoadFiles(names);
   QStringList misfits;
-  for (int i = 0; i < Form->DebugLogTreeView->topLevelItemCount(); ++i) {
-    const QString line = Form->DebugLogTreeView->topLevelItem(i)->text(1);
+  auto* log = Child<QTreeWidget>("DebugLogTreeView");
+  for (int i = 0; i < log->topLevelItemCount(); ++i) {
+    const QString line = log->topLevelItem(i)->text(1);
     if (line.contains(QStringLiteral("does not fit"))) misfits << line;
   }
   ASSERT_EQ(misfits.size(), 3) << misfits.join(QLatin1Char('\n')).toStdString();

@@ -109,7 +109,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
     EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Child<QCheckBox>("optcbCircumventGPbug")->isChecked(), c.DefaultTrue);
     EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
-    EXPECT_EQ(Form->optcbDontWriteMETABox->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Child<QCheckBox>("optcbDontWriteMETABox")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->Option("optcbDontWriteMETABox"), c.DefaultFalse);
     Close();
   }
@@ -118,8 +118,8 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
 TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   Open();
   Form->ShowTab(3);
-  Form->optcbDontWriteUDTABox->setChecked(true);
-  Form->optcbDontWriteXtraBoxInsideUDTA->setChecked(true);  // not stored
+  Child<QCheckBox>("optcbDontWriteUDTABox")->setChecked(true);
+  Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->setChecked(true);  // not stored
   Form->optmi30minOffsetStep->setChecked(true);
   Child<QDial>("rpbVolume")->setValue(42);
   Form->optDisclaimerAgreed = true;
@@ -131,8 +131,8 @@ TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
 
   Open();
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
-  EXPECT_TRUE(Form->optcbDontWriteUDTABox->isChecked());
-  EXPECT_FALSE(Form->optcbDontWriteXtraBoxInsideUDTA->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("optcbDontWriteUDTABox")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->isChecked());
   EXPECT_TRUE(Form->optmi30minOffsetStep->isChecked());
   EXPECT_EQ(Form->FOffsetStepMinutes, 30);
   EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 42);

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the main window: the configuration folder, the
 // column views of the tabs, the shared panels and the disclaimer.
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTabBar>
@@ -12,7 +13,10 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <QTreeWidget>
+
 #include "WindowFixture.h"
+#include "ui/shell/ColumnViews.h"
 #include "platform/IniFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
@@ -50,16 +54,17 @@ TEST_F(WindowTest, EachTabShowsItsColumnView) {
 
 TEST_F(WindowTest, ColumnOptionsHoldTheFourFlagsOfEveryView) {
   Open();
-  ASSERT_EQ(Form->FColumnOptions.size(), 10u);
-  for (int v = 0; v <= 8; ++v) EXPECT_EQ(Form->FColumnOptions[v].Count(), 31);
-  EXPECT_EQ(Form->FColumnOptions[9].Count(), 0);
-  const TColumnOption& nikonGps = Form->FColumnOptions[2].Items(10);  // view 2, flags 0010
+  const TColumnViews& views = *Child<TColumnViews>("frmColumnOptions");
+  ASSERT_EQ(views.ViewCount(), 10);
+  for (int v = 0; v <= 8; ++v) EXPECT_EQ(views.View(v).Count(), 31);
+  EXPECT_EQ(views.View(9).Count(), 0);
+  const TColumnOption& nikonGps = views.View(2).Items(10);  // view 2, flags 0010
   EXPECT_EQ(nikonGps.Column, 10u);
   EXPECT_EQ(nikonGps.Option, 0);
   EXPECT_EQ(nikonGps.Mandatory, 0);
   EXPECT_EQ(nikonGps.DefaultVisible, 1);
   EXPECT_EQ(nikonGps.CurrentVisible, 0);
-  const TColumnOption& gpsTime = Form->FColumnOptions[3].Items(11);  // view 3, flags 1000
+  const TColumnOption& gpsTime = views.View(3).Items(11);  // view 3, flags 1000
   EXPECT_EQ(gpsTime.Option, 1);
   EXPECT_EQ(gpsTime.CurrentVisible, 0);
 }
@@ -161,7 +166,7 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   EXPECT_EQ(Form->sgMain->ColCount(), 31);  // built-in tables
   EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
   Child<QToolButton>("btnExternaliseItemlist")->click();
-  Form->DebugLogTreeViewMouseUp();
+  QTest::mouseClick(Child<QTreeWidget>("DebugLogTreeView")->viewport(), Qt::LeftButton);
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   Form->close();
@@ -287,7 +292,7 @@ TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
   const int base = Form->FBaseFontSize;
   for (int step : {3, -1}) {
     SCOPED_TRACE(step);
-    Form->SpinEdit1->setValue(step);
+    Form->spinFontSizeStep->setValue(step);
     EXPECT_EQ(Form->sgMain->font().pointSize(), base + step);
     EXPECT_EQ(Form->sgMain->horizontalHeader()->font().pointSize(), base + step - 1);
     EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->font().pointSize(), base + step);
@@ -297,15 +302,15 @@ TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
 TEST_F(WindowTest, SpecialOptionsOpenInTheirModalWindowAndGoBack) {
   QWidget* parentWhileShown = nullptr;
   OnModal = [&](const Dialogs::TRequest& r) {
-    parentWhileShown = Form->pnlSpecialOptions->parentWidget();
-    EXPECT_EQ(r.Dialog, Form->cySpecialOptionsModal);
+    parentWhileShown = Child("pnlSpecialOptions")->parentWidget();
+    EXPECT_EQ(r.Dialog, Child<QDialog>("cySpecialOptionsModal"));
     return Dialogs::TAnswer{};
   };
   Open();
-  QWidget* home = Form->pnlSpecialOptions->parentWidget();
-  Form->SpeedButton7Click();
-  EXPECT_EQ(parentWhileShown, Form->cySpecialOptionsModal);
-  EXPECT_EQ(Form->pnlSpecialOptions->parentWidget(), home);
+  QWidget* home = Child("pnlSpecialOptions")->parentWidget();
+  Child<QToolButton>("SpeedButton9")->click();  // the top bar's "Special Options"
+  EXPECT_EQ(parentWhileShown, Child<QDialog>("cySpecialOptionsModal"));
+  EXPECT_EQ(Child("pnlSpecialOptions")->parentWidget(), home);
 }
 
 TEST_F(WindowTest, DebugLogWindowFollowsItsMenuItem) {
@@ -314,11 +319,11 @@ TEST_F(WindowTest, DebugLogWindowFollowsItsMenuItem) {
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   Form->miViewDebugLog->trigger();  // checks itself
   EXPECT_TRUE(Form->miViewDebugLog->isChecked());
-  EXPECT_TRUE(Form->cyFlyingDebugLog->isVisible());
-  EXPECT_EQ(Form->cyFlyingDebugLog->windowTitle(), QStringLiteral("Veltrano debug log"));
-  Form->cyFlyingDebugLog->close();
+  EXPECT_TRUE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
+  EXPECT_EQ(Child<QWidget>("cyFlyingDebugLog")->windowTitle(), QStringLiteral("Veltrano debug log"));
+  Child<QWidget>("cyFlyingDebugLog")->close();
   EXPECT_FALSE(Form->miViewDebugLog->isChecked());
   Form->miViewDebugLog->trigger();
   Form->close();  // closing the main window closes the log
-  EXPECT_FALSE(Form->cyFlyingDebugLog->isVisible());
+  EXPECT_FALSE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "WindowFixture.h"
+#include "ui/shell/ColumnConfigurator.h"
 #include "resources/EmbeddedResources.h"
 #include "ui/widgets/StringGridAdapter.h"
 

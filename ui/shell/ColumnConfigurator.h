@@ -1,5 +1,5 @@
 #pragma once
-// The main grid's columns from the column table (grid sgMainGridConfig):
+// TMainGridConfigurator: the main grid's columns from the column table (grid sgMainGridConfig):
 // one configuration row per column of the main grid, with its caption, sort
 // kind and width, and for each of the window's views four flags.
 //

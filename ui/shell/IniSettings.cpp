@@ -31,13 +31,18 @@ const char* const kLayout = "Form1";
 std::string Key(const QObject* control) { return control->objectName().toStdString(); }
 
 // The write options of the copy writer and the run options, in file order.
+// Found by their names: most stand in the special options, one on the metadata page.
 std::vector<QCheckBox*> SpecialBoxes(TForm1& f) {
-  return {f.optcbWriteZeroInMVHDAndOtherHeaders, f.optcbDontChangeMvhdTkhdMdHd,  f.optcbDontWriteUDTABox,
-          f.optcbDontWriteMETABox,               f.optcbDontChangeFileSystemTime, f.optcbMETARemoveLocationIfPresent,
-          f.optcbUDTARemoveLocationIfPresent,    f.optcbOverWriteExistingFiles,   f.optcbDontWriteMETA1BoxInsideUDTA,
-          f.optcbDontWriteTimeAnyWhere,          f.optcbDontShowProcessFinishedDialog,
-          f.findChild<QCheckBox*>(QStringLiteral("optcbUseExtendedTagList")),
-          f.optcbAutoOpenProcessedFiles,         f.optcbRemoveSourceFiles};
+  static const char* const kNames[] = {
+      "optcbWriteZeroInMVHDAndOtherHeaders", "optcbDontChangeMvhdTkhdMdHd",      "optcbDontWriteUDTABox",
+      "optcbDontWriteMETABox",               "optcbDontChangeFileSystemTime",    "optcbMETARemoveLocationIfPresent",
+      "optcbUDTARemoveLocationIfPresent",    "optcbOverWriteExistingFiles",      "optcbDontWriteMETA1BoxInsideUDTA",
+      "optcbDontWriteTimeAnyWhere",          "optcbDontShowProcessFinishedDialog", "optcbUseExtendedTagList",
+      "optcbAutoOpenProcessedFiles",         "optcbRemoveSourceFiles"};
+  std::vector<QCheckBox*> boxes;
+  for (const char* name : kNames)
+    if (auto* box = f.findChild<QCheckBox*>(QString::fromLatin1(name))) boxes.push_back(box);
+  return boxes;
 }
 
 // Width of a panel that stands in a splitter: its share of the splitter.

@@ -38,6 +38,7 @@
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
+#include "ui/shell/MessageLine.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void TForm1::BuildControls() {
   setCentralWidget(client);
   BuildTutorialCallouts();
   BuildDebugLogWindow();
-  BuildColumnOptionsWindow();
+  BuildColumnViews();
   ConnectHandlers();
   CollectOptionControls();
 }
@@ -162,9 +163,9 @@ void TForm1::BuildMenu() {
   setMenuBar(MainMenu1);
 
   QMenu* file = Named(MainMenu1->addMenu(QStringLiteral("File")), "miFile");
-  MENU_ENTRY(file, MenuItem8, QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  MenuEntry(file, miOpenFiles, "MenuItem8", QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
   file->addSeparator();
-  MENU_ENTRY(file, MenuItem2, QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
+  MenuEntry(file, miExit, "MenuItem2", QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
       ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
 
   QMenu* edit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "miEdit");
@@ -173,8 +174,8 @@ void TForm1::BuildMenu() {
 
   QMenu* view = Named(MainMenu1->addMenu(QStringLiteral("View")), "miView");
   MENU_ENTRY(view, miViewDebugLog, QStringLiteral("View Debug Log"), true);
-  MENU_ENTRY(view, MenuItem1, QStringLiteral("Column visibilities"))->setVisible(false);
-  actShowColumnOptions = MenuItem1;
+  MenuEntry(view, miColumnVisibilities, "MenuItem1", QStringLiteral("Column visibilities"))->setVisible(false);
+  actShowColumnOptions = miColumnVisibilities;
   view->addSeparator();
   MENU_ENTRY(view, optmiDatesSeparators, QStringLiteral("Separators in date/time"), true);
   MENU_ENTRY(view, optmiNonPrintAsHex, QStringLiteral("Non-printing string as HEX"), true,
@@ -215,21 +216,8 @@ void TForm1::BuildTopBar(QWidget* parent) {
 
   NEW_CONTROL(pnlTopLeftFill, "pnlTopLeftFill", TPanel, pnlTop);
   pnlTopLeftFill->setFixedWidth(318);  // the left column's width + 8
-  auto* fill = HBox(pnlTopLeftFill, 4, 4);
-  NEW_CONTROL(pnlMemoWarning, "pnlMemoWarning", TPanel, pnlTopLeftFill);
-  pnlMemoWarning->setFrameShape(QFrame::StyledPanel);
-  auto* mw = HBox(pnlMemoWarning, 2, 4);
-  NEW_CONTROL(Shape1, "Shape1", TShape, pnlMemoWarning);
-  NEW_CONTROL(memWarning, "memWarning", QPlainTextEdit, pnlMemoWarning);
-  memWarning->setReadOnly(true);
-  memWarning->setFrameShape(QFrame::NoFrame);
-  memWarning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memWarning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  mw->addWidget(Shape1, 0, Qt::AlignTop);
-  mw->addWidget(memWarning, 1);
-  fill->addWidget(pnlMemoWarning, 1);
-  pnlMemoWarning->hide();
-  Shape1->hide();
+  // The message line (built with the status bars) takes the bar's whole height.
+  HBox(pnlTopLeftFill, 4, 4)->setContentsMargins(4, 1, 4, 1);
   h->addWidget(pnlTopLeftFill);
 
   struct TTab { QToolButton*& Member; const char* Name; const char* Caption; int Tag; QStyle::StandardPixmap Icon; };
@@ -239,8 +227,8 @@ void TForm1::BuildTopBar(QWidget* parent) {
                  {TabButton3, "TabButton3", "Pre-Process", 3, QStyle::SP_DialogSaveButton},
                  {TabButton4, "TabButton4", "Atoms", 4, QStyle::SP_DirIcon},
                  {TabButton5, "TabButton5", "Viewer", 5, QStyle::SP_MediaPlay},
-                 {btnHiddenStuff1, "btnHiddenStuff1", "Stuff", 6, QStyle::SP_FileIcon},
-                 {btnHiddenStuff2, "btnHiddenStuff2", "Stuff2", 7, QStyle::SP_FileIcon}};
+                 {TabButton6, "btnHiddenStuff1", "Stuff", 6, QStyle::SP_FileIcon},
+                 {TabButton7, "btnHiddenStuff2", "Stuff2", 7, QStyle::SP_FileIcon}};
   for (auto& t : tabs) {
     t.Member = Named(new QToolButton(pnlTop), t.Name);
     SpeedButton(t.Member, QString::fromLatin1(t.Caption));
@@ -252,15 +240,15 @@ void TForm1::BuildTopBar(QWidget* parent) {
     h->addWidget(t.Member);
   }
   h->addStretch(1);
-  NEW_CONTROL(SpeedButton9, "SpeedButton9", QToolButton, pnlTop);
-  SpeedButton(SpeedButton9, QStringLiteral("Special Options"));
-  h->addWidget(SpeedButton9);
+  NEW_CONTROL(btnSpecialOptions, "SpeedButton9", QToolButton, pnlTop);
+  SpeedButton(btnSpecialOptions, QStringLiteral("Special Options"));
+  h->addWidget(btnSpecialOptions);
   auto* fontLabel = Named(new QLabel(QStringLiteral("Font size"), pnlTop), "lblFontSize");
   h->addWidget(fontLabel);
-  NEW_CONTROL(SpinEdit1, "SpinEdit1", QSpinBox, pnlTop);
-  SpinEdit1->setRange(-1, 3);
-  SpinEdit1->setValue(0);
-  h->addWidget(SpinEdit1);
+  NEW_CONTROL(spinFontSizeStep, "SpinEdit1", QSpinBox, pnlTop);
+  spinFontSizeStep->setRange(-1, 3);
+  spinFontSizeStep->setValue(0);
+  h->addWidget(spinFontSizeStep);
 }
 
 void TForm1::BuildStatusBars(QWidget* parent) {
@@ -268,11 +256,9 @@ void TForm1::BuildStatusBars(QWidget* parent) {
   auto* v = VBox(bottom, 0, 0);
   NEW_CONTROL(StatusBar2, "StatusBar2", QStatusBar, bottom);
   StatusBar2->setSizeGripEnabled(false);
-  NEW_CONTROL(Shape2, "Shape2", TShape, StatusBar2);
-  Shape2->hide();
-  NEW_CONTROL(StatusBar2Panel0, "StatusBar2Panel0", QLabel, StatusBar2);
-  StatusBar2->addWidget(Shape2);
-  StatusBar2->addWidget(StatusBar2Panel0, 1);
+  // The message line: in the top bar's left part, with its lamp and text in this bar.
+  FMessageLine = new TMessageLine(pnlTopLeftFill, StatusBar2);
+  pnlTopLeftFill->layout()->addWidget(FMessageLine);
   v->addWidget(StatusBar2);
   parent->layout()->addWidget(bottom);
 
@@ -294,9 +280,6 @@ void TForm1::BuildStatusBars(QWidget* parent) {
 }
 
 void TForm1::BuildTimers() {
-  NEW_TIMER(wrnDurationTimer, 4200);
-  NEW_TIMER(wrnIntervalTimer, 300);
-  NEW_TIMER(tmrMenuHintFader, 20);
   NEW_TIMER(TimerShowInitialDialog, 300);
   NEW_TIMER(ttCheckDeletedFiles, 300);
 }
@@ -365,8 +348,8 @@ void TForm1::StyleSplitters() {
   }
 }
 
-void TForm1::SpinEdit1Change() {
-  const int d = SpinEdit1->value() + FBaseFontSize;
+void TForm1::FontSizeStepChange() {
+  const int d = spinFontSizeStep->value() + FBaseFontSize;
   FDatesPage->ApplyFontSize(d);
   ApplyGridFontSize(d);
   if (FBoxesPage) FBoxesPage->ApplyFontSize(d);

@@ -21,49 +21,14 @@
 #include "ui/MainWindow.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
+#include "ui/shell/MessageLine.h"
+#include "ui/shell/DebugLogWindow.h"
+#include "ui/widgets/TextFader.h"
 
 // ---- message line ----
 
 void TForm1::ShowMessageLine(const QString& text, int level, bool flash) {
-  // Level 0 red, 2 green, any other yellow.
-  const QColor color = level == 0 ? QColor(0xFF, 0x00, 0x00) : level == 2 ? QColor(0x00, 0xFF, 0x00)
-                                                                           : QColor(0xFF, 0xFF, 0x00);
-  memWarning->clear();
-  memWarning->setPlainText(text);
-  QTextCursor c = memWarning->textCursor();
-  c.movePosition(QTextCursor::Start);
-  memWarning->setTextCursor(c);
-  StatusBar2Panel0->setText(text);
-  pnlTopLeftFill->setToolTip(QStringLiteral("Last message was: ") + text);
-  Shape1->SetBrushColor(color);
-  Shape2->SetBrushColor(color);
-  // A timer that already runs is not restarted: the first message's time counts.
-  if (!wrnDurationTimer->isActive()) {
-    wrnDurationTimer->start();
-    wrnDurationTimerStartTimer();
-  }
-  if (flash && !wrnIntervalTimer->isActive()) wrnIntervalTimer->start();
-}
-
-void TForm1::wrnDurationTimerStartTimer() {
-  pnlMemoWarning->show();
-  Shape1->show();
-  Shape2->show();
-}
-
-void TForm1::wrnIntervalTimerElapsed() {
-  Shape1->setHidden(!Shape1->isHidden());
-  Shape2->setHidden(!Shape2->isHidden());
-}
-
-void TForm1::wrnDurationTimerElapsed() {
-  pnlMemoWarning->hide();
-  StatusBar2Panel0->clear();
-  QCoreApplication::processEvents();
-  Shape1->hide();
-  Shape2->hide();
-  wrnDurationTimer->stop();
-  wrnIntervalTimer->stop();
+  FMessageLine->ShowMessage(text, level, flash);
 }
 
 // ---- dialogs ----
@@ -160,97 +125,52 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (watched == cyFlyingDebugLog && type == QEvent::Close) {
-    cyFlyingDebugLogClose();
-    return false;
-  }
-  if (DebugLogTreeView && watched == DebugLogTreeView->viewport() && type == QEvent::MouseButtonRelease) {
-    DebugLogTreeViewMouseUp();
-    return false;
-  }
   return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- menu hints ----
 
 void TForm1::ShowMenuHint(const QString& text) {
-  if (!text.isEmpty()) {
-    FMenuHintAlpha = 0;
-    if (FMenuHintWindow) FMenuHintWindow->ShowHint(text);
-    FMenuHintStep = 17;
-  } else {
-    FMenuHintStep = -17;
-  }
-  tmrMenuHintFader->start();
+  if (!FMenuHintWindow) return;
+  FMenuHintWindow->FadeHint(text);
   // Beside the open menu, at the pointer's height.
-  if (FMenuHintWindow)
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-      FMenuHintWindow->PlaceBesideMenu(menu->geometry(), QCursor::pos());
-}
-
-void TForm1::tmrMenuHintFaderOnEachTick() {
-  FMenuHintAlpha += FMenuHintStep;
-  if (FMenuHintAlpha >= 255) {
-    FMenuHintAlpha = 255;
-    tmrMenuHintFader->stop();
-  } else if (FMenuHintAlpha < 1) {
-    FMenuHintAlpha = 0;
-    tmrMenuHintFader->stop();
-  }
-  if (FMenuHintWindow) FMenuHintWindow->SetAlpha(FMenuHintAlpha);
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+    FMenuHintWindow->PlaceBesideMenu(menu->geometry(), QCursor::pos());
 }
 
 // ---- debug log ----
+
+namespace {
+
+// The window's side of the debug log.
+class TDebugLogHost : public TDebugLogWindow::THost {
+ public:
+  explicit TDebugLogHost(TForm1& form) : FForm(form) {}
+  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
+  QString ConfigFolder() override { return FForm.FConfigFolder; }
+
+ private:
+  TForm1& FForm;
+};
+
+}  // namespace
+
+void TForm1::BuildDebugLogWindow() {
+  FDebugLogWindow = new TDebugLogWindow(std::make_unique<TDebugLogHost>(*this), this);
+  connect(FDebugLogWindow, &TDebugLogWindow::Closed, this, [this] { miViewDebugLog->setChecked(false); });
+}
 
 void TForm1::DebugLog(const std::string& line) {
   DebugLogLines({{QTime::currentTime(), QString::fromStdString(line)}});
 }
 
-void TForm1::DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines) {
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(lines.size()));
-  for (const auto& [time, line] : lines) {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, time.toString(QStringLiteral("hh:mm:ss:zzz")));
-    item->setText(1, line);
-    items.append(item);
-  }
-  DebugLogTreeView->addTopLevelItems(items);  // owned by the tree
-}
+void TForm1::DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines) { FDebugLogWindow->AddLines(lines); }
 
 void TForm1::actViewDebugLogExecute() {
-  if (miViewDebugLog->isChecked()) {
-    cyFlyingDebugLog->move(frameGeometry().left() - 20, frameGeometry().top() + 50);
-    cyFlyingDebugLog->show();
-    cyFlyingDebugLog->raise();
-  } else {
-    cyFlyingDebugLog->close();
-  }
-}
-
-void TForm1::cyFlyingDebugLogClose() { miViewDebugLog->setChecked(false); }
-
-void TForm1::btnDebugLogClearClick() { DebugLogTreeView->clear(); }
-
-void TForm1::DebugLogTreeViewMouseUp() {
-  if (FConfigFolder.isEmpty()) {
-    ShowMessageLine(QStringLiteral("Could not save the debug log: no configuration folder."), 0, true);
-    return;
-  }
-  SaveDebugLog(FConfigFolder + QStringLiteral("log.txt"));
-}
-
-bool TForm1::SaveDebugLog(const QString& fileName) {
-  QString text;
-  for (int i = 0; i < DebugLogTreeView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = DebugLogTreeView->topLevelItem(i);
-    text += item->text(0) + QLatin1Char(' ') + item->text(1) + QStringLiteral("\r\n");
-  }
-  QSaveFile file(fileName);
-  const QByteArray bytes = text.toUtf8();
-  const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-  if (!ok) ShowMessageLine(QStringLiteral("Could not save the debug log to ") + fileName, 0, true);
-  return ok;
+  if (miViewDebugLog->isChecked())
+    FDebugLogWindow->ShowBeside(frameGeometry());
+  else
+    FDebugLogWindow->close();
 }
 
 bool TForm1::OpenInTextEditor(const QString& fileName) {

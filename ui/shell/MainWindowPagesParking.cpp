@@ -1,6 +1,5 @@
-// Pages 6 to 8 (parked controls, the data-table grids), the special-options
-// panel with the write options, the floating debug-log window and the column
-// chooser window.
+// Pages 6 to 8: parked controls, the data-table grids and the special-options
+// panel between its shows; the column views of the main grid.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,8 +19,8 @@
 #include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/MainWindowBuild.h"
 #include "ui/widgets/MainWindowWidgets.h"
-
-#define OPTION_BOX(member, caption, parent) NEW_CONTROL(member, #member, QCheckBox, QStringLiteral(caption), parent)
+#include "ui/shell/SpecialOptionsDialog.h"
+#include "ui/shell/ColumnViews.h"
 
 void TForm1::BuildPageParking() {
   // Page 6: the holders that park the shared controls, the special options
@@ -40,9 +39,7 @@ void TForm1::BuildPageParking() {
 
   auto* right = Named(new QWidget(TAB6_Stuff), "pnlRightT6");
   auto* rv = VBox(right, 0, 2);
-  NEW_CONTROL(pnlSpecialOptions, "pnlSpecialOptions", TPanel, right);
-  BuildSpecialOptions(pnlSpecialOptions);
-  rv->addWidget(pnlSpecialOptions);
+  FSpecialOptions = new TSpecialOptionsDialog(right, this);  // its panel stands here between its shows
 
   auto* tables = Named(new QSplitter(Qt::Horizontal, right), "SplitterTables");
   NEW_CONTROL(Panel12, "Panel12", TPanel, tables);
@@ -80,88 +77,22 @@ void TForm1::BuildPageParking() {
   VBox(TabSheet1, 0, 0);
 }
 
-void TForm1::BuildSpecialOptions(QWidget* parent) {
-  auto* grid = new QGridLayout(parent);
-  grid->setContentsMargins(4, 4, 4, 4);
-  auto group = [parent](const char* name, const QString& title) {
-    auto* g = Named(new QGroupBox(title, parent), name);
-    VBox(g, 4, 2);
-    return g;
-  };
-  QGroupBox* general = group("grpGeneral", QStringLiteral("General"));
-  OPTION_BOX(optcbOverWriteExistingFiles, "Overwrite existing files", general);
-  OPTION_BOX(optcbDontShowProcessFinishedDialog, "Don't show process finished dialog.", general);
-  OPTION_BOX(optcbAutoOpenProcessedFiles, "Open processed files", general);
-  OPTION_BOX(optcbRemoveSourceFiles, "Also remove sources (not from disk)", general);
-  for (QWidget* w : std::initializer_list<QWidget*>{optcbOverWriteExistingFiles, optcbDontShowProcessFinishedDialog,
-                                                    optcbAutoOpenProcessedFiles, optcbRemoveSourceFiles})
-    general->layout()->addWidget(w);
+namespace {
 
-  QGroupBox* headers = group("grpHeaders", QStringLiteral("For MVHD, TKHD and MDHD:"));
-  OPTION_BOX(optcbWriteZeroInMVHDAndOtherHeaders, "Write Zero in MVHD and other headers", headers);
-  OPTION_BOX(optcbDontChangeMvhdTkhdMdHd, "Don't change anything in these headers", headers);
-  headers->layout()->addWidget(optcbWriteZeroInMVHDAndOtherHeaders);
-  headers->layout()->addWidget(optcbDontChangeMvhdTkhdMdHd);
+// The window's side of the column views.
+class TColumnViewsHost : public TColumnViews::THost {
+ public:
+  explicit TColumnViewsHost(TForm1& form) : FForm(form) {}
+  int CurrentPage() override { return FForm.CurrentPage(); }
+  bool AutoHideEmptyColumns() override { return FForm.Option("optcbAutoHideEmptyColumns"); }
+  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
 
-  QGroupBox* udta = group("grpUdta", QStringLiteral("For UDTA:"));
-  OPTION_BOX(optcbDontWriteUDTABox, "Don't write a UDTA box", udta);
-  OPTION_BOX(optcbUDTARemoveLocationIfPresent, "Remove location data if present", udta);
-  OPTION_BOX(optcbDontWriteMETA1BoxInsideUDTA, "Don't write a META1 box inside UDTA", udta);
-  OPTION_BOX(optcbDontWriteXtraBoxInsideUDTA, "Don't write an Xtra box inside UDTA", udta);
-  for (QWidget* w : std::initializer_list<QWidget*>{optcbDontWriteUDTABox, optcbUDTARemoveLocationIfPresent,
-                                                    optcbDontWriteMETA1BoxInsideUDTA, optcbDontWriteXtraBoxInsideUDTA})
-    udta->layout()->addWidget(w);
+ private:
+  TForm1& FForm;
+};
 
-  QGroupBox* meta = group("grpMeta", QStringLiteral("For META:"));
-  OPTION_BOX(optcbDontWriteMETABox, "Don't write a META box", meta);
-  OPTION_BOX(optcbMETARemoveLocationIfPresent, "Remove location data if present", meta);
-  meta->layout()->addWidget(optcbDontWriteMETABox);
-  meta->layout()->addWidget(optcbMETARemoveLocationIfPresent);
+}  // namespace
 
-  QGroupBox* fs = group("grpFileSystem", QStringLiteral("For File System times:"));
-  OPTION_BOX(optcbDontChangeFileSystemTime, "Don't change Filesystem time", fs);
-  fs->layout()->addWidget(optcbDontChangeFileSystemTime);
-
-  QGroupBox* overall = group("grpTimeOverall", QStringLiteral("Time overall:"));
-  OPTION_BOX(optcbDontWriteTimeAnyWhere, "Dont't write time anywhere, only system filetime change", overall);
-  overall->layout()->addWidget(optcbDontWriteTimeAnyWhere);
-
-  grid->addWidget(general, 0, 0);
-  grid->addWidget(headers, 0, 1);
-  grid->addWidget(udta, 0, 2);
-  grid->addWidget(meta, 1, 0);
-  grid->addWidget(fs, 1, 1);
-  grid->addWidget(overall, 1, 2);
-
-  NEW_CONTROL(cySpecialOptionsModal, "cySpecialOptionsModal", QDialog, this);
-  cySpecialOptionsModal->setWindowTitle(QStringLiteral("Special Options"));
-  VBox(cySpecialOptionsModal, 4, 4);
-}
-
-void TForm1::BuildDebugLogWindow() {
-  NEW_CONTROL(cyFlyingDebugLog, "cyFlyingDebugLog", QWidget, this, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  cyFlyingDebugLog->setWindowTitle(QStringLiteral("Veltrano debug log"));
-  cyFlyingDebugLog->resize(520, 360);
-  auto* outer = VBox(cyFlyingDebugLog, 0, 0);
-  NEW_CONTROL(pnlDebugLog, "pnlDebugLog", TPanel, cyFlyingDebugLog);
-  auto* v = VBox(pnlDebugLog, 2, 2);
-  NEW_CONTROL(DebugLogTreeView, "DebugLogTreeView", QTreeWidget, pnlDebugLog);
-  DebugLogTreeView->setColumnCount(2);
-  DebugLogTreeView->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Text")});
-  DebugLogTreeView->setRootIsDecorated(false);
-  DebugLogTreeView->setUniformRowHeights(true);
-  NEW_CONTROL(btnDebugLogClear, "btnDebugLogClear", QPushButton, QStringLiteral("Clear"), pnlDebugLog);
-  v->addWidget(DebugLogTreeView, 1);
-  v->addWidget(btnDebugLogClear, 0, Qt::AlignLeft);
-  outer->addWidget(pnlDebugLog);
-  cyFlyingDebugLog->installEventFilter(this);  // its close
-  DebugLogTreeView->viewport()->installEventFilter(this);  // mouse releases over the tree
-}
-
-void TForm1::BuildColumnOptionsWindow() {
-  // The chooser of visible columns: kept, but its triggers stay hidden.
-  NEW_CONTROL(frmColumnOptions, "frmColumnOptions", QDialog, this);
-  frmColumnOptions->setWindowTitle(QStringLiteral("Select visible columns"));
-  NEW_CONTROL(clbColumnVisibility, "clbColumnVisibility", QListWidget, frmColumnOptions);
-  VBox(frmColumnOptions, 4, 4)->addWidget(clbColumnVisibility);
+void TForm1::BuildColumnViews() {
+  FColumnViews = new TColumnViews(std::make_unique<TColumnViewsHost>(*this), sgMain, this);
 }

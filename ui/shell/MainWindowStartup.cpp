@@ -35,6 +35,9 @@
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/shell/MenuHintWindow.h"
+#include "ui/shell/DebugLogWindow.h"
+#include "ui/shell/SpecialOptionsDialog.h"
+#include "ui/shell/ColumnViews.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/viewer/Preview.h"
 
@@ -97,34 +100,23 @@ void TForm1::FormCreate() {
   LoadDeltaTPresets();
   LoadMainGridColumns();
 
-  FGridConfigurator = std::make_unique<TMainGridConfigurator>();
-  FGridConfigurator->ConfigGrid = sgMainGridConfig;
-  FGridConfigurator->BindToGrid(*sgMain);
+  FColumnViews->LoadColumnTable(sgMainGridConfig);
 
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
   ShadowPagecontrol->tabBar()->hide();
   FSettingsFileName = GetSettingsFileName(*this);
 
-  FColumnOptions.clear();
-  FColumnOptions.resize(10);
-  for (int view = 0; view <= 8; ++view)
-    for (int column = 0; column < sgMain->ColCount(); ++column) {
-      auto option = std::make_unique<TColumnOption>();
-      FGridConfigurator->ReadColumnOption(view, column, *option);
-      FColumnOptions[static_cast<std::size_t>(view)].Add(std::move(option));
-    }
-
   FTimeSourceHeader = new TCheckBoxHeader(this);  // owned by the window
   FTimeSourceHeader->SetPanel(pnlSGCheckBoxes1);
   FTimeSourceHeader->SetGrid(sgMain);
   FLocationsPage->AttachSourceBoxes(pnlSGCheckBoxes2, sgMain);
 
-  SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
+  FColumnViews->SetDefaultColumnVisibilities(ShadowPagecontrol->currentIndex());
   LoadSettings(*this, FSettingsFileName);
-  btnHiddenStuff1->hide();
-  btnHiddenStuff2->hide();
-  SpeedButton9->hide();
+  TabButton6->hide();
+  TabButton7->hide();
+  btnSpecialOptions->hide();
   QCoreApplication::processEvents();
 }
 
@@ -162,7 +154,7 @@ void TForm1::FormShow() {
   }
   TimerShowInitialDialog->start();
   PlaceTutorialCallouts();
-  SpinEdit1Change();
+  FontSizeStepChange();
   FProcessingPage->StyleDisabledGoInfo();
   FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked());
   FFormShowDone = true;
@@ -192,7 +184,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-  cyFlyingDebugLog->close();
+  FDebugLogWindow->close();
   StoreLayout();
 }
 
@@ -203,11 +195,10 @@ void TForm1::FormDestroy() {
   const bool saved = !FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
                      SaveSettings(*this, FSettingsFileName);
   if (!saved) Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write setting file in ") + FConfigFolder);
-  FColumnOptions.clear();
+  FColumnViews->Clear();
   emit FileListChanged();  // the views over the files' boxes let go before the files go
   FCurrentFile = nullptr;
   FFileList.reset();
-  FGridConfigurator.reset();
   delete FTimeSourceHeader;
   FTimeSourceHeader = nullptr;
   qApp->removeEventFilter(this);
@@ -222,35 +213,17 @@ void TForm1::StoreLayout() {
 
 void TForm1::optmi30minOffsetStepClick() { FOffsetStepMinutes = optmi30minOffsetStep->isChecked() ? 30 : 60; }
 
-void TForm1::SpeedButton7Click() {
-  // The special options shown in a modal window; they go back to the parking page after.
-  QWidget* home = pnlSpecialOptions->parentWidget();
-  QLayout* homeLayout = home ? home->layout() : nullptr;
-  const int at = homeLayout ? homeLayout->indexOf(pnlSpecialOptions) : -1;
-  cySpecialOptionsModal->layout()->addWidget(pnlSpecialOptions);
-  pnlSpecialOptions->show();
-  Dialogs::ExecModal(*cySpecialOptionsModal);
-  if (auto* box = qobject_cast<QBoxLayout*>(homeLayout)) {
-    pnlSpecialOptions->setParent(home);
-    box->insertWidget(std::max(0, at), pnlSpecialOptions);
-  }
-}
-
 void TForm1::ConnectHandlers() {
-  connect(wrnDurationTimer, &QTimer::timeout, this, &TForm1::wrnDurationTimerElapsed);
-  connect(wrnIntervalTimer, &QTimer::timeout, this, &TForm1::wrnIntervalTimerElapsed);
-  connect(tmrMenuHintFader, &QTimer::timeout, this, &TForm1::tmrMenuHintFaderOnEachTick);
   connect(TimerShowInitialDialog, &QTimer::timeout, this, &TForm1::TimerShowInitialDialogTimer);
 
-  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
-                         btnHiddenStuff2})
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, TabButton6,
+                         TabButton7})
     connect(b, &QToolButton::clicked, this, [this, b] { MainTABButtonClick(b->property("tag").toInt()); });
-  connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-  connect(SpinEdit1, &QSpinBox::valueChanged, this, &TForm1::SpinEdit1Change);
+  connect(btnSpecialOptions, &QToolButton::clicked, FSpecialOptions, &TSpecialOptionsDialog::ShowModal);
+  connect(spinFontSizeStep, &QSpinBox::valueChanged, this, &TForm1::FontSizeStepChange);
 
-  connect(MenuItem2, &QAction::triggered, this, &QWidget::close);
+  connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miViewDebugLog, &QAction::triggered, this, &TForm1::actViewDebugLogExecute);
-  connect(btnDebugLogClear, &QPushButton::clicked, this, &TForm1::btnDebugLogClearClick);
   connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
   connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);

@@ -1,5 +1,5 @@
-// Switching pages, moving the shared controls to the page shown, the column
-// view of each page and the tutorial callouts.
+// Switching pages, moving the shared controls to the page shown (with the
+// page's column view) and the tutorial callouts.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include "ui/widgets/MainWindowWidgets.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
+#include "ui/shell/ColumnViews.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
@@ -95,12 +96,12 @@ void TForm1::ArrangeTabPanels(int index) {
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
     FLocationsPage->UpdateSourceBoxes();
   }
-  SetCarrentColumnVisibilities(index);
+  FColumnViews->SetCurrentColumnVisibilities(index);
 }
 
 void TForm1::HighlightTabButton(int index) {
-  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, btnHiddenStuff1,
-                         btnHiddenStuff2})
+  for (QToolButton* b : {TabButton0, TabButton1, TabButton2, TabButton3, TabButton4, TabButton5, TabButton6,
+                         TabButton7})
     b->setChecked(b->property("tag").toInt() == index);
 }
 
@@ -203,26 +204,3 @@ void TForm1::PlaceTutorialCallouts() {
   for (TPanel* c : callouts)
     if (c->isVisible()) c->raise();
 }
-
-// ---- column views ----
-
-void TForm1::SetDefaultColumnVisibilities(int view) {
-  if (view < 0 || view >= static_cast<int>(FColumnOptions.size())) return;
-  const TColumnOptionList& options = FColumnOptions[static_cast<std::size_t>(view)];
-  if (options.Count() != sgMain->ColCount()) Dialogs::ShowMessage(this, QStringLiteral("Weird...default"));
-  // Applied up to the shorter of the two lists.
-  const int n = std::min(options.Count(), sgMain->ColCount());
-  for (int i = 0; i < n; ++i) sgMain->setColumnHidden(i, !options.Items(i).DefaultVisible);
-}
-
-void TForm1::SetCarrentColumnVisibilities(int view) {
-  if (view < 0 || view >= static_cast<int>(FColumnOptions.size())) return;
-  const TColumnOptionList& options = FColumnOptions[static_cast<std::size_t>(view)];
-  if (options.Count() != sgMain->ColCount())
-    Dialogs::ShowMessage(this, QStringLiteral("Weird...SetCarrentColumnVisibilities"));
-  const int n = std::min(options.Count(), sgMain->ColCount());
-  for (int i = 0; i < n; ++i) sgMain->setColumnHidden(i, !options.Items(i).CurrentVisible);
-  AutoHideEmptyColumns(sgMain);
-}
-
-

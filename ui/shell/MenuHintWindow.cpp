@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,6 +78,34 @@ TForm3::TForm3(QWidget* parent)
   pal.setColor(QPalette::Text, Qt::black);
   memMenuHint->setPalette(pal);
   inner->addWidget(memMenuHint);
+
+  FFader = new QTimer(this);
+  FFader->setObjectName(QStringLiteral("tmrMenuHintFader"));
+  FFader->setInterval(20);
+  connect(FFader, &QTimer::timeout, this, &TForm3::FadeTick);
+}
+
+void TForm3::FadeHint(const QString& text) {
+  if (!text.isEmpty()) {
+    FFadeAlpha = 0;
+    ShowHint(text);
+    FFadeStep = 17;
+  } else {
+    FFadeStep = -17;
+  }
+  FFader->start();
+}
+
+void TForm3::FadeTick() {
+  FFadeAlpha += FFadeStep;
+  if (FFadeAlpha >= 255) {
+    FFadeAlpha = 255;
+    FFader->stop();
+  } else if (FFadeAlpha < 1) {
+    FFadeAlpha = 0;
+    FFader->stop();
+  }
+  SetAlpha(FFadeAlpha);
 }
 
 void TForm3::ShowHint(const QString& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // TForm3: the menu-hint window. A small borderless window that stays on
 // top; the main window puts the hint of the highlighted main-menu entry into
-// its memo, places it beside the open menu and fades it in and out.
+// it and places it beside the open menu; the window fades itself in and out
+// (tmrMenuHintFader: a step of 17 of 255 every 20 ms).
 //
 // Design size 217 x 115. It starts fully opaque. Once it is a child of the
 // main window (AttachToMainWindow) its parts paint with its opacity, and it
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+class QTimer;
 
 class TForm3 : public QWidget {
   Q_OBJECT
@@ -30,6 +32,12 @@ class TForm3 : public QWidget {
   void SetAlpha(int alpha);
   int Alpha() const { return FAlpha; }
 
+  // Shows the hint and fades it in from nothing; an empty text fades the
+  // shown hint out from where the fade stands.
+  void FadeHint(const QString& text);
+  // One step of the fade (the fader's tick); the fade stops at 0 and 255.
+  void FadeTick();
+
   // Makes the window a child of the main window at its bottom-right corner
   // (left := main width - own width, top := main height - own height), shown
   // when it has a hint.
@@ -43,6 +51,9 @@ class TForm3 : public QWidget {
  private:
   void FollowAlpha();
   int FAlpha = 255;
+  int FFadeAlpha = 0;   // where the fade stands
+  int FFadeStep = 17;   // up while fading in, down while fading out
+  QTimer* FFader = nullptr;  // tmrMenuHintFader
 };
 
 // The menu-hint window of the program (created at start).

@@ -1,6 +1,6 @@
 #include "ui/shell/Splash.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -137,20 +138,19 @@ void ShowSplash(QWidget* owner, int milliseconds, double scale) {
   splash->show();
   splash->raise();
 
-  // The event loop runs while the splash stands.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  if (milliseconds > 0) {
-    QEventLoop wait;
-    QTimer::singleShot(milliseconds + 1, &wait, &QEventLoop::quit);
-    wait.exec();
-  }
-  while (elapsed.elapsed() <= milliseconds) QCoreApplication::processEvents();
-
-  // Fade out: opacity 255, 250, ..., 55.
-  for (int alpha = 255; alpha > 50; alpha -= 5) {
-    splash->setWindowOpacity(alpha / 255.0);
-    picture->repaint();
-  }
-  splash->close();
+  // The splash goes by its own timer, fading out (opacity 255, 250, ..., 55).
+  // It does not wait for this function: work that runs an event loop of its
+  // own meanwhile (a step of a script, a dialog) does not keep it on screen.
+  bool gone = false;
+  QTimer::singleShot(std::max(0, milliseconds) + 1, splash.get(), [&gone, shown = splash.get(), picture] {
+    for (int alpha = 255; alpha > 50; alpha -= 5) {
+      shown->setWindowOpacity(alpha / 255.0);
+      picture->repaint();
+    }
+    shown->close();
+    gone = true;
+  });
+  // The event loop runs while the splash stands (also after the application
+  // was asked to quit, when a new event loop would not run).
+  while (!gone) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -11,4 +11,6 @@ QPixmap SplashPicture();
 // Shows the splash centred on `owner` (on the screen when null) for
 // `milliseconds`, running the event loop meanwhile, then fades it out and
 // frees it. Its size is the picture's times `scale` (each side rounded).
+// The splash goes at its time even while other work runs an event loop of
+// its own inside this one; the call returns once it is gone.
 void ShowSplash(QWidget* owner, int milliseconds, double scale);
