@@ -23,7 +23,7 @@
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/shell/ColumnViews.h"
 

@@ -290,9 +290,9 @@ class TForm1 : public QMainWindow {
   TPanel *pnlFileStringgridHOLDER0 = nullptr, *pnlFileStringgridHOLDER1 = nullptr,
          *pnlFileStringgridHOLDER2 = nullptr, *pnlFileStringgridHOLDER4 = nullptr,
          *pnlFileStringgridHOLDER5 = nullptr, *pnlFileStringgridHOLDER6 = nullptr;
-  TPanel *pnlGenerelFineInfoHolder0 = nullptr, *pnlGenerelFineInfoHolder1 = nullptr,
-         *pnlGenerelFineInfoHolder2 = nullptr, *pnlGenerelFineInfoHolder3 = nullptr,
-         *pnlGenerelFineInfoHolder4 = nullptr, *pnlGenerelFineInfoHolder5 = nullptr;
+  TPanel *pnlGeneralInfoHolder0 = nullptr, *pnlGeneralInfoHolder1 = nullptr,
+         *pnlGeneralInfoHolder2 = nullptr, *pnlGeneralInfoHolder3 = nullptr,
+         *pnlGeneralInfoHolder4 = nullptr, *pnlGeneralInfoHolder5 = nullptr;
   TPanel *pnlVideoHOLDER0 = nullptr, *pnlVideoHOLDER1 = nullptr, *pnlVideoHOLDER2 = nullptr,
          *pnlVideoHOLDER3 = nullptr, *pnlVideoHOLDER4 = nullptr, *pnlVideoHOLDER5 = nullptr,
          *pnlVideoHOLDER_PARK = nullptr;

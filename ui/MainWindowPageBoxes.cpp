@@ -6,8 +6,8 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/boxes/BoxesPage.h"
 
 namespace {
@@ -52,13 +52,13 @@ void TForm1::BuildPageAtoms() {
   NEW_CONTROL(pnlVideoControlsHolder4, "pnlVideoControlsHolder4", TPanel, pnlLeftT4);
   VBox(pnlVideoControlsHolder4, 0, 0);
   pnlVideoControlsHolder4->setFixedHeight(36);
-  NEW_CONTROL(pnlGenerelFineInfoHolder4, "pnlGenerelFineInfoHolder4", TPanel, pnlLeftT4);
-  VBox(pnlGenerelFineInfoHolder4, 0, 0);
+  NEW_CONTROL(pnlGeneralInfoHolder4, "pnlGenerelFineInfoHolder4", TPanel, pnlLeftT4);
+  VBox(pnlGeneralInfoHolder4, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER4, 3);
   lv->addWidget(btnBOOLPreviewTAB4, 0, Qt::AlignLeft);
   lv->addWidget(pnlVideoHOLDER4, 2);
   lv->addWidget(pnlVideoControlsHolder4);
-  lv->addWidget(pnlGenerelFineInfoHolder4, 1);
+  lv->addWidget(pnlGeneralInfoHolder4, 1);
 
   FBoxesPage = new TBoxesPage(std::make_unique<TBoxesHost>(*this), TAB4_Atom);
   SplitterT4 = NewPageSplitter(TAB4_Atom, "SplitterT4", pnlLeftT4, FBoxesPage);

@@ -14,8 +14,8 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/locations/LocationsPage.h"
 
 namespace {
@@ -83,8 +83,8 @@ void TForm1::BuildPageDates() {
   NEW_CONTROL(pnlLeftT0, "pnlLeftT0", TPanel, TAB0_Dates);
   NEW_CONTROL(pnlVideoHOLDER0, "pnlVideoHOLDER0", TPanel, pnlLeftT0);
   NEW_CONTROL(pnlVideoControlsHolder0, "pnlVideoControlsHolder0", TPanel, pnlLeftT0);
-  NEW_CONTROL(pnlGenerelFineInfoHolder0, "pnlGenerelFineInfoHolder0", TPanel, pnlLeftT0);
-  FillLeftColumn(pnlLeftT0, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0);
+  NEW_CONTROL(pnlGeneralInfoHolder0, "pnlGenerelFineInfoHolder0", TPanel, pnlLeftT0);
+  FillLeftColumn(pnlLeftT0, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGeneralInfoHolder0);
 
   // The window's controls that stand on the page: the preview button in its
   // tool row, the main grid's holder with the time-source check boxes.
@@ -130,8 +130,8 @@ void TForm1::BuildPageLocations() {
   NEW_CONTROL(pnlLeftT1, "pnlLeftT1", TPanel, TAB1_Loc);
   NEW_CONTROL(pnlVideoHOLDER1, "pnlVideoHOLDER1", TPanel, pnlLeftT1);
   NEW_CONTROL(pnlVideoControlsHolder1, "pnlVideoControlsHolder1", TPanel, pnlLeftT1);
-  NEW_CONTROL(pnlGenerelFineInfoHolder1, "pnlGenerelFineInfoHolder1", TPanel, pnlLeftT1);
-  FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1);
+  NEW_CONTROL(pnlGeneralInfoHolder1, "pnlGenerelFineInfoHolder1", TPanel, pnlLeftT1);
+  FillLeftColumn(pnlLeftT1, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGeneralInfoHolder1);
 
   // On the right the page, with the main grid's holder (the location-source
   // check boxes over the grid) at the top of its column.

@@ -19,8 +19,8 @@
 #include "ui/MainWindow.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/shell/WindowHost.h"
 
@@ -96,9 +96,9 @@ void TForm1::BuildPageMeta() {
   VBox(pnlFileStringgridHOLDER2, 0, 0);
   NEW_CONTROL(pnlVideoHOLDER2, "pnlVideoHOLDER2", TPanel, pnlLeftT2);
   NEW_CONTROL(pnlVideoControlsHolder2, "pnlVideoControlsHolder2", TPanel, pnlLeftT2);
-  NEW_CONTROL(pnlGenerelFineInfoHolder2, "pnlGenerelFineInfoHolder2", TPanel, pnlLeftT2);
+  NEW_CONTROL(pnlGeneralInfoHolder2, "pnlGenerelFineInfoHolder2", TPanel, pnlLeftT2);
   lv->addWidget(pnlFileStringgridHOLDER2, 3);
-  StackVideoHolders(lv, pnlVideoHOLDER2, pnlVideoControlsHolder2, pnlGenerelFineInfoHolder2);
+  StackVideoHolders(lv, pnlVideoHOLDER2, pnlVideoControlsHolder2, pnlGeneralInfoHolder2);
 
   FMetadataPage = new TMetadataPage(std::make_unique<TMetadataHost>(*this, *FHost), TAB2_Meta);
   SplitterT2 = NewPageSplitter(TAB2_Meta, "SplitterT2", pnlLeftT2, FMetadataPage);
@@ -111,8 +111,8 @@ void TForm1::BuildPageProcess() {
   auto* lv = VBox(pnlLeftT3, 0, 2);
   NEW_CONTROL(pnlVideoHOLDER3, "pnlVideoHOLDER3", TPanel, pnlLeftT3);
   NEW_CONTROL(pnlVideoControlsHolder3, "pnlVideoControlsHolder3", TPanel, pnlLeftT3);
-  NEW_CONTROL(pnlGenerelFineInfoHolder3, "pnlGenerelFineInfoHolder3", TPanel, pnlLeftT3);
-  StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3);
+  NEW_CONTROL(pnlGeneralInfoHolder3, "pnlGenerelFineInfoHolder3", TPanel, pnlLeftT3);
+  StackVideoHolders(lv, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGeneralInfoHolder3);
   FProcessingPage = new TProcessingPage(std::make_unique<TProcessingHost>(*this), TAB3_process);
   // The page's photo view stands in the left column, under the preview.
   lv->addWidget(FProcessingPage->PhotoView(), 1);

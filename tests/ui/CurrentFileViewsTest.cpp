@@ -83,7 +83,7 @@ TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
 
   // The location tab's information panel, after a click in its own grid.
   ClickTab(Form->TabButton1);
-  ASSERT_TRUE(Form->pnlGenerelFineInfoHolder1->isAncestorOf(Child<TStringGrid>("sgGeneralInfo")));
+  ASSERT_TRUE(Form->pnlGeneralInfoHolder1->isAncestorOf(Child<TStringGrid>("sgGeneralInfo")));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("photo.jpg"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("wide.mp4"));

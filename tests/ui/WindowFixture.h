@@ -23,7 +23,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/shell/DisclaimerWindow.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "DateFixtures.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 
 namespace {
 

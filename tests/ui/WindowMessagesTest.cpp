@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 #include "WindowFixture.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/MessageLine.h"
 #include "ui/shell/DebugLogWindow.h"

@@ -20,7 +20,7 @@
 #include "platform/IniFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/shell/About.h"
 #include "ui/widgets/TextFader.h"
 
@@ -73,13 +73,13 @@ TEST_F(WindowTest, SharedControlsMoveToTheTabShown) {
   Open();
   Form->ShowTab(1);
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGenerelFineInfoHolder1);
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGeneralInfoHolder1);
   EXPECT_EQ(Child<TPanel>("pnlVideoControls")->parentWidget(), Form->pnlVideoControlsHolder1);
   EXPECT_TRUE(Form->TabButton1->isChecked());
   EXPECT_FALSE(Form->TabButton0->isChecked());
   Form->ShowTab(3);  // the processing tab leaves the main grid where it was
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGenerelFineInfoHolder3);
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGeneralInfoHolder3);
   Form->TabButton4->click();
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 4);
   EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER4);

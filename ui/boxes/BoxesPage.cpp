@@ -23,8 +23,8 @@
 #include "ui/boxes/BoxModels.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/widgets/HexView.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

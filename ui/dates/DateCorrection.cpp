@@ -15,7 +15,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/dates/DatesPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/dates/DateCorrectionLogic.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

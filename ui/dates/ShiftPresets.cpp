@@ -11,7 +11,7 @@
 
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/dates/DatesPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "model/MediaFile.h"
 #include "platform/PathNames.h"
 #include "ui/widgets/CheckBoxHeader.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 #include "ui/metadata/MetadataPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 using MetaEditor::TSection;

@@ -19,8 +19,8 @@
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 #include "ui/metadata/MetadataPage.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

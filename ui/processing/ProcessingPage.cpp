@@ -19,7 +19,7 @@
 #include "ui/processing/FolderPicker.h"
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/shell/Dialogs.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

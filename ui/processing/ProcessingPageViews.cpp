@@ -17,8 +17,8 @@
 #include "model/Colors.h"
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/processing/ProcessingPage.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/TextFader.h"
 

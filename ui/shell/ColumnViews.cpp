@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ui/shell/Dialogs.h"
-#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QTime>
 #include <QTreeWidget>
 
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 
 TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), FHost(std::move(host)) {

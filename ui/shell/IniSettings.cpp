@@ -18,7 +18,7 @@
 #include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/viewer/Preview.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 
 namespace {
 

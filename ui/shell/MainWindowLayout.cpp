@@ -35,8 +35,8 @@
 #include "ui/locations/LocationsPage.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/Preview.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MessageLine.h"
 
@@ -125,7 +125,7 @@ void TForm1::BuildControls() {
   BuildPageParking();
   // The shared controls start on the dates page; the video window is parked.
   MoveInto(sgMain, pnlFileStringgridHOLDER0);
-  MoveInto(FGeneralInfo, pnlGenerelFineInfoHolder0);
+  MoveInto(FGeneralInfo, pnlGeneralInfoHolder0);
   MoveInto(FPreview->ControlBar(), pnlVideoControlsHolder0);
   ParkPreview();
 

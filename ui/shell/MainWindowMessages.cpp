@@ -19,7 +19,7 @@
 
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/MessageLine.h"
 #include "ui/shell/DebugLogWindow.h"

@@ -17,8 +17,8 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/metadata/MetadataPage.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/shell/SpecialOptionsDialog.h"
 #include "ui/shell/ColumnViews.h"
 

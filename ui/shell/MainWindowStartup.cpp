@@ -33,7 +33,7 @@
 #include "ui/processing/ProcessingPage.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/SpecialOptionsDialog.h"

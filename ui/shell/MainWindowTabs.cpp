@@ -17,7 +17,7 @@
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/dates/DatesPage.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/ColumnViews.h"
@@ -78,12 +78,12 @@ void TForm1::RefreshFileViews() {
 void TForm1::ArrangeTabPanels(int index) {
   struct THolders { TPanel* Controls; TPanel* Grid; TPanel* Info; TPanel* Video; };
   const THolders holders[] = {
-      {pnlVideoControlsHolder0, pnlFileStringgridHOLDER0, pnlGenerelFineInfoHolder0, pnlVideoHOLDER0},
-      {pnlVideoControlsHolder1, pnlFileStringgridHOLDER1, pnlGenerelFineInfoHolder1, pnlVideoHOLDER1},
-      {pnlVideoControlsHolder2, pnlFileStringgridHOLDER2, pnlGenerelFineInfoHolder2, pnlVideoHOLDER2},
-      {pnlVideoControlsHolder3, nullptr, pnlGenerelFineInfoHolder3, pnlVideoHOLDER3},
-      {pnlVideoControlsHolder4, pnlFileStringgridHOLDER4, pnlGenerelFineInfoHolder4, pnlVideoHOLDER4},
-      {pnlVideoControlsHolder5, pnlFileStringgridHOLDER5, pnlGenerelFineInfoHolder5, pnlVideoHOLDER5},
+      {pnlVideoControlsHolder0, pnlFileStringgridHOLDER0, pnlGeneralInfoHolder0, pnlVideoHOLDER0},
+      {pnlVideoControlsHolder1, pnlFileStringgridHOLDER1, pnlGeneralInfoHolder1, pnlVideoHOLDER1},
+      {pnlVideoControlsHolder2, pnlFileStringgridHOLDER2, pnlGeneralInfoHolder2, pnlVideoHOLDER2},
+      {pnlVideoControlsHolder3, nullptr, pnlGeneralInfoHolder3, pnlVideoHOLDER3},
+      {pnlVideoControlsHolder4, pnlFileStringgridHOLDER4, pnlGeneralInfoHolder4, pnlVideoHOLDER4},
+      {pnlVideoControlsHolder5, pnlFileStringgridHOLDER5, pnlGeneralInfoHolder5, pnlVideoHOLDER5},
       {nullptr, pnlFileStringgridHOLDER6, nullptr, nullptr}};
   if (index >= 0 && index < static_cast<int>(std::size(holders))) {
     const THolders& h = holders[index];

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "ui/widgets/MainWindowBuild.h"
+#include "ui/widgets/ControlBuilding.h"
 
 namespace {
 constexpr int kSmallestPixelSize = 9;  // below this a message is no longer readable

@@ -11,7 +11,7 @@
 // a longer message scrolls.
 #include <QString>
 
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 #include "ui/shell/Dialogs.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 
 TSpecialOptionsDialog::TSpecialOptionsDialog(QWidget* home, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("cySpecialOptionsModal"));

@@ -16,8 +16,8 @@
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/Preview.h"
@@ -60,10 +60,10 @@ void TForm1::BuildPageViewer() {
   auto* lv = VBox(pnlLeftT5, 0, 2);
   NEW_CONTROL(pnlFileStringgridHOLDER5, "pnlFileStringgridHOLDER5", TPanel, pnlLeftT5);
   VBox(pnlFileStringgridHOLDER5, 0, 0);
-  NEW_CONTROL(pnlGenerelFineInfoHolder5, "pnlGenerelFineInfoHolder5", TPanel, pnlLeftT5);
-  VBox(pnlGenerelFineInfoHolder5, 0, 0);
+  NEW_CONTROL(pnlGeneralInfoHolder5, "pnlGenerelFineInfoHolder5", TPanel, pnlLeftT5);
+  VBox(pnlGeneralInfoHolder5, 0, 0);
   lv->addWidget(pnlFileStringgridHOLDER5, 2);
-  lv->addWidget(pnlGenerelFineInfoHolder5, 1);
+  lv->addWidget(pnlGeneralInfoHolder5, 1);
 
   FViewerPage = new TViewerPage(TAB5_Viewer);
   NEW_CONTROL(pnlVideoHOLDER5, "pnlVideoHOLDER5", TPanel, FViewerPage);
@@ -142,16 +142,16 @@ void TForm1::SplitPreviewColumns() {
                                   findChild<QToolButton*>(QStringLiteral("btnBOOLPreviewTAB2")),
                                   findChild<QToolButton*>(QStringLiteral("btnBOOLPreviewTAB3"))};
   TColumn columns[] = {
-      {pnlLeftT0, toggles[0], nullptr, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGenerelFineInfoHolder0,
+      {pnlLeftT0, toggles[0], nullptr, pnlVideoHOLDER0, pnlVideoControlsHolder0, pnlGeneralInfoHolder0,
        SplitterLeftT0, "0"},
-      {pnlLeftT1, toggles[1], nullptr, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGenerelFineInfoHolder1,
+      {pnlLeftT1, toggles[1], nullptr, pnlVideoHOLDER1, pnlVideoControlsHolder1, pnlGeneralInfoHolder1,
        SplitterLeftT1, "1"},
       {pnlLeftT2, toggles[2], pnlFileStringgridHOLDER2, pnlVideoHOLDER2, pnlVideoControlsHolder2,
-       pnlGenerelFineInfoHolder2, SplitterLeftT2, "2"},
-      {pnlLeftT3, toggles[3], nullptr, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGenerelFineInfoHolder3,
+       pnlGeneralInfoHolder2, SplitterLeftT2, "2"},
+      {pnlLeftT3, toggles[3], nullptr, pnlVideoHOLDER3, pnlVideoControlsHolder3, pnlGeneralInfoHolder3,
        SplitterLeftT3, "3"},
       {pnlLeftT4, btnBOOLPreviewTAB4, pnlFileStringgridHOLDER4, pnlVideoHOLDER4, pnlVideoControlsHolder4,
-       pnlGenerelFineInfoHolder4, SplitterLeftT4, "4"}};
+       pnlGeneralInfoHolder4, SplitterLeftT4, "4"}};
   for (TColumn& c : columns) {
     auto* column = qobject_cast<QBoxLayout*>(c.Left->layout());
     if (!column || column->indexOf(c.Video) < 0) continue;

@@ -15,8 +15,8 @@
 #include "ui/viewer/Preview.h"
 #include "ui/viewer/VideoPreview.h"
 #include "ui/viewer/VideoPreviewLogic.h"
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ui/widgets/MainWindowBuild.h"
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 
 TViewerPage::TViewerPage(QWidget* tab) : QWidget(tab), FTab(tab) {
   setObjectName(QStringLiteral("pnlPreviewT5"));

@@ -1,4 +1,4 @@
-#include "ui/widgets/MainWindowWidgets.h"
+#include "ui/widgets/Panels.h"
 
 #include "ui/viewer/VideoPreview.h"
 
