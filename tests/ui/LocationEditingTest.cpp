@@ -31,7 +31,11 @@ class LocationEditingTest : public WindowTest {
   // Files with ids 0.. shown as rows of sgGeotag.
   TMP4File& AddFile() {
     auto f = std::make_unique<TMP4File>();
-    f->FileName = "/nowhere/f" + std::to_string(Form->FFileList->Count()) + ".mp4";
+    // A file that stands on disk: the deleted-file watch removes the others
+    // from the list while the test runs the event loop.
+    const QString name = QStringLiteral("f%1.mp4").arg(Form->FFileList->Count());
+    WriteFile(name, QByteArray("0"));
+    f->FileName = PathOf(name).toStdString();
     f->FileID = static_cast<int32_t>(Form->FFileList->Count());
     TMP4File& file = Form->FFileList->Add(std::move(f));
     TStringGrid* g = Grid();

@@ -308,7 +308,10 @@ TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
   for (int page = 0; page < 6; ++page) {
     SCOPED_TRACE(page);
     QTest::mouseClick(tabs[page], Qt::LeftButton);
-    QtTestWait(100);
+    // The holder takes the bar's height from the event loop: on a slow
+    // machine the layout settles later.
+    QtTestWaitFor([&] { return bar->parentWidget() == holders[page] && holders[page]->rect().contains(bar->geometry()); },
+                  5000);
     ASSERT_EQ(bar->parentWidget(), holders[page]);
     if (page < 5) {
       EXPECT_LE(Form->pnlLeftT0->width(), 320);  // the column's first width

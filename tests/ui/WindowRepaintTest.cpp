@@ -136,6 +136,7 @@ TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
   ASSERT_NE(view, nullptr);
   Highlight(view, Form->optmiNonPrintAsHex);
   EXPECT_EQ(Hint->HintText(), Form->optmiNonPrintAsHex->statusTip());
+  QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);
   // Beside the menu, over the top of the page.
   const QRect hintRect(Hint->pos(), Hint->size());
@@ -161,9 +162,11 @@ TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
   QMenu* view = OpenViewMenu();
   ASSERT_NE(view, nullptr);
   Highlight(view, Form->optmiNonPrintAsHex);
+  // The fade runs on its timer: on a slow machine it may still be on its way.
+  QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);
   QTest::keyClick(view, Qt::Key_Escape);
-  QtTestWait(450);
+  QtTestWaitFor([&] { return Hint->Alpha() == 0; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 0);
   EXPECT_FALSE(Hint->isVisible());
   ClickTab(Form->TabButton2);
