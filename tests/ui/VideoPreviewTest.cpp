@@ -308,10 +308,15 @@ TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
   for (int page = 0; page < 6; ++page) {
     SCOPED_TRACE(page);
     QTest::mouseClick(tabs[page], Qt::LeftButton);
-    // The holder takes the bar's height from the event loop: on a slow
-    // machine the layout settles later.
-    QtTestWaitFor([&] { return bar->parentWidget() == holders[page] && holders[page]->rect().contains(bar->geometry()); },
-                  5000);
+    // The bar and its holder are laid out from the event loop: on a slow
+    // machine that happens later. Wait until they are, then check.
+    auto settled = [&] {
+      if (bar->parentWidget() != holders[page] || !holders[page]->rect().contains(bar->geometry())) return false;
+      for (QWidget* w : bar->findChildren<QWidget*>())
+        if (!bar->rect().contains(w->geometry())) return false;
+      return Slider()->width() >= 100;
+    };
+    QtTestWaitFor(settled, 5000);
     ASSERT_EQ(bar->parentWidget(), holders[page]);
     if (page < 5) {
       EXPECT_LE(Form->pnlLeftT0->width(), 320);  // the column's first width
