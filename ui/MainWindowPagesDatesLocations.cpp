@@ -64,7 +64,6 @@ class TDatesHost : public TDatesPage::THost {
   void AutoHideEmptyColumnsChanged() override { FForm.ShowTab(FForm.CurrentPage()); }
   QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
   int SelectedRowFileID(const TStringGrid* grid) override { return TForm1::GetSelectedRowFileID(grid); }
-  int RowOfFile(const TStringGrid* grid, int32_t id) override { return TForm1::FindGridRowByID(grid, id); }
   std::vector<int32_t> SelectedRowIDs(const TStringGrid* grid) override { return TForm1::SelectedGridRowIDs(grid); }
   void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) override {
     FForm.ReselectRows(grid, ids, column);

@@ -129,7 +129,7 @@ void TDatesPage::UseSelectedRowAsReference() {
 }
 
 void TDatesPage::ShowReferenceInPicker() {
-  const int row = FHost->RowOfFile(sgDates, FReferenceFileID);
+  const int row = sgDates->FindRowByID(FReferenceFileID);
   if (row >= 1) sgDates->setCurrentCell(row - 1, std::max(0, sgDates->currentColumn()));
   const TMP4File* f = FHost->FindFile(FReferenceFileID);
   if (!f) return;

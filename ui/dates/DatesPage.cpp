@@ -69,7 +69,7 @@ class TDatesGridDelegate : public QStyledItemDelegate {
       }
     }
     QStyledItemDelegate::paint(painter, o, index);
-    if (col == 5 && row == FPage->FHost->RowOfFile(FPage->sgDates, FPage->FReferenceFileID)) {
+    if (col == 5 && row == FPage->sgDates->FindRowByID(FPage->FReferenceFileID)) {
       painter->save();
       painter->setPen(QPen(Qt::red, 4));
       painter->setBrush(Qt::NoBrush);
