@@ -132,7 +132,7 @@ QColor TForm1::GreyOutColor() const {
 void TForm1::FillMainGrid() {
   if (!FFileList) return;
   const bool separators = optmiDatesSeparators->isChecked();
-  const std::vector<int32_t> selected = SelectedGridRowIDs(sgMain);
+  const std::vector<int32_t> selected = sgMain->SelectedRowIDs();
   const int column = sgMain->currentColumn();
   sgMain->setUpdatesEnabled(false);
   sgMain->RefillRows(static_cast<int>(FFileList->Count()) + 1);
@@ -159,7 +159,7 @@ void TForm1::FillMainGrid() {
   FFillingMainGrid = false;
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
   sgMain->setUpdatesEnabled(true);
-  ReselectRows(sgMain, selected, column);
+  sgMain->ReselectRows(selected, CurrentFileID(), column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
   FLocationsPage->UpdateSourceBoxes();
 }

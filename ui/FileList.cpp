@@ -258,78 +258,10 @@ void TForm1::SetCurrentFile(int32_t id) {
   setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
 }
 
-int TForm1::GetRowFileID(const TStringGrid* grid, int row) {
-  int32_t id = -1;
-  if (!grid || !TryStrToInt(grid->CellText(0, row), id)) return -1;
-  return id;
-}
-
-int TForm1::GetSelectedRowFileID(const TStringGrid* grid) {
-  if (!grid || grid->RowCount() <= 1) return -1;
-  const int row = grid->currentRow() + 1;
-  if (row < 1) return -1;
-  return GetRowFileID(grid, row);
-}
-
-int TForm1::FindGridRowByID(const TStringGrid* grid, int32_t id) { return grid ? grid->FindRowByID(id) : -1; }
+int32_t TForm1::CurrentFileID() const { return FCurrentFile ? FCurrentFile->FileID : -1; }
 
 void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
-  if (!FCurrentFile || !grid) return;
-  const int row = FindGridRowByID(grid, FCurrentFile->FileID);
-  if (row < 1) return;
-  const QAbstractItemView::SelectionMode mode = grid->selectionMode();
-  grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  const int keep = std::max(0, column >= 0 ? column : grid->currentColumn());
-  grid->selectRow(row - 1);  // which moves the current cell to the row's first column
-  grid->setCurrentCell(row - 1, keep, QItemSelectionModel::NoUpdate);
-  grid->setSelectionMode(mode);
-}
-
-std::vector<int32_t> TForm1::SelectedGridRowIDs(const TStringGrid* grid) {
-  std::vector<int32_t> ids;
-  QItemSelectionModel* selection = grid ? grid->selectionModel() : nullptr;
-  if (!selection) return ids;
-  for (int row = 1; row < grid->RowCount(); ++row) {
-    // Grid row r is table row r - 1 (the title row is the header).
-    if (!selection->isSelected(grid->model()->index(row - 1, 0))) continue;
-    bool ok = false;
-    const int32_t id = grid->Cells(0, row).toInt(&ok);
-    ids.push_back(ok ? id : -1);
-  }
-  return ids;
-}
-
-void TForm1::ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) {
-  if (ids.size() < 2) {
-    SelectCurrentFileRow(grid, column);
-    return;
-  }
-  grid->clearSelection();
-  // The rows, as runs of neighbouring table rows, selected in one step.
-  std::vector<int> rows;
-  rows.reserve(ids.size());
-  for (int32_t id : ids) {
-    const int row = FindGridRowByID(grid, id);
-    if (row >= 1) rows.push_back(row - 1);
-  }
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  QItemSelection selection;
-  for (size_t i = 0; i < rows.size();) {
-    size_t j = i;
-    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-    selection.select(grid->model()->index(rows[i], 0), grid->model()->index(rows[j], 0));
-    i = j + 1;
-  }
-  if (!selection.isEmpty())
-    grid->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-void TForm1::ClearGridRows(TStringGrid* grid) {
-  if (!grid) return;
-  const bool titled = grid->RowCount() > 0;
-  grid->setRowCount(0);  // the file rows only; the title row stays
-  if (!titled) grid->SetRowCount(0);
+  if (grid) grid->SelectRowOfID(CurrentFileID(), column);
 }
 
 // ---- selection ----
@@ -360,7 +292,7 @@ void TForm1::HandleFileGridClick(int col, int row, TStringGrid* grid) {
 
 void TForm1::SelectFileByGridRow(TStringGrid* grid, int row) {
   if (!grid || row < 1) return;
-  const int id = GetRowFileID(grid, row);
+  const int id = grid->RowID(row);
   if (id < 0) return;
   if (FCurrentFile && FCurrentFile->FileID == id) return;
   SetCurrentFile(id);
@@ -383,7 +315,7 @@ void TForm1::RemoveSelectedFiles(TStringGrid* grid) {
   for (int r = 1; r < grid->RowCount(); ++r) {
     QTableWidgetItem* item = grid->item(r - 1, 0);
     if (item && item->isSelected()) {
-      const int id = GetRowFileID(grid, r);
+      const int id = grid->RowID(r);
       if (id >= 0) ids.push_back(id);
     }
   }
@@ -490,7 +422,7 @@ void TForm1::GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column
 void TForm1::ResortFileList(TStringGrid* grid) {
   if (!FFileList || !grid || grid->RowCount() <= 1) return;
   for (int r = 1; r < grid->RowCount(); ++r) {
-    const int id = GetRowFileID(grid, r);
+    const int id = grid->RowID(r);
     size_t found = FFileList->Count();
     for (size_t i = 0; i < FFileList->Count(); ++i)
       if ((*FFileList)[i].FileID == id) found = i;

@@ -190,18 +190,11 @@ class TForm1 : public QMainWindow {
   void CollectDialogFiles(QStringList& list);
   void LoadFiles(const QStringList& names);
   void SetCurrentFile(int32_t id);
+  TMP4File* CurrentFile() const { return FCurrentFile; }  // null when none
+  int32_t CurrentFileID() const;                          // -1 when none
   TMP4File* FindFileByID(int32_t id) const;
-  static int GetRowFileID(const TStringGrid* grid, int row);
-  static int GetSelectedRowFileID(const TStringGrid* grid);
-  static int FindGridRowByID(const TStringGrid* grid, int32_t id);
   // column: the current column to keep (-1: the grid's own, which a refill has lost).
   void SelectCurrentFileRow(TStringGrid* grid, int column = -1);
-  // The ids of a file grid's selected rows (-1 for a row whose id cell is no number).
-  static std::vector<int32_t> SelectedGridRowIDs(const TStringGrid* grid);
-  // After a refill: a selection of several rows is selected again, else the current file's row in
-  // column, the current column before the refill.
-  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column);
-  static void ClearGridRows(TStringGrid* grid);
   void SelectFileByGridRow(TStringGrid* grid, int row);
   void SyncGridSelections(TStringGrid* sender);
   void HandleFileGridClick(int col, int row, TStringGrid* grid);

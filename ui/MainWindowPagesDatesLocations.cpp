@@ -63,11 +63,7 @@ class TDatesHost : public TDatesPage::THost {
   void SelectGreyOutLevel(int level) override { FForm.btnGreyOutLevelClick(level); }
   void AutoHideEmptyColumnsChanged() override { FForm.ShowTab(FForm.CurrentPage()); }
   QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
-  int SelectedRowFileID(const TStringGrid* grid) override { return TForm1::GetSelectedRowFileID(grid); }
-  std::vector<int32_t> SelectedRowIDs(const TStringGrid* grid) override { return TForm1::SelectedGridRowIDs(grid); }
-  void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) override {
-    FForm.ReselectRows(grid, ids, column);
-  }
+  int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
   bool InfoDialog(const QString& text) override { return FForm.InfoDialog(text, false); }
   bool YesNoDialog(const QString& text) override { return FForm.YesNoDialog(text); }
   void SavePresetTable() override { FForm.SaveDeltaTPresets(); }
@@ -114,10 +110,7 @@ class TLocationsHost : public TLocationsPage::THost {
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
   void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
   void SavePresets() override { FForm.SaveGeotagPresets(); }
-  std::vector<int32_t> SelectedFileIDs(const TStringGrid* grid) override { return TForm1::SelectedGridRowIDs(grid); }
-  void ReselectFiles(TStringGrid* grid, const std::vector<int32_t>& ids, int column) override {
-    FForm.ReselectRows(grid, ids, column);
-  }
+  int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
 
  private:
   TForm1& FForm;

@@ -122,7 +122,7 @@ void TDatesPage::SetReferenceFile(int32_t id) {
 }
 
 void TDatesPage::UseSelectedRowAsReference() {
-  SetReferenceFile(FHost->SelectedRowFileID(sgDates));
+  SetReferenceFile(sgDates->CurrentRowID());
   ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
   FHost->RefreshCurrentTab();
   ShowReferenceInPicker();

@@ -260,7 +260,7 @@ void TDatesPage::FillDatesGrid() {
   const TMP4List* files = FHost->LoadedFiles();
   if (!files) return;
   const bool separators = FHost->DateSeparators();
-  const std::vector<int32_t> selected = FHost->SelectedRowIDs(sgDates);
+  const std::vector<int32_t> selected = sgDates->SelectedRowIDs();
   const int column = sgDates->currentColumn();
   sgDates->RefillRows(static_cast<int>(files->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
@@ -279,7 +279,7 @@ void TDatesPage::FillDatesGrid() {
   // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
   for (int c = 3; c < 6; ++c) sgDates->AutoSizeColumn(c, 20);
   btnRowAsReference->setEnabled(sgDates->RowCount() >= 2);
-  FHost->ReselectRows(sgDates, selected, column);
+  sgDates->ReselectRows(selected, FHost->CurrentFileID(), column);
   AlignDatesToolbar();
   UpdateDateRangeWarning();
   sgDates->viewport()->update();

@@ -64,12 +64,7 @@ class TDatesPage : public QWidget {
     virtual void SelectGreyOutLevel(int level) = 0;
     virtual void AutoHideEmptyColumnsChanged() = 0;
     virtual QString MainGridHint(int column) = 0;  // the grids share the id and name columns
-    // The rows of a file grid: the file id of the selected row (-1 for none),
-    // the selected ids before a refill and their selection again after it.
-    // (The row that holds a file is the grid's own look-up, FindRowByID.)
-    virtual int SelectedRowFileID(const TStringGrid* grid) = 0;
-    virtual std::vector<int32_t> SelectedRowIDs(const TStringGrid* grid) = 0;
-    virtual void ReselectRows(TStringGrid* grid, const std::vector<int32_t>& ids, int column) = 0;
+    virtual int32_t CurrentFileID() = 0;  // -1 when there is none
     virtual bool InfoDialog(const QString& text) = 0;
     virtual bool YesNoDialog(const QString& text) = 0;
     virtual void SavePresetTable() = 0;  // after a preset was deleted or renamed

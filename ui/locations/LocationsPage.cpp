@@ -106,7 +106,7 @@ void TLocationsPage::ConnectHandlers() {
   });
 }
 
-std::vector<int32_t> TLocationsPage::SelectedFileIDs() const { return FHost->SelectedFileIDs(FLocationGrid); }
+std::vector<int32_t> TLocationsPage::SelectedFileIDs() const { return FLocationGrid->SelectedRowIDs(); }
 
 void TLocationsPage::FillLocationGrid() {
   const TMP4List* files = FHost->LoadedFiles();
@@ -125,7 +125,7 @@ void TLocationsPage::FillLocationGrid() {
     FLocationGrid->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
   for (int c = 2; c < FLocationGrid->ColCount(); ++c) FLocationGrid->AutoSizeColumn(c);
-  FHost->ReselectFiles(FLocationGrid, selected, column);
+  FLocationGrid->ReselectRows(selected, FHost->CurrentFileID(), column);
 }
 
 void TLocationsPage::TakeClickedLocation(int col, int row) {

@@ -48,11 +48,7 @@ class TLocationsPage : public QWidget {
     virtual void InfoDialog(const QString& text) = 0;
     // Writes the preset list to its data table (the window keeps the tables).
     virtual void SavePresets() = 0;
-    // The file ids of a file grid's selected rows, and their selection again
-    // after a refill (else the current file's row, in `column`), as in every
-    // file grid of the window.
-    virtual std::vector<int32_t> SelectedFileIDs(const TStringGrid* grid) = 0;
-    virtual void ReselectFiles(TStringGrid* grid, const std::vector<int32_t>& ids, int column) = 0;
+    virtual int32_t CurrentFileID() = 0;  // -1 when there is none
   };
 
   // mainGridHolder: the window's holder of its main grid, laid out above the

@@ -179,6 +179,68 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
   EnsureItem(col, row)->setText(text);
 }
 
+int32_t TStringGrid::RowID(int row) const {
+  int32_t id = -1;
+  if (row < 1 || !TryStrToInt(CellText(0, row), id)) return -1;
+  return id;
+}
+
+int32_t TStringGrid::CurrentRowID() const {
+  if (RowCount() <= 1) return -1;
+  const int row = currentRow() + 1;
+  return row < 1 ? -1 : RowID(row);
+}
+
+std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
+  std::vector<int32_t> ids;
+  const QItemSelectionModel* selection = selectionModel();
+  if (!selection) return ids;
+  for (int row = 1; row < RowCount(); ++row) {
+    // Grid row r is table row r - 1 (the title row is the header).
+    if (!selection->isSelected(model()->index(row - 1, 0))) continue;
+    bool ok = false;
+    const int32_t id = Cells(0, row).toInt(&ok);
+    ids.push_back(ok ? id : -1);
+  }
+  return ids;
+}
+
+void TStringGrid::SelectRowOfID(int32_t id, int column) {
+  const int row = FindRowByID(id);
+  if (row < 1) return;
+  const QAbstractItemView::SelectionMode mode = selectionMode();
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  const int keep = std::max(0, column >= 0 ? column : currentColumn());
+  selectRow(row - 1);  // which moves the current cell to the row's first column
+  setCurrentCell(row - 1, keep, QItemSelectionModel::NoUpdate);
+  setSelectionMode(mode);
+}
+
+void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column) {
+  if (ids.size() < 2) {
+    SelectRowOfID(currentID, column);
+    return;
+  }
+  clearSelection();
+  // The rows, as runs of neighbouring table rows, selected in one step.
+  std::vector<int> rows;
+  rows.reserve(ids.size());
+  for (int32_t id : ids) {
+    const int row = FindRowByID(id);
+    if (row >= 1) rows.push_back(row - 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QItemSelection selection;
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    selection.select(model()->index(rows[i], 0), model()->index(rows[j], 0));
+    i = j + 1;
+  }
+  if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 int TStringGrid::FindRowByID(int32_t id) const {
   if (!FRowOfIDValid) {
     FRowOfID.clear();

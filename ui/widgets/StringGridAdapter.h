@@ -57,6 +57,19 @@ class TStringGrid : public QTableWidget {
   // removed), so that finding a file's row costs no walk over the rows.
   int FindRowByID(int32_t id) const;
 
+  // ---- rows that stand for files: column 0 holds each row's file id ----
+  // The id in column 0 of `row` (1..), as TryStrToInt reads it; -1 when none.
+  int32_t RowID(int row) const;
+  int32_t CurrentRowID() const;  // of the current row; -1 when none
+  // The ids of the selected rows, top to bottom (-1 for a row whose id cell holds no number).
+  std::vector<int32_t> SelectedRowIDs() const;
+  // Selects the row of `id` alone and makes it current, in `column` (-1: the
+  // current column, which a refill has lost: column 0).
+  void SelectRowOfID(int32_t id, int column = -1);
+  // After a refill: the rows of `ids` (the selection before it) are selected
+  // again when they were several, else the row of `currentID` in `column`.
+  void ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column);
+
   // Cells editable by the user (double click, F2, typing); off by default.
   void SetEditing(bool on);
 
