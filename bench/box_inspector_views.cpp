@@ -63,14 +63,15 @@ bool Measure(int groups, TResult& r) {
                                               static_cast<std::streamsize>(bytes.size()));
 
   TForm1 form(dir.path());
-  TMP4File& f = form.FFileList->Add();
+  TMP4File& f = form.FileList()->Add();
   const auto t0 = Clock::now();
   if (!f.LoadFile(file)) {
     std::fprintf(stderr, "cannot load %s\n", file.c_str());
     return false;
   }
+  const auto loaded = Clock::now();
+  form.SetCurrentFile(f.FileID);  // as a click on its row; the box page is not shown, so it fills nothing
   const auto t1 = Clock::now();
-  form.FCurrentFile = &f;
   TBoxesPage& page = *form.BoxesPage();
   // Each view is timed until it is laid out, ready to paint.
   auto* list = form.findChild<QAbstractItemView*>(QStringLiteral("SGAtomInfoListT2"));
@@ -83,7 +84,7 @@ bool Measure(int groups, TResult& r) {
   const auto t3 = Clock::now();
 
   r.Boxes = f.Atoms.Count();
-  r.Load = Seconds(t0, t1);
+  r.Load = Seconds(t0, loaded);
   r.List = Seconds(t1, t2);
   r.Tree = Seconds(t2, t3);
   std::printf("boxes: %zu (list rows %d, tree nodes %zu)\n", r.Boxes, list->model()->rowCount(),

@@ -70,8 +70,8 @@ TResult Measure(const QStringList& names, const fs::path& config, int turns) {
     const auto r0 = Clock::now();
     form.FillFileGrids();
     const double f = Seconds(r0, Clock::now());
-    if (form.FFileList->Count() != size_t(r.Files))
-      std::printf("files in the window: %zu of %d\n", form.FFileList->Count(), r.Files);
+    if (form.FileList()->Count() != size_t(r.Files))
+      std::printf("files in the window: %zu of %d\n", form.FileList()->Count(), r.Files);
     if (turn == 0) continue;
     model.push_back(m);
     window.push_back(w);

@@ -66,8 +66,8 @@ QSize ParseSize(const QString& s) {
 void RunStep(TForm1& form, const QString& step) {
   const QString key = step.section(QLatin1Char('='), 0, 0);
   const QString value = step.section(QLatin1Char('='), 1);
-  QToolButton* tabs[] = {form.TabButton0, form.TabButton1, form.TabButton2,
-                         form.TabButton3, form.TabButton4, form.TabButton5};
+  QToolButton* tabs[6] = {};
+  for (int i = 0; i < 6; ++i) tabs[i] = form.findChild<QToolButton*>(QStringLiteral("TabButton%1").arg(i));
   if (key == QLatin1String("tab")) {
     const int n = value.toInt();
     if (n >= 0 && n < 6) tabs[n]->click();
@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
   const char* config = std::getenv("VELTRANO_SCREENSHOT_CONFIG");
   TForm1 form(QString::fromLocal8Bit(config ? config : ""));
   form.SplashMilliseconds = 0;
-  form.optDisclaimerAgreed = true;
   form.show();
   if (size.isValid()) form.resize(size);
   QTimer::singleShot(500, &form, [&] {

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   LoadAll(plainList, names);
   TPlainHost plain(plainList);
   TForm1 form(QString::fromStdString((base / "config").string()));
-  LoadAll(*form.FFileList, names);
+  LoadAll(*form.FileList(), names);
   form.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug"))->setChecked(false);
   form.SetOption("optcbDontShowProcessFinishedDialog", true);
   form.ShowTab(3);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     windowCpu = std::min(windowCpu, cw);
   }
   int validated = 0, modelValidated = 0;
-  for (const auto& f : *form.FFileList) validated += f->CopyValidated ? 1 : 0;
+  for (const auto& f : *form.FileList()) validated += f->CopyValidated ? 1 : 0;
   for (const auto& f : plainList) modelValidated += f->CopyValidated ? 1 : 0;
 
   std::printf("write run of %d videos and %d photos\n", kVideos, kPhotos);

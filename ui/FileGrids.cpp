@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "model/Colors.h"
 #include "model/MediaFile.h"
@@ -33,8 +34,36 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 QString BaseName(const std::string& fileName) { return QFileInfo(Text(fileName)).fileName(); }
 
 
+
+void SetTitles(TStringGrid* grid, const auto& titles) {
+  grid->SetColCount(static_cast<int>(titles.size()));
+  if (grid->RowCount() < 1) grid->SetRowCount(1);
+  for (size_t c = 0; c < titles.size(); ++c) grid->SetCells(static_cast<int>(c), 0, QString::fromLatin1(titles[c]));
+}
+
+void SetTitleColour(TStringGrid* grid, int fromColumn, const QColor& colour) {
+  for (int c = fromColumn; c < grid->ColCount(); ++c)
+    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
+      if (colour.isValid())
+        item->setForeground(colour);
+      else
+        item->setData(Qt::ForegroundRole, QVariant());
+    }
+}
+
+void SetHeaderHints(TStringGrid* grid, const std::function<QString(int)>& hintOf) {
+  for (int c = 0; c < grid->ColCount(); ++c)
+    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
+      QString hint = hintOf(c);
+      hint.remove(QLatin1Char('\r'));
+      item->setToolTip(hint);
+    }
+}
+
+}  // namespace
+
 // Paints over a cell after the grid's own drawing, as the window's rules say.
-class TFileGridDelegate : public QStyledItemDelegate {
+class TForm1::TFileGridDelegate : public QStyledItemDelegate {
  public:
   TFileGridDelegate(TForm1* form, TStringGrid* grid) : QStyledItemDelegate(grid), FForm(form), FGrid(grid) {}
 
@@ -66,33 +95,6 @@ class TFileGridDelegate : public QStyledItemDelegate {
   TStringGrid* FGrid;
 };
 
-void SetTitles(TStringGrid* grid, const auto& titles) {
-  grid->SetColCount(static_cast<int>(titles.size()));
-  if (grid->RowCount() < 1) grid->SetRowCount(1);
-  for (size_t c = 0; c < titles.size(); ++c) grid->SetCells(static_cast<int>(c), 0, QString::fromLatin1(titles[c]));
-}
-
-void SetTitleColour(TStringGrid* grid, int fromColumn, const QColor& colour) {
-  for (int c = fromColumn; c < grid->ColCount(); ++c)
-    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
-      if (colour.isValid())
-        item->setForeground(colour);
-      else
-        item->setData(Qt::ForegroundRole, QVariant());
-    }
-}
-
-void SetHeaderHints(TStringGrid* grid, const TForm1& form) {
-  for (int c = 0; c < grid->ColCount(); ++c)
-    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
-      QString hint = form.FileGridHint(grid, c);
-      hint.remove(QLatin1Char('\r'));
-      item->setToolTip(hint);
-    }
-}
-
-}  // namespace
-
 void TForm1::SetupFileGrids() {
   for (TStringGrid* g : {sgMain, FLocationsPage->FileGrid()}) {
     g->setItemDelegate(new TFileGridDelegate(this, g));
@@ -103,7 +105,7 @@ void TForm1::SetupFileGrids() {
   // The auto-sized columns hold texts of one fixed form (times, locations,
   // ratios): a sample of rows gives their width as well as every row.
   sgMain->verticalHeader()->setResizeContentsPrecision(100);
-  SetHeaderHints(sgMain, *this);
+  SetHeaderHints(sgMain, [this](int column) { return FileGridHint(sgMain, column); });
   for (QAction* a : {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3})
     connect(a, &QAction::triggered, this, [this, a] { SelectGreyOut(a); });
   connect(FProcessingPage->ProcessGrid()->horizontalHeader(), &QHeaderView::sectionResized, this,

@@ -46,9 +46,13 @@ namespace {
 // The least time between two repaints of the status bar while files load.
 constexpr int kLoadPaintInterval = 40;  // ms
 
+
+
+}  // namespace
+
 // Key releases of a file grid go to the window's grid key handler; a close
 // of the window during a load stops the load first and closes after it.
-class TFileListWatch : public QObject {
+class TForm1::TFileListWatch : public QObject {
  public:
   explicit TFileListWatch(TForm1* form) : QObject(form), FForm(form) {}
 
@@ -87,21 +91,19 @@ class TFileListWatch : public QObject {
 };
 
 // Column tags of the file grids other than sgMain (whose tags come from its column table).
-int FileGridColumnTag(const TForm1& form, const TStringGrid* grid, int column) {
+int TForm1::FileGridColumnTag(const TStringGrid* grid, int column) const {
   static constexpr int kDates[] = {1, 0, 2, 2, 3, 2, 0, 0};
   static constexpr int kGeotag[] = {1, 0, 0, 1, 1, 0};
   static constexpr int kProcess[] = {1, 0, 2, 2, 0, 0};
   auto pick = [column](const auto& tags) {
     return column >= 0 && column < static_cast<int>(std::size(tags)) ? tags[column] : -1;
   };
-  if (grid == form.sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
-  if (grid == form.DatesPage()->DatesGrid()) return pick(kDates);
-  if (grid == form.LocationsPage()->FileGrid()) return pick(kGeotag);
-  if (grid == form.ProcessingPage()->ProcessGrid()) return pick(kProcess);
+  if (grid == sgMain) return TMainGridConfigurator::ColumnTag(*grid, column);
+  if (grid == DatesPage()->DatesGrid()) return pick(kDates);
+  if (grid == LocationsPage()->FileGrid()) return pick(kGeotag);
+  if (grid == ProcessingPage()->ProcessGrid()) return pick(kProcess);
   return -1;
 }
-
-}  // namespace
 
 void TForm1::ConnectFileList() {
   auto* watch = new TFileListWatch(this);
@@ -403,7 +405,7 @@ void TForm1::GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column
   grid->setProperty("veltranoSortDescending", descending);
   header->setSortIndicatorShown(true);
   header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-  const int tag = FileGridColumnTag(*this, grid, column);
+  const int tag = FileGridColumnTag(grid, column);
   std::vector<QStringList> rows;
   for (int r = 1; r < grid->RowCount(); ++r) {
     QStringList cells;

@@ -82,23 +82,82 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
+  // ---- the window's interface: what the program, the pages' tests and the
+  // benches use. Everything else below is the window's own. ----
+
   // configFolder: the configuration folder to use (tests pass a temporary
   // folder). Empty: the environment variable VELTRANO_CONFIG_DIR when set,
   // else the folder that ChooseConfigFolder finds.
   explicit TForm1(const QString& configFolder = QString(), QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
+  // start-up and shut-down
+  // The configuration folder rule: the program's folder when a file can be
+  // created there, else the per-user application folder (created when
+  // missing) when a file can be created there, else empty. Folders given
+  // with or returned with a trailing '/'.
+  static QString FindConfigFolder(const QString& programFolder, const QString& appConfigFolder);
+  QString ConfigFolder() const { return FConfigFolder; }  // with a trailing '/', or empty
+  QString VersionText() const { return FVersionText; }    // "Veltrano …", the window's title
+  bool DisclaimerAgreed() const { return optDisclaimerAgreed; }
+  // Asks the application to end. Queued: it also works before the event loop runs.
+  void RequestTerminate();
+  bool TerminateRequested() const { return FTerminateRequested; }
+  bool FormShowDone() const { return FFormShowDone; }
+  // The menu-hint window (created by the main program) and its show time of the splash.
+  void SetMenuHintWindow(TForm3* window) { FMenuHintWindow = window; }
+  int SplashMilliseconds = 800;
+
+  // the file list and the current file
+  void LoadFiles(const QStringList& names);  // as the open dialog's choice
+  TMP4List* FileList() const { return FFileList.get(); }
+  void SetCurrentFile(int32_t id);
+  TMP4File* CurrentFile() const { return FCurrentFile; }  // null when none
+  int32_t CurrentFileID() const;                          // -1 when none
+  // A load, a removal or a write run is under way: the deleted-file watch
+  // waits, and opening, deleting and sorting are refused.
+  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
+  // Fills sgMain, sgDates and sgGeotag from the file list again (what a sort or
+  // an option of the grids does; the benches time it).
+  void FillFileGrids();
+
+  // the pages and the window's parts
+  void ShowTab(int index);
+  int CurrentPage() const;
+  TDatesPage* DatesPage() const { return FDatesPage; }
+  TLocationsPage* LocationsPage() const { return FLocationsPage; }
+  TMetadataPage* MetadataPage() const { return FMetadataPage; }
+  TProcessingPage* ProcessingPage() const { return FProcessingPage; }
+  TBoxesPage* BoxesPage() const { return FBoxesPage; }
+  TViewerPage* ViewerPage() const { return FViewerPage; }
+  TPreview* Preview() const { return FPreview; }
+  TGeneralInfoGrid* GeneralInfo() const { return FGeneralInfo; }
+  TColumnViews* ColumnViews() const { return FColumnViews; }
+  TMessageLine* MessageLine() const { return FMessageLine; }
+  TDebugLogWindow* DebugLogWindow() const { return FDebugLogWindow; }
+  TSpecialOptionsDialog* SpecialOptions() const { return FSpecialOptions; }
+
+  // what the model's host and the pages ask of the window
   void DebugLog(const std::string& line);
-  // Lines stamped with the times they were logged at, appended in one go.
-  void DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines);
   // Name of a Nikon NCTG tag from the Nikon-tag table; the number text when not there.
   std::string NikonTagName(const std::string& family, const std::string& number);
   // State of an option check box or check menu item by its control name; unknown names are false.
   bool Option(std::string_view controlName);
   // Sets an option by its control name (a check box's handler runs, a menu item's does not).
   void SetOption(std::string_view controlName, bool value);
+  // True once per Esc pressed since the last call; it also sets the stop of a run.
   bool EscPressed();
+  void ShowMessageLine(const QString& text, int level, bool flash);
+  bool InfoDialog(const QString& text, bool showCheck);
+  bool YesNoDialog(const QString& text);
+  bool ShowProcessFinishedDialog();
+
+ public:  // private once the last tests that read these reach the window as above
+  // ---- the window's own. ----
+
+  // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
+  // Lines stamped with the times they were logged at, appended in one go.
+  void DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines);
 
   // ---- start-up and shut-down ----
   void FormCreate();
@@ -108,32 +167,14 @@ class TForm1 : public QMainWindow {
   void FormDestroy();
   void ChooseConfigFolder();
   void TimerShowInitialDialogTimer();
-  // The configuration folder rule: the program's folder when a file can be
-  // created there, else the per-user application folder (created when
-  // missing) when a file can be created there, else empty. Folders given
-  // with or returned with a trailing '/'.
-  static QString FindConfigFolder(const QString& programFolder, const QString& appConfigFolder);
-  // Asks the application to end. Queued: it also works before the event loop runs.
-  void RequestTerminate();
-  bool TerminateRequested() const { return FTerminateRequested; }
-  bool FormShowDone() const { return FFormShowDone; }
-  // The menu-hint window (created by the main program) and its show time of the splash.
-  void SetMenuHintWindow(TForm3* window) { FMenuHintWindow = window; }
-  int SplashMilliseconds = 800;
 
   // ---- message line, dialogs, stop key, menu hints, debug log ----
-  void ShowMessageLine(const QString& text, int level, bool flash);
-  bool InfoDialog(const QString& text, bool showCheck);
-  bool YesNoDialog(const QString& text);
-  bool ShowProcessFinishedDialog();
   void ShowMenuHint(const QString& text);
   void FormKeyUp(int key);
   void actViewDebugLogExecute();
-  TDebugLogWindow* DebugLogWindow() const { return FDebugLogWindow; }
   bool OpenInTextEditor(const QString& fileName);  // false when no editor took it
 
   // ---- tabs, layout, appearance ----
-  void ShowTab(int index);
   void RefreshCurrentTab();
   void RefreshFileViews();
   void ArrangeTabPanels(int index);
@@ -148,10 +189,7 @@ class TForm1 : public QMainWindow {
   void optmiTutorial1ShowClick();
   void optmi30minOffsetStepClick();
   void miAboutClick();
-  int CurrentPage() const;
 
-  // ---- column views ----
-  TColumnViews* ColumnViews() const { return FColumnViews; }
 
   // ---- data tables ----
   void LoadGeotagPresets();
@@ -169,17 +207,12 @@ class TForm1 : public QMainWindow {
   // The player with its control bar and the general information follow the
   // current file and the page shown; the window moves them into the page's holders.
   void ApplyNeverShowPreview();
-  TPreview* Preview() const { return FPreview; }
-  TGeneralInfoGrid* GeneralInfo() const { return FGeneralInfo; }
-  TViewerPage* ViewerPage() const { return FViewerPage; }
   // ---- processing tab (processing/ProcessingPage.h) and write run ----
-  TMP4List* FileList() const { return FFileList.get(); }
   // Pumps the message queue once, then turns a pending Esc into the stop flag.
   bool StopRequested();
   void ClearStopRequested();
   // The write-all run with the model's host; what the host holds is shown before it returns.
   void WriteAllFiles();
-  TProcessingPage* ProcessingPage() const { return FProcessingPage; }
 
   // ---- grid keys and clicks ----
   bool FFillingMainGrid = false;  // sgMain's column widths change in a fill
@@ -188,10 +221,6 @@ class TForm1 : public QMainWindow {
   void OpenFilesFromMenu();
   void CollectExeFolderFiles(QStringList& list);
   void CollectDialogFiles(QStringList& list);
-  void LoadFiles(const QStringList& names);
-  void SetCurrentFile(int32_t id);
-  TMP4File* CurrentFile() const { return FCurrentFile; }  // null when none
-  int32_t CurrentFileID() const;                          // -1 when none
   TMP4File* FindFileByID(int32_t id) const;
   // column: the current column to keep (-1: the grid's own, which a refill has lost).
   void SelectCurrentFileRow(TStringGrid* grid, int column = -1);
@@ -209,9 +238,6 @@ class TForm1 : public QMainWindow {
   void WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers);
   void GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column);
   void ttCheckDeletedFilesTimer();
-  // A load, a removal or a write run is under way: the deleted-file watch
-  // waits, and opening, deleting and sorting are refused.
-  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
   void ConnectFileList();
   bool FLoadingFiles = false;
   bool FCloseAfterLoad = false;  // the window was closed during a load
@@ -220,7 +246,6 @@ class TForm1 : public QMainWindow {
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
   void FillMainGrid();
-  void FillFileGrids();
   QColor GreyOutColor() const;
   void ClampColumnWidth(TStringGrid* grid, int index);
   void SelectGreyOut(QAction* item);
@@ -258,7 +283,6 @@ class TForm1 : public QMainWindow {
 
   // top bar and status bars
   TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
-  TMessageLine* MessageLine() const { return FMessageLine; }
   QToolButton *TabButton0 = nullptr, *TabButton1 = nullptr, *TabButton2 = nullptr, *TabButton3 = nullptr,
               *TabButton4 = nullptr, *TabButton5 = nullptr, *TabButton6 = nullptr,
               *TabButton7 = nullptr, *btnSpecialOptions = nullptr;
@@ -304,20 +328,16 @@ class TForm1 : public QMainWindow {
   // grid's holder with the time-source check boxes stand in its columns
   TPanel *pnlSGCheckBoxes1 = nullptr, *pnlSGCheckBoxes2 = nullptr;
   QToolButton* btnBOOLPreviewTAB0 = nullptr;
-  TDatesPage* DatesPage() const { return FDatesPage; }
 
   // page 1: locations (ui/locations/LocationsPage.h); the shared panels' holders stand on its left and above it
-  TLocationsPage* LocationsPage() const { return FLocationsPage; }
 
   // page 2: metadata (ui/metadata/MetadataPage.h); the shared panels' holders stand on its left
-  TMetadataPage* MetadataPage() const { return FMetadataPage; }
 
   // page 3: processing (ui/processing/ProcessingPage.h); the shared panels' holders and
   // the page's photo view stand on its left
 
   // page 4: boxes (ui/boxes/BoxesPage.h); the shared panels' holders stand on its left
   QToolButton* btnBOOLPreviewTAB4 = nullptr;
-  TBoxesPage* BoxesPage() const { return FBoxesPage; }
 
   // page 5: viewer (ui/viewer/ViewerPage.h); the shared panels' holders stand on its left
 
@@ -326,7 +346,6 @@ class TForm1 : public QMainWindow {
   TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
   QLineEdit* edtTagCell = nullptr;
   QPushButton* Button1 = nullptr;
-  TSpecialOptionsDialog* SpecialOptions() const { return FSpecialOptions; }
 
  signals:
   // What the pages follow. They never reach into each other's widgets.
@@ -347,6 +366,28 @@ class TForm1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's side of each page's and part's host (in the files that build them),
+  // and of the model's host.
+  class TDatesHost;
+  class TLocationsHost;
+  class TMetadataHost;
+  class TProcessingHost;
+  class TBoxesHost;
+  class TPreviewHost;
+  class TDebugLogHost;
+  class TColumnViewsHost;
+  friend class TWindowHost;
+  // The file grids' cell painting and their keys, focus and the close during a load.
+  class TFileGridDelegate;
+  class TFileListWatch;
+  // The settings unit reads and writes the window's options and panels.
+  friend void LoadSettings(TForm1& form, const QString& fileName);
+  friend bool SaveSettings(TForm1& form, const QString& fileName);
+  friend void ReadWindowLayout(TForm1& form, const QString& fileName);
+  friend bool WriteWindowLayout(const TForm1& form, const QString& fileName);
+  // Sort tag of a file grid's column (sgMain's from its column table).
+  int FileGridColumnTag(const TStringGrid* grid, int column) const;
+
   // the side windows (MainWindowSideWindows.cpp)
   void DoShowSplash();
   void DoShowDisclaimer();

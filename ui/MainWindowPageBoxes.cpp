@@ -10,10 +10,8 @@
 #include "ui/widgets/Panels.h"
 #include "ui/boxes/BoxesPage.h"
 
-namespace {
-
 // The window's side of the boxes page.
-class TBoxesHost : public TBoxesPage::THost {
+class TForm1::TBoxesHost : public TBoxesPage::THost {
  public:
   explicit TBoxesHost(TForm1& form) : FForm(form) {}
   const TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
@@ -34,8 +32,6 @@ class TBoxesHost : public TBoxesPage::THost {
  private:
   TForm1& FForm;
 };
-
-}  // namespace
 
 void TForm1::BuildPageAtoms() {
   NEW_CONTROL(pnlLeftT4, "pnlLeftT4", TPanel, TAB4_Atom);

@@ -35,8 +35,10 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
   v->addWidget(info, 1);
 }
 
+}  // namespace
+
 // The window's side of the dates page.
-class TDatesHost : public TDatesPage::THost {
+class TForm1::TDatesHost : public TDatesPage::THost {
  public:
   explicit TDatesHost(TForm1& form) : FForm(form) {}
   TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
@@ -72,8 +74,6 @@ class TDatesHost : public TDatesPage::THost {
   TForm1& FForm;
 };
 
-}  // namespace
-
 void TForm1::BuildPageDates() {
   NEW_CONTROL(pnlLeftT0, "pnlLeftT0", TPanel, TAB0_Dates);
   NEW_CONTROL(pnlVideoHOLDER0, "pnlVideoHOLDER0", TPanel, pnlLeftT0);
@@ -99,10 +99,8 @@ void TForm1::BuildPageDates() {
   SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, FDatesPage);
 }
 
-namespace {
-
 // The window's side of the locations page.
-class TLocationsHost : public TLocationsPage::THost {
+class TForm1::TLocationsHost : public TLocationsPage::THost {
  public:
   explicit TLocationsHost(TForm1& form) : FForm(form) {}
   TMP4List* LoadedFiles() override { return FForm.FileList(); }
@@ -115,8 +113,6 @@ class TLocationsHost : public TLocationsPage::THost {
  private:
   TForm1& FForm;
 };
-
-}  // namespace
 
 void TForm1::BuildPageLocations() {
   NEW_CONTROL(pnlLeftT1, "pnlLeftT1", TPanel, TAB1_Loc);

@@ -43,30 +43,10 @@ void StackVideoHolders(QVBoxLayout* column, TPanel* video, TPanel* controls, TPa
   column->addWidget(info, 1);
 }
 
-// The window's side of the metadata page.
-class TMetadataHost : public TMetadataPage::THost {
- public:
-  TMetadataHost(TForm1& form, IModelHost& modelHost) : FForm(form), FModelHost(modelHost) {}
-  const TStringGrid& MetadataKeyTable() override { return *FForm.sgAvailableMetaItems; }
-  void DumpMetadataKeyTable() override { FForm.btnExternaliseItemlistClick(); }
-  TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
-  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex->isChecked(); }
-  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
-  QString ConfigFolder() override { return FForm.FConfigFolder; }
-  bool OpenInTextEditor(const QString& fileName) override { return FForm.OpenInTextEditor(fileName); }
-  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
-  void EndProgram(const QString& dialogText) override {
-    FForm.InfoDialog(dialogText, false);
-    FForm.RequestTerminate();
-  }
-
- private:
-  TForm1& FForm;
-  IModelHost& FModelHost;
-};
+}  // namespace
 
 // The window's side of the processing page.
-class TProcessingHost : public TProcessingPage::THost {
+class TForm1::TProcessingHost : public TProcessingPage::THost {
  public:
   explicit TProcessingHost(TForm1& form) : FForm(form) {}
   TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
@@ -87,7 +67,27 @@ class TProcessingHost : public TProcessingPage::THost {
   TForm1& FForm;
 };
 
-}  // namespace
+// The window's side of the metadata page.
+class TForm1::TMetadataHost : public TMetadataPage::THost {
+ public:
+  TMetadataHost(TForm1& form, IModelHost& modelHost) : FForm(form), FModelHost(modelHost) {}
+  const TStringGrid& MetadataKeyTable() override { return *FForm.sgAvailableMetaItems; }
+  void DumpMetadataKeyTable() override { FForm.btnExternaliseItemlistClick(); }
+  TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
+  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex->isChecked(); }
+  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
+  QString ConfigFolder() override { return FForm.FConfigFolder; }
+  bool OpenInTextEditor(const QString& fileName) override { return FForm.OpenInTextEditor(fileName); }
+  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
+  void EndProgram(const QString& dialogText) override {
+    FForm.InfoDialog(dialogText, false);
+    FForm.RequestTerminate();
+  }
+
+ private:
+  TForm1& FForm;
+  IModelHost& FModelHost;
+};
 
 void TForm1::BuildPageMeta() {
   NEW_CONTROL(pnlLeftT2, "pnlLeftT2", TPanel, TAB2_Meta);

@@ -70,7 +70,10 @@ void SetPanelWidth(QWidget* panel, int width) {
 // The splitters of the left columns, whose sizes are kept as
 // "SplitterLeftTn.Sizes" = the pane heights, comma-separated.
 std::vector<QSplitter*> PreviewSplitters(const TForm1& f) {
-  return {f.SplitterLeftT0, f.SplitterLeftT1, f.SplitterLeftT2, f.SplitterLeftT3, f.SplitterLeftT4};
+  std::vector<QSplitter*> splitters;
+  for (const char* name : {"SplitterLeftT0", "SplitterLeftT1", "SplitterLeftT2", "SplitterLeftT3", "SplitterLeftT4"})
+    splitters.push_back(f.findChild<QSplitter*>(QString::fromLatin1(name)));
+  return splitters;
 }
 
 std::string SizesKey(const QSplitter* s) { return s->objectName().toStdString() + ".Sizes"; }
@@ -98,7 +101,7 @@ void WriteSplitterSizes(TIniFile& ini, const QSplitter* s) {
 }  // namespace
 
 QString GetSettingsFileName(const TForm1& form) {
-  return form.FConfigFolder.isEmpty() ? QString() : form.FConfigFolder + QStringLiteral("kordalix.ini");
+  return form.ConfigFolder().isEmpty() ? QString() : form.ConfigFolder() + QStringLiteral("kordalix.ini");
 }
 
 void ReadCheckBoxSetting(const TIniFile& ini, const char* section, QCheckBox* box, bool defaultValue) {

@@ -140,10 +140,8 @@ void TForm1::ShowMenuHint(const QString& text) {
 
 // ---- debug log ----
 
-namespace {
-
 // The window's side of the debug log.
-class TDebugLogHost : public TDebugLogWindow::THost {
+class TForm1::TDebugLogHost : public TDebugLogWindow::THost {
  public:
   explicit TDebugLogHost(TForm1& form) : FForm(form) {}
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
@@ -152,8 +150,6 @@ class TDebugLogHost : public TDebugLogWindow::THost {
  private:
   TForm1& FForm;
 };
-
-}  // namespace
 
 void TForm1::BuildDebugLogWindow() {
   FDebugLogWindow = new TDebugLogWindow(std::make_unique<TDebugLogHost>(*this), this);

@@ -77,10 +77,8 @@ void TForm1::BuildPageParking() {
   VBox(TabSheet1, 0, 0);
 }
 
-namespace {
-
 // The window's side of the column views.
-class TColumnViewsHost : public TColumnViews::THost {
+class TForm1::TColumnViewsHost : public TColumnViews::THost {
  public:
   explicit TColumnViewsHost(TForm1& form) : FForm(form) {}
   int CurrentPage() override { return FForm.CurrentPage(); }
@@ -90,8 +88,6 @@ class TColumnViewsHost : public TColumnViews::THost {
  private:
   TForm1& FForm;
 };
-
-}  // namespace
 
 void TForm1::BuildColumnViews() {
   FColumnViews = new TColumnViews(std::make_unique<TColumnViewsHost>(*this), sgMain, this);

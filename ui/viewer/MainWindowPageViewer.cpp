@@ -24,10 +24,8 @@
 #include "ui/viewer/VideoPreviewLogic.h"
 #include "ui/viewer/ViewerPage.h"
 
-namespace {
-
 // The window's side of the preview.
-class TPreviewHost : public TPreview::THost {
+class TForm1::TPreviewHost : public TPreview::THost {
  public:
   explicit TPreviewHost(TForm1& form) : FForm(form) {}
   TMP4File* CurrentFile() override { return FForm.FCurrentFile; }
@@ -45,8 +43,6 @@ class TPreviewHost : public TPreview::THost {
  private:
   TForm1& FForm;
 };
-
-}  // namespace
 
 void TForm1::BuildPreview() {
   // The player, its control bar and the general information belong to no
