@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "DateFixtures.h"
+#include "model/ModelHost.h"
 
 namespace {
 class StopRequestTest : public FixtureWindowTest {};
@@ -31,12 +32,12 @@ TEST_F(StopRequestTest, EscThatCancelsTheOpenDialogDoesNotSwallowTheNextLoad) {
     QMetaObject::invokeMethod(dialog, "accept");
     return Dialogs::TAnswer{false, false, dialog->result()};
   };
-  Form->miOpenFiles->trigger();
+  Action("MenuItem8")->trigger();
   // The key comes up once the dialog has gone: the window gets its release.
   QTest::keyRelease(Form.get(), Qt::Key_Escape);
-  ASSERT_EQ(Form->FFileList->Count(), 0u);
+  ASSERT_EQ(Form->FileList()->Count(), 0u);
   choose = true;
-  Form->miOpenFiles->trigger();
-  EXPECT_EQ(Form->FFileList->Count(), 2u);
-  EXPECT_FALSE(Form->StopRequested());  // nothing is left to stop the next run
+  Action("MenuItem8")->trigger();
+  EXPECT_EQ(Form->FileList()->Count(), 2u);
+  EXPECT_FALSE(ModelHost().StopRequested());  // nothing is left to stop the next run
 }

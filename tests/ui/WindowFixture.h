@@ -3,6 +3,7 @@
 // every dialog answered by the test (recorded, never shown).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,8 @@ class WindowTest : public ::testing::Test {
     EXPECT_NE(child, nullptr) << name;
     return child;
   }
+  // A menu item of the window by its object name.
+  QAction* Action(const char* name) const { return Child<QAction>(name); }
 
   std::vector<Dialogs::TRequest> Requests;
   Dialogs::TAnswer Answer;

@@ -54,9 +54,9 @@ TEST_F(WindowGeometryTest, TheViewerPreviewNeverMakesTheWindowTallerThanTheScree
   ShowWindow();
   Form->LoadFiles({PathOf("clip.mp4")});
   QtTestWait(1500);  // the preview starts
-  QTest::mouseClick(Form->TabButton5, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>("TabButton5"), Qt::LeftButton);
   QtTestWait(500);
-  QTest::mouseClick(Form->TabButton0, Qt::LeftButton);
+  QTest::mouseClick(Child<QToolButton>("TabButton0"), Qt::LeftButton);
   QtTestWait(200);
   EXPECT_LE(Form->minimumSizeHint().height(), Available().height());
   ExpectInside(Form->frameGeometry());

@@ -61,14 +61,13 @@ class WindowLayoutTest : public FixtureWindowTest {
   }
   void ShowAt(const QSize& size, int page) {
     Form->resize(size);
-    QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
-                           Form->TabButton3, Form->TabButton4, Form->TabButton5};
-    QTest::mouseClick(tabs[page], Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(("TabButton" + std::to_string(page)).c_str()), Qt::LeftButton);
     QtTestWait(150);  // layouts and queued placements have run
   }
   QRect InWindow(const QWidget* w) const { return QRect(w->mapTo(Form.get(), QPoint(0, 0)), w->size()); }
   std::vector<TPanel*> Callouts() const {
-    return {Form->tutHint1, Form->tutHint2, Form->tutHint3, Form->tutHint4, Form->tutHint5, Form->tutHint6};
+    return {Child<TPanel>("tutHint1"), Child<TPanel>("tutHint2"), Child<TPanel>("tutHint3"),
+            Child<TPanel>("tutHint4"), Child<TPanel>("tutHint5"), Child<TPanel>("tutHint6")};
   }
   // The visible controls under root that belong to neither a callout nor the menu-hint window.
   void Controls(const QWidget* root, std::vector<const QWidget*>& out) const {
@@ -131,8 +130,8 @@ class WindowLayoutTest : public FixtureWindowTest {
       for (const QWidget* w : controls)
         EXPECT_FALSE(r.intersects(InWindow(w)))
             << where << ": " << c->objectName().toStdString() << " covers " << NameOf(w).toStdString();
-      for (QAction* a : Form->MainMenu1->actions())
-        EXPECT_FALSE(r.intersects(Form->MainMenu1->actionGeometry(a).translated(InWindow(Form->MainMenu1).topLeft())))
+      for (QAction* a : Child<QMenuBar>("MainMenu1")->actions())
+        EXPECT_FALSE(r.intersects(Child<QMenuBar>("MainMenu1")->actionGeometry(a).translated(InWindow(Child<QMenuBar>("MainMenu1")).topLeft())))
             << where << ": " << c->objectName().toStdString() << " covers the menu " << a->text().toStdString();
       for (TPanel* other : Callouts()) {
         if (other == c || !other->isVisible()) continue;
@@ -147,19 +146,19 @@ class WindowLayoutTest : public FixtureWindowTest {
 const QSize kSizes[] = {{1280, 800}, {1600, 1000}};
 
 TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
-  ASSERT_TRUE(Form->optmiTutorial1Show->isChecked());
+  ASSERT_TRUE(Action("optmiTutorial1Show")->isChecked());
   for (const QSize& size : kSizes) {
     const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
     ShowAt(size, 0);
     ExpectCalloutsBesideControls(("dates page at " + at).c_str());
-    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Child<QToolButton>("btnZeroDeltaT"),
+    for (QWidget* w : std::initializer_list<QWidget*>{Child<QToolButton>("TabButton4"), Child<QToolButton>("btnZeroDeltaT"),
                                                       Child<QDateTimeEdit>("dtPicker"),
                                                       Child<QToolButton>("btnRowxAsReferenceTime")})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
     ShowAt(size, 3);
     ExpectCalloutsBesideControls(("processing page at " + at).c_str());
     Child<QToolButton>("btnGoProcess")->setEnabled(true);  // as with a valid target folder; the catcher keeps the click
-    for (QWidget* w : std::initializer_list<QWidget*>{Form->TabButton4, Form->TabButton3, Child<QToolButton>("btnSelectTargetFolder"),
+    for (QWidget* w : std::initializer_list<QWidget*>{Child<QToolButton>("TabButton4"), Child<QToolButton>("TabButton3"), Child<QToolButton>("btnSelectTargetFolder"),
                                                       Child<QToolButton>("btnGoProcess"), Child<QCheckBox>("optcbCircumventGPbug"),
                                                       Child<QCheckBox>("optcbCircumventGPbugRemMP4")})
       EXPECT_TRUE(ClickReaches(w)) << at << ": " << NameOf(w).toStdString();
@@ -170,21 +169,21 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
 // task bar) and at 1600 x 1000 every page shows all its controls whole, and
 // no control lies on another.
 TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
-  Form->optmiTutorial1Show->trigger();  // the callouts stand over the pages on purpose
-  ASSERT_FALSE(Form->tutHint1->isVisible());
+  Action("optmiTutorial1Show")->trigger();  // the callouts stand over the pages on purpose
+  ASSERT_FALSE(Child<TPanel>("tutHint1")->isVisible());
   for (const QSize& size : {QSize(1272, 726), kSizes[0], kSizes[1]})
     for (int page = 0; page < 6; ++page) {
       ShowAt(size, page);
       const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", page " +
                                 std::to_string(page);
-      ExpectLaidOut(Form->ShadowPagecontrol->currentWidget(), where);
-      ExpectLaidOut(Form->pnlTop, where);
-      ExpectLaidOut(Form->StatusBar1, where);
+      ExpectLaidOut(Child<QTabWidget>("ShadowPagecontrol")->currentWidget(), where);
+      ExpectLaidOut(Child<TPanel>("pnlTop"), where);
+      ExpectLaidOut(Child<QStatusBar>("StatusBar1"), where);
       // Nothing of the window's own covers a page or the status bar.
       for (QObject* o : Form->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Form->MainMenu1 ||
-            w == Form->StatusBar1)
+        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Child<QMenuBar>("MainMenu1") ||
+            w == Child<QStatusBar>("StatusBar1"))
           continue;
         EXPECT_FALSE(InWindow(w).intersects(InWindow(Form->centralWidget())))
             << where << ": " << NameOf(w).toStdString() << " lies over the pages";
@@ -193,7 +192,7 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
         // Every column of the new times, and the reference button over "Source time".
         EXPECT_EQ(Child<TStringGrid>("sgDates")->horizontalScrollBar()->maximum(), 0)
             << where << ": the new-time columns are cut";
-        const QRect page0 = InWindow(Form->TAB0_Dates);
+        const QRect page0 = InWindow(Child("TAB0_Dates"));
         EXPECT_TRUE(page0.contains(InWindow(Child<QToolButton>("btnRowxAsReferenceTime")))) << where;
       }
     }
@@ -203,11 +202,11 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
 // it, and it stays through page visits, a larger window and a restart.
 TEST_F(WindowLayoutTest, ThePreviewKeepsTheHeightTheUserGivesIt) {
   ShowAt(kSizes[0], 2);
-  QSplitter* s = Form->SplitterLeftT2;
+  QSplitter* s = Child<QSplitter>("SplitterLeftT2");
   auto* pane = Form->findChild<QWidget*>(QStringLiteral("pnlPreviewPaneT2"));
   ASSERT_TRUE(s && pane);
-  ASSERT_TRUE(pane->isAncestorOf(Form->pnlVideoHOLDER2));
-  EXPECT_GE(Form->pnlVideoHOLDER2->height(), 120);
+  ASSERT_TRUE(pane->isAncestorOf(Child<TPanel>("pnlVideoHOLDER2")));
+  EXPECT_GE(Child<TPanel>("pnlVideoHOLDER2")->height(), 120);
   const int before = pane->height();
   QSplitterHandle* handle = s->handle(s->indexOf(pane) + 1);
   const QPoint from = handle->rect().center();

@@ -17,6 +17,11 @@
 #include "ui/shell/MessageLine.h"
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/WindowHost.h"
+#include "ui/processing/ProcessingPage.h"
+#include "ui/widgets/StringGridAdapter.h"
+#include "model/MediaFile.h"
+#include "model/ModelHost.h"
+#include "platform/RuntimeText.h"
 
 TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths) {
   Open();
@@ -34,7 +39,7 @@ TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths)
   EXPECT_TRUE(blink->isActive());
   EXPECT_EQ(MessageLine(), QStringLiteral("Hello"));
   EXPECT_EQ(statusText->text(), QStringLiteral("Hello"));
-  EXPECT_EQ(Form->pnlTopLeftFill->toolTip(), QStringLiteral("Last message was: Hello"));
+  EXPECT_EQ(Child<TPanel>("pnlTopLeftFill")->toolTip(), QStringLiteral("Last message was: Hello"));
   EXPECT_FALSE(line->isHidden());
   EXPECT_FALSE(lamp->isHidden());
   // Each blink tick toggles both lamps.
@@ -51,7 +56,7 @@ TEST_F(WindowTest, MessageLineStaysFourPointTwoSecondsAndBlinksEveryThreeTenths)
   EXPECT_TRUE(statusText->text().isEmpty());
   EXPECT_FALSE(duration->isActive());
   EXPECT_FALSE(blink->isActive());
-  EXPECT_EQ(Form->pnlTopLeftFill->toolTip(), QStringLiteral("Last message was: Hello"));
+  EXPECT_EQ(Child<TPanel>("pnlTopLeftFill")->toolTip(), QStringLiteral("Last message was: Hello"));
 }
 
 TEST_F(WindowTest, MessageWithoutFlashDoesNotBlinkAndASecondMessageKeepsTheFirstOnesTime) {
@@ -121,34 +126,55 @@ TEST_F(WindowTest, EscSetsThePendingFlagAndOneQueryTurnsItIntoTheStopFlag) {
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  // The model asks EscPressed() in its loops and StopRequested() before each file of a run.
   EXPECT_FALSE(Form->EscPressed());  // no Esc: false, and no stop
-  EXPECT_FALSE(Form->FStopRequested);
+  EXPECT_FALSE(ModelHost().StopRequested());
 
   QTest::keyClick(Form.get(), Qt::Key_Escape);
   QTest::keyClick(Form.get(), Qt::Key_Escape);  // two presses before one query
-  EXPECT_TRUE(Form->FEscPending);
-  EXPECT_FALSE(Form->FStopRequested);
   EXPECT_EQ(MessageLine(), QStringLiteral("Esc pressed. Stopping action."));
   EXPECT_TRUE(Child<QTimer>("wrnIntervalTimer")->isActive());
   EXPECT_EQ(Child<TShape>("Shape1")->BrushColor(), QColor(0, 255, 0));
 
-  EXPECT_TRUE(Form->EscPressed());
-  EXPECT_TRUE(Form->FStopRequested);
-  EXPECT_FALSE(Form->FEscPending);
-  EXPECT_FALSE(Form->EscPressed());   // one true per Esc
-  EXPECT_TRUE(Form->FStopRequested);  // cleared only by the write run
+  EXPECT_TRUE(Form->EscPressed());  // the pending Esc
+  EXPECT_TRUE(ModelHost().StopRequested());
+  EXPECT_FALSE(Form->EscPressed());          // one true per Esc: none is pending now
+  EXPECT_TRUE(ModelHost().StopRequested());  // cleared only by the write run
+}
+
+// A photo copied into the test's folder and loaded.
+static void LoadPhotos(TForm1& form, const QStringList& paths) {
+  for (const QString& p : paths) QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg"), p);
+  form.LoadFiles(paths);
 }
 
 TEST_F(WindowTest, EscIsSwallowedWhileFilesAreRemoved) {
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->FRemovingFiles = true;
-  QTest::keyClick(Form.get(), Qt::Key_Escape);
-  EXPECT_FALSE(Form->FEscPending);
-  Form->FRemovingFiles = false;
+  LoadPhotos(*Form, {PathOf("a.jpg"), PathOf("b.jpg")});
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  Form->SetCurrentFile(0);
+  // The user removes the current file with Delete and presses Esc while the
+  // removal lets go of it.
+  bool pressed = false;
+  const QMetaObject::Connection during = QObject::connect(Form.get(), &TForm1::FileListChanged, [&] {
+    if (pressed) return;
+    pressed = true;
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+  });
+  TStringGrid* d = Child<TStringGrid>("sgDates");
+  d->setFocus();
+  d->setCurrentCell(0, 0);
+  d->selectRow(0);
+  QTest::keyClick(d, Qt::Key_Delete);
+  QObject::disconnect(during);
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
+  EXPECT_FALSE(Form->EscPressed());
+  EXPECT_NE(MessageLine(), QStringLiteral("Esc pressed. Stopping action."));
   QTest::keyClick(Child<QLineEdit>("edtTargetFolder"), Qt::Key_Escape);  // a key on a child control reaches the window
-  EXPECT_TRUE(Form->FEscPending);
+  EXPECT_TRUE(Form->EscPressed());
 }
 
 TEST_F(WindowTest, DialogsGoThroughTheWrapperWithTheirFixedCaptions) {
@@ -174,14 +200,38 @@ TEST_F(WindowTest, CloseIsRefusedWhileProcessing) {
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->FBusyProcessing = true;
-  EXPECT_FALSE(Form->close());
+  QDir().mkpath(PathOf("out"));
+  LoadPhotos(*Form, {PathOf("p0.jpg"), PathOf("p1.jpg"), PathOf("p2.jpg"), PathOf("p3.jpg")});
+  ASSERT_EQ(Form->FileList()->Count(), 4u);
+  for (size_t i = 0; i < Form->FileList()->Count(); ++i) {  // each photo gets a new time to write
+    TMP4File& f = (*Form->FileList())[i];
+    f.NewTime.Value = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});
+    f.TimeChanged = true;
+  }
+  // The user closes the window while the run writes (after its first copy).
+  bool tried = false, closed = true, visible = false;
+  QString said;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (tried || Child<TStringGrid>("sgProcessList")->Cells(5, 1) != QStringLiteral("Succes!")) return;
+    tried = true;
+    closed = Form->close();
+    visible = Form->isVisible();
+    const auto info = Messages(Dialogs::TKind::Info);
+    if (!info.empty()) said = info.back();
+  });
+  watch.start();
+  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
+  Form->ShowTab(3);
+  Child<QToolButton>("btnGoProcess")->click();
+  watch.stop();
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(said, QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
   EXPECT_TRUE(Form->isVisible());
-  ASSERT_FALSE(Messages(Dialogs::TKind::Info).empty());
-  EXPECT_EQ(Messages(Dialogs::TKind::Info).back(),
-            QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
-  Form->FBusyProcessing = false;
-  EXPECT_TRUE(Form->close());
+  EXPECT_TRUE(Form->close());  // the run has ended
 }
 
 TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
@@ -221,13 +271,13 @@ TEST_F(WindowTest, ModelHostAnswersFromTheWindow) {
   EXPECT_TRUE(ModelHost().Option("optmiTutorial1Show"));
   EXPECT_FALSE(ModelHost().Option("noSuchControl"));
   ModelHost().ShowCopyProgress("Copying", "clip.mp4", 40, 12, false);
-  EXPECT_EQ(Form->StatusBar1Panel0->text(), QStringLiteral("12 MB/s"));
-  EXPECT_EQ(Form->StatusBar1Panel1->text(), QStringLiteral("clip.mp4"));
-  EXPECT_EQ(Form->StatusBar1Panel2->text(), QStringLiteral("Copying"));
-  EXPECT_EQ(Form->ProgressBar1->value(), 40);
+  EXPECT_EQ(Child<QLabel>("StatusBar1Panel0")->text(), QStringLiteral("12 MB/s"));
+  EXPECT_EQ(Child<QLabel>("StatusBar1Panel1")->text(), QStringLiteral("clip.mp4"));
+  EXPECT_EQ(Child<QLabel>("StatusBar1Panel2")->text(), QStringLiteral("Copying"));
+  EXPECT_EQ(Child<QProgressBar>("ProgressBar1")->value(), 40);
   ModelHost().ShowCopyProgress("...", "clip.mp4", 0, 0, true);
-  EXPECT_TRUE(Form->StatusBar1Panel0->text().isEmpty());
-  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  EXPECT_TRUE(Child<QLabel>("StatusBar1Panel0")->text().isEmpty());
+  EXPECT_EQ(Child<QProgressBar>("ProgressBar1")->value(), 0);
   ModelHost().MessageBox("From the model");
   EXPECT_EQ(Messages().back(), QStringLiteral("From the model"));
   Close();
@@ -241,11 +291,11 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   auto* fader = hint->findChild<QTimer*>(QStringLiteral("tmrMenuHintFader"));
   ASSERT_NE(fader, nullptr);
   EXPECT_EQ(fader->interval(), 20);
-  QMenu* options = Form->optmi30minOffsetStep->associatedObjects().isEmpty()
+  QMenu* options = Action("optmi30minOffsetStep")->associatedObjects().isEmpty()
                        ? nullptr
-                       : qobject_cast<QMenu*>(Form->optmi30minOffsetStep->associatedObjects().first());
+                       : qobject_cast<QMenu*>(Action("optmi30minOffsetStep")->associatedObjects().first());
   ASSERT_NE(options, nullptr);
-  emit options->hovered(Form->optmi30minOffsetStep);
+  emit options->hovered(Action("optmi30minOffsetStep"));
   EXPECT_EQ(hint->HintText(), QStringLiteral("Step-size when setting timezone offset."));
   EXPECT_TRUE(fader->isActive());
   hint->FadeTick();
@@ -253,7 +303,7 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   for (int tick = 2; tick <= 15; ++tick) hint->FadeTick();  // 15 ticks of 20 ms
   EXPECT_EQ(hint->Alpha(), 255);
   EXPECT_FALSE(fader->isActive());
-  emit options->triggered(Form->optmi30minOffsetStep);
+  emit options->triggered(Action("optmi30minOffsetStep"));
   EXPECT_TRUE(fader->isActive());
   for (int tick = 1; tick <= 15; ++tick) hint->FadeTick();
   EXPECT_EQ(hint->Alpha(), 0);

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -42,12 +43,12 @@ class WindowRepaintTest : public WindowTest {
   }
   // Opens the View menu under its title, as a click on it does.
   QMenu* OpenViewMenu() {
-    QMenu* view = Form->miViewDebugLog->associatedObjects().isEmpty()
+    QMenu* view = Action("miViewDebugLog")->associatedObjects().isEmpty()
                       ? nullptr
-                      : qobject_cast<QMenu*>(Form->miViewDebugLog->associatedObjects().first());
+                      : qobject_cast<QMenu*>(Action("miViewDebugLog")->associatedObjects().first());
     if (!view) return nullptr;
-    const QRect title = Form->MainMenu1->actionGeometry(view->menuAction());
-    view->popup(Form->MainMenu1->mapToGlobal(title.bottomLeft()));
+    const QRect title = Child<QMenuBar>("MainMenu1")->actionGeometry(view->menuAction());
+    view->popup(Child<QMenuBar>("MainMenu1")->mapToGlobal(title.bottomLeft()));
     QtTestWait(50);
     return view;
   }
@@ -118,12 +119,12 @@ class WindowRepaintTest : public WindowTest {
 };
 
 TEST_F(WindowRepaintTest, TabSwitchesLeaveOnlyThePageShown) {
-  ClickTab(Form->TabButton3);
-  ClickTab(Form->TabButton0);
-  ClickTab(Form->TabButton3);
+  ClickTab(Child<QToolButton>("TabButton3"));
+  ClickTab(Child<QToolButton>("TabButton0"));
+  ClickTab(Child<QToolButton>("TabButton3"));
   ExpectScreenIsLive("Pre-Process, Date, Pre-Process");
-  for (QToolButton* b : {Form->TabButton1, Form->TabButton2, Form->TabButton4, Form->TabButton5, Form->TabButton3,
-                         Form->TabButton0}) {
+  for (QToolButton* b : {Child<QToolButton>("TabButton1"), Child<QToolButton>("TabButton2"), Child<QToolButton>("TabButton4"), Child<QToolButton>("TabButton5"), Child<QToolButton>("TabButton3"),
+                         Child<QToolButton>("TabButton0")}) {
     ClickTab(b);
     ExpectScreenIsLive(qPrintable(b->text()));
   }
@@ -134,23 +135,23 @@ TEST_F(WindowRepaintTest, TabSwitchesLeaveOnlyThePageShown) {
 TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
   QMenu* view = OpenViewMenu();
   ASSERT_NE(view, nullptr);
-  Highlight(view, Form->optmiNonPrintAsHex);
-  EXPECT_EQ(Hint->HintText(), Form->optmiNonPrintAsHex->statusTip());
+  Highlight(view, Action("optmiNonPrintAsHex"));
+  EXPECT_EQ(Hint->HintText(), Action("optmiNonPrintAsHex")->statusTip());
   QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);
   // Beside the menu, over the top of the page.
   const QRect hintRect(Hint->pos(), Hint->size());
-  EXPECT_TRUE(hintRect.intersects(QRect(Form->ShadowPagecontrol->mapTo(Form.get(), QPoint(0, 0)),
-                                        Form->ShadowPagecontrol->size())));
-  Highlight(view, Form->miViewDebugLog);  // no hint: fades out
+  EXPECT_TRUE(hintRect.intersects(QRect(Child<QTabWidget>("ShadowPagecontrol")->mapTo(Form.get(), QPoint(0, 0)),
+                                        Child<QTabWidget>("ShadowPagecontrol")->size())));
+  Highlight(view, Action("miViewDebugLog"));  // no hint: fades out
   EXPECT_EQ(Hint->Alpha(), 0);
   view->hide();
   QtTestWait(50);
-  ClickTab(Form->TabButton3);
-  ClickTab(Form->TabButton0);
-  ClickTab(Form->TabButton3);
+  ClickTab(Child<QToolButton>("TabButton3"));
+  ClickTab(Child<QToolButton>("TabButton0"));
+  ClickTab(Child<QToolButton>("TabButton3"));
   ExpectScreenIsLive("hint, Pre-Process, Date, Pre-Process");
-  for (QToolButton* b : {Form->TabButton0, Form->TabButton2, Form->TabButton4}) {
+  for (QToolButton* b : {Child<QToolButton>("TabButton0"), Child<QToolButton>("TabButton2"), Child<QToolButton>("TabButton4")}) {
     ClickTab(b);
     ExpectScreenIsLive(qPrintable(QStringLiteral("hint, ") + b->text()));
   }
@@ -161,7 +162,7 @@ TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
 TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
   QMenu* view = OpenViewMenu();
   ASSERT_NE(view, nullptr);
-  Highlight(view, Form->optmiNonPrintAsHex);
+  Highlight(view, Action("optmiNonPrintAsHex"));
   // The fade runs on its timer: on a slow machine it may still be on its way.
   QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);
@@ -169,8 +170,8 @@ TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
   QtTestWaitFor([&] { return Hint->Alpha() == 0; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 0);
   EXPECT_FALSE(Hint->isVisible());
-  ClickTab(Form->TabButton2);
-  ClickTab(Form->TabButton0);
+  ClickTab(Child<QToolButton>("TabButton2"));
+  ClickTab(Child<QToolButton>("TabButton0"));
   ExpectScreenIsLive("hint after Esc, Meta data, Date");
 }
 

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -54,6 +56,16 @@ const TKey kFirstStart[] = {
     {"Special", "optcbRemoveSourceFiles", "0"},
 };
 
+// The zone offset of the dates page after one step up with the Up key (it
+// is stepped back after): the step the window's option gives.
+QString OffsetAfterOneStepUp(QLineEdit* offset) {
+  if (!offset) return {};
+  QTest::keyClick(offset, Qt::Key_Up);
+  const QString text = offset->text();
+  QTest::keyClick(offset, Qt::Key_Down);
+  return text;
+}
+
 // The file's own lines, read independently of our ini class.
 QStringList Lines(const QByteArray& bytes) {
   QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
@@ -65,7 +77,7 @@ QStringList Lines(const QByteArray& bytes) {
 
 TEST_F(WindowTest, FirstStartWritesEverySectionAndKeyInOrder) {
   Open();
-  EXPECT_EQ(Form->FConfigFolder, Folder());
+  EXPECT_EQ(Form->ConfigFolder(), Folder());
   Close();
   QStringList expected;
   QString section;
@@ -83,12 +95,12 @@ TEST_F(WindowTest, FirstStartWritesEverySectionAndKeyInOrder) {
 
 TEST_F(WindowTest, FirstStartTakesTheDefaults) {
   Open();
-  EXPECT_FALSE(Form->optDisclaimerAgreed);
-  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());
+  EXPECT_FALSE(Form->DisclaimerAgreed());
+  EXPECT_TRUE(Action("optmiTutorial1Show")->isChecked());
   EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 10);
-  EXPECT_EQ(Form->FOffsetStepMinutes, 60);
+  EXPECT_EQ(OffsetAfterOneStepUp(Child<QLineEdit>("edtSpinTimeZone")), QStringLiteral("+01:00"));  // 60 minutes
   EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), QStringLiteral("*invalid folder*"));
-  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
+  EXPECT_EQ(Child<QTabWidget>("ShadowPagecontrol")->currentIndex(), 0);
 }
 
 TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
@@ -108,7 +120,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
     Open();
     EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Child<QCheckBox>("optcbCircumventGPbug")->isChecked(), c.DefaultTrue);
-    EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Action("optmiDontLookForVLC")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Child<QCheckBox>("optcbDontWriteMETABox")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->Option("optcbDontWriteMETABox"), c.DefaultFalse);
     Close();
@@ -116,27 +128,32 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
 }
 
 TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
+  OnDisclaimer = [](TForm2& disclaimer) { disclaimer.optrbDisclaimerAgreed->click(); };  // the user agrees
   Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  ASSERT_EQ(DisclaimerShown, 1);
+  ASSERT_TRUE(Form->DisclaimerAgreed());
   Form->ShowTab(3);
   Child<QCheckBox>("optcbDontWriteUDTABox")->setChecked(true);
   Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->setChecked(true);  // not stored
-  Form->optmi30minOffsetStep->setChecked(true);
+  Action("optmi30minOffsetStep")->trigger();  // checks it, as a click on it does
   Child<QDial>("rpbVolume")->setValue(42);
-  Form->optDisclaimerAgreed = true;
   Close();
+  OnDisclaimer = nullptr;
   TIniFile ini(PathOf(QStringLiteral("kordalix.ini")).toStdString());
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadString("Tabs", "SelectedTab", ""), "3");
   EXPECT_FALSE(ini.ValueExists("Special", "optcbDontWriteXtraBoxInsideUDTA"));
 
   Open();
-  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
+  EXPECT_EQ(Child<QTabWidget>("ShadowPagecontrol")->currentIndex(), 0);
   EXPECT_TRUE(Child<QCheckBox>("optcbDontWriteUDTABox")->isChecked());
   EXPECT_FALSE(Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->isChecked());
-  EXPECT_TRUE(Form->optmi30minOffsetStep->isChecked());
-  EXPECT_EQ(Form->FOffsetStepMinutes, 30);
+  EXPECT_TRUE(Action("optmi30minOffsetStep")->isChecked());
+  EXPECT_EQ(OffsetAfterOneStepUp(Child<QLineEdit>("edtSpinTimeZone")), QStringLiteral("+00:30"));  // 30 minutes
   EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 42);
-  EXPECT_TRUE(Form->optDisclaimerAgreed);
+  EXPECT_TRUE(Form->DisclaimerAgreed());
 }
 
 TEST_F(WindowTest, KeysOfOtherNamesInTheSettingsFileAreKept) {
@@ -185,13 +202,13 @@ TEST_F(WindowTest, StoredLayoutIsAppliedWhenTheWindowIsFirstShown) {
   const int room = Form->screen()->availableGeometry().width() - (Form->frameGeometry().width() - Form->width());
   EXPECT_EQ(Form->width(), std::max(std::min(1400, room), Form->minimumSizeHint().width()));
   EXPECT_EQ(Form->height(), 700);
-  EXPECT_EQ(Form->pnlLeftT0->width(), 300);
+  EXPECT_EQ(Child("pnlLeftT0")->width(), 300);
 }
 
 TEST_F(WindowTest, ASettingsFileThatCannotBeReadIsNotReplaced) {
   QDir().mkpath(PathOf(QStringLiteral("kordalix.ini/keep")));  // a folder where the file should be
   Open();
-  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());  // defaults
+  EXPECT_TRUE(Action("optmiTutorial1Show")->isChecked());  // defaults
   Close();
   EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("kordalix.ini/keep"))).isDir());
   ASSERT_FALSE(Messages().empty());

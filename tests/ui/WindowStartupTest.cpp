@@ -39,15 +39,15 @@ TEST_F(WindowTest, EachTabShowsItsColumnView) {
   Open();
   // The default view of the dates tab, applied at creation.
   const std::vector<int> dates = {0, 1, 3, 5, 6, 7, 8, 9, 10, 11};
-  EXPECT_EQ(VisibleColumns(*Form->sgMain), dates);
+  EXPECT_EQ(VisibleColumns(*Child<TStringGrid>("sgMain")), dates);
   struct TCase { int Tab; std::vector<int> Columns; };
   const TCase cases[] = {{1, {0, 1, 20, 21, 22, 23}}, {2, {0, 1}}, {4, {0, 1}}, {5, {0, 1, 30}},
                          {3, {0, 1, 3, 5, 6, 7, 8, 9, 10}}, {0, dates}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Tab);
     Form->ShowTab(c.Tab);
-    EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), c.Tab);
-    EXPECT_EQ(VisibleColumns(*Form->sgMain), c.Columns);
+    EXPECT_EQ(Child<QTabWidget>("ShadowPagecontrol")->currentIndex(), c.Tab);
+    EXPECT_EQ(VisibleColumns(*Child<TStringGrid>("sgMain")), c.Columns);
   }
   EXPECT_TRUE(Messages().empty());  // no "Weird..." message
 }
@@ -72,18 +72,18 @@ TEST_F(WindowTest, ColumnOptionsHoldTheFourFlagsOfEveryView) {
 TEST_F(WindowTest, SharedControlsMoveToTheTabShown) {
   Open();
   Form->ShowTab(1);
-  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGeneralInfoHolder1);
-  EXPECT_EQ(Child<TPanel>("pnlVideoControls")->parentWidget(), Form->pnlVideoControlsHolder1);
-  EXPECT_TRUE(Form->TabButton1->isChecked());
-  EXPECT_FALSE(Form->TabButton0->isChecked());
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->parentWidget(), Child<TPanel>("pnlFileStringgridHOLDER1"));
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Child<TPanel>("pnlGenerelFineInfoHolder1"));
+  EXPECT_EQ(Child<TPanel>("pnlVideoControls")->parentWidget(), Child<TPanel>("pnlVideoControlsHolder1"));
+  EXPECT_TRUE(Child<QToolButton>("TabButton1")->isChecked());
+  EXPECT_FALSE(Child<QToolButton>("TabButton0")->isChecked());
   Form->ShowTab(3);  // the processing tab leaves the main grid where it was
-  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER1);
-  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Form->pnlGeneralInfoHolder3);
-  Form->TabButton4->click();
-  EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 4);
-  EXPECT_EQ(Form->sgMain->parentWidget(), Form->pnlFileStringgridHOLDER4);
-  EXPECT_TRUE(Form->ShadowPagecontrol->tabBar()->isHidden());
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->parentWidget(), Child<TPanel>("pnlFileStringgridHOLDER1"));
+  EXPECT_EQ(Child<TStringGrid>("sgGeneralInfo")->parentWidget(), Child<TPanel>("pnlGenerelFineInfoHolder3"));
+  Child<QToolButton>("TabButton4")->click();
+  EXPECT_EQ(Child<QTabWidget>("ShadowPagecontrol")->currentIndex(), 4);
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->parentWidget(), Child<TPanel>("pnlFileStringgridHOLDER4"));
+  EXPECT_TRUE(Child<QTabWidget>("ShadowPagecontrol")->tabBar()->isHidden());
 }
 
 TEST_F(WindowTest, TutorialCalloutsFollowTheTabAndTheOption) {
@@ -92,9 +92,8 @@ TEST_F(WindowTest, TutorialCalloutsFollowTheTabAndTheOption) {
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   auto shown = [&] {
     std::vector<int> out;
-    TPanel* c[] = {Form->tutHint1, Form->tutHint2, Form->tutHint3, Form->tutHint4, Form->tutHint5, Form->tutHint6};
-    for (int i = 0; i < 6; ++i)
-      if (c[i]->isVisible()) out.push_back(i + 1);
+    for (int i = 1; i <= 6; ++i)
+      if (Child<TPanel>(("tutHint" + std::to_string(i)).c_str())->isVisible()) out.push_back(i);
     return out;
   };
   Form->ShowTab(0);
@@ -103,7 +102,7 @@ TEST_F(WindowTest, TutorialCalloutsFollowTheTabAndTheOption) {
   EXPECT_EQ(shown(), (std::vector<int>{1, 4, 5, 6}));
   Form->ShowTab(1);
   EXPECT_EQ(shown(), (std::vector<int>{1, 4}));
-  Form->optmiTutorial1Show->trigger();  // off
+  Action("optmiTutorial1Show")->trigger();  // off
   EXPECT_TRUE(shown().empty());
 }
 
@@ -129,12 +128,12 @@ TEST_F(WindowTest, DesignNamesAreTheWorkingControls) {
   ASSERT_NE(onlyAtom, nullptr);
   EXPECT_EQ(onlyAtom->text(), QStringLiteral("Only atom"));
   EXPECT_TRUE(onlyAtom->isChecked());
-  EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(onlyAtom));
+  EXPECT_TRUE(Child("TAB4_Atom")->isAncestorOf(onlyAtom));
   EXPECT_TRUE(Form->BoxesPage()->isAncestorOf(onlyAtom));
   EXPECT_EQ(Form->findChildren<QCheckBox*>(QStringLiteral("plCheckBox2")).size(), 1);
   auto* offset = Form->findChild<QLineEdit*>(QStringLiteral("edtOffset"));
   ASSERT_NE(offset, nullptr);
-  EXPECT_TRUE(Form->TAB4_Atom->isAncestorOf(offset));
+  EXPECT_TRUE(Child("TAB4_Atom")->isAncestorOf(offset));
   EXPECT_TRUE(Form->BoxesPage()->isAncestorOf(offset));
   EXPECT_EQ(Form->findChildren<QLineEdit*>(QStringLiteral("edtOffset")).size(), 1);
   auto* time = Form->findChild<QLabel*>(QStringLiteral("lblTime"));
@@ -161,9 +160,9 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   QDir().mkpath(Folder() + "work");
   ASSERT_TRUE(QDir::setCurrent(Folder() + "work"));
   Form = std::make_unique<TForm1>(Folder() + "blocker/config");
-  EXPECT_TRUE(Form->FConfigFolder.isEmpty());
+  EXPECT_TRUE(Form->ConfigFolder().isEmpty());
   EXPECT_EQ(MessageLine(), QStringLiteral("I cannot find a place to store settings..."));
-  EXPECT_EQ(Form->sgMain->ColCount(), 31);  // built-in tables
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->ColCount(), 31);  // built-in tables
   EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
   Child<QToolButton>("btnExternaliseItemlist")->click();
   QTest::mouseClick(Child<QTreeWidget>("DebugLogTreeView")->viewport(), Qt::LeftButton);
@@ -186,7 +185,7 @@ TEST_F(WindowTest, DeclinedDisclaimerShutsDownAndKeepsTheAgreementFalse) {
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   EXPECT_EQ(DisclaimerShown, 1);
-  EXPECT_FALSE(Form->optDisclaimerAgreed);
+  EXPECT_FALSE(Form->DisclaimerAgreed());
   const auto messages = Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), QStringLiteral("Sorry, can only continue when you agree...Shutting down now."));
@@ -217,10 +216,10 @@ TEST_F(WindowTest, AcceptedDisclaimerIsStoredAndNotShownAgain) {
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   EXPECT_EQ(DisclaimerShown, 1);
-  EXPECT_TRUE(Form->optDisclaimerAgreed);
+  EXPECT_TRUE(Form->DisclaimerAgreed());
   EXPECT_FALSE(Form->TerminateRequested());
   // The tutorial note follows 300 ms after the show.
-  EXPECT_EQ(Form->TimerShowInitialDialog->interval(), 300);
+  EXPECT_EQ(Child<QTimer>("TimerShowInitialDialog")->interval(), 300);
   ASSERT_TRUE(QtTestWaitFor([&] { return !Messages(Dialogs::TKind::Information).empty(); }, 3000));
   EXPECT_EQ(Requests.back().Caption, QStringLiteral("About tutorial callouts"));
   Close();
@@ -257,19 +256,19 @@ TEST_F(WindowTest, AboutNamesTheVersionAndTheConfigurationFolder) {
     if (auto* browser = about.findChild<QTextBrowser*>()) text = browser->toPlainText();
   };
   Open();
-  Form->miAbout->trigger();
+  Action("miAbout")->trigger();
   AboutExecHook = nullptr;
-  EXPECT_EQ(title, QStringLiteral("About ") + Form->FVersionText);
-  EXPECT_TRUE(Form->FVersionText.startsWith(QStringLiteral("Veltrano ")));
-  EXPECT_EQ(Form->windowTitle(), Form->FVersionText);
+  EXPECT_EQ(title, QStringLiteral("About ") + Form->VersionText());
+  EXPECT_TRUE(Form->VersionText().startsWith(QStringLiteral("Veltrano ")));
+  EXPECT_EQ(Form->windowTitle(), Form->VersionText());
   EXPECT_TRUE(text.trimmed().endsWith(Folder())) << text.toStdString();
 }
 
 TEST_F(WindowTest, SelectingANikonTagCellShowsItInTheEdit) {
   WriteFile(QStringLiteral("NikonNCTGTAGS.TAB"), "Family\tTag\t\r\n\t\xA9nam\t\r\n\"Nikon NCTG tags\"\t\t\r\n");
   Open();
-  Form->SGTags->setCurrentCell(0, 1);  // grid row 1 of the table: the row after the title row
-  EXPECT_EQ(Form->edtTagCell->text(), QString::fromUtf8("\xC2\xA9nam"));
+  Child<TStringGrid>("SGTags")->setCurrentCell(0, 1);  // grid row 1 of the table: the row after the title row
+  EXPECT_EQ(Child<QLineEdit>("edtTagCell")->text(), QString::fromUtf8("\xC2\xA9nam"));
 }
 
 TEST_F(WindowTest, ResizingTheLeftPanelOfOnePageResizesThemAll) {
@@ -277,24 +276,25 @@ TEST_F(WindowTest, ResizingTheLeftPanelOfOnePageResizesThemAll) {
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   Form->ShowTab(1);
-  QList<int> sizes = Form->SplitterT1->sizes();
+  QList<int> sizes = Child<QSplitter>("SplitterT1")->sizes();
   const int total = sizes[0] + sizes[1];
-  Form->SplitterT1->setSizes({300, total - 300});
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->pnlLeftT1->width() == 300; }));
+  Child<QSplitter>("SplitterT1")->setSizes({300, total - 300});
+  ASSERT_TRUE(QtTestWaitFor([&] { return Child<TPanel>("pnlLeftT1")->width() == 300; }));
   QtTestWait(20);
-  EXPECT_EQ(Form->SplitterT0->sizes()[0], 300);
-  EXPECT_EQ(Form->SplitterT5->sizes()[0], 300);
-  EXPECT_EQ(Form->pnlTopLeftFill->width(), 308);
+  EXPECT_EQ(Child<QSplitter>("SplitterT0")->sizes()[0], 300);
+  EXPECT_EQ(Child<QSplitter>("SplitterT5")->sizes()[0], 300);
+  EXPECT_EQ(Child<TPanel>("pnlTopLeftFill")->width(), 308);
 }
 
 TEST_F(WindowTest, FontStepSetsTheGridsAndTheirTitles) {
   Open();
-  const int base = Form->FBaseFontSize;
+  const int base = Form->font().pointSize();  // the window's own size, which a step of 0 keeps
+  ASSERT_GT(base, 0);
   for (int step : {3, -1}) {
     SCOPED_TRACE(step);
-    Form->spinFontSizeStep->setValue(step);
-    EXPECT_EQ(Form->sgMain->font().pointSize(), base + step);
-    EXPECT_EQ(Form->sgMain->horizontalHeader()->font().pointSize(), base + step - 1);
+    Child<QSpinBox>("SpinEdit1")->setValue(step);
+    EXPECT_EQ(Child<TStringGrid>("sgMain")->font().pointSize(), base + step);
+    EXPECT_EQ(Child<TStringGrid>("sgMain")->horizontalHeader()->font().pointSize(), base + step - 1);
     EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->font().pointSize(), base + step);
   }
 }
@@ -317,13 +317,13 @@ TEST_F(WindowTest, DebugLogWindowFollowsItsMenuItem) {
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->miViewDebugLog->trigger();  // checks itself
-  EXPECT_TRUE(Form->miViewDebugLog->isChecked());
+  Action("miViewDebugLog")->trigger();  // checks itself
+  EXPECT_TRUE(Action("miViewDebugLog")->isChecked());
   EXPECT_TRUE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
   EXPECT_EQ(Child<QWidget>("cyFlyingDebugLog")->windowTitle(), QStringLiteral("Veltrano debug log"));
   Child<QWidget>("cyFlyingDebugLog")->close();
-  EXPECT_FALSE(Form->miViewDebugLog->isChecked());
-  Form->miViewDebugLog->trigger();
+  EXPECT_FALSE(Action("miViewDebugLog")->isChecked());
+  Action("miViewDebugLog")->trigger();
   Form->close();  // closing the main window closes the log
   EXPECT_FALSE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
 }

@@ -42,7 +42,7 @@ TEST_F(WindowTest, BuiltInLocationPresets) {
 
 TEST_F(WindowTest, BuiltInMetadataKeys) {
   Open();
-  const TStringGrid& g = *Form->sgAvailableMetaItems;
+  const TStringGrid& g = *Child<TStringGrid>("sgAvailableMetaItems");
   EXPECT_EQ(g.RowCount(), 3 + 149);
   EXPECT_EQ(g.ColCount(), 5);
   EXPECT_EQ(Row(g, 0), QStringList({"List of metatags used in Veltrano. You can edit this.", "", "", "", ""}));
@@ -63,7 +63,7 @@ TEST_F(WindowTest, BuiltInMetadataKeys) {
 
 TEST_F(WindowTest, BuiltInColumnTableBuildsTheMainGrid) {
   Open();
-  const TStringGrid& cfg = *Form->sgMainGridConfig;
+  const TStringGrid& cfg = *Child<TStringGrid>("sgMainGridConfig");
   EXPECT_EQ(cfg.RowCount(), 3 + 31);
   EXPECT_EQ(cfg.ColCount(), 55);
   EXPECT_EQ(cfg.Cells(6, 0), "TAB0");
@@ -71,7 +71,7 @@ TEST_F(WindowTest, BuiltInColumnTableBuildsTheMainGrid) {
   EXPECT_EQ(cfg.Cells(51, 0), "TABx");
   EXPECT_EQ(cfg.Cells(0, 1), "other info:");
   EXPECT_EQ(cfg.Cells(54, 2), "current");
-  const TStringGrid& g = *Form->sgMain;
+  const TStringGrid& g = *Child<TStringGrid>("sgMain");
   ASSERT_EQ(g.ColCount(), 31);
   EXPECT_EQ(g.Cells(0, 0), "#");
   EXPECT_EQ(g.Cells(1, 0), "File Name");
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ShiftPresetsWithoutAFileHoldOnlyTheirTitleRow) {
 TEST_F(WindowTest, BuiltInNikonTagsAndTheirLookup) {
   if (!EmbeddedResources::Find("tables/NikonNCTGTAGS.TAB")) GTEST_SKIP() << "no built-in Nikon tag table";
   Open();
-  const TStringGrid& g = *Form->SGTags;
+  const TStringGrid& g = *Child<TStringGrid>("SGTags");
   EXPECT_EQ(g.RowCount(), 3 + 64);
   EXPECT_EQ(Row(g, 0), QStringList({"Family", "Tag", ""}));
   EXPECT_EQ(Row(g, 1), QStringList({"", kCopy + "nam", ""}));
@@ -115,7 +115,7 @@ TEST_F(WindowTest, TablesInTheConfigurationFolderWin) {
   EXPECT_EQ(Form->NikonTagName("NCTG", "17"), "Second");  // the last matching row
   EXPECT_EQ(Form->NikonTagName("NCTG", "18"), "18");
   EXPECT_EQ(Form->NikonTagName("XXXX", "17"), "17");
-  EXPECT_EQ(Form->SGTags->Cells(1, 1), kCopy + "nam");
+  EXPECT_EQ(Child<TStringGrid>("SGTags")->Cells(1, 1), kCopy + "nam");
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 2);
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->Cells(0, 1), "Summer trip");
   EXPECT_TRUE(MessageLine().isEmpty());
@@ -133,13 +133,13 @@ TEST_F(WindowTest, HandEditedColumnTableGetsTheCopyrightSignAndExtraColumns) {
   bytes += extra + "\r\n";
   WriteFile(QStringLiteral("SGCOLUMNS.TAB"), bytes);
   Open();
-  ASSERT_EQ(Form->sgMain->ColCount(), 32);
-  EXPECT_EQ(Form->sgMain->Cells(20, 0), "udta-" + kCopy + "xyz");
-  EXPECT_EQ(Form->sgMain->Cells(31, 0), "Extra");
-  EXPECT_EQ(Form->sgMain->columnWidth(31), 0);
-  EXPECT_FALSE(Form->sgMain->isColumnHidden(31));  // zero width, still visible on the dates tab
+  ASSERT_EQ(Child<TStringGrid>("sgMain")->ColCount(), 32);
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->Cells(20, 0), "udta-" + kCopy + "xyz");
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->Cells(31, 0), "Extra");
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->columnWidth(31), 0);
+  EXPECT_FALSE(Child<TStringGrid>("sgMain")->isColumnHidden(31));  // zero width, still visible on the dates tab
   Form->ShowTab(1);
-  EXPECT_TRUE(Form->sgMain->isColumnHidden(31));
+  EXPECT_TRUE(Child<TStringGrid>("sgMain")->isColumnHidden(31));
 }
 
 TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
@@ -168,8 +168,8 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
         << MessageLine().toStdString();
     EXPECT_EQ(ReadFile(QString::fromLatin1(c.File) + QStringLiteral(".refused")), c.Bytes);
     EXPECT_FALSE(Form->TerminateRequested());
-    EXPECT_EQ(Form->sgMain->ColCount(), 31);
-    EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
+    EXPECT_EQ(Child<TStringGrid>("sgMain")->ColCount(), 31);
+    EXPECT_EQ(Child<TStringGrid>("sgAvailableMetaItems")->RowCount(), 152);
     EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
     EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
     Close();
@@ -242,19 +242,25 @@ TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {
   Close();
   // The file written is the one loaded at the next start.
   Open();
-  EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
+  EXPECT_EQ(Child<TStringGrid>("sgAvailableMetaItems")->RowCount(), 152);
   EXPECT_TRUE(MessageLine().isEmpty());
 }
 
 TEST_F(WindowTest, PresetSavesWriteTheirFiles) {
   Open();
-  Child<TStringGrid>("sgDeltaTPresetList")->SetRowCount(2);
+  // Each table is saved when the user deletes one of its rows (from its context menu).
+  TStringGrid* deltaT = Child<TStringGrid>("sgDeltaTPresetList");
+  deltaT->SetRowCount(3);
   const QStringList row = {"Summer trip", "+1h", "MVHD", "3", "0.0416666", "1"};
-  for (int c = 0; c < 6; ++c) Child<TStringGrid>("sgDeltaTPresetList")->SetCells(c, 1, row[c]);
-  Form->SaveDeltaTPresets();
+  for (int c = 0; c < 6; ++c) deltaT->SetCells(c, 1, row[c]);
+  deltaT->SetCells(0, 2, QStringLiteral("Deleted"));
+  deltaT->setCurrentCell(1, 0);  // grid row 2
+  Action("misgPresetListDeleteSelectedRows")->trigger();
   EXPECT_EQ(ReadFile(QStringLiteral("DELTATPRESETS.TAB")),
             "Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n\"Summer trip\"\t+1h\tMVHD\t3\t0.0416666\t1\r\n");
-  Form->SaveGeotagPresets();
+  TStringGrid* geotag = Child<TStringGrid>("sgGeotagPresetList");
+  geotag->setCurrentCell(geotag->RowCount() - 2, 0);  // the last row
+  Action("misgGeotagPresetListDeleteRow")->trigger();
   EXPECT_EQ(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB")).left(29), "Description\tXYZ\r\nTokyo,JP-TZ+");
   EXPECT_TRUE(Messages().empty());
 }
