@@ -156,8 +156,6 @@ TEST_F(LocationEditingTest, LocationHeaderWorksOnlyWithCtrl) {
   ShowLocationTab();
   TMP4File& a = AddFile();
   *a.GeotagTub.Source(kPlaceAppleIso6709) = Location("+01.00000+002.00000/");
-  Child<TStringGrid>("sgMain")->SetColCount(24);
-  Child<TStringGrid>("sgMain")->SetRowCount(1);
   Form->LocationsPage()->UpdateSourceBoxes();
   // The boxes are placed over their columns from the event loop.
   ASSERT_TRUE(QtTestWaitFor([&] { return SourceBox(22) && SourceBox(22)->isVisible(); }));
