@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
@@ -76,17 +77,18 @@ QStringList Column(const TStringGrid& g, int col) {
 
 class BoxTabTest : public WindowTest {
  protected:
+  // Loads the file as the open dialog's choice; the file added last.
   TMP4File& Load(const std::string& path) {
-    TMP4File& f = Form->FFileList->Add();
-    f.FileID = static_cast<int32_t>(Form->FFileList->Count() - 1);
-    EXPECT_TRUE(f.LoadFile(path)) << path;
-    return f;
+    const size_t before = Form->FileList()->Count();
+    Form->LoadFiles({QString::fromStdString(path)});
+    if (Form->FileList()->Count() != before + 1) throw std::runtime_error("not loaded: " + path);
+    return (*Form->FileList())[before];
   }
   // Makes the file current and shows the boxes tab.
   void Show(TMP4File& f) {
-    Form->FCurrentFile = &f;
+    Form->SetCurrentFile(f.FileID);
     Form->ShowTab(4);
-    if (Form->CurrentPage() == 4) Form->RefreshCurrentTab();
+    if (Form->CurrentPage() == 4) Form->ShowTab(Form->CurrentPage());  // refreshed once more
   }
   THexView& Hex() const { return *Child<THexView>("MPHex"); }
   QTreeView* Tree() const { return Child<QTreeView>("TV"); }
@@ -120,7 +122,7 @@ TEST_F(BoxTabTest, TreeOfAnFfmpegFileWithTrackNodesImagesAndDepth) {
   EXPECT_EQ(trak1.data(Qt::UserRole + 1).toInt(), 3);  // video
   EXPECT_EQ(trak2.data(Qt::UserRole + 1).toInt(), 2);  // sound
   // Every box of the list has one node whose data is its index.
-  EXPECT_EQ(Form->BoxesPage()->ShownBoxCount(), Form->FCurrentFile->Atoms.Count());
+  EXPECT_EQ(Form->BoxesPage()->ShownBoxCount(), Form->CurrentFile()->Atoms.Count());
   // Depth 2: the trak nodes are open, their children (mdia) closed.
   const QModelIndex mdia = FindNode(trak1, QStringLiteral("mdia"));
   ASSERT_TRUE(mdia.isValid());
@@ -142,7 +144,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   Open();
   Show(Load(kFfmpegMp4));
   SelectNode(QStringLiteral("mvhd"));
-  const TAtom& mvhd = Form->FCurrentFile->Atoms[static_cast<size_t>(Form->FCurrentFile->FindAtomByName("mvhd"))];
+  const TAtom& mvhd = Form->CurrentFile()->Atoms[static_cast<size_t>(Form->CurrentFile()->FindAtomByName("mvhd"))];
   ASSERT_EQ(mvhd.Size, 108u);
   EXPECT_TRUE(Child<QCheckBox>("plCheckBox2")->isChecked());
   ASSERT_EQ(Hex().Data().size(), 108);
@@ -319,7 +321,7 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
   ASSERT_TRUE(TBoxBuilder().Raw(withXyz).WriteFile(Temp("c.mp4")));
   std::filesystem::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_no_exif.jpeg", Temp("d.jpeg"));
   for (const char* n : {"a.mp4", "b.mp4", "c.mp4", "d.jpeg"}) Load(Temp(n));
-  Show((*Form->FFileList)[0]);
+  Show((*Form->FileList())[0]);
   const TStringGrid& r = *Child<TStringGrid>("stgSearchResults");
   struct TCase {
     const char* Text;
@@ -362,18 +364,18 @@ TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {
     Child<TStringGrid>("stgSearchResults")->setCurrentCell(row - 1, 1);
     emit Child<TStringGrid>("stgSearchResults")->cellClicked(row - 1, 1);
   };
-  const int64_t bMvhd = int64_t((*Form->FFileList)[1].FindAtomByName("mvhd"));
+  const int64_t bMvhd = int64_t((*Form->FileList())[1].FindAtomByName("mvhd"));
   click(2);
-  ASSERT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
+  ASSERT_EQ(Form->CurrentFile(), &(*Form->FileList())[1]);
   EXPECT_EQ(CurrentNodeText(), QStringLiteral("mvhd"));
   EXPECT_EQ(List().Cells(0, List().currentRow() + 1), QString::number(bMvhd));
-  EXPECT_EQ(Hex().BaseOffset(), int64_t((*Form->FFileList)[1].Atoms[size_t(bMvhd)].Position));
+  EXPECT_EQ(Hex().BaseOffset(), int64_t((*Form->FileList())[1].Atoms[size_t(bMvhd)].Position));
   Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("moov"));
   Child<QToolButton>("btnGoSearch")->click();
   ASSERT_GE(r.RowCount(), 3);
   Tree()->setCurrentIndex(Top());  // away from mvhd first
   click(2);  // b.mp4's moov, b being current already
-  EXPECT_EQ(Form->FCurrentFile, &(*Form->FFileList)[1]);
+  EXPECT_EQ(Form->CurrentFile(), &(*Form->FileList())[1]);
   EXPECT_EQ(CurrentNodeText(), QStringLiteral("moov"));
   // The copyright button appends the sign.
   Child<QLineEdit>("edtSearchText")->setText(QStringLiteral("x"));
@@ -391,7 +393,7 @@ TEST_F(BoxTabTest, APhotoShowsTheNoteInsteadOfBoxes) {
   Show(Load(kFfmpegMp4));
   EXPECT_TRUE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
   EXPECT_FALSE(Child<QWidget>("pnlTreeMaster")->isHidden());
-  Form->actCopyTreeview->trigger();
+  Form->findChild<QAction*>("miCopyTreeView")->trigger();
   EXPECT_FALSE(QApplication::clipboard()->pixmap().isNull());
 }
 

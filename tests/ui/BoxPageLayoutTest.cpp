@@ -31,9 +31,9 @@ class BoxPageLayoutTest : public WindowTest {
     if (!QFile::exists(PathOf("clip.mp4"))) {
       ASSERT_TRUE(QFile::copy(kClip, PathOf("clip.mp4")));
     }
-    if (Form->FFileList->Count() == 0) Form->LoadFiles({PathOf("clip.mp4")});
-    ASSERT_NE(Form->FCurrentFile, nullptr);
-    Form->TabButton4->click();
+    if (Form->FileList()->Count() == 0) Form->LoadFiles({PathOf("clip.mp4")});
+    ASSERT_NE(Form->CurrentFile(), nullptr);
+    Child<QToolButton>("TabButton4")->click();
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4; }));
     QTest::qWait(50);
     ASSERT_EQ(Form->size(), QSize(width, height));

@@ -55,7 +55,7 @@ class BoxTabClearingTest : public WindowTest {
   // then reads every node), and the search results of "mvhd".
   void ShowBoxesOfTheFirstFile() {
     Form->LoadFiles({PathOf("a.mp4")});
-    ASSERT_NE(Form->FCurrentFile, nullptr);
+    ASSERT_NE(Form->CurrentFile(), nullptr);
     Form->ShowTab(4);
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->CurrentPage() == 4 && Child<QTreeView>("TV")->model()->rowCount() == 1; }));
     ASSERT_FALSE(Form->BoxesPage()->ShownBoxCount() == 0);
@@ -106,7 +106,7 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
            ExpectNodeListMatchesTree("the tree emptied by the load");
            ChangeDepthAndClickTheResult();
          });
-  ASSERT_EQ(Form->FFileList->Count(), 3u);
+  ASSERT_EQ(Form->FileList()->Count(), 3u);
   ExpectNodeListMatchesTree("after the load");
   ChangeDepthAndClickTheResult();
   ExpectNodeListMatchesTree("after the load, a depth change and a click");
@@ -116,9 +116,9 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
 TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved) {
   ShowBoxesOfTheFirstFile();
   Form->LoadFiles({PathOf("b.mp4")});
-  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
   Form->SetCurrentFile(0);
-  ASSERT_EQ(Form->FCurrentFile, Form->FFileList->Get(0));
+  ASSERT_EQ(Form->CurrentFile(), Form->FileList()->Get(0));
   // Delete on the selected row of the dates grid, as the user removes a file.
   TStringGrid* d = Child<TStringGrid>("sgDates");
   During(
@@ -132,13 +132,13 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
         ExpectNodeListMatchesTree("while the current file is removed");
         ChangeDepthAndClickTheResult();
       });
-  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
   ExpectNodeListMatchesTree("after the removal");
   ChangeDepthAndClickTheResult();
   // And with no file left.
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(d, Qt::Key_Delete);
-  ASSERT_EQ(Form->FFileList->Count(), 0u);
+  ASSERT_EQ(Form->FileList()->Count(), 0u);
   ExpectNodeListMatchesTree("every file removed");
   EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 0);
   ChangeDepthAndClickTheResult();

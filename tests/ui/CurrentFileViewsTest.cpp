@@ -70,42 +70,42 @@ TEST_F(CurrentFileViewsTest, GeneralInformationAndPlayerFollowEveryChange) {
   EXPECT_TRUE(PlayerControlsOn());
 
   // A click on the photo: its own size, no player controls.
-  ClickRow(Form->sgMain, QStringLiteral("photo.jpg"));
-  ASSERT_EQ(Form->FCurrentFile->FileName, PathOf("photo.jpg").toStdString());
+  ClickRow(Child<TStringGrid>("sgMain"), QStringLiteral("photo.jpg"));
+  ASSERT_EQ(Form->CurrentFile()->FileName, PathOf("photo.jpg").toStdString());
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
   EXPECT_FALSE(PlayerControlsOn());
 
   // A click on the portrait clip.
-  ClickRow(Form->sgMain, QStringLiteral("tall.mp4"));
+  ClickRow(Child<TStringGrid>("sgMain"), QStringLiteral("tall.mp4"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("216 x 384"));
   EXPECT_EQ(Info(QStringLiteral("DisplRatio")), QStringLiteral("9:16"));
   EXPECT_TRUE(PlayerControlsOn());
 
   // The location tab's information panel, after a click in its own grid.
-  ClickTab(Form->TabButton1);
-  ASSERT_TRUE(Form->pnlGeneralInfoHolder1->isAncestorOf(Child<TStringGrid>("sgGeneralInfo")));
+  ClickTab(Child<QToolButton>("TabButton1"));
+  ASSERT_TRUE(Child<TPanel>("pnlGenerelFineInfoHolder1")->isAncestorOf(Child<TStringGrid>("sgGeneralInfo")));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("photo.jpg"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("59 x 100"));
   ClickRow(Child<TStringGrid>("sgGeotag"), QStringLiteral("wide.mp4"));
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
 
   // A sort keeps the current file and its views.
-  ClickTab(Form->TabButton0);
-  QTest::mouseClick(Form->sgMain->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    QPoint(Form->sgMain->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+  ClickTab(Child<QToolButton>("TabButton0"));
+  QTest::mouseClick(Child<TStringGrid>("sgMain")->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(Child<TStringGrid>("sgMain")->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
   QtTestWait(80);
-  ASSERT_EQ(Form->FCurrentFile->FileName, PathOf("wide.mp4").toStdString());
+  ASSERT_EQ(Form->CurrentFile()->FileName, PathOf("wide.mp4").toStdString());
   EXPECT_EQ(Info(QStringLiteral("W x H")), QStringLiteral("320 x 240"));
 }
 
 TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
   QtTestWait(1500);  // the preview has had time for a picture
-  Form->sgMain->setFocus();
-  QTest::keyClick(Form->sgMain, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(Form->sgMain, Qt::Key_Delete);
+  Child<TStringGrid>("sgMain")->setFocus();
+  QTest::keyClick(Child<TStringGrid>("sgMain"), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(Child<TStringGrid>("sgMain"), Qt::Key_Delete);
   QtTestWait(200);
-  ASSERT_EQ(Form->FFileList->Count(), 0u);
-  EXPECT_EQ(Form->FCurrentFile, nullptr);
+  ASSERT_EQ(Form->FileList()->Count(), 0u);
+  EXPECT_EQ(Form->CurrentFile(), nullptr);
   EXPECT_EQ(Info(QStringLiteral("W x H")), QString());
   EXPECT_FALSE(PlayerControlsOn());
   // The preview is black: no picture of a removed file stays.
@@ -118,7 +118,7 @@ TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
 }
 
 TEST_F(CurrentFileViewsTest, TheProcessingTabShowsAnOldPhotoOnlyWhileAPhotoIsCurrent) {
-  ClickTab(Form->TabButton3);
+  ClickTab(Child<QToolButton>("TabButton3"));
   ClickRow(Child<TStringGrid>("sgProcessList"), QStringLiteral("photo.jpg"));
   // A photo copy shown as it was checked, as a write run does.
   const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
@@ -136,7 +136,7 @@ namespace {
 TEST_F(CurrentFileViewsTest, EveryPageGivesThePreviewAUsableHeightInsideItsHolder) {
   Form->resize(1280, 760);
   QtTestWait(100);
-  QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2, Form->TabButton3, Form->TabButton4};
+  QToolButton* tabs[] = {Child<QToolButton>("TabButton0"), Child<QToolButton>("TabButton1"), Child<QToolButton>("TabButton2"), Child<QToolButton>("TabButton3"), Child<QToolButton>("TabButton4")};
   for (int round = 0; round < 2; ++round)
     for (QToolButton* tab : tabs) {
       ClickTab(tab);

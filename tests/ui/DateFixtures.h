@@ -34,7 +34,7 @@ class FixtureWindowTest : public WindowTest {
   }
   void OpenShown() {
     Open();
-    Form->optmiDatesSeparators->setChecked(true);
+    Form->findChild<QAction*>("optmiDatesSeparators")->setChecked(true);
     Form->show();
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   }
@@ -54,6 +54,6 @@ class FixtureWindowTest : public WindowTest {
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
   }
   QString CurrentName() const {
-    return Form->FCurrentFile ? QFileInfo(QString::fromStdString(Form->FCurrentFile->FileName)).fileName() : QString();
+    return Form->CurrentFile() ? QFileInfo(QString::fromStdString(Form->CurrentFile()->FileName)).fileName() : QString();
   }
 };

@@ -15,6 +15,7 @@
 #include "DateFixtures.h"
 #include "WindowFixture.h"
 #include "ui/dates/DatesPage.h"
+#include "ui/processing/ProcessingPage.h"
 #include "model/MediaFile.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -39,6 +40,15 @@ class FileDatesTest : public FixtureWindowTest {
   void KeyOffset(Qt::Key key, int times) {
     for (int i = 0; i < times; ++i) QTest::keyClick(Child<QLineEdit>("edtSpinTimeZone"), key);
   }
+  // The check box over a column of the main grid that makes it the time source
+  // (the one shown, when a rebuild of the boxes leaves an old one to be freed).
+  QCheckBox* TimeSourceBox(int column) const {
+    QCheckBox* found = nullptr;
+    for (QCheckBox* b : Child<QWidget>("pnlSGCheckBoxes1")
+                            ->findChildren<QCheckBox*>(QStringLiteral("CheckBoxHeader%1").arg(column)))
+      if (!found || b->isVisible()) found = b;
+    return found;
+  }
   const QStringList kAll = {"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4",
                             "nohead.mp4", kPhoto};
 };
@@ -48,7 +58,7 @@ class FileDatesTest : public FixtureWindowTest {
 TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   OpenShown();
   Load(kAll);
-  TStringGrid* m = Form->sgMain;
+  TStringGrid* m = Child<TStringGrid>("sgMain");
   TStringGrid* d = Child<TStringGrid>("sgDates");
   ASSERT_EQ(m->RowCount(), 7);
   for (int r = 1; r < 7; ++r) EXPECT_EQ(m->Cells(0, r), QString::number(r - 1));
@@ -93,19 +103,36 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
 
   // Hints of the title row.
   EXPECT_EQ(d->horizontalHeaderItem(3)->toolTip(), "New UTC time preview (=local-offset)");
-  EXPECT_TRUE(Form->FileGridHint(m, 1).startsWith("Files loaded. You can easily remove a file by pressing\n\rdelete."));
+  EXPECT_TRUE(m->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString().startsWith(
+      "Files loaded. You can easily remove a file by pressing\ndelete."));
 }
 
 TEST_F(FileDatesTest, LoadingTwiceAddsOnceAndBusyWindowRefusesToLoad) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   Load({"b_later.mp4", "nohead.mp4"});
-  ASSERT_EQ(Form->FFileList->Count(), 3u);
-  EXPECT_EQ(Form->FFileList->Get(2)->FileID, 2);
-  Form->FBusyProcessing = true;
-  Load({kPhoto});
-  EXPECT_EQ(Form->FFileList->Count(), 3u);
-  Form->FBusyProcessing = false;
+  ASSERT_EQ(Form->FileList()->Count(), 3u);
+  EXPECT_EQ(Form->FileList()->Get(2)->FileID, 2);
+  // While a write run goes on (a watch acts during it), a load is refused.
+  QDir().mkpath(PathOf("out"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
+  Form->ShowTab(3);
+  bool triedDuringRun = false;
+  size_t countDuringRun = 0;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (triedDuringRun || !Form->FileListBusy()) return;
+    triedDuringRun = true;
+    Load({kPhoto});
+    countDuringRun = Form->FileList()->Count();
+  });
+  watch.start();
+  QTest::mouseClick(Child<QToolButton>("btnGoProcess"), Qt::LeftButton);
+  watch.stop();
+  ASSERT_TRUE(triedDuringRun);
+  EXPECT_EQ(countDuringRun, 3u);
+  EXPECT_EQ(Form->FileList()->Count(), 3u);
 }
 
 TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
@@ -126,7 +153,7 @@ TEST_F(FileDatesTest, ShiftFromOffsetAndPickerGivesEachFileItsNewTime) {
   // Files without a header time stay untouched while the reference has one.
   for (const char* name : {"nohead.mp4", "20200601_110000.mp4", "20200601_123000.mp4"})
     EXPECT_EQ(Cell(d, 2, name), "Untouched") << name;
-  for (const auto& f : *Form->FFileList)
+  for (const auto& f : *Form->FileList())
     EXPECT_EQ(f->TimeChanged, f->TimeTub.GetTime(kTimeHeader).Value != 0.0) << f->FileName;
 
   // Zero resets every file and the picker shows the reference's own time.
@@ -161,17 +188,17 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
   // The first preview after a load moves the grid to the parking page and
   // back, which can undo a scroll: scroll until the box shows.
   QtTestWaitFor([&] {
-    Form->sgMain->scrollTo(Form->sgMain->model()->index(0, 8));
-    QCheckBox* b = Form->FTimeSourceHeader->Box(8);
+    Child<TStringGrid>("sgMain")->scrollTo(Child<TStringGrid>("sgMain")->model()->index(0, 8));
+    QCheckBox* b = TimeSourceBox(8);
     return b && b->isVisible();
   });
-  QCheckBox* box = Form->FTimeSourceHeader->Box(8);
-  ASSERT_TRUE(box && box->isVisible()) << Form->sgMain->isColumnHidden(8);
+  QCheckBox* box = TimeSourceBox(8);
+  ASSERT_TRUE(box && box->isVisible()) << Child<TStringGrid>("sgMain")->isColumnHidden(8);
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(Form->DatesPage()->RootTimeSource(), 8);
   EXPECT_EQ(Child<QLabel>("lblRootTimeSource")->text(), "[Time in Filename]");
   EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
-  EXPECT_EQ(Form->FFileList->Get(static_cast<size_t>(Form->DatesPage()->ReferenceFileID()))->FileName,
+  EXPECT_EQ(Form->FileList()->Get(static_cast<size_t>(Form->DatesPage()->ReferenceFileID()))->FileName,
             PathOf("20200601_110000.mp4").toStdString());
   EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2020-06-01 11:00:00");
   SetPicker(0.5);
@@ -184,7 +211,7 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
     EXPECT_EQ(Cell(d, 2, untouched), "Untouched") << untouched;
     EXPECT_EQ(Cell(d, 3, untouched), "Untouched") << untouched;
   }
-  for (const auto& f : *Form->FFileList) {
+  for (const auto& f : *Form->FileList()) {
     const bool hasTime = f->TimeTub.GetTime(kTimeFileName).Value != 0.0;
     EXPECT_EQ(f->TimeChanged, hasTime) << f->FileName;
     if (!hasTime) {
@@ -193,7 +220,7 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
   }
   EXPECT_EQ(Cell(d, 5, "20200601_123000.mp4"), "2020-06-01 12:30:00");
   // A click on a column that is no time source keeps the root.
-  QCheckBox* notTime = Form->FTimeSourceHeader->Box(20);
+  QCheckBox* notTime = TimeSourceBox(20);
   if (notTime && notTime->isVisible()) {
     QTest::mouseClick(notTime, Qt::LeftButton);
     EXPECT_EQ(Form->DatesPage()->RootTimeSource(), 8);
@@ -203,9 +230,9 @@ TEST_F(FileDatesTest, NewRootSourceZeroesTheShiftBeforeThePickerShowsTheReferenc
 TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
   OpenShown();
   Load(kAll);
-  TStringGrid* m = Form->sgMain;
+  TStringGrid* m = Child<TStringGrid>("sgMain");
   std::map<std::string, int> ids;
-  for (const auto& f : *Form->FFileList) ids[f->FileName] = f->FileID;
+  for (const auto& f : *Form->FileList()) ids[f->FileName] = f->FileID;
   const int x = m->horizontalHeader()->sectionViewportPosition(1) + 5;
   QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
   QTest::mouseClick(m->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));  // descending
@@ -213,7 +240,7 @@ TEST_F(FileDatesTest, SortingReordersTheListAndKeepsIds) {
   EXPECT_EQ(m->Cells(1, 2), "nohead.mp4");
   EXPECT_EQ(m->Cells(1, 6), "20200601_110000.mp4");
   for (int r = 1; r < m->RowCount(); ++r) {
-    const TMP4File* f = Form->FFileList->Get(static_cast<size_t>(r - 1));
+    const TMP4File* f = Form->FileList()->Get(static_cast<size_t>(r - 1));
     EXPECT_EQ(QFileInfo(QString::fromStdString(f->FileName)).fileName(), m->Cells(1, r));
     EXPECT_EQ(f->FileID, ids[f->FileName]);
     EXPECT_EQ(m->Cells(0, r), QString::number(f->FileID));
@@ -243,7 +270,7 @@ TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesThe
   d->setCurrentCell(0, 0);
   d->selectRow(0);
   QTest::keyClick(d, Qt::Key_Delete);
-  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
   EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
   EXPECT_EQ(d->Cells(0, 1), "0");
   EXPECT_EQ(d->Cells(0, 2), "1");
@@ -251,17 +278,17 @@ TEST_F(FileDatesTest, DeleteOfTheReferenceChoosesANewOneAndCtrlADeleteEmptiesThe
   d->setCurrentCell(0, 0);
   d->selectRow(0);
   QTest::keyClick(d, Qt::Key_Delete);
-  ASSERT_EQ(Form->FFileList->Count(), 1u);
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
   EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
   EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
   Load({"a_ref.mp4", kPhoto});
-  ASSERT_EQ(Form->FFileList->Count(), 3u);
+  ASSERT_EQ(Form->FileList()->Count(), 3u);
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(d, Qt::Key_Delete);
-  EXPECT_EQ(Form->FFileList->Count(), 0u);
+  EXPECT_EQ(Form->FileList()->Count(), 0u);
   EXPECT_EQ(d->RowCount(), 1);
-  EXPECT_EQ(Form->sgMain->RowCount(), 1);
-  EXPECT_EQ(Form->FCurrentFile, nullptr);
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->RowCount(), 1);
+  EXPECT_EQ(Form->CurrentFile(), nullptr);
   EXPECT_TRUE(Form->windowTitle().endsWith("   --  "));
 }
 
@@ -271,10 +298,10 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   TStringGrid* d = Child<TStringGrid>("sgDates");
   const QRect r = d->visualItemRect(d->item(2, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, r.center());
-  ASSERT_NE(Form->FCurrentFile, nullptr);
-  EXPECT_EQ(Form->FCurrentFile->FileID, 2);
+  ASSERT_NE(Form->CurrentFile(), nullptr);
+  EXPECT_EQ(Form->CurrentFile()->FileID, 2);
   EXPECT_TRUE(Form->windowTitle().endsWith("   --  " + PathOf("20200601_110000.mp4")));
-  EXPECT_EQ(Form->sgMain->currentRow(), 2);
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->currentRow(), 2);
   EXPECT_EQ(Child<TStringGrid>("sgGeotag")->currentRow(), 2);
   // Ctrl-click on sgDates makes that row the reference.
   const QRect r4 = d->visualItemRect(d->item(1, 1));
@@ -287,12 +314,12 @@ TEST_F(FileDatesTest, FileDeletedOnDiskLeavesTheListWithinASecond) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
   // The watch looks every 300 ms; the wait allows for a busy machine.
-  EXPECT_LE(Form->ttCheckDeletedFiles->interval(), 1000);
+  EXPECT_LE(Child<QTimer>("ttCheckDeletedFiles")->interval(), 1000);
   ASSERT_TRUE(QFile::remove(PathOf("a_ref.mp4")));
-  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FFileList->Count() == 2; }, 10000));
-  EXPECT_EQ(Form->sgMain->RowCount(), 3);
-  EXPECT_EQ(Form->sgMain->Cells(1, 1), "b_later.mp4");
-  EXPECT_EQ(Form->sgMain->Cells(0, 1), "0");
+  EXPECT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 2; }, 10000));
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->RowCount(), 3);
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->Cells(1, 1), "b_later.mp4");
+  EXPECT_EQ(Child<TStringGrid>("sgMain")->Cells(0, 1), "0");
   EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);  // b_later.mp4 took over
 }
 
@@ -373,7 +400,7 @@ TEST_F(FileDatesTest, HandBrokenPresetRowsAreReportedAndNotApplied) {
   EXPECT_EQ(use(3), std::vector<QString>{"Cannot find rootsource of preset.."});
   EXPECT_EQ(use(5), std::vector<QString>{"Cannot find rootsource of preset.."});
   EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
-  EXPECT_FALSE(Form->FFileList->Get(0)->TimeChanged);
+  EXPECT_FALSE(Form->FileList()->Get(0)->TimeChanged);
   // Found by its caption: asked to switch; No applies it to the current root.
   Answer.Yes = false;
   use(4);
@@ -398,15 +425,15 @@ TEST_F(FileDatesTest, ClosingDuringALoadStopsTheLoadThenCloses) {
   }
   QTimer::singleShot(0, Form.get(), [&] { Form->close(); });
   Form->LoadFiles(names);
-  EXPECT_LT(Form->FFileList->Count(), 5u);
-  EXPECT_GE(Form->FFileList->Count(), 1u);
+  EXPECT_LT(Form->FileList()->Count(), 5u);
+  EXPECT_GE(Form->FileList()->Count(), 1u);
   EXPECT_TRUE(QtTestWaitFor([&] { return !Form->isVisible(); }, 10000));
 }
 
 TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
-  TStringGrid* m = Form->sgMain;
+  TStringGrid* m = Child<TStringGrid>("sgMain");
   Child<QCheckBox>("optcbAutoHideEmptyColumns")->setChecked(true);
   EXPECT_TRUE(m->isColumnHidden(8));   // no name holds a time
   EXPECT_FALSE(m->isColumnHidden(3));

@@ -138,10 +138,12 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
   const std::string clip = dir.File("clip.mp4");
   ASSERT_TRUE(MakeClip(clip, 320, 240, 1));
   TForm1& f = Open();
-  f.FFileList->Add(LoadModelFile(clip));
-  f.FCurrentFile = f.FFileList->Get(0);
-  f.GeneralInfo()->ShowFile(f.FCurrentFile);
-  const auto rows = GeneralInfoRows(*f.FCurrentFile);
+  f.LoadFiles({QString::fromStdString(clip)});
+  ASSERT_EQ(f.FileList()->Count(), 1u);
+  f.SetCurrentFile(f.FileList()->Get(0)->FileID);
+  ASSERT_EQ(f.CurrentFile(), f.FileList()->Get(0));
+  f.GeneralInfo()->ShowFile(f.CurrentFile());
+  const auto rows = GeneralInfoRows(*f.CurrentFile());
   TStringGrid* info = Child<TStringGrid>("sgGeneralInfo");
   ASSERT_EQ(info->RowCount() - 1, int(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -152,8 +154,9 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
   EXPECT_TRUE(info->horizontalHeader()->isHidden());  // no title row
   EXPECT_EQ(info->columnWidth(0), 125);
   EXPECT_EQ(info->columnWidth(1), 225);
-  f.FCurrentFile = nullptr;
-  f.GeneralInfo()->ShowFile(f.FCurrentFile);
+  f.SetCurrentFile(-1);  // no file current
+  ASSERT_EQ(f.CurrentFile(), nullptr);
+  f.GeneralInfo()->ShowFile(f.CurrentFile());
   EXPECT_EQ(info->RowCount(), 1);  // no rows
 }
 

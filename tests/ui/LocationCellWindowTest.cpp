@@ -16,7 +16,7 @@ class LocationCellTest : public FixtureWindowTest {};
 TEST_F(LocationCellTest, ClickedLocationGoesIntoTheEditorAndThePopUpItem) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
-  Form->TabButton1->click();
+  Child<QToolButton>("TabButton1")->click();
   TStringGrid* g = Child<TStringGrid>("sgGeotag");
   auto* input = Child<QLineEdit>("edtGeoTagInput");
   auto* addToPresets = Child<QAction>("miAddGeotagToPresetList");

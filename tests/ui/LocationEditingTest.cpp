@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
 #include "ui/locations/LocationsPage.h"
@@ -28,24 +30,18 @@ class LocationEditingTest : public WindowTest {
   void Click(const char* button) const { Child<QToolButton>(button)->click(); }
   QAction* CellToPresets() const { return Child<QAction>("miAddGeotagToPresetList"); }
   const TGeotag& Edited() const { return Form->LocationsPage()->EditedLocation(); }
-  // Files with ids 0.. shown as rows of sgGeotag.
+  // Files with ids 0.. shown as rows of sgGeotag: copies of a video without a
+  // location, loaded as the open dialog's choice. They stand on disk: the
+  // deleted-file watch would remove others from the list while the test runs
+  // the event loop.
   TMP4File& AddFile() {
-    auto f = std::make_unique<TMP4File>();
-    // A file that stands on disk: the deleted-file watch removes the others
-    // from the list while the test runs the event loop.
-    const QString name = QStringLiteral("f%1.mp4").arg(Form->FFileList->Count());
-    WriteFile(name, QByteArray("0"));
-    f->FileName = PathOf(name).toStdString();
-    f->FileID = static_cast<int32_t>(Form->FFileList->Count());
-    TMP4File& file = Form->FFileList->Add(std::move(f));
-    TStringGrid* g = Grid();
-    if (g->RowCount() == 0) {
-      g->SetColCount(3);
-      g->SetRowCount(1);
-    }
-    const int row = g->RowCount();
-    g->InsertRowAt(row);
-    g->SetCells(0, row, QString::number(file.FileID));
+    const size_t before = Form->FileList()->Count();
+    const QString name = PathOf(QStringLiteral("f%1.mp4").arg(before));
+    if (!QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/h264_aac.mp4"), name)) throw std::runtime_error("no copy");
+    Form->LoadFiles({name});
+    if (Form->FileList()->Count() != before + 1) throw std::runtime_error("not loaded");
+    TMP4File& file = (*Form->FileList())[before];
+    if (Grid()->Cells(0, Grid()->RowCount() - 1) != QString::number(file.FileID)) throw std::runtime_error("no row");
     return file;
   }
   void SelectRows(std::initializer_list<int> rows) {
@@ -82,7 +78,7 @@ class LocationEditingTest : public WindowTest {
   void ShowLocationTab() {
     Form->show();
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-    Form->TabButton1->click();
+    Child<QToolButton>("TabButton1")->click();
   }
   static TGeotag Location(const char* iso) { return TextToGeotag(iso); }
   QString PresetFile() const { return QString::fromLatin1(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB"))); }
@@ -160,8 +156,6 @@ TEST_F(LocationEditingTest, LocationHeaderWorksOnlyWithCtrl) {
   ShowLocationTab();
   TMP4File& a = AddFile();
   *a.GeotagTub.Source(kPlaceAppleIso6709) = Location("+01.00000+002.00000/");
-  Form->sgMain->SetColCount(24);
-  Form->sgMain->SetRowCount(1);
   Form->LocationsPage()->UpdateSourceBoxes();
   // The boxes are placed over their columns from the event loop.
   ASSERT_TRUE(QtTestWaitFor([&] { return SourceBox(22) && SourceBox(22)->isVisible(); }));

@@ -53,12 +53,19 @@ class MetadataTabTest : public WindowTest {
     Form->show();
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   }
+  // Loads a copy of the file (in a folder of its own, under its own name) as
+  // the open dialog's choice, makes it current and shows the metadata tab.
+  // A copy per load: the list takes a name only once.
   TMP4File* Load(const QString& fileName) {
-    auto file = std::make_unique<TMP4File>();
-    EXPECT_TRUE(file->LoadFile(fileName.toStdString()));
-    file->FileID = static_cast<int32_t>(Form->FFileList->Count());
-    TMP4File* f = &Form->FFileList->Add(std::move(file));
-    Form->FCurrentFile = f;
+    const QString copy = PathOf(QStringLiteral("load%1/").arg(++FLoads)) + QFileInfo(fileName).fileName();
+    QDir().mkpath(QFileInfo(copy).path());
+    EXPECT_TRUE(QFile::copy(fileName, copy)) << fileName.toStdString();
+    const size_t before = Form->FileList()->Count();
+    Form->LoadFiles({copy});
+    EXPECT_EQ(Form->FileList()->Count(), before + 1) << fileName.toStdString();
+    if (Form->FileList()->Count() != before + 1) return nullptr;
+    TMP4File* f = Form->FileList()->Get(before);
+    Form->SetCurrentFile(f->FileID);
     Form->ShowTab(2);
     return f;
   }
@@ -91,6 +98,9 @@ class MetadataTabTest : public WindowTest {
     EXPECT_TRUE(WriteAndValidateMP4Copy(TakeCopyOrder(*file), ReadWriteOptions()));
     return PathOf(name);
   }
+
+ private:
+  int FLoads = 0;
 };
 
 TEST_F(MetadataTabTest, KeyListsAreBuiltAtStartAndWithTheExtendedList) {
@@ -245,7 +255,7 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
     EXPECT_EQ(grid->Cells(0, row), QString::number(before - 1));
     // The DEFAULT of the key's table row.
     const int tableRow = combo->itemData(EntryOf(combo, key), Qt::UserRole + 2).toInt();
-    const QString defaultText = Form->sgAvailableMetaItems->Cells(4, tableRow);
+    const QString defaultText = Child<TStringGrid>("sgAvailableMetaItems")->Cells(4, tableRow);
     EXPECT_TRUE(defaultText.startsWith(QStringLiteral("**Default**  "))) << defaultText.toStdString();
     if (c.Section == 0) {
       EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));
@@ -416,8 +426,8 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   TStringGrid* g = Child<TStringGrid>("sgMD_Meta2");
   ASSERT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->CellText(2, 1), "\xE2\x9D\xB6" + std::string(29, 'A') + "..(capped at30)");
-  Form->optmiNonPrintAsHex->trigger();
-  ASSERT_TRUE(Form->optmiNonPrintAsHex->isChecked());
+  Form->findChild<QAction*>("optmiNonPrintAsHex")->trigger();
+  ASSERT_TRUE(Form->findChild<QAction*>("optmiNonPrintAsHex")->isChecked());
   std::string hex = "01";
   for (int i = 0; i < 29; ++i) hex += "41";
   EXPECT_EQ(g->CellText(2, 1), hex + "..(capped at30)");
@@ -426,7 +436,7 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   g->setCurrentCell(0, 2);
   EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(g->item(0, 5)->toolTip().left(24), QStringLiteral("Moved to here from udta."));
-  Form->optmiNonPrintAsHex->trigger();
+  Form->findChild<QAction*>("optmiNonPrintAsHex")->trigger();
 }
 
 // The four video lists share the page in halves both ways: a change of the

@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QTest>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include "WindowFixture.h"
 #include "ui/processing/ProcessingPage.h"
@@ -52,11 +54,31 @@ class ProcessingTabTest : public WindowTest {
                       Quote(Src(name))), "");
     }
   }
-  TMP4File& Load(const std::string& name) {
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(name)) << name;
-    f->FileID = static_cast<int32_t>(Form->FFileList->Count());
-    return Form->FFileList->Add(std::move(f));
+  // Loads the files as the open dialog's choice; the files added. A load
+  // starts the dates anew for every file: new times are set after it.
+  std::vector<TMP4File*> LoadAll(const std::vector<std::string>& names) {
+    const size_t before = Form->FileList()->Count();
+    QStringList chosen;
+    for (const std::string& n : names) chosen << QString::fromStdString(n);
+    Form->LoadFiles(chosen);
+    if (Form->FileList()->Count() != before + names.size()) throw std::runtime_error("not loaded: " + names.front());
+    std::vector<TMP4File*> added;
+    for (size_t i = before; i < Form->FileList()->Count(); ++i) added.push_back(Form->FileList()->Get(i));
+    return added;
+  }
+  TMP4File& Load(const std::string& name) { return *LoadAll({name}).front(); }
+  std::vector<std::string> Srcs(const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (const std::string& n : names) out.push_back(Src(n));
+    return out;
+  }
+  // Every file removed as the user removes them: Ctrl+A and Delete in the main grid.
+  void RemoveEveryFile() {
+    TStringGrid* g = Child<TStringGrid>("sgMain");
+    QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(Form->FileList()->Count(), 0u);
+    ASSERT_EQ(Form->CurrentFile(), nullptr);
   }
   // What the date correction does: the time shifted, in zone +01:00.
   static void SetNewTime(TMP4File& f, double utc) {
@@ -118,12 +140,14 @@ TEST_F(ProcessingTabTest, GoWritesValidatedCopiesWithTheNewTimesAndLocation) {
   fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src("photo.jpg"));
   const std::vector<std::string> names{"a.mp4", "b.mov", "photo.jpg"};
   std::vector<std::string> before;
-  for (const auto& n : names) {
-    before.push_back(Sha256(Src(n)));
-    TMP4File& f = Load(Src(n));
-    SetNewTime(f, kShiftedUtc);
-    SetLocation(f, "+52.37000+004.89000/");
+  for (const auto& n : names) before.push_back(Sha256(Src(n)));
+  for (TMP4File* f : LoadAll(Srcs(names))) {
+    SetNewTime(*f, kShiftedUtc);
+    SetLocation(*f, "+52.37000+004.89000/");
   }
+  // The photo is the current file (the photo view shows photos only; a
+  // current video leaves the preview to the player).
+  Form->SetCurrentFile(Form->FileList()->Get(2)->FileID);
   Go(Out());
   ASSERT_EQ(Child<TStringGrid>("sgProcessList")->RowCount(), 4);
   for (int row = 1; row <= 3; ++row) {
@@ -197,7 +221,7 @@ TEST_F(ProcessingTabTest, MetadataTabSaysWhenItsFileWasJustWritten) {
   Form->ShowTab(2);
   for (const char* n : banners) EXPECT_FALSE(shown(n)) << n;
   Go(Out());
-  ASSERT_TRUE((*Form->FFileList)[0].CopyValidated);
+  ASSERT_TRUE((*Form->FileList())[0].CopyValidated);
   Form->SetCurrentFile(0);
   Form->ShowTab(2);
   for (const char* n : banners) {
@@ -290,7 +314,7 @@ TEST_F(ProcessingTabTest, DuplicateDestinationNamesKeepGoDisabled) {
   Form->ProcessingPage()->Go();
   EXPECT_TRUE(OutNames().empty());
   // With the date in the name the two differ.
-  SetNewTime((*Form->FFileList)[0], kShiftedUtc);
+  SetNewTime((*Form->FileList())[0], kShiftedUtc);
   Child<QCheckBox>("optcbAddDateToFileName")->setChecked(true);
   EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
   Child<QToolButton>("btnGoProcess")->click();
@@ -303,8 +327,7 @@ TEST_F(ProcessingTabTest, RevertWritesTheFirstStateBack) {
   Go(Out());
   ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
   // The copy is loaded and reverted into another folder.
-  Form->FCurrentFile = nullptr;
-  Form->FFileList->Clear();
+  RemoveEveryFile();
   TMP4File& copy = Load(Out("a.mp4"));
   ASSERT_TRUE(copy.HasPRIM && copy.MoovIsLast);
   QDir().mkpath(PathOf("back"));
@@ -342,8 +365,8 @@ TEST_F(ProcessingTabTest, EscDuringARunOfPhotosStopsBeforeTheNextOne) {
   for (int i = 0; i < 8; ++i) {
     names.push_back("p" + std::to_string(i) + ".jpg");
     fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
-    SetNewTime(Load(Src(names.back())), kShiftedUtc);
   }
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
   // Presses Esc once the first copy is marked.
   bool pressed = false;
   QTimer watch;
@@ -369,16 +392,16 @@ TEST_F(ProcessingTabTest, EscDuringTheFirstOfTwoLargeCopiesStopsCleanly) {
   const int64_t kGiB = int64_t(1) << 30;
   MakeLargeSparseVideo(Src("big1.mp4"), kGiB);
   MakeLargeSparseVideo(Src("big2.mp4"), kGiB);
-  for (const char* n : {"big1.mp4", "big2.mp4"}) SetNewTime(Load(Src(n)), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs({"big1.mp4", "big2.mp4"}))) SetNewTime(*f, kShiftedUtc);
   // Watches the display while the copy runs and presses Esc once it shows.
   bool sawCopying = false, sawSpeed = false, sawFile = false;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (sawCopying || Form->StatusBar1Panel2->text() != QStringLiteral("Copying")) return;
+    if (sawCopying || Child<QLabel>("StatusBar1Panel2")->text() != QStringLiteral("Copying")) return;
     sawCopying = true;
-    sawSpeed = Form->StatusBar1Panel0->text().endsWith(QStringLiteral(" MB/s"));
-    sawFile = Form->StatusBar1Panel1->text().endsWith(QStringLiteral("big1.mp4"));
+    sawSpeed = Child<QLabel>("StatusBar1Panel0")->text().endsWith(QStringLiteral(" MB/s"));
+    sawFile = Child<QLabel>("StatusBar1Panel1")->text().endsWith(QStringLiteral("big1.mp4"));
     QCoreApplication::postEvent(Form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
   });
   watch.start();
@@ -392,9 +415,9 @@ TEST_F(ProcessingTabTest, EscDuringTheFirstOfTwoLargeCopiesStopsCleanly) {
             (std::vector<QString>{QStringLiteral("There was at least one error. Review the Process logs, Errors..")}));
   EXPECT_NE(ProcessCell(5, 1), QStringLiteral("Succes!"));
   EXPECT_NE(ProcessCell(5, 2), QStringLiteral("Succes!"));
-  EXPECT_TRUE(Form->StatusBar1Panel0->text().isEmpty());
-  EXPECT_TRUE(Form->StatusBar1Panel2->text().isEmpty());
-  EXPECT_EQ(Form->ProgressBar1->value(), 0);
+  EXPECT_TRUE(Child<QLabel>("StatusBar1Panel0")->text().isEmpty());
+  EXPECT_TRUE(Child<QLabel>("StatusBar1Panel2")->text().isEmpty());
+  EXPECT_EQ(Child<QProgressBar>("ProgressBar1")->value(), 0);
   EXPECT_TRUE(MessageLine().contains(QStringLiteral("0 copies written and validated, 2 failed or not written.")))
       << MessageLine().toStdString();
 }
@@ -515,8 +538,7 @@ namespace {
 TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   MakeVideo("a.mp4");
   MakeVideo("b.mp4");
-  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
-  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4"}))) SetNewTime(*f, kShiftedUtc);
   fs::remove(Src("b.mp4"));  // gone since loading: its copy fails
   Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
   Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
@@ -526,11 +548,12 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
       "failed or not written.")))
       << MessageLine().toStdString();
   // b's source stays (its copy failed) until the watch sees it gone from disk.
-  ASSERT_EQ(Form->FFileList->Count(), 2u);
-  Form->ttCheckDeletedFilesTimer();
-  ASSERT_EQ(Form->FFileList->Count(), 1u);
-  EXPECT_EQ((*Form->FFileList)[0].FileName, Out("a.mp4"));
-  EXPECT_TRUE((*Form->FFileList)[0].HasPRIM);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  // The window is not shown, so its watch has not started: started here as the show starts it.
+  Child<QTimer>("ttCheckDeletedFiles")->start();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 1; }, 10000));
+  EXPECT_EQ((*Form->FileList())[0].FileName, Out("a.mp4"));
+  EXPECT_TRUE((*Form->FileList())[0].HasPRIM);
   EXPECT_FALSE(Child<QWidget>("pnlNoValidTargetFolderOrange")->isHidden());
   // The countdown starts at 40 and ticks each second; a slow run may have seen a tick or two.
   const int left = Child<QLabel>("Label10")->text().toInt();
@@ -552,12 +575,10 @@ namespace {
 TEST_F(ProcessingTabTest, RevertGoesOnAfterACopyThatFails) {
   MakeVideo("a.mp4");
   MakeVideo("b.mp4");
-  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
-  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs({"b.mp4", "a.mp4"}))) SetNewTime(*f, kShiftedUtc);
   Go(Out());
-  Form->FFileList->Clear();
-  Load(Out("b.mp4")).SizeMatches = false;  // as a copy cut short reads
-  Load(Out("a.mp4"));
+  RemoveEveryFile();
+  LoadAll({Out("b.mp4"), Out("a.mp4")}).front()->SizeMatches = false;  // as a copy cut short reads
   QDir().mkpath(PathOf("back"));
   Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
   Answer.Yes = true;
@@ -583,24 +604,23 @@ namespace {
 TEST_F(ProcessingTabTest, AlsoRemoveSourcesKeepsTheSourceWhoseCopyFailed) {
   MakeVideo("a.mp4");
   MakeVideo("b.mp4");
-  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
-  SetNewTime(Load(Src("b.mp4")), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4"}))) SetNewTime(*f, kShiftedUtc);
   // A folder where b's copy would go: its copy cannot be written.
   fs::create_directory(Out("b.mp4"));
   Answer.Yes = true;  // overwrite
   Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
   Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
   Go(Out());
-  ASSERT_EQ(Form->FFileList->Count(), 2u);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
   std::vector<std::string> names;
-  for (const auto& f : *Form->FFileList) names.push_back(f->FileName);
+  for (const auto& f : *Form->FileList()) names.push_back(f->FileName);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{Out("a.mp4"), Src("b.mp4")}));
 }
 
 TEST_F(ProcessingTabTest, WriteStatusSaysWhichCopiesFailedAndWhichWereNotWritten) {
   for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) MakeVideo(n);
-  for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) SetNewTime(Load(Src(n)), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4", "c.mp4"}))) SetNewTime(*f, kShiftedUtc);
   fs::create_directory(Out("b.mp4"));
   Answer.Yes = true;
   // Esc once b's copy has failed: c is never reached.
@@ -632,7 +652,7 @@ namespace {
 TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4"};
   for (const std::string& n : names) MakeVideo(n.c_str());
-  for (const std::string& n : names) SetNewTime(Load(Src(n)), kShiftedUtc);
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
   fs::create_directory(Out("b.mp4"));  // b's copy cannot take its name
   fs::create_directory(Out("d.mp4"));
   Answer.Yes = true;

@@ -39,19 +39,16 @@ class PreviewTest : public WindowTest {
     EXPECT_TRUE(QtTestWaitFor([&] { return f.FormShowDone(); }, 10000));
     return f;
   }
+  // Loads the file as the open dialog's choice; the file added.
   TMP4File* AddFile(const std::string& path) {
-    auto file = LoadModelFile(path);
-    EXPECT_TRUE(file) << path;
-    if (!file) return nullptr;
-    TMP4File& added = Form->FFileList->Add(std::move(file));
-    added.FileID = int32_t(Form->FFileList->Count() - 1);
-    return &added;
+    const size_t before = Form->FileList()->Count();
+    Form->LoadFiles({QString::fromStdString(path)});
+    const bool added = Form->FileList()->Count() == before + 1;
+    EXPECT_TRUE(added) << path;
+    return added ? Form->FileList()->Get(before) : nullptr;
   }
-  void MakeCurrent(TMP4File* file) {
-    Form->FCurrentFile = file;
-    Form->Preview()->FollowCurrentFile();
-    Form->Preview()->StartPreviewDelayed();
-  }
+  // Makes the file current as a click on its row does.
+  void MakeCurrent(TMP4File* file) { Form->SetCurrentFile(file ? file->FileID : -1); }
   // The control bar's controls, by the names the settings and the user know.
   QSlider* Slider() const { return Child<QSlider>("trkPosition2"); }
   QLabel* TimeLabel() const { return Child<QLabel>("lblTime"); }
@@ -94,7 +91,7 @@ TEST_F(PreviewTest, ClipPlaysPausesResumesAndStops) {
   ASSERT_TRUE(WaitFrame());
   ASSERT_TRUE(WaitState("Playing"));
   // The player moved from its parking place into the shown page's holder.
-  EXPECT_EQ(Child("vlcPlayer")->parentWidget(), f.pnlVideoHOLDER0);
+  EXPECT_EQ(Child("vlcPlayer")->parentWidget(), Child<TPanel>("pnlVideoHOLDER0"));
   EXPECT_EQ(Player().Frame().size(), QSize(320, 240));
   EXPECT_TRUE(QtTestWaitFor([&] { return Slider()->maximum() > 7500; }, 5000)) << Slider()->maximum();
   EXPECT_LE(Slider()->maximum(), 8100);
@@ -216,8 +213,7 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
   QtTestWait(500);
   EXPECT_FALSE(Player().Frame().isNull());
   EXPECT_EQ(State(), QStringLiteral("Stopped"));  // the end of a photo is not repeated
-  f.FCurrentFile = video;
-  f.Preview()->FollowCurrentFile();
+  MakeCurrent(video);
   EXPECT_TRUE(PlayPause()->isEnabled());
 }
 
@@ -229,23 +225,23 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   ASSERT_TRUE(WaitState("Playing"));
 
   // Hiding the preview of the page shown pauses it and shows the play picture.
-  f.btnBOOLPreviewTAB0->click();
-  EXPECT_TRUE(f.pnlVideoHOLDER0->isHidden());
-  EXPECT_TRUE(f.pnlVideoControlsHolder0->isHidden());
+  Child<QToolButton>("btnBOOLPreviewTAB0")->click();
+  EXPECT_TRUE(Child<TPanel>("pnlVideoHOLDER0")->isHidden());
+  EXPECT_TRUE(Child<TPanel>("pnlVideoControlsHolder0")->isHidden());
   EXPECT_EQ(f.Preview()->PlayState(), 0);
   EXPECT_TRUE(WaitState("Paused", 5000));
-  f.btnBOOLPreviewTAB0->click();
-  EXPECT_FALSE(f.pnlVideoHOLDER0->isHidden());
+  Child<QToolButton>("btnBOOLPreviewTAB0")->click();
+  EXPECT_FALSE(Child<TPanel>("pnlVideoHOLDER0")->isHidden());
   PlayPause()->click();
   ASSERT_TRUE(WaitState("Playing", 5000));
 
-  QToolButton* buttons[] = {f.btnBOOLPreviewTAB0, Child<QToolButton>("btnBOOLPreviewTAB1"),
+  QToolButton* buttons[] = {Child<QToolButton>("btnBOOLPreviewTAB0"), Child<QToolButton>("btnBOOLPreviewTAB1"),
                             Child<QToolButton>("btnBOOLPreviewTAB2"), Child<QToolButton>("btnBOOLPreviewTAB3"),
-                            f.btnBOOLPreviewTAB4};
-  f.optmiNeverShowVideoPreview->trigger();
-  ASSERT_TRUE(f.optmiNeverShowVideoPreview->isChecked());
+                            Child<QToolButton>("btnBOOLPreviewTAB4")};
+  f.findChild<QAction*>("optmiNeverShowVideoPreview")->trigger();
+  ASSERT_TRUE(f.findChild<QAction*>("optmiNeverShowVideoPreview")->isChecked());
   EXPECT_TRUE(WaitState("Stopped", 10000));
-  EXPECT_FALSE(f.TabButton5->isEnabled());
+  EXPECT_FALSE(Child<QToolButton>("TabButton5")->isEnabled());
   for (QToolButton* b : buttons) {
     SCOPED_TRACE(b->objectName().toStdString());
     EXPECT_FALSE(b->isChecked());
@@ -256,15 +252,15 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   EXPECT_EQ(State(), QStringLiteral("Stopped"));
 
   // Unticked: the file of the row selected in the main grid plays again.
-  f.FCurrentFile = nullptr;
-  f.sgMain->SetRowCount(2);
-  f.sgMain->SetCells(0, 1, QStringLiteral("0"));
-  f.sgMain->setCurrentCell(0, 0);
+  f.SetCurrentFile(-1);  // no file current
+  ASSERT_EQ(f.CurrentFile(), nullptr);
+  ASSERT_EQ(Child<TStringGrid>("sgMain")->Cells(0, 1), QStringLiteral("0"));
+  Child<TStringGrid>("sgMain")->setCurrentCell(0, 0);
   f.Preview()->SetPlayState(2);
-  f.optmiNeverShowVideoPreview->trigger();
-  EXPECT_TRUE(f.TabButton5->isEnabled());
+  f.findChild<QAction*>("optmiNeverShowVideoPreview")->trigger();
+  EXPECT_TRUE(Child<QToolButton>("TabButton5")->isEnabled());
   for (QToolButton* b : buttons) EXPECT_TRUE(b->isChecked() && b->isEnabled());
-  EXPECT_EQ(f.FCurrentFile, f.FFileList->Get(0));
+  EXPECT_EQ(f.CurrentFile(), f.FileList()->Get(0));
   EXPECT_TRUE(WaitState("Playing"));
 }
 
@@ -300,10 +296,10 @@ TEST_F(PreviewTest, VolumeKnobFollowsTheDrag) {
 // height, on every page; the viewer page's wide bar keeps one row.
 TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
   ShowWindow();
-  QToolButton* tabs[] = {Form->TabButton0, Form->TabButton1, Form->TabButton2,
-                         Form->TabButton3, Form->TabButton4, Form->TabButton5};
-  TPanel* holders[] = {Form->pnlVideoControlsHolder0, Form->pnlVideoControlsHolder1, Form->pnlVideoControlsHolder2,
-                       Form->pnlVideoControlsHolder3, Form->pnlVideoControlsHolder4, Form->pnlVideoControlsHolder5};
+  QToolButton* tabs[] = {Child<QToolButton>("TabButton0"), Child<QToolButton>("TabButton1"), Child<QToolButton>("TabButton2"),
+                         Child<QToolButton>("TabButton3"), Child<QToolButton>("TabButton4"), Child<QToolButton>("TabButton5")};
+  TPanel* holders[] = {Child<TPanel>("pnlVideoControlsHolder0"), Child<TPanel>("pnlVideoControlsHolder1"), Child<TPanel>("pnlVideoControlsHolder2"),
+                       Child<TPanel>("pnlVideoControlsHolder3"), Child<TPanel>("pnlVideoControlsHolder4"), Child<TPanel>("pnlVideoControlsHolder5")};
   auto* bar = Child<TPanel>("pnlVideoControls");
   for (int page = 0; page < 6; ++page) {
     SCOPED_TRACE(page);
@@ -319,7 +315,7 @@ TEST_F(PreviewTest, ThePositionSliderHasRoomInTheNarrowColumn) {
     QtTestWaitFor(settled, 5000);
     ASSERT_EQ(bar->parentWidget(), holders[page]);
     if (page < 5) {
-      EXPECT_LE(Form->pnlLeftT0->width(), 320);  // the column's first width
+      EXPECT_LE(Child<TPanel>("pnlLeftT0")->width(), 320);  // the column's first width
     }
     EXPECT_GE(Slider()->width(), 100);
     // The slider, the buttons and the knob stand whole in the bar, and the
@@ -348,7 +344,7 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].ShowCheck);
   EXPECT_FALSE(f.Preview()->VlcAvailable());
-  EXPECT_TRUE(f.optmiDontLookForVLC->isChecked());
+  EXPECT_TRUE(f.findChild<QAction*>("optmiDontLookForVLC")->isChecked());
 
   // Loading and writing still work; no preview starts.
   const std::string clip = Dir.File("clip.mp4");

@@ -17,17 +17,17 @@ TEST_F(CurrentFileTest, ASearchResultClickedAfterASortMakesItsOwnFileCurrent) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
   // File name descending: nohead, b_later, a_ref; their ids stay 2, 1, 0.
-  ClickTitle(Form->sgMain, 1);
-  ClickTitle(Form->sgMain, 1);
-  ASSERT_EQ(Form->sgMain->Cells(1, 1), "nohead.mp4");
-  Form->TabButton4->click();
+  ClickTitle(Child<TStringGrid>("sgMain"), 1);
+  ClickTitle(Child<TStringGrid>("sgMain"), 1);
+  ASSERT_EQ(Child<TStringGrid>("sgMain")->Cells(1, 1), "nohead.mp4");
+  Child<QToolButton>("TabButton4")->click();
   Child<QLineEdit>("edtSearchText")->setText("mvhd");
   Child<QToolButton>("btnGoSearch")->click();
   TStringGrid* results = Child<TStringGrid>("stgSearchResults");
   ASSERT_EQ(results->RowCount(), 4);
   for (int r = 1; r < results->RowCount(); ++r) {
     SCOPED_TRACE(results->Cells(1, r).toStdString());
-    EXPECT_EQ(results->Cells(0, r), Cell(Form->sgMain, 0, results->Cells(1, r)));
+    EXPECT_EQ(results->Cells(0, r), Cell(Child<TStringGrid>("sgMain"), 0, results->Cells(1, r)));
     ClickCell(results, 1, r);
     EXPECT_EQ(CurrentName(), results->Cells(1, r));
   }
@@ -40,7 +40,7 @@ TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt
   ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
   QApplication::setActiveWindow(Form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-  for (TStringGrid* g : {Form->sgMain, Child<TStringGrid>("sgDates")}) {
+  for (TStringGrid* g : {Child<TStringGrid>("sgMain"), Child<TStringGrid>("sgDates")}) {
     SCOPED_TRACE(g->objectName().toStdString());
     ClickCell(g, 1, 1);
     ASSERT_EQ(CurrentName(), "a_ref.mp4");
@@ -65,14 +65,14 @@ TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt
 TEST_F(CurrentFileTest, ARefillOfTheGridsKeepsTheCurrentCellsColumn) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
-  for (TStringGrid* g : {Form->sgMain, Child<TStringGrid>("sgDates")}) {
+  for (TStringGrid* g : {Child<TStringGrid>("sgMain"), Child<TStringGrid>("sgDates")}) {
     SCOPED_TRACE(g->objectName().toStdString());
     ClickCell(g, 1, 2);
     ASSERT_EQ(g->currentColumn(), 1);
     const QString name = CurrentName();
     // Every tab switch fills the file grids anew (as the first preview does).
-    Form->TabButton1->click();
-    Form->TabButton0->click();
+    Child<QToolButton>("TabButton1")->click();
+    Child<QToolButton>("TabButton0")->click();
     EXPECT_EQ(g->currentRow(), 1);
     EXPECT_EQ(g->currentColumn(), 1) << "the cursor stays in its column";
     EXPECT_EQ(CurrentName(), name);

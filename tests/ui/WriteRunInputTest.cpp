@@ -27,16 +27,20 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   QDir().mkpath(PathOf("out"));
   Open();
   const double utc = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});
+  QStringList names;
   for (int i = 0; i < 10; ++i) {
     const std::string name = PathOf("src/").toStdString() + "p" + std::to_string(i) + ".jpg";
     fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", name);
-    auto f = std::make_unique<TMP4File>();
-    ASSERT_TRUE(f->LoadFile(name));
-    f->FileID = static_cast<int32_t>(Form->FFileList->Count());
+    names << QString::fromStdString(name);
+  }
+  Form->LoadFiles(names);
+  ASSERT_EQ(Form->FileList()->Count(), 10u);
+  // Each file gets its new time on the file itself, then the grids follow.
+  for (const auto& f : *Form->FileList()) {
     f->NewTime.Value = utc;
     f->TimeChanged = true;
-    Form->FFileList->Add(std::move(f));
   }
+  Form->FillFileGrids();
   auto* input = Child<QLineEdit>("edtGeoTagInput");
   const QString typedBefore = input->text();
   bool typed = false, pressed = false;
