@@ -1,10 +1,13 @@
 #include "ui/widgets/StringGridAdapter.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <typeinfo>
 
 #include "platform/RuntimeText.h"
@@ -60,6 +63,15 @@ QHash<QString, QHash<QString, int>>& TextWidths() {
   return widths;
 }
 constexpr qsizetype kMostTextWidths = 200000;  // a bound on what is kept
+// A width's rounding up to whole pixels, with room for the sums' own rounding.
+constexpr double kRounding = 1.0 + 1.0 / 64;
+
+// A cell that holds only a text: no font, icon, check box or size of its own.
+bool PlainCell(const QTableWidgetItem& it) {
+  return it.data(Qt::DisplayRole).typeId() == QMetaType::QString && !it.data(Qt::FontRole).isValid() &&
+         !it.data(Qt::DecorationRole).isValid() && !it.data(Qt::CheckStateRole).isValid() &&
+         !it.data(Qt::SizeHintRole).isValid();
+}
 }  // namespace
 
 int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const {
@@ -67,10 +79,7 @@ int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option,
   QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
   if (!delegate) return 0;
   const QTableWidgetItem* it = item(row, col);
-  const bool plain = it && it->data(Qt::DisplayRole).typeId() == QMetaType::QString &&
-                     !it->data(Qt::FontRole).isValid() && !it->data(Qt::DecorationRole).isValid() &&
-                     !it->data(Qt::CheckStateRole).isValid() && !it->data(Qt::SizeHintRole).isValid();
-  if (!plain) return delegate->sizeHint(option, index).width();
+  if (!it || !PlainCell(*it)) return delegate->sizeHint(option, index).width();
   QHash<QString, int>& widths = TextWidths()[measuredFor + QLatin1String(typeid(*delegate).name())];
   const QString text = it->text();
   const auto known = widths.constFind(text);
@@ -79,6 +88,75 @@ int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option,
   widths.insert(text, width);
   return width;
 }
+
+namespace {
+// A cheap estimate of a text's width in one font, used to pick the cells of
+// a column that may be its widest: the sum of the characters' advances. The
+// shaped text differs from that sum by its pairs' kerning (and ligatures,
+// which shape as a pair does), so |width - estimate| is at most the sum of
+// |kerning| over the text's neighbouring pairs; each advance and each pair
+// is measured once per font. Only texts of Latin-1 characters without
+// controls, soft hyphens or blanks at either end are estimated: the others
+// (other scripts, combining marks, tabs, new lines) are measured.
+class TTextEstimates {
+ public:
+  explicit TTextEstimates(const QFont& font) : FMetrics(font) {}
+  static bool Estimable(const QString& text) {
+    if (text.isEmpty()) return false;
+    const auto blank = [](char16_t u) { return u == 0x20 || u == 0xA0; };
+    if (blank(text.front().unicode()) || blank(text.back().unicode())) return false;
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u > 0xFF) return false;
+    }
+    return true;
+  }
+  // The sum of the advances, the most the shaped width may differ from it,
+  // and the sum with the pairs' kerning (texts with the same one shape to the same width).
+  void Estimate(const QString& text, double& sum, double& slack, double& kerned) {
+    sum = 0.0;
+    slack = 0.0;
+    kerned = 0.0;
+    char16_t before = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t u = text[i].unicode();
+      sum += Advance(u);
+      if (i > 0) {
+        const double k = Kerning(before, u);
+        kerned += k;
+        slack += std::abs(k);
+      }
+      before = u;
+    }
+    kerned += sum;
+  }
+
+ private:
+  double Advance(char16_t u) {
+    if (FAdvance.empty()) FAdvance.assign(256, std::nan(""));
+    double& a = FAdvance[u];
+    if (std::isnan(a)) a = FMetrics.horizontalAdvance(QChar(u));
+    return a;
+  }
+  double Kerning(char16_t a, char16_t b) {
+    if (FKerning.empty()) FKerning.assign(256 * 256, std::nanf(""));
+    float& k = FKerning[size_t(a) * 256 + b];
+    if (std::isnan(k)) k = float(FMetrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - Advance(a) - Advance(b));
+    return k;
+  }
+  QFontMetricsF FMetrics;
+  std::vector<double> FAdvance;
+  std::vector<float> FKerning;
+};
+
+// The estimates by what they were measured with (font, style, options).
+TTextEstimates& EstimatesFor(const QString& measuredFor, const QFont& font) {
+  static QHash<QString, std::shared_ptr<TTextEstimates>> estimates;
+  auto found = estimates.find(measuredFor);
+  if (found == estimates.end()) found = estimates.insert(measuredFor, std::make_shared<TTextEstimates>(font));
+  return **found;
+}
+}  // namespace
 
 int TStringGrid::sizeHintForColumn(int column) const {
   const int most = horizontalHeader()->resizeContentsPrecision();
@@ -98,11 +176,39 @@ int TStringGrid::sizeHintForColumn(int column) const {
   qsizetype kept = 0;
   for (const auto& w : TextWidths()) kept += w.size();
   if (kept > kMostTextWidths) TextWidths().clear();
+  TTextEstimates& estimates = EstimatesFor(measuredFor, option.font);
+  // A plain cell's width is its shaped text's width rounded up plus what the
+  // delegate and style add, the same for every plain cell of the column. So
+  // a cell whose estimate, even at its most, stays below the least that
+  // another cell's may be by more than the rounding is narrower than that
+  // cell: only the others are measured, one per kerned sum.
+  struct TEstimate {
+    double Kerned;
+    double Most;
+    int Row;
+  };
+  std::vector<TEstimate> estimated;
+  double least = -1.0;
   const QHeaderView* vertical = verticalHeader();
   int hint = 0;
   for (int r = 0; r < rows; ++r) {
     if (vertical->isSectionHidden(r)) continue;
+    const QTableWidgetItem* it = item(r, column);
+    QString text;
+    if (it && PlainCell(*it) && TTextEstimates::Estimable(text = it->text())) {
+      double sum = 0.0, slack = 0.0, kerned = 0.0;
+      estimates.Estimate(text, sum, slack, kerned);
+      estimated.push_back({kerned, sum + slack + kRounding, r});
+      least = std::max(least, sum - slack - kRounding);
+      continue;
+    }
     hint = std::max(hint, CellWidth(r, column, option, measuredFor));
+  }
+  std::vector<double> measured;
+  for (const TEstimate& e : estimated) {
+    if (e.Most < least || std::find(measured.begin(), measured.end(), e.Kerned) != measured.end()) continue;
+    measured.push_back(e.Kerned);
+    hint = std::max(hint, CellWidth(e.Row, column, option, measuredFor));
   }
   return showGrid() ? hint + 1 : hint;
 }
