@@ -295,3 +295,36 @@ TEST(StringGridAdapter, FindRowByIDFollowsFillsSortsAndRowChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fill tells the view of its cells once per changed column at its end
+// (ended by the grid's next change or by the event loop), not once per cell;
+// the cells read back as they were set throughout.
+TEST(StringGridAdapter, AFillTellsTheViewOncePerColumn) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(3);
+  int changes = 0;
+  QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, &grid, [&changes] { ++changes; });
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    changes = 0;
+    grid.RefillRows(101);
+    for (int r = 1; r < 101; ++r) {
+      grid.SetCells(0, r, QString::number(r));
+      grid.SetCells(2, r, turn == 0 ? QStringLiteral("N/F") : QString::number(r * 2));
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(grid.Cells(2, 100), turn == 0 ? QStringLiteral("N/F") : QStringLiteral("200"));
+    EXPECT_EQ(grid.FindRowByID(42), 42);
+    if (turn == 0) grid.AutoSizeColumn(2);
+    else QCoreApplication::processEvents();
+    // The first fill changes columns 0 and 2; the second only column 2 (column 0 holds the same numbers).
+    EXPECT_EQ(changes, turn == 0 ? 2 : 1);
+    grid.SetCells(1, 5, QStringLiteral("after fill %1").arg(turn));
+    EXPECT_EQ(changes, turn == 0 ? 3 : 2);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +216,7 @@ int TStringGrid::sizeHintForColumn(int column) const {
 }
 
 void TStringGrid::AutoSizeColumn(int col, int extra) {
+  EndFill();
   if (col < 0 || col >= columnCount()) return;
   if (static_cast<int>(FSizedWidth.size()) < columnCount()) {
     FSizedWidth.resize(static_cast<size_t>(columnCount()), -1);
@@ -235,6 +238,7 @@ void TStringGrid::AutoSizeColumn(int col, int extra) {
 int TStringGrid::RowCount() const { return FHasTitleRow ? rowCount() + 1 : 0; }
 
 void TStringGrid::SetRowCount(int rows) {
+  EndFill();
   if (rows < 0) rows = 0;
   FHasTitleRow = rows > 0;
   setRowCount(rows > 0 ? rows - 1 : 0);
@@ -245,6 +249,7 @@ void TStringGrid::SetRowCount(int rows) {
 }
 
 void TStringGrid::SetColCount(int cols) {
+  EndFill();
   if (cols < 0) cols = 0;
   int old = columnCount();
   setColumnCount(cols);
@@ -278,6 +283,21 @@ QTableWidgetItem* TStringGrid::EnsureItem(int col, int row) {
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (FFilling && row > 0) {
+    // What the table's signal of the change would do here; the view hears of it at the fill's end.
+    const QSignalBlocker quiet(model());
+    if (QTableWidgetItem* it = item(row - 1, col)) {
+      if (it->text() == text) return;
+      it->setText(text);
+    } else {
+      setItem(row - 1, col, new QTableWidgetItem(text));
+    }
+    if (FFilledColumns.size() < size_t(columnCount())) FFilledColumns.resize(size_t(columnCount()), false);
+    FFilledColumns[size_t(col)] = true;
+    ColumnsChanged(col, col);
+    if (col == 0) RowsChanged();
+    return;
+  }
   if (row > 0 && !item(row - 1, col)) {
     setItem(row - 1, col, new QTableWidgetItem(text));  // one change of the table, not two
     return;
@@ -312,6 +332,7 @@ std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
 }
 
 void TStringGrid::SelectRowOfID(int32_t id, int column) {
+  EndFill();
   const int row = FindRowByID(id);
   if (row < 1) return;
   const QAbstractItemView::SelectionMode mode = selectionMode();
@@ -323,6 +344,7 @@ void TStringGrid::SelectRowOfID(int32_t id, int column) {
 }
 
 void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column) {
+  EndFill();
   if (ids.size() < 2) {
     SelectRowOfID(currentID, column);
     return;
@@ -379,27 +401,45 @@ void TStringGrid::SetCellText(int col, int row, std::string_view utf8) {
 }
 
 void TStringGrid::RefillRows(int rows) {
+  EndFill();
   if (QItemSelectionModel* selection = selectionModel()) selection->clear();
   SetRowCount(rows);
+  FFilling = true;
+  QTimer::singleShot(0, this, &TStringGrid::EndFill);
+}
+
+void TStringGrid::EndFill() {
+  if (!FFilling) return;
+  FFilling = false;
+  const int rows = rowCount();
+  for (int c = 0; c < int(FFilledColumns.size()); ++c) {
+    if (!FFilledColumns[size_t(c)]) continue;
+    FFilledColumns[size_t(c)] = false;
+    if (c < columnCount() && rows > 0) emit model()->dataChanged(model()->index(0, c), model()->index(rows - 1, c));
+  }
 }
 
 void TStringGrid::Clear() {
+  EndFill();
   clear();
   SetRowCount(0);
   setColumnCount(0);
 }
 
 void TStringGrid::InsertRowAt(int row) {
+  EndFill();
   if (!FHasTitleRow || row < 1 || row > RowCount()) return;
   insertRow(row - 1);
 }
 
 void TStringGrid::DeleteRow(int row) {
+  EndFill();
   if (row < 1 || row >= RowCount()) return;
   removeRow(row - 1);
 }
 
 void TStringGrid::SetEditing(bool on) {
+  EndFill();
   setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed
                      : QAbstractItemView::NoEditTriggers);
@@ -430,6 +470,7 @@ TabTable::TTable TStringGrid::ToTable() const {
 }
 
 void TStringGrid::FromTable(const TabTable::TTable& utf8) {
+  EndFill();
   clearContents();
   SetColCount(0);
   SetColCount(static_cast<int>(utf8.ColCount));
