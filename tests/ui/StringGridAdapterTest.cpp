@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 
 #include "QtTestApp.h"
@@ -167,51 +168,95 @@ TEST(StringGridAdapter, AutoSizeColumnFollowsEveryChangeOfTheColumn) {
 
 namespace {
 
+// Texts whose shaped width falls between that of "AV" repeated and the sum of
+// its letters' advances (which its kerning narrows): a column that holds
+// them is measured wrongly by anything that trusts the advances alone.
+std::vector<QString> BetweenKernedAndItsAdvances(const QFont& font, const QString& kerned) {
+  const QFontMetricsF fm(font);
+  double sum = 0.0;
+  for (QChar c : kerned) sum += fm.horizontalAdvance(c);
+  const double shaped = fm.horizontalAdvance(kerned);
+  std::vector<QString> texts;
+  for (int n = 0; n < 40; ++n)
+    for (int i = 0; i < 40; ++i) {
+      const QString t = QString(n, QLatin1Char('n')) + QString(i, QLatin1Char('i'));
+      const double w = fm.horizontalAdvance(t);
+      if (w > shaped && w < sum) texts.push_back(t);
+    }
+  return texts;
+}
+
 // The grid measures a column as the table does, whatever its cells hold:
 // texts that repeat, a cell of its own font, with a check box, empty, with
-// no item, of two lines; and again after the font changed.
+// no item, of two lines; many distinct times, kerned pairs, wide and narrow
+// letters, digits, other scripts; and again after the font changed.
 TEST(StringGridAdapter, ColumnWidthIsTheTablesMeasureOfEveryCell) {
   QtTestApp();
   const QString longText = QStringLiteral("2020:06:01 10:00:00 and a good deal more");
-  const std::vector<std::vector<QString>> columns = {
-      {"N/F", "N/F", "N/F", "N/F"},
-      {"N/F", longText, "N/F", longText},
-      {"", "", "x", ""},
-      {"short", "two\nlines of text, the second longer", "short", "short"},
-      {"bold", "N/F", "checked", "N/F"},
-      {"none", "", "", "none"},
-  };
-  TStringGrid grid;
-  QTableWidget table;  // the table's own measure of the same cells
-  const QAbstractItemView& tableView = table;
-  grid.SetColCount(int(columns.size()));
-  grid.SetRowCount(5);
-  table.setColumnCount(int(columns.size()));
-  table.setRowCount(4);
-  for (size_t c = 0; c < columns.size(); ++c)
-    for (size_t r = 0; r < columns[c].size(); ++r) {
-      const QString& text = columns[c][r];
-      if (c == 5 && text.isEmpty()) continue;  // no item at all
-      grid.SetCells(int(c), int(r) + 1, text);
-      table.setItem(int(r), int(c), new QTableWidgetItem(text));
-    }
-  QFont bold = grid.font();
-  bold.setBold(true);
-  bold.setPointSize(bold.pointSize() * 2);
-  grid.item(0, 4)->setFont(bold);
-  table.item(0, 4)->setFont(bold);
-  grid.item(2, 4)->setCheckState(Qt::Checked);
-  table.item(2, 4)->setCheckState(Qt::Checked);
   for (int round = 0; round < 2; ++round) {
+    TStringGrid grid;
+    QTableWidget table;  // the table's own measure of the same cells
+    const QAbstractItemView& tableView = table;
+    if (round == 1) {
+      QFont big = grid.font();
+      big.setPointSize(big.pointSize() * 3);
+      grid.setFont(big);
+      table.setFont(big);
+    }
+    const QString kerned = QStringLiteral("AVAVAVAVAVAVToToTo");
+    const std::vector<QString> between = BetweenKernedAndItsAdvances(grid.font(), kerned);
+    ASSERT_FALSE(between.empty()) << "the font kerns AV and To";
+    std::vector<QString> times, kernedColumn = {kerned}, shapes, scripts, mixed;
+    for (int i = 0; i < 300; ++i)
+      times.push_back(QStringLiteral("2021:%1:%2 %3:%4:%5")
+                          .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                          .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                          .arg(i % 24, 2, 10, QLatin1Char('0'))
+                          .arg((i * 7) % 60, 2, 10, QLatin1Char('0'))
+                          .arg((i * 13) % 60, 2, 10, QLatin1Char('0')));
+    kernedColumn.insert(kernedColumn.end(), between.begin(), between.end());
+    shapes = {"WWW", "iii", "WWWi", "iiiiiiiiii", "0123456789", "1111111111", "To", "AV", "ffi", "fff", "N/F"};
+    scripts = {"iiii", QString::fromUtf8("\xD0\x96\xD0\x96\xD0\x96"), QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),
+               QString::fromUtf8("e\xCC\x81" "e\xCC\x81"), "a\tb", "WW", " WW ", QString::fromUtf8("WW\xC2\xAD")};
+    mixed = {"bold", "N/F", "checked", "N/F", "WW", "iiii"};
+    const std::vector<std::vector<QString>> columns = {
+        {"N/F", "N/F", "N/F", "N/F"},
+        {"N/F", longText, "N/F", longText},
+        {"", "", "x", ""},
+        {"short", "two\nlines of text, the second longer", "short", "short"},
+        mixed,
+        {"none", "", "", "none"},
+        times,
+        kernedColumn,
+        shapes,
+        scripts,
+        {"iiiiW", "Wii"},
+    };
+    int rows = 0;
+    for (const auto& c : columns) rows = std::max(rows, int(c.size()));
+    grid.SetColCount(int(columns.size()));
+    grid.SetRowCount(rows + 1);
+    table.setColumnCount(int(columns.size()));
+    table.setRowCount(rows);
+    for (size_t c = 0; c < columns.size(); ++c)
+      for (size_t r = 0; r < columns[c].size(); ++r) {
+        const QString& text = columns[c][r];
+        if (c == 5 && text.isEmpty()) continue;  // no item at all
+        grid.SetCells(int(c), int(r) + 1, text);
+        table.setItem(int(r), int(c), new QTableWidgetItem(text));
+      }
+    QFont bold = grid.font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() * 2);
+    grid.item(0, 4)->setFont(bold);
+    table.item(0, 4)->setFont(bold);
+    grid.item(2, 4)->setCheckState(Qt::Checked);
+    table.item(2, 4)->setCheckState(Qt::Checked);
     for (int c = 0; c < int(columns.size()); ++c) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", column " << c);
       EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));
       EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));  // measured before: the same
     }
-    QFont big = grid.font();
-    big.setPointSize(big.pointSize() * 3);
-    grid.setFont(big);
-    table.setFont(big);
   }
 }
 
@@ -247,6 +292,39 @@ TEST(StringGridAdapter, FindRowByIDFollowsFillsSortsAndRowChanges) {
   EXPECT_EQ(grid.FindRowByID(4), 2);
   grid.SetRowCount(0);
   EXPECT_EQ(grid.FindRowByID(4), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A fill tells the view of its cells once per changed column at its end
+// (ended by the grid's next change or by the event loop), not once per cell;
+// the cells read back as they were set throughout.
+TEST(StringGridAdapter, AFillTellsTheViewOncePerColumn) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(3);
+  int changes = 0;
+  QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, &grid, [&changes] { ++changes; });
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    changes = 0;
+    grid.RefillRows(101);
+    for (int r = 1; r < 101; ++r) {
+      grid.SetCells(0, r, QString::number(r));
+      grid.SetCells(2, r, turn == 0 ? QStringLiteral("N/F") : QString::number(r * 2));
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(grid.Cells(2, 100), turn == 0 ? QStringLiteral("N/F") : QStringLiteral("200"));
+    EXPECT_EQ(grid.FindRowByID(42), 42);
+    if (turn == 0) grid.AutoSizeColumn(2);
+    else QCoreApplication::processEvents();
+    // The first fill changes columns 0 and 2; the second only column 2 (column 0 holds the same numbers).
+    EXPECT_EQ(changes, turn == 0 ? 2 : 1);
+    grid.SetCells(1, 5, QStringLiteral("after fill %1").arg(turn));
+    EXPECT_EQ(changes, turn == 0 ? 3 : 2);
+  }
 }
 
 }  // namespace

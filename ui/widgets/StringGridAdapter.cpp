@@ -1,10 +1,15 @@
 #include "ui/widgets/StringGridAdapter.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <typeinfo>
 
 #include "platform/RuntimeText.h"
@@ -60,6 +65,15 @@ QHash<QString, QHash<QString, int>>& TextWidths() {
   return widths;
 }
 constexpr qsizetype kMostTextWidths = 200000;  // a bound on what is kept
+// A width's rounding up to whole pixels, with room for the sums' own rounding.
+constexpr double kRounding = 1.0 + 1.0 / 64;
+
+// A cell that holds only a text: no font, icon, check box or size of its own.
+bool PlainCell(const QTableWidgetItem& it) {
+  return it.data(Qt::DisplayRole).typeId() == QMetaType::QString && !it.data(Qt::FontRole).isValid() &&
+         !it.data(Qt::DecorationRole).isValid() && !it.data(Qt::CheckStateRole).isValid() &&
+         !it.data(Qt::SizeHintRole).isValid();
+}
 }  // namespace
 
 int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const {
@@ -67,10 +81,7 @@ int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option,
   QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
   if (!delegate) return 0;
   const QTableWidgetItem* it = item(row, col);
-  const bool plain = it && it->data(Qt::DisplayRole).typeId() == QMetaType::QString &&
-                     !it->data(Qt::FontRole).isValid() && !it->data(Qt::DecorationRole).isValid() &&
-                     !it->data(Qt::CheckStateRole).isValid() && !it->data(Qt::SizeHintRole).isValid();
-  if (!plain) return delegate->sizeHint(option, index).width();
+  if (!it || !PlainCell(*it)) return delegate->sizeHint(option, index).width();
   QHash<QString, int>& widths = TextWidths()[measuredFor + QLatin1String(typeid(*delegate).name())];
   const QString text = it->text();
   const auto known = widths.constFind(text);
@@ -79,6 +90,75 @@ int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option,
   widths.insert(text, width);
   return width;
 }
+
+namespace {
+// A cheap estimate of a text's width in one font, used to pick the cells of
+// a column that may be its widest: the sum of the characters' advances. The
+// shaped text differs from that sum by its pairs' kerning (and ligatures,
+// which shape as a pair does), so |width - estimate| is at most the sum of
+// |kerning| over the text's neighbouring pairs; each advance and each pair
+// is measured once per font. Only texts of Latin-1 characters without
+// controls, soft hyphens or blanks at either end are estimated: the others
+// (other scripts, combining marks, tabs, new lines) are measured.
+class TTextEstimates {
+ public:
+  explicit TTextEstimates(const QFont& font) : FMetrics(font) {}
+  static bool Estimable(const QString& text) {
+    if (text.isEmpty()) return false;
+    const auto blank = [](char16_t u) { return u == 0x20 || u == 0xA0; };
+    if (blank(text.front().unicode()) || blank(text.back().unicode())) return false;
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u > 0xFF) return false;
+    }
+    return true;
+  }
+  // The sum of the advances, the most the shaped width may differ from it,
+  // and the sum with the pairs' kerning (texts with the same one shape to the same width).
+  void Estimate(const QString& text, double& sum, double& slack, double& kerned) {
+    sum = 0.0;
+    slack = 0.0;
+    kerned = 0.0;
+    char16_t before = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t u = text[i].unicode();
+      sum += Advance(u);
+      if (i > 0) {
+        const double k = Kerning(before, u);
+        kerned += k;
+        slack += std::abs(k);
+      }
+      before = u;
+    }
+    kerned += sum;
+  }
+
+ private:
+  double Advance(char16_t u) {
+    if (FAdvance.empty()) FAdvance.assign(256, std::nan(""));
+    double& a = FAdvance[u];
+    if (std::isnan(a)) a = FMetrics.horizontalAdvance(QChar(u));
+    return a;
+  }
+  double Kerning(char16_t a, char16_t b) {
+    if (FKerning.empty()) FKerning.assign(256 * 256, std::nanf(""));
+    float& k = FKerning[size_t(a) * 256 + b];
+    if (std::isnan(k)) k = float(FMetrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - Advance(a) - Advance(b));
+    return k;
+  }
+  QFontMetricsF FMetrics;
+  std::vector<double> FAdvance;
+  std::vector<float> FKerning;
+};
+
+// The estimates by what they were measured with (font, style, options).
+TTextEstimates& EstimatesFor(const QString& measuredFor, const QFont& font) {
+  static QHash<QString, std::shared_ptr<TTextEstimates>> estimates;
+  auto found = estimates.find(measuredFor);
+  if (found == estimates.end()) found = estimates.insert(measuredFor, std::make_shared<TTextEstimates>(font));
+  return **found;
+}
+}  // namespace
 
 int TStringGrid::sizeHintForColumn(int column) const {
   const int most = horizontalHeader()->resizeContentsPrecision();
@@ -98,16 +178,45 @@ int TStringGrid::sizeHintForColumn(int column) const {
   qsizetype kept = 0;
   for (const auto& w : TextWidths()) kept += w.size();
   if (kept > kMostTextWidths) TextWidths().clear();
+  TTextEstimates& estimates = EstimatesFor(measuredFor, option.font);
+  // A plain cell's width is its shaped text's width rounded up plus what the
+  // delegate and style add, the same for every plain cell of the column. So
+  // a cell whose estimate, even at its most, stays below the least that
+  // another cell's may be by more than the rounding is narrower than that
+  // cell: only the others are measured, one per kerned sum.
+  struct TEstimate {
+    double Kerned;
+    double Most;
+    int Row;
+  };
+  std::vector<TEstimate> estimated;
+  double least = -1.0;
   const QHeaderView* vertical = verticalHeader();
   int hint = 0;
   for (int r = 0; r < rows; ++r) {
     if (vertical->isSectionHidden(r)) continue;
+    const QTableWidgetItem* it = item(r, column);
+    QString text;
+    if (it && PlainCell(*it) && TTextEstimates::Estimable(text = it->text())) {
+      double sum = 0.0, slack = 0.0, kerned = 0.0;
+      estimates.Estimate(text, sum, slack, kerned);
+      estimated.push_back({kerned, sum + slack + kRounding, r});
+      least = std::max(least, sum - slack - kRounding);
+      continue;
+    }
     hint = std::max(hint, CellWidth(r, column, option, measuredFor));
+  }
+  std::vector<double> measured;
+  for (const TEstimate& e : estimated) {
+    if (e.Most < least || std::find(measured.begin(), measured.end(), e.Kerned) != measured.end()) continue;
+    measured.push_back(e.Kerned);
+    hint = std::max(hint, CellWidth(e.Row, column, option, measuredFor));
   }
   return showGrid() ? hint + 1 : hint;
 }
 
 void TStringGrid::AutoSizeColumn(int col, int extra) {
+  EndFill();
   if (col < 0 || col >= columnCount()) return;
   if (static_cast<int>(FSizedWidth.size()) < columnCount()) {
     FSizedWidth.resize(static_cast<size_t>(columnCount()), -1);
@@ -129,6 +238,7 @@ void TStringGrid::AutoSizeColumn(int col, int extra) {
 int TStringGrid::RowCount() const { return FHasTitleRow ? rowCount() + 1 : 0; }
 
 void TStringGrid::SetRowCount(int rows) {
+  EndFill();
   if (rows < 0) rows = 0;
   FHasTitleRow = rows > 0;
   setRowCount(rows > 0 ? rows - 1 : 0);
@@ -139,6 +249,7 @@ void TStringGrid::SetRowCount(int rows) {
 }
 
 void TStringGrid::SetColCount(int cols) {
+  EndFill();
   if (cols < 0) cols = 0;
   int old = columnCount();
   setColumnCount(cols);
@@ -172,6 +283,21 @@ QTableWidgetItem* TStringGrid::EnsureItem(int col, int row) {
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (FFilling && row > 0) {
+    // What the table's signal of the change would do here; the view hears of it at the fill's end.
+    const QSignalBlocker quiet(model());
+    if (QTableWidgetItem* it = item(row - 1, col)) {
+      if (it->text() == text) return;
+      it->setText(text);
+    } else {
+      setItem(row - 1, col, new QTableWidgetItem(text));
+    }
+    if (FFilledColumns.size() < size_t(columnCount())) FFilledColumns.resize(size_t(columnCount()), false);
+    FFilledColumns[size_t(col)] = true;
+    ColumnsChanged(col, col);
+    if (col == 0) RowsChanged();
+    return;
+  }
   if (row > 0 && !item(row - 1, col)) {
     setItem(row - 1, col, new QTableWidgetItem(text));  // one change of the table, not two
     return;
@@ -206,6 +332,7 @@ std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
 }
 
 void TStringGrid::SelectRowOfID(int32_t id, int column) {
+  EndFill();
   const int row = FindRowByID(id);
   if (row < 1) return;
   const QAbstractItemView::SelectionMode mode = selectionMode();
@@ -217,6 +344,7 @@ void TStringGrid::SelectRowOfID(int32_t id, int column) {
 }
 
 void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column) {
+  EndFill();
   if (ids.size() < 2) {
     SelectRowOfID(currentID, column);
     return;
@@ -273,27 +401,45 @@ void TStringGrid::SetCellText(int col, int row, std::string_view utf8) {
 }
 
 void TStringGrid::RefillRows(int rows) {
+  EndFill();
   if (QItemSelectionModel* selection = selectionModel()) selection->clear();
   SetRowCount(rows);
+  FFilling = true;
+  QTimer::singleShot(0, this, &TStringGrid::EndFill);
+}
+
+void TStringGrid::EndFill() {
+  if (!FFilling) return;
+  FFilling = false;
+  const int rows = rowCount();
+  for (int c = 0; c < int(FFilledColumns.size()); ++c) {
+    if (!FFilledColumns[size_t(c)]) continue;
+    FFilledColumns[size_t(c)] = false;
+    if (c < columnCount() && rows > 0) emit model()->dataChanged(model()->index(0, c), model()->index(rows - 1, c));
+  }
 }
 
 void TStringGrid::Clear() {
+  EndFill();
   clear();
   SetRowCount(0);
   setColumnCount(0);
 }
 
 void TStringGrid::InsertRowAt(int row) {
+  EndFill();
   if (!FHasTitleRow || row < 1 || row > RowCount()) return;
   insertRow(row - 1);
 }
 
 void TStringGrid::DeleteRow(int row) {
+  EndFill();
   if (row < 1 || row >= RowCount()) return;
   removeRow(row - 1);
 }
 
 void TStringGrid::SetEditing(bool on) {
+  EndFill();
   setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed
                      : QAbstractItemView::NoEditTriggers);
@@ -324,6 +470,7 @@ TabTable::TTable TStringGrid::ToTable() const {
 }
 
 void TStringGrid::FromTable(const TabTable::TTable& utf8) {
+  EndFill();
   clearContents();
   SetColCount(0);
   SetColCount(static_cast<int>(utf8.ColCount));

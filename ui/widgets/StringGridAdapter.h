@@ -43,7 +43,12 @@ class TStringGrid : public QTableWidget {
   // included) and keeps the items of the rows it has, so that a cell whose
   // text stays the same costs a comparison, not a new item; the selection and
   // the current cell go, as they go when the rows are emptied.
+  // The cells set after it (until EndFill) tell the view of their change
+  // once at the end, not one by one: the grid ends the fill itself before
+  // anything else changes it (rows, columns, sizing, selection) and at the
+  // latest when the program returns to its event loop.
   void RefillRows(int rows);
+  void EndFill();
   // Rows (title row included) and columns become 0.
   void Clear();
   // Inserts an empty row before `row` (1..RowCount()); appends at RowCount().
@@ -115,6 +120,9 @@ class TStringGrid : public QTableWidget {
   void ColumnsChanged(int first, int last);
   void RowsChanged() { FRowOfIDValid = false; }
   bool FHasTitleRow = false;
+  // Within a fill: the columns whose cells changed without telling the view.
+  bool FFilling = false;
+  std::vector<bool> FFilledColumns;
   // Per column: the width AutoSizeColumn gave (-1: none or changed since).
   std::vector<int> FSizedWidth;
   std::vector<int> FSizedExtra;
