@@ -152,8 +152,8 @@ class TForm1 : public QMainWindow {
   bool YesNoDialog(const QString& text);
   bool ShowProcessFinishedDialog();
 
- public:  // private once the last tests that read these reach the window as above
-  // ---- the window's own. ----
+ private:
+  // ---- the window's own ----
 
   // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
   // Lines stamped with the times they were logged at, appended in one go.

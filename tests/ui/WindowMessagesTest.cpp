@@ -196,44 +196,6 @@ TEST_F(WindowTest, DialogsGoThroughTheWrapperWithTheirFixedCaptions) {
   EXPECT_FALSE(Form->YesNoDialog(QStringLiteral("Sure?")));
 }
 
-TEST_F(WindowTest, CloseIsRefusedWhileProcessing) {
-  Open();
-  Form->show();
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  QDir().mkpath(PathOf("out"));
-  LoadPhotos(*Form, {PathOf("p0.jpg"), PathOf("p1.jpg"), PathOf("p2.jpg"), PathOf("p3.jpg")});
-  ASSERT_EQ(Form->FileList()->Count(), 4u);
-  for (size_t i = 0; i < Form->FileList()->Count(); ++i) {  // each photo gets a new time to write
-    TMP4File& f = (*Form->FileList())[i];
-    f.NewTime.Value = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});
-    f.TimeChanged = true;
-  }
-  // The user closes the window while the run writes (after its first copy).
-  bool tried = false, closed = true, visible = false;
-  QString said;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (tried || Child<TStringGrid>("sgProcessList")->Cells(5, 1) != QStringLiteral("Succes!")) return;
-    tried = true;
-    closed = Form->close();
-    visible = Form->isVisible();
-    const auto info = Messages(Dialogs::TKind::Info);
-    if (!info.empty()) said = info.back();
-  });
-  watch.start();
-  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
-  Form->ShowTab(3);
-  Child<QToolButton>("btnGoProcess")->click();
-  watch.stop();
-  ASSERT_TRUE(tried);
-  EXPECT_FALSE(closed);
-  EXPECT_TRUE(visible);
-  EXPECT_EQ(said, QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
-  EXPECT_TRUE(Form->isVisible());
-  EXPECT_TRUE(Form->close());  // the run has ended
-}
-
 TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
   Open();
   Child<QPushButton>("btnDebugLogClear")->click();  // the start-up's own lines (folder checks) go first

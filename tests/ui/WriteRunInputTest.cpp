@@ -1,5 +1,5 @@
 // While a run writes, the window takes no input but Esc: typing into an edit
-// control changes nothing, and Esc still stops the run.
+// control changes nothing, a close is refused, and Esc still stops the run.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -79,6 +79,49 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   // Input is taken again after the run.
   QTest::keyClicks(input, QStringLiteral("1"));
   EXPECT_NE(input->text(), typedBefore);
+}
+
+TEST_F(WriteRunInputTest, CloseIsRefusedWhileProcessing) {
+  Open();
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  QDir().mkpath(PathOf("out"));
+  QStringList photos;
+  for (int i = 0; i < 4; ++i) {
+    photos << PathOf(QStringLiteral("p%1.jpg").arg(i));
+    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", photos.back().toStdString());
+  }
+  Form->LoadFiles(photos);
+  ASSERT_EQ(Form->FileList()->Count(), 4u);
+  for (size_t i = 0; i < Form->FileList()->Count(); ++i) {  // each photo gets a new time to write
+    TMP4File& f = (*Form->FileList())[i];
+    f.NewTime.Value = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});
+    f.TimeChanged = true;
+  }
+  // The user closes the window while the run writes (after its first copy).
+  bool tried = false, closed = true, visible = false;
+  QString said;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (tried || Child<TStringGrid>("sgProcessList")->Cells(5, 1) != QStringLiteral("Succes!")) return;
+    tried = true;
+    closed = Form->close();
+    visible = Form->isVisible();
+    const auto info = Messages(Dialogs::TKind::Info);
+    if (!info.empty()) said = info.back();
+  });
+  watch.start();
+  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
+  Form->ShowTab(3);
+  Child<QToolButton>("btnGoProcess")->click();
+  watch.stop();
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(said, QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Form->close());  // the run has ended
 }
 
 }  // namespace
