@@ -10,8 +10,6 @@
 #include <QMenu>
 #include <QSplitter>
 
-#include "ui/widgets/StringGridAdapter.h"
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPageHost.h"
