@@ -84,7 +84,7 @@ class TDatesGridDelegate : public QStyledItemDelegate {
 
 TDatesPage::TDatesPage(std::unique_ptr<THost> host, QWidget* previewButton, QWidget* mainGridHolder,
                        QWidget* parent)
-    : QWidget(parent), FHost(std::move(host)) {
+    : QWidget(parent), FHost(std::move(host)), FRootTimeSource(kTimeHeader) {
   setObjectName(QStringLiteral("pnlRightT0"));
   BuildControls(previewButton, mainGridHolder);
   SetUpDatesGrid();

@@ -140,7 +140,7 @@ class TDatesPage : public QWidget {
   std::unique_ptr<THost> FHost;
   QPointer<TCheckBoxHeader> FTimeSourceHeader;  // the window's; it goes before the page
   const TStringGrid* FMainGrid = nullptr;
-  int32_t FRootTimeSource = 3;  // the main grid's column of the root source
+  int32_t FRootTimeSource;      // the main grid's column of the root source (the header time at first)
   int32_t FReferenceFileID = 0;
   TVideoTime FReferenceTime;    // the reference file's root-source time
   TDeltaTRecord FDeltaT;        // the shift of every file
