@@ -230,7 +230,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   StatusBar1Panel0->clear();
   if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(3);
   FHoldRefresh = true;  // the header change's refresh is the one that follows
-  FDatesPage->RestartAtRootSource(3);
+  FDatesPage->RestartAtRootSource(kTimeHeader);
   FHoldRefresh = false;
   RefreshCurrentTab();
   SetCurrentFile(0);
@@ -243,12 +243,7 @@ void TForm1::LoadFiles(const QStringList& names) {
 
 // ---- the current file and the id helpers ----
 
-TMP4File* TForm1::FindFileByID(int32_t id) const {
-  if (!FFileList) return nullptr;
-  for (const auto& f : *FFileList)
-    if (f->FileID == id) return f.get();
-  return nullptr;
-}
+TMP4File* TForm1::FindFileByID(int32_t id) const { return FFileList ? FFileList->FindByID(id) : nullptr; }
 
 void TForm1::SetCurrentFile(int32_t id) {
   FCurrentFile = FindFileByID(id);

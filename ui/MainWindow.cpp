@@ -9,7 +9,6 @@
 #include "model/MediaFile.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/dates/DatesPage.h"
 
@@ -25,8 +24,7 @@ TForm1::TForm1(const QString& configFolder, QWidget* parent)
   SetupFileGrids();
   ConnectFileList();
   FDatesPage->ConnectHandlers();
-  if (FTimeSourceHeader)
-    connect(FTimeSourceHeader, &TCheckBoxHeader::Changed, FDatesPage, &TDatesPage::OnMainCheckBoxHeaderChange);
+  FDatesPage->FollowTimeSourceHeader(FTimeSourceHeader, sgMain);
 }
 
 TForm1::~TForm1() {

@@ -367,7 +367,9 @@ class TForm1 : public QMainWindow {
 
  private:
   // The window's side of each page's and part's host (in the files that build them),
-  // and of the model's host.
+  // and of the model's host. What the pages' hosts share is answered once (TPageHost).
+  template <class TBase>
+  class TPageHost;
   class TDatesHost;
   class TLocationsHost;
   class TMetadataHost;

@@ -6,15 +6,15 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowPageHost.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/boxes/BoxesPage.h"
 
 // The window's side of the boxes page.
-class TForm1::TBoxesHost : public TBoxesPage::THost {
+class TForm1::TBoxesHost : public TPageHost<TBoxesPage::THost> {
  public:
-  explicit TBoxesHost(TForm1& form) : FForm(form) {}
-  const TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
+  using TPageHost::TPageHost;
   void MakeFileCurrent(int32_t id) override {
     if (!FForm.FCurrentFile || FForm.FCurrentFile->FileID != id) {
       FForm.SetCurrentFile(id);
@@ -25,12 +25,6 @@ class TForm1::TBoxesHost : public TBoxesPage::THost {
   void FileGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers) override {
     FForm.WorkGridKeyUp(grid, key, modifiers);
   }
-  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, false); }
-  void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
-  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex && FForm.optmiNonPrintAsHex->isChecked(); }
-
- private:
-  TForm1& FForm;
 };
 
 void TForm1::BuildPageAtoms() {

@@ -10,10 +10,9 @@
 #include <QMenu>
 #include <QSplitter>
 
-#include "ui/widgets/StringGridAdapter.h"
-#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowPageHost.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/locations/LocationsPage.h"
@@ -38,40 +37,12 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
 }  // namespace
 
 // The window's side of the dates page.
-class TForm1::TDatesHost : public TDatesPage::THost {
+class TForm1::TDatesHost : public TPageHost<TDatesPage::THost> {
  public:
-  explicit TDatesHost(TForm1& form) : FForm(form) {}
-  TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
-  TMP4File* FindFile(int32_t id) override { return FForm.FindFileByID(id); }
-  // The end of a load refreshes the tab once, after the root source is set.
-  void RefreshCurrentTab() override {
-    if (!FForm.FHoldRefresh) FForm.RefreshCurrentTab();
-  }
-  int CheckedTimeSource() override {
-    return FForm.FTimeSourceHeader ? FForm.FTimeSourceHeader->GetCheckedIndex() : -1;
-  }
-  void CheckTimeSource(int column) override {
-    if (FForm.FTimeSourceHeader) FForm.FTimeSourceHeader->SetChecked(column);
-  }
-  QStringList MainGridTitles() override {
-    QStringList titles;
-    for (int c = 0; c < FForm.sgMain->ColCount(); ++c) titles << FForm.sgMain->Cells(c, 0);
-    return titles;
-  }
-  int OffsetStepMinutes() override { return FForm.FOffsetStepMinutes; }
-  bool DateSeparators() override { return FForm.optmiDatesSeparators->isChecked(); }
-  QColor GreyOutColor() override { return FForm.GreyOutColor(); }
-  bool GreyOutNonFocus() override { return FForm.optmiGreyOutNonFocus->isChecked(); }
+  using TPageHost::TPageHost;
   void SelectGreyOutLevel(int level) override { FForm.btnGreyOutLevelClick(level); }
-  void AutoHideEmptyColumnsChanged() override { FForm.ShowTab(FForm.CurrentPage()); }
   QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
-  int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
-  bool InfoDialog(const QString& text) override { return FForm.InfoDialog(text, false); }
-  bool YesNoDialog(const QString& text) override { return FForm.YesNoDialog(text); }
   void SavePresetTable() override { FForm.SaveDeltaTPresets(); }
-
- private:
-  TForm1& FForm;
 };
 
 void TForm1::BuildPageDates() {
@@ -100,18 +71,10 @@ void TForm1::BuildPageDates() {
 }
 
 // The window's side of the locations page.
-class TForm1::TLocationsHost : public TLocationsPage::THost {
+class TForm1::TLocationsHost : public TPageHost<TLocationsPage::THost> {
  public:
-  explicit TLocationsHost(TForm1& form) : FForm(form) {}
-  TMP4List* LoadedFiles() override { return FForm.FileList(); }
-  void LocationsChanged() override { FForm.RefreshCurrentTab(); }
-  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
-  void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
+  using TPageHost::TPageHost;
   void SavePresets() override { FForm.SaveGeotagPresets(); }
-  int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
-
- private:
-  TForm1& FForm;
 };
 
 void TForm1::BuildPageLocations() {

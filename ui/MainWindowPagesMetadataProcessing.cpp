@@ -17,12 +17,12 @@
 #include "model/MediaFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowPageHost.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/processing/ProcessingPage.h"
-#include "ui/shell/WindowHost.h"
 
 namespace {
 
@@ -46,46 +46,30 @@ void StackVideoHolders(QVBoxLayout* column, TPanel* video, TPanel* controls, TPa
 }  // namespace
 
 // The window's side of the processing page.
-class TForm1::TProcessingHost : public TProcessingPage::THost {
+class TForm1::TProcessingHost : public TPageHost<TProcessingPage::THost> {
  public:
-  explicit TProcessingHost(TForm1& form) : FForm(form) {}
-  TMP4List* LoadedFiles() override { return FForm.FFileList.get(); }
-  const TMP4File* CurrentFile() override { return FForm.FCurrentFile; }
+  using TPageHost::TPageHost;
   bool PageShown() override { return FForm.CurrentPage() == 3; }
   bool RunBusy() override { return FForm.FBusyProcessing; }
   void SetRevertBusy(bool busy) override { FForm.FBusyProcessing = busy; }
   bool Option(std::string_view controlName) override { return FForm.Option(controlName); }
-  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
-  void ShowMessageLine(const QString& text, int level, bool flash) override {
-    FForm.ShowMessageLine(text, level, flash);
-  }
   void WriteAllFiles() override { FForm.WriteAllFiles(); }
   void RemoveFiles(const std::vector<int32_t>& ids) override { FForm.RemoveFilesByID(ids); }
   void LoadFiles(const QStringList& names) override { FForm.LoadFiles(names); }
-
- private:
-  TForm1& FForm;
 };
 
 // The window's side of the metadata page.
-class TForm1::TMetadataHost : public TMetadataPage::THost {
+class TForm1::TMetadataHost : public TPageHost<TMetadataPage::THost> {
  public:
-  TMetadataHost(TForm1& form, IModelHost& modelHost) : FForm(form), FModelHost(modelHost) {}
+  TMetadataHost(TForm1& form, IModelHost& modelHost) : TPageHost(form), FModelHost(modelHost) {}
   const TStringGrid& MetadataKeyTable() override { return *FForm.sgAvailableMetaItems; }
   void DumpMetadataKeyTable() override { FForm.btnExternaliseItemlistClick(); }
   TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
-  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex->isChecked(); }
-  void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
   QString ConfigFolder() override { return FForm.FConfigFolder; }
   bool OpenInTextEditor(const QString& fileName) override { return FForm.OpenInTextEditor(fileName); }
-  void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
-  void EndProgram(const QString& dialogText) override {
-    FForm.InfoDialog(dialogText, false);
-    FForm.RequestTerminate();
-  }
+  void EndProgram() override { FForm.RequestTerminate(); }
 
  private:
-  TForm1& FForm;
   IModelHost& FModelHost;
 };
 

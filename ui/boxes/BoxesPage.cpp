@@ -383,7 +383,7 @@ void TBoxesPage::SGAtomInfoListT2TitleClick(int col) {
 
 void TBoxesPage::FillAtomSpecificGrid(size_t index, TMP4File& file) {
   SG_AtomSpecific->SetRowCount(1);
-  const bool hex = FHost->NonPrintAsHex();
+  const bool hex = FHost->ViewOptions().NonPrintAsHex;
   for (const auto& cells : AtomSpecificRows(file.Atoms[index], file, hex)) {
     const int row = SG_AtomSpecific->RowCount();
     SG_AtomSpecific->SetRowCount(row + 1);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/FileViewHost.h"
+
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
@@ -38,20 +40,15 @@ class TBoxesPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page asks of the window.
-  class THost {
+  // What the page asks of the window, besides what every file view asks (TFileViewHost).
+  class THost : public TFileViewHost {
    public:
-    virtual ~THost() = default;
-    virtual const TMP4List* LoadedFiles() = 0;  // null before the list exists
     // Makes the file of that id current, as a click on its row in a file grid
     // does (nothing when it is current already).
     virtual void MakeFileCurrent(int32_t id) = 0;
     // A key released on the search results, which are a file grid too
     // (Delete removes the files of the selected rows, Ctrl+A selects all).
     virtual void FileGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers) = 0;
-    virtual void ShowMessageLine(const QString& text, int level) = 0;
-    virtual void InfoDialog(const QString& text) = 0;
-    virtual bool NonPrintAsHex() = 0;  // item values that are no text show as hex
   };
 
   TBoxesPage(std::unique_ptr<THost> host, QWidget* parent);

@@ -19,6 +19,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorLogic.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/widgets/HexView.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/ValueInterpretationLogic.h"
@@ -33,14 +34,15 @@ void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
     const int64_t count = AtomBytesToShow(atom, source.Size(), cbShowOnlyTheAtom->isChecked());
     if (count == 0 && atom.Position >= source.Size())
       FHost->ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."),
-                            1);
+                            1, false);
     bytes.resize(static_cast<qsizetype>(count));
     if (count > 0) {
       source.Seek(atom.Position);
       bytes.resize(static_cast<qsizetype>(source.Read(bytes.data(), static_cast<size_t>(count))));
     }
   } catch (const EStreamError& e) {
-    FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0);
+    FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0,
+                           false);
     bytes.clear();
   }
   hex->SetBaseOffset(atom.Position);
@@ -119,7 +121,7 @@ void TBoxesPage::SizeInterpretationGrid() {
 void TBoxesPage::bntSelectionHexToClipboardClick() {
   const THexView* hex = MPHex;
   if (!hex->HasSelection()) {
-    FHost->InfoDialog(QStringLiteral("No selection was made.."));
+    Dialogs::InfoDialog(window(), QStringLiteral("No selection was made.."), false);
     return;
   }
   std::string text = hex->SelectedHexText().toStdString();
@@ -130,7 +132,7 @@ void TBoxesPage::bntSelectionHexToClipboardClick() {
 void TBoxesPage::bntSelectionTextToClipboardClick() {
   const THexView* hex = MPHex;
   if (!hex->HasSelection()) {
-    FHost->InfoDialog(QStringLiteral("No selection was made.."));
+    Dialogs::InfoDialog(window(), QStringLiteral("No selection was made.."), false);
     return;
   }
   const QByteArray bytes = hex->SelectedBytes();

@@ -15,6 +15,7 @@
 #include "platform/RuntimeText.h"
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/dates/DatesPage.h"
+#include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -70,11 +71,30 @@ void TDatesPage::ConnectDateCorrection() {
 
 TVideoTime TDatesPage::RootTimeOf(const TMP4File& file) const { return file.TimeTub.GetTime(FRootTimeSource); }
 
+void TDatesPage::FollowTimeSourceHeader(TCheckBoxHeader* header, const TStringGrid* mainGrid) {
+  FTimeSourceHeader = header;
+  FMainGrid = mainGrid;
+  if (header) connect(header, &TCheckBoxHeader::Changed, this, &TDatesPage::OnMainCheckBoxHeaderChange);
+}
+
+int TDatesPage::CheckedTimeSource() const { return FTimeSourceHeader ? FTimeSourceHeader->GetCheckedIndex() : -1; }
+
+void TDatesPage::CheckTimeSource(int column) {
+  if (FTimeSourceHeader) FTimeSourceHeader->SetChecked(column);
+}
+
+QStringList TDatesPage::MainGridTitles() const {
+  QStringList titles;
+  if (FMainGrid)
+    for (int c = 0; c < FMainGrid->ColCount(); ++c) titles << FMainGrid->Cells(c, 0);
+  return titles;
+}
+
 void TDatesPage::OnMainCheckBoxHeaderChange() {
-  const int checked = FHost->CheckedTimeSource();
+  const int checked = CheckedTimeSource();
   FRootTimeSource = DateCorrection::PickRootSource(checked, FRootTimeSource);
-  if (checked != FRootTimeSource) FHost->CheckTimeSource(FRootTimeSource);
-  lblRootTimeSource->setText(QLatin1Char('[') + FHost->MainGridTitles().value(FRootTimeSource) + QLatin1Char(']'));
+  if (checked != FRootTimeSource) CheckTimeSource(FRootTimeSource);
+  lblRootTimeSource->setText(QLatin1Char('[') + MainGridTitles().value(FRootTimeSource) + QLatin1Char(']'));
   // The shift is zeroed first, so that the picker never shows the old shift
   // under a zero label and a zero shift picks the reference afresh.
   const bool zero = cbAutoZeroOnNewReference->isChecked();
@@ -109,8 +129,9 @@ void TDatesPage::ChooseReferenceFile() {
 }
 
 void TDatesPage::SetReferenceFile(int32_t id) {
-  if (id == -1 || !FHost->LoadedFiles()) return;
-  const TMP4File* f = FHost->FindFile(id);
+  const TMP4List* files = FHost->LoadedFiles();
+  if (id == -1 || !files) return;
+  const TMP4File* f = files->FindByID(id);
   if (!f) return;
   const TVideoTime t = RootTimeOf(*f);
   FReferenceTime = {};
@@ -131,7 +152,8 @@ void TDatesPage::UseSelectedRowAsReference() {
 void TDatesPage::ShowReferenceInPicker() {
   const int row = sgDates->FindRowByID(FReferenceFileID);
   if (row >= 1) sgDates->setCurrentCell(row - 1, std::max(0, sgDates->currentColumn()));
-  const TMP4File* f = FHost->FindFile(FReferenceFileID);
+  const TMP4List* files = FHost->LoadedFiles();
+  const TMP4File* f = files ? files->FindByID(FReferenceFileID) : nullptr;
   if (!f) return;
   TVideoTime t = RootTimeOf(*f);
   t.Value += FDeltaT.Delta;
@@ -217,7 +239,7 @@ void TDatesPage::StepOffset(int key) {
   const bool up = key == Qt::Key_Up || key == Qt::Key_Plus;
   const bool down = key == Qt::Key_Down || key == Qt::Key_Minus;
   if (!up && !down) return;
-  const double next = DateCorrection::StepOffset(h, FHost->OffsetStepMinutes(), up);
+  const double next = DateCorrection::StepOffset(h, FHost->ViewOptions().OffsetStepMinutes, up);
   if (DateCorrection::OffsetToTag(next) != DateCorrection::OffsetToTag(h)) SetOffsetEdit(next);
 }
 
@@ -233,7 +255,7 @@ void TDatesPage::ToggleAutoZero(bool ctrlHeld) {
 }
 
 int TDatesPage::FindRootSourceByCaption(const QString& caption) const {
-  return static_cast<int>(FHost->MainGridTitles().indexOf(caption));
+  return static_cast<int>(MainGridTitles().indexOf(caption));
 }
 
 void TDatesPage::UpdateDateRangeWarning() {

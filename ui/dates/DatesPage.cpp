@@ -56,7 +56,7 @@ class TDatesGridDelegate : public QStyledItemDelegate {
       if (back.isValid()) {
         painter->fillRect(option.rect, back);
         o.backgroundBrush = back;
-        if (FPage->FHost->GreyOutNonFocus()) o.palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
+        if (FPage->FHost->ViewOptions().GreyOutNonFocus) o.palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
         if (selected) o.state &= ~QStyle::State_Selected;
       }
     } else if (col == 3 || col == 5) {
@@ -64,7 +64,7 @@ class TDatesGridDelegate : public QStyledItemDelegate {
         o.palette.setColor(QPalette::HighlightedText, Qt::white);
       } else {
         painter->fillRect(option.rect, Qt::white);
-        const QColor grey = FPage->FHost->GreyOutColor();
+        const QColor grey = FPage->FHost->ViewOptions().GreyOutColor;
         if (grey.isValid()) o.palette.setColor(QPalette::Text, grey);
       }
     }
@@ -84,7 +84,7 @@ class TDatesGridDelegate : public QStyledItemDelegate {
 
 TDatesPage::TDatesPage(std::unique_ptr<THost> host, QWidget* previewButton, QWidget* mainGridHolder,
                        QWidget* parent)
-    : QWidget(parent), FHost(std::move(host)) {
+    : QWidget(parent), FHost(std::move(host)), FRootTimeSource(kTimeHeader) {
   setObjectName(QStringLiteral("pnlRightT0"));
   BuildControls(previewButton, mainGridHolder);
   SetUpDatesGrid();
@@ -96,7 +96,7 @@ void TDatesPage::ConnectHandlers() {
   connect(sgDates->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { SizePresetPanel(); });
   connect(sgDates->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { AlignDatesToolbar(); });
   connect(sgDates->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignDatesToolbar(); });
-  connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { FHost->AutoHideEmptyColumnsChanged(); });
+  connect(optcbAutoHideEmptyColumns, &QCheckBox::toggled, this, [this] { FHost->RefreshCurrentTab(); });
   ConnectDateCorrection();
   ConnectShiftPresets();
 }
@@ -259,7 +259,7 @@ void TDatesPage::SetUpDatesGrid() {
 void TDatesPage::FillDatesGrid() {
   const TMP4List* files = FHost->LoadedFiles();
   if (!files) return;
-  const bool separators = FHost->DateSeparators();
+  const bool separators = FHost->ViewOptions().DateSeparators;
   const std::vector<int32_t> selected = sgDates->SelectedRowIDs();
   const int column = sgDates->currentColumn();
   sgDates->RefillRows(static_cast<int>(files->Count()) + 1);

@@ -7,8 +7,9 @@
 // The page owns its widgets (object names as the settings and tests know
 // them), builds them and handles their events. The window's shared controls
 // (the main grid's holder with the time-source check boxes, the preview
-// button) are given to it to stand in its tool rows; the page never touches
-// them otherwise. It asks the window only through THost; the window asks it
+// button) are given to it to stand in its tool rows; of them it only reads
+// the main grid's titles and follows and checks the time-source boxes. It
+// asks the window only through THost; the window asks it
 // through the public calls below (the file grids' refill, the reference
 // across removals, the root source after a load).
 //   DatesPage.cpp        building, the grid's fill and drawing, the tool row
@@ -16,6 +17,7 @@
 //   ShiftPresets.cpp     the shift presets
 //   DateCorrectionLogic.h the arithmetic and texts, without widgets
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "model/VideoTime.h"
+#include "ui/FileViewHost.h"
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -34,6 +37,7 @@ class QMenu;
 class QAction;
 class QTimer;
 class QToolButton;
+class TCheckBoxHeader;
 class TMP4File;
 class TMP4List;
 class TPanel;
@@ -43,30 +47,12 @@ class TDatesPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page asks of the window.
-  class THost {
+  // What the page asks of the window, besides what every file view asks (TFileViewHost).
+  class THost : public TFileViewHost {
    public:
-    virtual ~THost() = default;
-    virtual TMP4List* LoadedFiles() = 0;  // null before the list exists
-    virtual TMP4File* FindFile(int32_t id) = 0;
-    virtual void RefreshCurrentTab() = 0;
-    // The main grid's time-source header: the column of its checked box
-    // (-1 for none), and checking one.
-    virtual int CheckedTimeSource() = 0;
-    virtual void CheckTimeSource(int column) = 0;
-    virtual QStringList MainGridTitles() = 0;
-    virtual int OffsetStepMinutes() = 0;  // 60, or 30 with the window's option
-    virtual bool DateSeparators() = 0;    // times shown with separators
-    // The grey-out of the file grids: the text colour (invalid: none), the
-    // option, and the level the page's buttons choose.
-    virtual QColor GreyOutColor() = 0;
-    virtual bool GreyOutNonFocus() = 0;
+    // The level of the file grids' grey-out that the page's buttons choose.
     virtual void SelectGreyOutLevel(int level) = 0;
-    virtual void AutoHideEmptyColumnsChanged() = 0;
     virtual QString MainGridHint(int column) = 0;  // the grids share the id and name columns
-    virtual int32_t CurrentFileID() = 0;  // -1 when there is none
-    virtual bool InfoDialog(const QString& text) = 0;
-    virtual bool YesNoDialog(const QString& text) = 0;
     virtual void SavePresetTable() = 0;  // after a preset was deleted or renamed
   };
 
@@ -81,6 +67,10 @@ class TDatesPage : public QWidget {
   // Connects the page's handlers. The window calls it once its start has
   // loaded the preset table and the settings, so that their loading runs none.
   void ConnectHandlers();
+  // The main grid's time-source check boxes (the window's, given once they
+  // exist) and the main grid, whose title row names the sources; the page
+  // follows the boxes' changes and checks the root source's box.
+  void FollowTimeSourceHeader(TCheckBoxHeader* header, const TStringGrid* mainGrid);
   void FillDatesGrid();
   // The time-source header changed (a click, or the start after a load).
   void OnMainCheckBoxHeaderChange();
@@ -118,6 +108,9 @@ class TDatesPage : public QWidget {
   void ClampDatesColumnWidth(int index);
 
   // date correction (DateCorrection.cpp)
+  int CheckedTimeSource() const;  // the column of the checked time-source box, -1 for none
+  void CheckTimeSource(int column);
+  QStringList MainGridTitles() const;
   void ChooseReferenceFile();
   void SetReferenceFile(int32_t id);
   void ShowReferenceInPicker();
@@ -145,7 +138,9 @@ class TDatesPage : public QWidget {
   friend class TDatesGridDelegate;
 
   std::unique_ptr<THost> FHost;
-  int32_t FRootTimeSource = 3;  // the main grid's column of the root source
+  QPointer<TCheckBoxHeader> FTimeSourceHeader;  // the window's; it goes before the page
+  const TStringGrid* FMainGrid = nullptr;
+  int32_t FRootTimeSource;      // the main grid's column of the root source (the header time at first)
   int32_t FReferenceFileID = 0;
   TVideoTime FReferenceTime;    // the reference file's root-source time
   TDeltaTRecord FDeltaT;        // the shift of every file

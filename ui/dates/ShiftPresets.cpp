@@ -11,6 +11,7 @@
 
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/dates/DatesPage.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -49,7 +50,7 @@ void TDatesPage::ConnectShiftPresets() {
 
 void TDatesPage::AddDeltaTPreset() {
   const std::vector<std::string> cells = DateCorrection::MakePresetRow(
-      FDeltaT, FHost->MainGridTitles().value(FRootTimeSource).toStdString(), FRootTimeSource);
+      FDeltaT, MainGridTitles().value(FRootTimeSource).toStdString(), FRootTimeSource);
   {
     const QSignalBlocker block(sgPresetList);
     if (sgPresetList->ColCount() < 6) sgPresetList->SetColCount(6);
@@ -75,24 +76,24 @@ void TDatesPage::UseSelectedPreset() {
   DateCorrection::TPresetValues values;
   const std::string error = DateCorrection::ReadPresetRow(cells, values);
   if (!error.empty()) {
-    FHost->InfoDialog(QStringLiteral("Error in preset file (not visible in this view): ") +
-                      QString::fromStdString(error));
+    Dialogs::InfoDialog(window(), QStringLiteral("Error in preset file (not visible in this view): ") +
+                                      QString::fromStdString(error), false);
     return;
   }
-  const QStringList titles = FHost->MainGridTitles();
+  const QStringList titles = MainGridTitles();
   std::vector<std::string> captions;
   for (const QString& title : titles) captions.push_back(title.toStdString());
   const int root = DateCorrection::ResolvePresetRoot(values.Root, cells.size() > 2 ? cells[2] : std::string(), captions);
   if (root < 0) {
-    FHost->InfoDialog(QStringLiteral("Cannot find rootsource of preset.."));
+    Dialogs::InfoDialog(window(), QStringLiteral("Cannot find rootsource of preset.."), false);
     return;
   }
   if (root != FRootTimeSource) {
     const QString caption = titles.value(root);
-    if (FHost->YesNoDialog(QStringLiteral("This deltaT was applied to the rootsource ") + caption +
-                    QStringLiteral(" in the past. Should I switch to that rootsource?"))) {
+    if (Dialogs::YesNoDialog(window(), QStringLiteral("This deltaT was applied to the rootsource ") + caption +
+                                           QStringLiteral(" in the past. Should I switch to that rootsource?"))) {
       FRootTimeSource = root;
-      FHost->CheckTimeSource(root);
+      CheckTimeSource(root);
       lblRootTimeSource->setText(QLatin1Char('[') + caption + QLatin1Char(']'));
       ChooseReferenceFile();
     }

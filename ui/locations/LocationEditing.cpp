@@ -10,6 +10,7 @@
 #include "model/MediaFile.h"
 #include "ui/locations/LocationLogic.h"
 #include "ui/locations/LocationsPage.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -48,14 +49,14 @@ TGeotag TLocationsPage::OfferCellLocation(int col, int row) {
 void TLocationsPage::SourceBoxClicked() {
   const int checked = FSourceBoxes->GetCheckedIndex();
   if (checked < 0) {
-    FHost->InfoDialog(QStringLiteral(
+    Dialogs::InfoDialog(window(), QStringLiteral(
         "You hardly ever need the Geotag checkboxes. Therefore they only work when Ctrl is pressed when "
         "clicking. With the box you could replace a geotag in the selected row, but in most cases "
-        "autoselected, clearing or manual editing is all you need."));
+        "autoselected, clearing or manual editing is all you need."), false);
     return;
   }
   ApplySourceToSelectedFiles(checked);
-  FHost->LocationsChanged();
+  FHost->RefreshCurrentTab();
 }
 
 void TLocationsPage::ApplySourceToSelectedFiles(int source) {
@@ -74,7 +75,7 @@ void TLocationsPage::ApplyEditedLocationToSelected() {
   ValidateGeotag(FEditedLocation);
   if (!FEditedLocation.Valid) {
     // An invalid location would drop a file's own location items from its copy.
-    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1);
+    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1, true);
     return;
   }
   TMP4List* files = FHost->LoadedFiles();
@@ -85,7 +86,7 @@ void TLocationsPage::ApplyEditedLocationToSelected() {
     file->HasGeotag = true;
     file->GeotagChanged = true;
   }
-  FHost->LocationsChanged();
+  FHost->RefreshCurrentTab();
 }
 
 void TLocationsPage::PutBackAutoSelected() {
@@ -98,7 +99,7 @@ void TLocationsPage::PutBackAutoSelected() {
     file->GeotagChanged = false;
     file->HasGeotag = true;
   }
-  FHost->LocationsChanged();
+  FHost->RefreshCurrentTab();
 }
 
 void TLocationsPage::ClearFileLocation(int32_t id) {
@@ -112,13 +113,13 @@ void TLocationsPage::ClearFileLocation(int32_t id) {
 
 void TLocationsPage::ClearSelectedLocations() {
   for (int32_t id : SelectedFileIDs()) ClearFileLocation(id);
-  FHost->LocationsChanged();
+  FHost->RefreshCurrentTab();
 }
 
 void TLocationsPage::OpenEditedLocationOnMap() {
   const QUrl url = MapPlaceUrl(FEditedLocation);
   if (url.isEmpty()) {
-    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1);
+    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1, true);
     return;
   }
   QDesktopServices::openUrl(url);

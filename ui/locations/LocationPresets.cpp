@@ -46,7 +46,7 @@ void TLocationsPage::PickPreset(int row) {
 void TLocationsPage::AddEditedLocationToPresets() {
   const std::string text = FEditedLocationText->text().toStdString();
   if (!TextToGeotag(text).Valid) {
-    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1);
+    FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1, true);
     FEditedLocationText->setText(QStringLiteral("Sorry, it was not valid"));
     return;
   }

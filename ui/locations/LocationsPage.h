@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/VideoTime.h"
+#include "ui/FileViewHost.h"
 
 class QAction;
 class QLineEdit;
@@ -37,18 +38,12 @@ class TLocationsPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page asks of the window.
-  class THost {
+  // What the page asks of the window, besides what every file view asks
+  // (TFileViewHost; after the files' locations changed it refreshes the page shown).
+  class THost : public TFileViewHost {
    public:
-    virtual ~THost() = default;
-    virtual TMP4List* LoadedFiles() = 0;  // null before the list exists
-    // The files' locations changed: the window refreshes the page shown.
-    virtual void LocationsChanged() = 0;
-    virtual void ShowMessageLine(const QString& text, int level) = 0;  // flashed
-    virtual void InfoDialog(const QString& text) = 0;
     // Writes the preset list to its data table (the window keeps the tables).
     virtual void SavePresets() = 0;
-    virtual int32_t CurrentFileID() = 0;  // -1 when there is none
   };
 
   // mainGridHolder: the window's holder of its main grid, laid out above the

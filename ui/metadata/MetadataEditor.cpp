@@ -117,7 +117,7 @@ void TMetadataPage::FillItemGrid(int section) {
   TStringGrid* grid = SectionGrid(section);
   const auto sec = static_cast<TSection>(section);
   std::vector<std::vector<std::string>> rows;
-  const bool hex = FHost->NonPrintAsHex();
+  const bool hex = FHost->ViewOptions().NonPrintAsHex;
   if (FFile) {
     switch (sec) {
       case MetaEditor::secMeta2:
@@ -180,7 +180,7 @@ void TMetadataPage::FillExifGrid() {
 
 void TMetadataPage::AddSectionItem(int section, int entry, bool force) {
   if (!FFile) {
-    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1);
+    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1, true);
     return;
   }
   QComboBox* combo = SectionCombo(section);
@@ -193,7 +193,7 @@ void TMetadataPage::AddSectionItem(int section, int entry, bool force) {
   const auto result = MetaEditor::AddItem(*FFile, static_cast<TSection>(section), key, force,
                                           optcbAllowDuplicateKeysInMeta->isChecked());
   if (result == MetaEditor::TAddResult::Duplicate)
-    FHost->ShowMessageLine(QStringLiteral("Key already present. Cannot add duplicate..."), 1);
+    FHost->ShowMessageLine(QStringLiteral("Key already present. Cannot add duplicate..."), 1, true);
 }
 
 // An entry picked in a section's key list: its key added, forced.
@@ -206,7 +206,7 @@ void TMetadataPage::SectionItemsSelect(int section) {
 
 void TMetadataPage::btnFillAllMetaVariablesClick() {
   if (!FFile) {
-    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1);
+    FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1, true);
     return;
   }
   for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})

@@ -8,6 +8,7 @@
 
 #include "ui/metadata/MetadataPage.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
@@ -29,7 +30,10 @@ bool TMetadataPage::ValidateMetaKeyTable() {
   const bool written = !folder.isEmpty() && WriteTextFile(story, text);
   if (!written) FHost->DebugLog("Could not write " + story.toStdString());
   const bool opened = written && FHost->OpenInTextEditor(story);
-  FHost->EndProgram(QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)));
+  // The user is told why the program ends, then it ends.
+  Dialogs::InfoDialog(
+      window(), QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
+  FHost->EndProgram();
   return false;
 }
 

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "ui/FileViewHost.h"
+
 class QCheckBox;
 class QComboBox;
 class QSplitter;
@@ -36,23 +38,18 @@ class TMetadataPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page asks of the window.
-  class THost {
+  // What the page asks of the window, besides what every file view asks (TFileViewHost).
+  class THost : public TFileViewHost {
    public:
-    virtual ~THost() = default;
     // The metadata-key table as read at start (the rows of METADATAKEYS.tab).
     virtual const TStringGrid& MetadataKeyTable() = 0;
     // "Dump": the key table saved as an editable file in the configuration folder.
     virtual void DumpMetadataKeyTable() = 0;
     // The options a copy is written with (the planned additions follow them).
     virtual TWriteOptions WriteOptions() = 0;
-    virtual bool NonPrintAsHex() = 0;  // item values that are no text show as hex
-    virtual void ShowMessageLine(const QString& text, int level) = 0;
     virtual QString ConfigFolder() = 0;  // with a trailing '/', or empty
     virtual bool OpenInTextEditor(const QString& fileName) = 0;
-    virtual void DebugLog(const std::string& line) = 0;
-    // Tells the user why the program ends, then asks it to end.
-    virtual void EndProgram(const QString& dialogText) = 0;
+    virtual void EndProgram() = 0;  // asks the program to end
   };
 
   TMetadataPage(std::unique_ptr<THost> host, QWidget* parent);

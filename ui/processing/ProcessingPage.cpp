@@ -221,8 +221,8 @@ void TProcessingPage::FillProcessGrid() {
                           "Write Status"};
   for (int c = 0; c < 6; ++c) sgProcessList->SetCells(c, 0, QString::fromLatin1(titles[c]));
   if (!files) return;
-  const bool separators = FHost->Option("optmiDatesSeparators");
-  const TMP4File* current = FHost->CurrentFile();
+  const bool separators = FHost->ViewOptions().DateSeparators;
+  const int32_t current = FHost->CurrentFileID();
   int currentRow = -1;
   int row = 0;
   for (const auto& f : *files) {
@@ -233,7 +233,7 @@ void TProcessingPage::FillProcessGrid() {
     sgProcessList->SetCellText(3, row, GeotagToISO6709(f->Geotag, false));
     sgProcessList->SetCellText(4, row, f->ProcessNotes);
     sgProcessList->SetCells(5, row, QString::fromLatin1(kWriteStatusQueued));
-    if (f.get() == current) currentRow = row;
+    if (f->FileID == current) currentRow = row;
   }
   for (int c = 1; c < 6; ++c) sgProcessList->AutoSizeColumn(c);
   if (currentRow > 0) sgProcessList->selectRow(currentRow - 1);  // table row of grid row

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/FileViewHost.h"
+
 class QCheckBox;
 class QImage;
 class QLabel;
@@ -39,21 +41,16 @@ class TProcessingPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page asks of the window.
-  class THost {
+  // What the page asks of the window, besides what every file view asks (TFileViewHost).
+  class THost : public TFileViewHost {
    public:
-    virtual ~THost() = default;
-    virtual TMP4List* LoadedFiles() = 0;  // null before the list exists
-    virtual const TMP4File* CurrentFile() = 0;
     virtual bool PageShown() = 0;  // the processing tab is the current tab
     // A write run or a revert is under way (the window's busy flag). A revert
     // sets it without the window's run signals.
     virtual bool RunBusy() = 0;
     virtual void SetRevertBusy(bool busy) = 0;
-    // An option of the window by its control name (the reload options, the date separators).
+    // An option of the window by its control name (the reload options of the special options).
     virtual bool Option(std::string_view controlName) = 0;
-    virtual void DebugLog(const std::string& line) = 0;
-    virtual void ShowMessageLine(const QString& text, int level, bool flash) = 0;
     // The write-all run over the loaded files, with the model's host; what
     // the host still holds is shown before it returns.
     virtual void WriteAllFiles() = 0;
