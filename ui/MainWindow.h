@@ -75,6 +75,7 @@ class TMessageLine;
 class TDebugLogWindow;
 class TSpecialOptionsDialog;
 class TColumnViews;
+class TDataTables;
 
 class TWindowHost;
 
@@ -190,18 +191,6 @@ class TForm1 : public QMainWindow {
   void optmi30minOffsetStepClick();
   void miAboutClick();
 
-
-  // ---- data tables ----
-  void LoadGeotagPresets();
-  void LoadNikonTags();
-  void LoadMetadataKeys();
-  void LoadDeltaTPresets();  // into the dates page's preset table
-  void LoadMainGridColumns();
-  void SaveDeltaTPresets();
-  void SaveGeotagPresets();
-  bool BackupGeotagPresets();
-  void btnExternaliseItemlistClick();
-  void SGTagsSelectCell(int column, int row);
 
   // ---- video preview and general information (viewer/MainWindowPageViewer.cpp) ----
   // The player with its control bar and the general information follow the
@@ -341,11 +330,8 @@ class TForm1 : public QMainWindow {
 
   // page 5: viewer (ui/viewer/ViewerPage.h); the shared panels' holders stand on its left
 
-  // page 6: parked controls, data tables, special options
-  TPanel* Panel12 = nullptr;
-  TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
-  QLineEdit* edtTagCell = nullptr;
-  QPushButton* Button1 = nullptr;
+  // page 6: parked controls, data tables (ui/shell/DataTables.h), special options
+  TDataTables* FDataTables = nullptr;
 
  signals:
   // What the pages follow. They never reach into each other's widgets.
@@ -376,6 +362,7 @@ class TForm1 : public QMainWindow {
   class TPreviewHost;
   class TDebugLogHost;
   class TColumnViewsHost;
+  class TDataTablesHost;
   friend class TWindowHost;
   // The file grids' cell painting and their keys, focus and the close during a load.
   class TFileGridDelegate;
@@ -416,10 +403,6 @@ class TForm1 : public QMainWindow {
   void CollectOptionControls();
   TStringGrid* NewGrid(const char* name, QWidget* parent);
   QSplitter* NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right);
-  // tables (MainWindowTables.cpp)
-  bool LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
-                     bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
-                     const QString& unreadableMessage, bool* fromFile);
   // layout file
   void RestoreLayout();
   void StoreLayout();

@@ -14,6 +14,7 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/DataTables.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/locations/LocationsPage.h"
@@ -68,7 +69,7 @@ class TForm1::TDatesHost : public TDatesPage::THost {
   int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
   bool InfoDialog(const QString& text) override { return FForm.InfoDialog(text, false); }
   bool YesNoDialog(const QString& text) override { return FForm.YesNoDialog(text); }
-  void SavePresetTable() override { FForm.SaveDeltaTPresets(); }
+  void SavePresetTable() override { FForm.FDataTables->SaveDeltaTPresets(*FForm.FDatesPage->PresetTable()); }
 
  private:
   TForm1& FForm;
@@ -107,7 +108,7 @@ class TForm1::TLocationsHost : public TLocationsPage::THost {
   void LocationsChanged() override { FForm.RefreshCurrentTab(); }
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
   void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
-  void SavePresets() override { FForm.SaveGeotagPresets(); }
+  void SavePresets() override { FForm.FDataTables->SaveGeotagPresets(*FForm.FLocationsPage->PresetTable()); }
   int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
 
  private:

@@ -17,6 +17,7 @@
 #include "model/MediaFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/DataTables.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/widgets/ControlBuilding.h"
@@ -71,8 +72,8 @@ class TForm1::TProcessingHost : public TProcessingPage::THost {
 class TForm1::TMetadataHost : public TMetadataPage::THost {
  public:
   TMetadataHost(TForm1& form, IModelHost& modelHost) : FForm(form), FModelHost(modelHost) {}
-  const TStringGrid& MetadataKeyTable() override { return *FForm.sgAvailableMetaItems; }
-  void DumpMetadataKeyTable() override { FForm.btnExternaliseItemlistClick(); }
+  const TStringGrid& MetadataKeyTable() override { return FForm.FDataTables->MetadataKeys(); }
+  void DumpMetadataKeyTable() override { FForm.FDataTables->DumpMetadataKeys(); }
   TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
   bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex->isChecked(); }
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }

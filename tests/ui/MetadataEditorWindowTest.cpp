@@ -245,7 +245,7 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
     EXPECT_EQ(grid->Cells(0, row), QString::number(before - 1));
     // The DEFAULT of the key's table row.
     const int tableRow = combo->itemData(EntryOf(combo, key), Qt::UserRole + 2).toInt();
-    const QString defaultText = Form->sgAvailableMetaItems->Cells(4, tableRow);
+    const QString defaultText = Child<TStringGrid>("sgAvailableMetaItems")->Cells(4, tableRow);
     EXPECT_TRUE(defaultText.startsWith(QStringLiteral("**Default**  "))) << defaultText.toStdString();
     if (c.Section == 0) {
       EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));

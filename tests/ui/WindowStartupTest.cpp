@@ -268,8 +268,8 @@ TEST_F(WindowTest, AboutNamesTheVersionAndTheConfigurationFolder) {
 TEST_F(WindowTest, SelectingANikonTagCellShowsItInTheEdit) {
   WriteFile(QStringLiteral("NikonNCTGTAGS.TAB"), "Family\tTag\t\r\n\t\xA9nam\t\r\n\"Nikon NCTG tags\"\t\t\r\n");
   Open();
-  Form->SGTags->setCurrentCell(0, 1);  // grid row 1 of the table: the row after the title row
-  EXPECT_EQ(Form->edtTagCell->text(), QString::fromUtf8("\xC2\xA9nam"));
+  Child<TStringGrid>("SGTags")->setCurrentCell(0, 1);  // grid row 1 of the table: the row after the title row
+  EXPECT_EQ(Child<QLineEdit>("edtTagCell")->text(), QString::fromUtf8("\xC2\xA9nam"));
 }
 
 TEST_F(WindowTest, ResizingTheLeftPanelOfOnePageResizesThemAll) {

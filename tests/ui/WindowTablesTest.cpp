@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "ui/shell/ColumnConfigurator.h"
+#include "ui/shell/DataTables.h"
 #include "resources/EmbeddedResources.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -42,7 +43,7 @@ TEST_F(WindowTest, BuiltInLocationPresets) {
 
 TEST_F(WindowTest, BuiltInMetadataKeys) {
   Open();
-  const TStringGrid& g = *Form->sgAvailableMetaItems;
+  const TStringGrid& g = *Child<TStringGrid>("sgAvailableMetaItems");
   EXPECT_EQ(g.RowCount(), 3 + 149);
   EXPECT_EQ(g.ColCount(), 5);
   EXPECT_EQ(Row(g, 0), QStringList({"List of metatags used in Veltrano. You can edit this.", "", "", "", ""}));
@@ -63,7 +64,7 @@ TEST_F(WindowTest, BuiltInMetadataKeys) {
 
 TEST_F(WindowTest, BuiltInColumnTableBuildsTheMainGrid) {
   Open();
-  const TStringGrid& cfg = *Form->sgMainGridConfig;
+  const TStringGrid& cfg = *Child<TStringGrid>("sgMainGridConfig");
   EXPECT_EQ(cfg.RowCount(), 3 + 31);
   EXPECT_EQ(cfg.ColCount(), 55);
   EXPECT_EQ(cfg.Cells(6, 0), "TAB0");
@@ -97,7 +98,7 @@ TEST_F(WindowTest, ShiftPresetsWithoutAFileHoldOnlyTheirTitleRow) {
 TEST_F(WindowTest, BuiltInNikonTagsAndTheirLookup) {
   if (!EmbeddedResources::Find("tables/NikonNCTGTAGS.TAB")) GTEST_SKIP() << "no built-in Nikon tag table";
   Open();
-  const TStringGrid& g = *Form->SGTags;
+  const TStringGrid& g = *Child<TStringGrid>("SGTags");
   EXPECT_EQ(g.RowCount(), 3 + 64);
   EXPECT_EQ(Row(g, 0), QStringList({"Family", "Tag", ""}));
   EXPECT_EQ(Row(g, 1), QStringList({"", kCopy + "nam", ""}));
@@ -115,7 +116,7 @@ TEST_F(WindowTest, TablesInTheConfigurationFolderWin) {
   EXPECT_EQ(Form->NikonTagName("NCTG", "17"), "Second");  // the last matching row
   EXPECT_EQ(Form->NikonTagName("NCTG", "18"), "18");
   EXPECT_EQ(Form->NikonTagName("XXXX", "17"), "17");
-  EXPECT_EQ(Form->SGTags->Cells(1, 1), kCopy + "nam");
+  EXPECT_EQ(Child<TStringGrid>("SGTags")->Cells(1, 1), kCopy + "nam");
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 2);
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->Cells(0, 1), "Summer trip");
   EXPECT_TRUE(MessageLine().isEmpty());
@@ -169,7 +170,7 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
     EXPECT_EQ(ReadFile(QString::fromLatin1(c.File) + QStringLiteral(".refused")), c.Bytes);
     EXPECT_FALSE(Form->TerminateRequested());
     EXPECT_EQ(Form->sgMain->ColCount(), 31);
-    EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
+    EXPECT_EQ(Child<TStringGrid>("sgAvailableMetaItems")->RowCount(), 152);
     EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
     EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
     Close();
@@ -242,7 +243,7 @@ TEST_F(WindowTest, DumpWritesTheBuiltInMetadataKeysOnce) {
   Close();
   // The file written is the one loaded at the next start.
   Open();
-  EXPECT_EQ(Form->sgAvailableMetaItems->RowCount(), 152);
+  EXPECT_EQ(Child<TStringGrid>("sgAvailableMetaItems")->RowCount(), 152);
   EXPECT_TRUE(MessageLine().isEmpty());
 }
 
@@ -251,10 +252,10 @@ TEST_F(WindowTest, PresetSavesWriteTheirFiles) {
   Child<TStringGrid>("sgDeltaTPresetList")->SetRowCount(2);
   const QStringList row = {"Summer trip", "+1h", "MVHD", "3", "0.0416666", "1"};
   for (int c = 0; c < 6; ++c) Child<TStringGrid>("sgDeltaTPresetList")->SetCells(c, 1, row[c]);
-  Form->SaveDeltaTPresets();
+  Child<TDataTables>("pnlDataTables")->SaveDeltaTPresets(*Child<TStringGrid>("sgDeltaTPresetList"));
   EXPECT_EQ(ReadFile(QStringLiteral("DELTATPRESETS.TAB")),
             "Remark/name\t\"Delta T\"\tRoot\tTrak\tdT\tdTZ\r\n\"Summer trip\"\t+1h\tMVHD\t3\t0.0416666\t1\r\n");
-  Form->SaveGeotagPresets();
+  Child<TDataTables>("pnlDataTables")->SaveGeotagPresets(*Child<TStringGrid>("sgGeotagPresetList"));
   EXPECT_EQ(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB")).left(29), "Description\tXYZ\r\nTokyo,JP-TZ+");
   EXPECT_TRUE(Messages().empty());
 }

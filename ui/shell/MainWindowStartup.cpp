@@ -38,6 +38,7 @@
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/SpecialOptionsDialog.h"
 #include "ui/shell/ColumnViews.h"
+#include "ui/shell/DataTables.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/viewer/Preview.h"
 
@@ -93,14 +94,14 @@ void TForm1::FormCreate() {
   // Mend: without a configuration folder no layout file is read or written.
   FLayoutFileName = FConfigFolder.isEmpty() ? QString() : FConfigFolder + QStringLiteral("WINLAYOUT.INI");
 
-  LoadGeotagPresets();
+  FDataTables->LoadGeotagPresets(FLocationsPage->PresetTable());
   FLocationsPage->PreparePresetList();
-  LoadNikonTags();
-  LoadMetadataKeys();
-  LoadDeltaTPresets();
-  LoadMainGridColumns();
+  FDataTables->LoadNikonTags();
+  FDataTables->LoadMetadataKeys();
+  FDataTables->LoadDeltaTPresets(FDatesPage->PresetTable());
+  FDataTables->LoadMainGridColumns();
 
-  FColumnViews->LoadColumnTable(sgMainGridConfig);
+  FColumnViews->LoadColumnTable(FDataTables->MainGridColumns());
 
   FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
@@ -227,8 +228,6 @@ void TForm1::ConnectHandlers() {
   connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
   connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
   connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
-  connect(SGTags, &QTableWidget::currentCellChanged, this,
-          [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
 
   for (TPanel* p : {pnlLeftT0, pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5})
     connect(p, &TPanel::Resized, this, [this, p] {
