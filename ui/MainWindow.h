@@ -76,6 +76,7 @@ class TDebugLogWindow;
 class TSpecialOptionsDialog;
 class TColumnViews;
 class TDataTables;
+class TMainMenu;
 
 class TWindowHost;
 
@@ -187,9 +188,6 @@ class TForm1 : public QMainWindow {
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void optmiTutorial1ShowClick();
-  void optmi30minOffsetStepClick();
-  void miAboutClick();
 
 
   // ---- video preview and general information (viewer/MainWindowPageViewer.cpp) ----
@@ -235,10 +233,8 @@ class TForm1 : public QMainWindow {
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
   void FillMainGrid();
-  QColor GreyOutColor() const;
   void ClampColumnWidth(TStringGrid* grid, int index);
-  void SelectGreyOut(QAction* item);
-  void btnGreyOutLevelClick(int level);
+  void SelectGreyOut(int level);  // the grids' titles and the dates page follow a grey-out level chosen
   QString FileGridHint(const TStringGrid* grid, int column) const;
 
   // ---- fields shared by the window's parts ----
@@ -248,7 +244,6 @@ class TForm1 : public QMainWindow {
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
-  int FOffsetStepMinutes = 60;
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
   bool FEscPending = false;
@@ -259,16 +254,7 @@ class TForm1 : public QMainWindow {
   QString FLayoutFileName;
 
   // ---- controls (objectName = member name, but the top bar's, the menu entries' and the message line's kept names: see their builders) ----
-  QMenuBar* MainMenu1 = nullptr;
-  QAction *miOpenFiles = nullptr, *miExit = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
-          *miViewDebugLog = nullptr, *miColumnVisibilities = nullptr, *actShowColumnOptions = nullptr,
-          *optmiDatesSeparators = nullptr, *optmiNonPrintAsHex = nullptr, *optmiGreyOutNonFocus = nullptr,
-          *optmiGreyOutLevel0 = nullptr, *optmiGreyOutLevel1 = nullptr, *optmiGreyOutLevel2 = nullptr,
-          *optmiGreyOutLevel3 = nullptr, *optmiNeverShowVideoPreview = nullptr,
-          *optmiAutoAdjustPreviewHeight = nullptr, *optmiShowDeltaTPresetBox = nullptr,
-          *optmi30minOffsetStep = nullptr, *optmiDontLookForVLC = nullptr, *miAbout = nullptr,
-          *optmiTutorial1Show = nullptr;
-  QActionGroup* GreyOutGroup = nullptr;
+  TMainMenu* FMainMenu = nullptr;  // MainMenu1 (ui/shell/MainMenu.h)
 
   // top bar and status bars
   TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
@@ -378,9 +364,9 @@ class TForm1 : public QMainWindow {
   // the side windows (MainWindowSideWindows.cpp)
   void DoShowSplash();
   void DoShowDisclaimer();
+  void DoShowAbout();
   // building (MainWindowLayout.cpp and the page files)
   void BuildControls();
-  void BuildMenu();
   void BuildTopBar(QWidget* parent);
   void BuildStatusBars(QWidget* parent);
   void BuildTimers();

@@ -6,6 +6,7 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/boxes/BoxesPage.h"
@@ -27,7 +28,7 @@ class TForm1::TBoxesHost : public TBoxesPage::THost {
   }
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, false); }
   void InfoDialog(const QString& text) override { FForm.InfoDialog(text, false); }
-  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex && FForm.optmiNonPrintAsHex->isChecked(); }
+  bool NonPrintAsHex() override { return FForm.FMainMenu && FForm.FMainMenu->NonPrintAsHex(); }
 
  private:
   TForm1& FForm;
@@ -59,5 +60,5 @@ void TForm1::BuildPageAtoms() {
   FBoxesPage = new TBoxesPage(std::make_unique<TBoxesHost>(*this), TAB4_Atom);
   SplitterT4 = NewPageSplitter(TAB4_Atom, "SplitterT4", pnlLeftT4, FBoxesPage);
   connect(this, &TForm1::FileListChanged, FBoxesPage, &TBoxesPage::ClearAtomTree);
-  connect(actCopyTreeview, &QAction::triggered, FBoxesPage, &TBoxesPage::actCopyTreeviewExecute);
+  connect(FMainMenu, &TMainMenu::CopyTreeviewChosen, FBoxesPage, &TBoxesPage::actCopyTreeviewExecute);
 }

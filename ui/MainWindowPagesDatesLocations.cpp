@@ -14,6 +14,7 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/shell/DataTables.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
@@ -59,11 +60,11 @@ class TForm1::TDatesHost : public TDatesPage::THost {
     for (int c = 0; c < FForm.sgMain->ColCount(); ++c) titles << FForm.sgMain->Cells(c, 0);
     return titles;
   }
-  int OffsetStepMinutes() override { return FForm.FOffsetStepMinutes; }
-  bool DateSeparators() override { return FForm.optmiDatesSeparators->isChecked(); }
-  QColor GreyOutColor() override { return FForm.GreyOutColor(); }
-  bool GreyOutNonFocus() override { return FForm.optmiGreyOutNonFocus->isChecked(); }
-  void SelectGreyOutLevel(int level) override { FForm.btnGreyOutLevelClick(level); }
+  int OffsetStepMinutes() override { return FForm.FMainMenu->OffsetStepMinutes(); }
+  bool DateSeparators() override { return FForm.FMainMenu->DateSeparators(); }
+  QColor GreyOutColor() override { return FForm.FMainMenu->GreyOutColor(); }
+  bool GreyOutNonFocus() override { return FForm.FMainMenu->GreyOutNonFocus(); }
+  void SelectGreyOutLevel(int level) override { FForm.FMainMenu->SelectGreyOutLevel(level); }
   void AutoHideEmptyColumnsChanged() override { FForm.ShowTab(FForm.CurrentPage()); }
   QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
   int32_t CurrentFileID() override { return FForm.CurrentFileID(); }
@@ -95,8 +96,7 @@ void TForm1::BuildPageDates() {
 
   FDatesPage = new TDatesPage(std::make_unique<TDatesHost>(*this), btnBOOLPreviewTAB0, pnlFileStringgridHOLDER0,
                               TAB0_Dates);
-  connect(optmiShowDeltaTPresetBox, &QAction::triggered, FDatesPage,
-          [this] { FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked()); });
+  connect(FMainMenu, &TMainMenu::ShowDeltaTPresetBoxToggled, FDatesPage, &TDatesPage::ApplyPresetBoxOption);
   SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, FDatesPage);
 }
 

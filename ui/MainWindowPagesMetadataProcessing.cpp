@@ -17,6 +17,7 @@
 #include "model/MediaFile.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/shell/DataTables.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
@@ -75,7 +76,7 @@ class TForm1::TMetadataHost : public TMetadataPage::THost {
   const TStringGrid& MetadataKeyTable() override { return FForm.FDataTables->MetadataKeys(); }
   void DumpMetadataKeyTable() override { FForm.FDataTables->DumpMetadataKeys(); }
   TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
-  bool NonPrintAsHex() override { return FForm.optmiNonPrintAsHex->isChecked(); }
+  bool NonPrintAsHex() override { return FForm.FMainMenu->NonPrintAsHex(); }
   void ShowMessageLine(const QString& text, int level) override { FForm.ShowMessageLine(text, level, true); }
   QString ConfigFolder() override { return FForm.FConfigFolder; }
   bool OpenInTextEditor(const QString& fileName) override { return FForm.OpenInTextEditor(fileName); }
@@ -104,7 +105,7 @@ void TForm1::BuildPageMeta() {
   FMetadataPage = new TMetadataPage(std::make_unique<TMetadataHost>(*this, *FHost), TAB2_Meta);
   SplitterT2 = NewPageSplitter(TAB2_Meta, "SplitterT2", pnlLeftT2, FMetadataPage);
   connect(this, &TForm1::CurrentFileChanged, FMetadataPage, &TMetadataPage::FollowCurrentFile);
-  connect(optmiNonPrintAsHex, &QAction::triggered, FMetadataPage, &TMetadataPage::FillMetadataTab);
+  connect(FMainMenu, &TMainMenu::NonPrintAsHexToggled, FMetadataPage, &TMetadataPage::FillMetadataTab);
 }
 
 void TForm1::BuildPageProcess() {

@@ -391,7 +391,7 @@ TEST_F(BoxTabTest, APhotoShowsTheNoteInsteadOfBoxes) {
   Show(Load(kFfmpegMp4));
   EXPECT_TRUE(Child<QWidget>("pnlAtomNotMuchAtomForJPG")->isHidden());
   EXPECT_FALSE(Child<QWidget>("pnlTreeMaster")->isHidden());
-  Form->actCopyTreeview->trigger();
+  Form->findChild<QAction*>("miCopyTreeView")->trigger();
   EXPECT_FALSE(QApplication::clipboard()->pixmap().isNull());
 }
 

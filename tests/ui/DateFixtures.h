@@ -34,7 +34,7 @@ class FixtureWindowTest : public WindowTest {
   }
   void OpenShown() {
     Open();
-    Form->optmiDatesSeparators->setChecked(true);
+    Form->findChild<QAction*>("optmiDatesSeparators")->setChecked(true);
     Form->show();
     ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   }

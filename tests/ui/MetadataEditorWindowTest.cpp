@@ -416,8 +416,8 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   TStringGrid* g = Child<TStringGrid>("sgMD_Meta2");
   ASSERT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->CellText(2, 1), "\xE2\x9D\xB6" + std::string(29, 'A') + "..(capped at30)");
-  Form->optmiNonPrintAsHex->trigger();
-  ASSERT_TRUE(Form->optmiNonPrintAsHex->isChecked());
+  Form->findChild<QAction*>("optmiNonPrintAsHex")->trigger();
+  ASSERT_TRUE(Form->findChild<QAction*>("optmiNonPrintAsHex")->isChecked());
   std::string hex = "01";
   for (int i = 0; i < 29; ++i) hex += "41";
   EXPECT_EQ(g->CellText(2, 1), hex + "..(capped at30)");
@@ -426,7 +426,7 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   g->setCurrentCell(0, 2);
   EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(g->item(0, 5)->toolTip().left(24), QStringLiteral("Moved to here from udta."));
-  Form->optmiNonPrintAsHex->trigger();
+  Form->findChild<QAction*>("optmiNonPrintAsHex")->trigger();
 }
 
 // The four video lists share the page in halves both ways: a change of the

@@ -31,12 +31,12 @@ TEST_F(StopRequestTest, EscThatCancelsTheOpenDialogDoesNotSwallowTheNextLoad) {
     QMetaObject::invokeMethod(dialog, "accept");
     return Dialogs::TAnswer{false, false, dialog->result()};
   };
-  Form->miOpenFiles->trigger();
+  Form->findChild<QAction*>("MenuItem8")->trigger();
   // The key comes up once the dialog has gone: the window gets its release.
   QTest::keyRelease(Form.get(), Qt::Key_Escape);
   ASSERT_EQ(Form->FFileList->Count(), 0u);
   choose = true;
-  Form->miOpenFiles->trigger();
+  Form->findChild<QAction*>("MenuItem8")->trigger();
   EXPECT_EQ(Form->FFileList->Count(), 2u);
   EXPECT_FALSE(Form->StopRequested());  // nothing is left to stop the next run
 }

@@ -242,8 +242,8 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   QToolButton* buttons[] = {f.btnBOOLPreviewTAB0, Child<QToolButton>("btnBOOLPreviewTAB1"),
                             Child<QToolButton>("btnBOOLPreviewTAB2"), Child<QToolButton>("btnBOOLPreviewTAB3"),
                             f.btnBOOLPreviewTAB4};
-  f.optmiNeverShowVideoPreview->trigger();
-  ASSERT_TRUE(f.optmiNeverShowVideoPreview->isChecked());
+  f.findChild<QAction*>("optmiNeverShowVideoPreview")->trigger();
+  ASSERT_TRUE(f.findChild<QAction*>("optmiNeverShowVideoPreview")->isChecked());
   EXPECT_TRUE(WaitState("Stopped", 10000));
   EXPECT_FALSE(f.TabButton5->isEnabled());
   for (QToolButton* b : buttons) {
@@ -261,7 +261,7 @@ TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   f.sgMain->SetCells(0, 1, QStringLiteral("0"));
   f.sgMain->setCurrentCell(0, 0);
   f.Preview()->SetPlayState(2);
-  f.optmiNeverShowVideoPreview->trigger();
+  f.findChild<QAction*>("optmiNeverShowVideoPreview")->trigger();
   EXPECT_TRUE(f.TabButton5->isEnabled());
   for (QToolButton* b : buttons) EXPECT_TRUE(b->isChecked() && b->isEnabled());
   EXPECT_EQ(f.FCurrentFile, f.FFileList->Get(0));
@@ -348,7 +348,7 @@ TEST_F(PreviewTest, WithoutLibVlcTheNoticeComesOnceAndTheRestWorks) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].ShowCheck);
   EXPECT_FALSE(f.Preview()->VlcAvailable());
-  EXPECT_TRUE(f.optmiDontLookForVLC->isChecked());
+  EXPECT_TRUE(f.findChild<QAction*>("optmiDontLookForVLC")->isChecked());
 
   // Loading and writing still work; no preview starts.
   const std::string clip = Dir.File("clip.mp4");

@@ -131,8 +131,9 @@ class WindowLayoutTest : public FixtureWindowTest {
       for (const QWidget* w : controls)
         EXPECT_FALSE(r.intersects(InWindow(w)))
             << where << ": " << c->objectName().toStdString() << " covers " << NameOf(w).toStdString();
-      for (QAction* a : Form->MainMenu1->actions())
-        EXPECT_FALSE(r.intersects(Form->MainMenu1->actionGeometry(a).translated(InWindow(Form->MainMenu1).topLeft())))
+      const QMenuBar* menu = Child<QMenuBar>("MainMenu1");
+      for (QAction* a : menu->actions())
+        EXPECT_FALSE(r.intersects(menu->actionGeometry(a).translated(InWindow(menu).topLeft())))
             << where << ": " << c->objectName().toStdString() << " covers the menu " << a->text().toStdString();
       for (TPanel* other : Callouts()) {
         if (other == c || !other->isVisible()) continue;
@@ -147,7 +148,7 @@ class WindowLayoutTest : public FixtureWindowTest {
 const QSize kSizes[] = {{1280, 800}, {1600, 1000}};
 
 TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
-  ASSERT_TRUE(Form->optmiTutorial1Show->isChecked());
+  ASSERT_TRUE(Form->findChild<QAction*>("optmiTutorial1Show")->isChecked());
   for (const QSize& size : kSizes) {
     const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
     ShowAt(size, 0);
@@ -170,7 +171,7 @@ TEST_F(WindowLayoutTest, TutorialCalloutsStandBesideTheControls) {
 // task bar) and at 1600 x 1000 every page shows all its controls whole, and
 // no control lies on another.
 TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
-  Form->optmiTutorial1Show->trigger();  // the callouts stand over the pages on purpose
+  Form->findChild<QAction*>("optmiTutorial1Show")->trigger();  // the callouts stand over the pages on purpose
   ASSERT_FALSE(Form->tutHint1->isVisible());
   for (const QSize& size : {QSize(1272, 726), kSizes[0], kSizes[1]})
     for (int page = 0; page < 6; ++page) {
@@ -183,7 +184,7 @@ TEST_F(WindowLayoutTest, EveryPageShowsItsControlsWholeAndApart) {
       // Nothing of the window's own covers a page or the status bar.
       for (QObject* o : Form->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Form->MainMenu1 ||
+        if (!w || w->isWindow() || !w->isVisible() || w == Form->centralWidget() || w == Child<QMenuBar>("MainMenu1") ||
             w == Form->StatusBar1)
           continue;
         EXPECT_FALSE(InWindow(w).intersects(InWindow(Form->centralWidget())))

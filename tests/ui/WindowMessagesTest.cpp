@@ -241,11 +241,11 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   auto* fader = hint->findChild<QTimer*>(QStringLiteral("tmrMenuHintFader"));
   ASSERT_NE(fader, nullptr);
   EXPECT_EQ(fader->interval(), 20);
-  QMenu* options = Form->optmi30minOffsetStep->associatedObjects().isEmpty()
+  QMenu* options = Form->findChild<QAction*>("optmi30minOffsetStep")->associatedObjects().isEmpty()
                        ? nullptr
-                       : qobject_cast<QMenu*>(Form->optmi30minOffsetStep->associatedObjects().first());
+                       : qobject_cast<QMenu*>(Form->findChild<QAction*>("optmi30minOffsetStep")->associatedObjects().first());
   ASSERT_NE(options, nullptr);
-  emit options->hovered(Form->optmi30minOffsetStep);
+  emit options->hovered(Form->findChild<QAction*>("optmi30minOffsetStep"));
   EXPECT_EQ(hint->HintText(), QStringLiteral("Step-size when setting timezone offset."));
   EXPECT_TRUE(fader->isActive());
   hint->FadeTick();
@@ -253,7 +253,7 @@ TEST_F(WindowTest, MenuHintsFadeInOnHoverAndOutOnACommand) {
   for (int tick = 2; tick <= 15; ++tick) hint->FadeTick();  // 15 ticks of 20 ms
   EXPECT_EQ(hint->Alpha(), 255);
   EXPECT_FALSE(fader->isActive());
-  emit options->triggered(Form->optmi30minOffsetStep);
+  emit options->triggered(Form->findChild<QAction*>("optmi30minOffsetStep"));
   EXPECT_TRUE(fader->isActive());
   for (int tick = 1; tick <= 15; ++tick) hint->FadeTick();
   EXPECT_EQ(hint->Alpha(), 0);

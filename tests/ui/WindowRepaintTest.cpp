@@ -42,12 +42,12 @@ class WindowRepaintTest : public WindowTest {
   }
   // Opens the View menu under its title, as a click on it does.
   QMenu* OpenViewMenu() {
-    QMenu* view = Form->miViewDebugLog->associatedObjects().isEmpty()
+    QMenu* view = Form->findChild<QAction*>("miViewDebugLog")->associatedObjects().isEmpty()
                       ? nullptr
-                      : qobject_cast<QMenu*>(Form->miViewDebugLog->associatedObjects().first());
+                      : qobject_cast<QMenu*>(Form->findChild<QAction*>("miViewDebugLog")->associatedObjects().first());
     if (!view) return nullptr;
-    const QRect title = Form->MainMenu1->actionGeometry(view->menuAction());
-    view->popup(Form->MainMenu1->mapToGlobal(title.bottomLeft()));
+    const QRect title = Child<QMenuBar>("MainMenu1")->actionGeometry(view->menuAction());
+    view->popup(Child<QMenuBar>("MainMenu1")->mapToGlobal(title.bottomLeft()));
     QtTestWait(50);
     return view;
   }
@@ -134,15 +134,15 @@ TEST_F(WindowRepaintTest, TabSwitchesLeaveOnlyThePageShown) {
 TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
   QMenu* view = OpenViewMenu();
   ASSERT_NE(view, nullptr);
-  Highlight(view, Form->optmiNonPrintAsHex);
-  EXPECT_EQ(Hint->HintText(), Form->optmiNonPrintAsHex->statusTip());
+  Highlight(view, Form->findChild<QAction*>("optmiNonPrintAsHex"));
+  EXPECT_EQ(Hint->HintText(), Form->findChild<QAction*>("optmiNonPrintAsHex")->statusTip());
   QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);
   // Beside the menu, over the top of the page.
   const QRect hintRect(Hint->pos(), Hint->size());
   EXPECT_TRUE(hintRect.intersects(QRect(Form->ShadowPagecontrol->mapTo(Form.get(), QPoint(0, 0)),
                                         Form->ShadowPagecontrol->size())));
-  Highlight(view, Form->miViewDebugLog);  // no hint: fades out
+  Highlight(view, Form->findChild<QAction*>("miViewDebugLog"));  // no hint: fades out
   EXPECT_EQ(Hint->Alpha(), 0);
   view->hide();
   QtTestWait(50);
@@ -161,7 +161,7 @@ TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
 TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
   QMenu* view = OpenViewMenu();
   ASSERT_NE(view, nullptr);
-  Highlight(view, Form->optmiNonPrintAsHex);
+  Highlight(view, Form->findChild<QAction*>("optmiNonPrintAsHex"));
   // The fade runs on its timer: on a slow machine it may still be on its way.
   QtTestWaitFor([&] { return Hint->Alpha() == 255; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 255);

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/processing/ProcessingPage.h"
 #include "platform/IniFile.h"
 #include "ui/shell/IniSettings.h"
@@ -84,9 +85,9 @@ TEST_F(WindowTest, FirstStartWritesEverySectionAndKeyInOrder) {
 TEST_F(WindowTest, FirstStartTakesTheDefaults) {
   Open();
   EXPECT_FALSE(Form->optDisclaimerAgreed);
-  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());
+  EXPECT_TRUE(Form->findChild<QAction*>("optmiTutorial1Show")->isChecked());
   EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 10);
-  EXPECT_EQ(Form->FOffsetStepMinutes, 60);
+  EXPECT_EQ(Child<TMainMenu>("MainMenu1")->OffsetStepMinutes(), 60);
   EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), QStringLiteral("*invalid folder*"));
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
 }
@@ -108,7 +109,7 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
     Open();
     EXPECT_EQ(Child<QCheckBox>("optcbAutoCollapseFreeAtom")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Child<QCheckBox>("optcbCircumventGPbug")->isChecked(), c.DefaultTrue);
-    EXPECT_EQ(Form->optmiDontLookForVLC->isChecked(), c.DefaultFalse);
+    EXPECT_EQ(Form->findChild<QAction*>("optmiDontLookForVLC")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Child<QCheckBox>("optcbDontWriteMETABox")->isChecked(), c.DefaultFalse);
     EXPECT_EQ(Form->Option("optcbDontWriteMETABox"), c.DefaultFalse);
     Close();
@@ -120,7 +121,7 @@ TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   Form->ShowTab(3);
   Child<QCheckBox>("optcbDontWriteUDTABox")->setChecked(true);
   Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->setChecked(true);  // not stored
-  Form->optmi30minOffsetStep->setChecked(true);
+  Form->findChild<QAction*>("optmi30minOffsetStep")->setChecked(true);
   Child<QDial>("rpbVolume")->setValue(42);
   Form->optDisclaimerAgreed = true;
   Close();
@@ -133,8 +134,8 @@ TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   EXPECT_EQ(Form->ShadowPagecontrol->currentIndex(), 0);
   EXPECT_TRUE(Child<QCheckBox>("optcbDontWriteUDTABox")->isChecked());
   EXPECT_FALSE(Child<QCheckBox>("optcbDontWriteXtraBoxInsideUDTA")->isChecked());
-  EXPECT_TRUE(Form->optmi30minOffsetStep->isChecked());
-  EXPECT_EQ(Form->FOffsetStepMinutes, 30);
+  EXPECT_TRUE(Form->findChild<QAction*>("optmi30minOffsetStep")->isChecked());
+  EXPECT_EQ(Child<TMainMenu>("MainMenu1")->OffsetStepMinutes(), 30);
   EXPECT_EQ(Child<QDial>("rpbVolume")->value(), 42);
   EXPECT_TRUE(Form->optDisclaimerAgreed);
 }
@@ -191,7 +192,7 @@ TEST_F(WindowTest, StoredLayoutIsAppliedWhenTheWindowIsFirstShown) {
 TEST_F(WindowTest, ASettingsFileThatCannotBeReadIsNotReplaced) {
   QDir().mkpath(PathOf(QStringLiteral("kordalix.ini/keep")));  // a folder where the file should be
   Open();
-  EXPECT_TRUE(Form->optmiTutorial1Show->isChecked());  // defaults
+  EXPECT_TRUE(Form->findChild<QAction*>("optmiTutorial1Show")->isChecked());  // defaults
   Close();
   EXPECT_TRUE(QFileInfo(PathOf(QStringLiteral("kordalix.ini/keep"))).isDir());
   ASSERT_FALSE(Messages().empty());

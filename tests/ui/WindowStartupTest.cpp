@@ -103,7 +103,7 @@ TEST_F(WindowTest, TutorialCalloutsFollowTheTabAndTheOption) {
   EXPECT_EQ(shown(), (std::vector<int>{1, 4, 5, 6}));
   Form->ShowTab(1);
   EXPECT_EQ(shown(), (std::vector<int>{1, 4}));
-  Form->optmiTutorial1Show->trigger();  // off
+  Form->findChild<QAction*>("optmiTutorial1Show")->trigger();  // off
   EXPECT_TRUE(shown().empty());
 }
 
@@ -257,7 +257,7 @@ TEST_F(WindowTest, AboutNamesTheVersionAndTheConfigurationFolder) {
     if (auto* browser = about.findChild<QTextBrowser*>()) text = browser->toPlainText();
   };
   Open();
-  Form->miAbout->trigger();
+  Form->findChild<QAction*>("miAbout")->trigger();
   AboutExecHook = nullptr;
   EXPECT_EQ(title, QStringLiteral("About ") + Form->FVersionText);
   EXPECT_TRUE(Form->FVersionText.startsWith(QStringLiteral("Veltrano ")));
@@ -317,13 +317,13 @@ TEST_F(WindowTest, DebugLogWindowFollowsItsMenuItem) {
   Open();
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->miViewDebugLog->trigger();  // checks itself
-  EXPECT_TRUE(Form->miViewDebugLog->isChecked());
+  Form->findChild<QAction*>("miViewDebugLog")->trigger();  // checks itself
+  EXPECT_TRUE(Form->findChild<QAction*>("miViewDebugLog")->isChecked());
   EXPECT_TRUE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
   EXPECT_EQ(Child<QWidget>("cyFlyingDebugLog")->windowTitle(), QStringLiteral("Veltrano debug log"));
   Child<QWidget>("cyFlyingDebugLog")->close();
-  EXPECT_FALSE(Form->miViewDebugLog->isChecked());
-  Form->miViewDebugLog->trigger();
+  EXPECT_FALSE(Form->findChild<QAction*>("miViewDebugLog")->isChecked());
+  Form->findChild<QAction*>("miViewDebugLog")->trigger();
   Form->close();  // closing the main window closes the log
   EXPECT_FALSE(Child<QWidget>("cyFlyingDebugLog")->isVisible());
 }

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "DateFixtures.h"
+#include "ui/shell/MainMenu.h"
 
 namespace {
 class WiredControlsTest : public FixtureWindowTest {};
@@ -19,18 +20,19 @@ TEST_F(WiredControlsTest, EachGreyOutButtonChoosesItsOwnLevel) {
     QAction* Item;
     QColor Colour;
   };
-  const TCase cases[] = {{Child<QToolButton>("btnGreyOutLevel1"), Form->optmiGreyOutLevel1, QColor(0x80, 0x80, 0x80)},
-                         {Child<QToolButton>("btnGreyOutLevel2"), Form->optmiGreyOutLevel2, QColor(0xC0, 0xC0, 0xC0)},
-                         {Child<QToolButton>("btnGreyOutLevel3"), Form->optmiGreyOutLevel3, QColor(0xDA, 0xDA, 0xDA)},
-                         {Child<QToolButton>("btnGreyOutLevel0"), Form->optmiGreyOutLevel0, QColor()}};
+  auto item = [this](const char* name) { return Form->findChild<QAction*>(name); };
+  const TCase cases[] = {{Child<QToolButton>("btnGreyOutLevel1"), item("optmiGreyOutLevel1"), QColor(0x80, 0x80, 0x80)},
+                         {Child<QToolButton>("btnGreyOutLevel2"), item("optmiGreyOutLevel2"), QColor(0xC0, 0xC0, 0xC0)},
+                         {Child<QToolButton>("btnGreyOutLevel3"), item("optmiGreyOutLevel3"), QColor(0xDA, 0xDA, 0xDA)},
+                         {Child<QToolButton>("btnGreyOutLevel0"), item("optmiGreyOutLevel0"), QColor()}};
   for (const auto& c : cases) {
     ASSERT_NE(c.Button, nullptr);
     SCOPED_TRACE(c.Button->text().toStdString());
     QTest::mouseClick(c.Button, Qt::LeftButton);
     EXPECT_TRUE(c.Item->isChecked());
     EXPECT_TRUE(c.Button->isChecked());
-    EXPECT_EQ(Form->GreyOutColor(), c.Colour);
-    EXPECT_EQ(Form->optmiGreyOutNonFocus->isChecked(), c.Colour.isValid());
+    EXPECT_EQ(Child<TMainMenu>("MainMenu1")->GreyOutColor(), c.Colour);
+    EXPECT_EQ(Child<TMainMenu>("MainMenu1")->GreyOutNonFocus(), c.Colour.isValid());
   }
   EXPECT_EQ(Child<QToolButton>("btnGreyOutLevel3")->toolTip(), "Grey-out non-focus text: ultra light gray");
 }
@@ -41,7 +43,7 @@ TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
   QApplication::clipboard()->clear();
   QTest::mouseClick(Child<QToolButton>("bntCopyRightSymbol"), Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC2\xA9"));
-  EXPECT_TRUE(Form->optmiAutoAdjustPreviewHeight->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
+  EXPECT_TRUE(Form->findChild<QAction*>("optmiAutoAdjustPreviewHeight")->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
   for (int r = 1; r < Child<TStringGrid>("sgDates")->RowCount(); ++r)
     EXPECT_EQ(Child<TStringGrid>("sgDates")->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
   Form->TabButton3->click();
