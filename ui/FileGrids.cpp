@@ -23,6 +23,7 @@
 #include "ui/dates/DatesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -69,7 +70,7 @@ class TForm1::TFileGridDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int col = index.column();
-    const QColor grey = FForm->GreyOutColor();
+    const QColor grey = FForm->FMainMenu->GreyOutColor();
     const bool greyOut = grey.isValid();
     const bool selected = option.state & QStyle::State_Selected;
     QStyleOptionViewItem o(option);
@@ -106,11 +107,10 @@ void TForm1::SetupFileGrids() {
   // ratios): a sample of rows gives their width as well as every row.
   sgMain->verticalHeader()->setResizeContentsPrecision(100);
   SetHeaderHints(sgMain, [this](int column) { return FileGridHint(sgMain, column); });
-  for (QAction* a : {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3})
-    connect(a, &QAction::triggered, this, [this, a] { SelectGreyOut(a); });
+  connect(FMainMenu, &TMainMenu::GreyOutChosen, this, &TForm1::SelectGreyOut);
   connect(FProcessingPage->ProcessGrid()->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int index, int, int) { ClampColumnWidth(FProcessingPage->ProcessGrid(), index); });
-  connect(optmiDatesSeparators, &QAction::triggered, this, [this] { RefreshCurrentTab(); });
+  connect(FMainMenu, &TMainMenu::DateSeparatorsToggled, this, [this] { RefreshCurrentTab(); });
   connect(sgMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
     if (FFillingMainGrid) return;  // the fill rebuilds them once at its end
     if (FTimeSourceHeader) FTimeSourceHeader->Update();
@@ -124,16 +124,9 @@ void TForm1::FillFileGrids() {
   FLocationsPage->FillLocationGrid();
 }
 
-QColor TForm1::GreyOutColor() const {
-  if (optmiGreyOutLevel1->isChecked()) return QColor(0x80, 0x80, 0x80);
-  if (optmiGreyOutLevel2->isChecked()) return QColor(0xC0, 0xC0, 0xC0);
-  if (optmiGreyOutLevel3->isChecked()) return QColor(0xDA, 0xDA, 0xDA);
-  return {};  // the control's own text colour
-}
-
 void TForm1::FillMainGrid() {
   if (!FFileList) return;
-  const bool separators = optmiDatesSeparators->isChecked();
+  const bool separators = FMainMenu->DateSeparators();
   const std::vector<int32_t> selected = sgMain->SelectedRowIDs();
   const int column = sgMain->currentColumn();
   sgMain->setUpdatesEnabled(false);
@@ -159,7 +152,7 @@ void TForm1::FillMainGrid() {
   }
   FColumnViews->AutoHideEmptyColumns();
   FFillingMainGrid = false;
-  SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : GreyOutColor());
+  SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : FMainMenu->GreyOutColor());
   sgMain->setUpdatesEnabled(true);
   sgMain->ReselectRows(selected, CurrentFileID(), column);
   if (FTimeSourceHeader) FTimeSourceHeader->Update();
@@ -176,20 +169,13 @@ void TForm1::ClampColumnWidth(TStringGrid* grid, int index) {
   }
 }
 
-void TForm1::SelectGreyOut(QAction* item) {
-  optmiGreyOutNonFocus->setChecked(item != optmiGreyOutLevel0);
-  QAction* items[] = {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3};
-  FDatesPage->ShowGreyOutLevel(static_cast<int>(std::find(std::begin(items), std::end(items), item) - items));
-  const QColor grey = GreyOutColor();
+void TForm1::SelectGreyOut(int level) {
+  FDatesPage->ShowGreyOutLevel(level);
+  const QColor grey = FMainMenu->GreyOutColor();
   SetTitleColour(FDatesPage->DatesGrid(), 3, grey);
   SetTitleColour(FLocationsPage->FileGrid(), 3, grey);
   SetTitleColour(sgMain, 0, CurrentPage() >= 2 ? QColor() : grey);
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid()}) g->viewport()->update();
-}
-
-void TForm1::btnGreyOutLevelClick(int level) {
-  QAction* items[] = {optmiGreyOutLevel0, optmiGreyOutLevel1, optmiGreyOutLevel2, optmiGreyOutLevel3};
-  if (level >= 0 && level < 4) items[level]->trigger();
 }
 
 QString TForm1::FileGridHint(const TStringGrid* grid, int column) const {

@@ -33,6 +33,7 @@
 #include "ui/FileListLogic.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
@@ -108,7 +109,7 @@ int TForm1::FileGridColumnTag(const TStringGrid* grid, int column) const {
 void TForm1::ConnectFileList() {
   auto* watch = new TFileListWatch(this);
   installEventFilter(watch);
-  connect(miOpenFiles, &QAction::triggered, this, &TForm1::OpenFilesFromMenu);
+  connect(FMainMenu, &TMainMenu::OpenFilesChosen, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;

@@ -11,6 +11,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/dates/DatesPage.h"
+#include "ui/shell/DataTables.h"
 
 TForm1* Form1 = nullptr;
 
@@ -45,13 +46,7 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::NikonTagName(const std::string& family, const std::string& number) {
-  // Every row is looked at, title rows included; the last match wins.
-  std::string name = number;
-  if (!SGTags) return name;
-  const QString f = QString::fromStdString(family), n = QString::fromStdString(number);
-  for (int r = 0; r < SGTags->RowCount(); ++r)
-    if (SGTags->Cells(0, r) == f && SGTags->Cells(1, r) == n) name = SGTags->CellText(2, r);
-  return name;
+  return FDataTables ? FDataTables->NikonTagName(family, number) : number;
 }
 
 bool TForm1::Option(std::string_view controlName) {

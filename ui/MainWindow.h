@@ -75,6 +75,8 @@ class TMessageLine;
 class TDebugLogWindow;
 class TSpecialOptionsDialog;
 class TColumnViews;
+class TDataTables;
+class TMainMenu;
 
 class TWindowHost;
 
@@ -186,22 +188,7 @@ class TForm1 : public QMainWindow {
   void StyleCaptionLabels();
   void StyleSplitters();
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
-  void optmiTutorial1ShowClick();
-  void optmi30minOffsetStepClick();
-  void miAboutClick();
 
-
-  // ---- data tables ----
-  void LoadGeotagPresets();
-  void LoadNikonTags();
-  void LoadMetadataKeys();
-  void LoadDeltaTPresets();  // into the dates page's preset table
-  void LoadMainGridColumns();
-  void SaveDeltaTPresets();
-  void SaveGeotagPresets();
-  bool BackupGeotagPresets();
-  void btnExternaliseItemlistClick();
-  void SGTagsSelectCell(int column, int row);
 
   // ---- video preview and general information (viewer/MainWindowPageViewer.cpp) ----
   // The player with its control bar and the general information follow the
@@ -246,10 +233,8 @@ class TForm1 : public QMainWindow {
   // ---- file grids (FileGrids.cpp) ----
   void SetupFileGrids();
   void FillMainGrid();
-  QColor GreyOutColor() const;
   void ClampColumnWidth(TStringGrid* grid, int index);
-  void SelectGreyOut(QAction* item);
-  void btnGreyOutLevelClick(int level);
+  void SelectGreyOut(int level);  // the grids' titles and the dates page follow a grey-out level chosen
   QString FileGridHint(const TStringGrid* grid, int column) const;
 
   // ---- fields shared by the window's parts ----
@@ -259,7 +244,6 @@ class TForm1 : public QMainWindow {
   TCheckBoxHeader* FTimeSourceHeader = nullptr;
   std::unique_ptr<TMP4List> FFileList;
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
-  int FOffsetStepMinutes = 60;
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
   bool FEscPending = false;
@@ -270,16 +254,7 @@ class TForm1 : public QMainWindow {
   QString FLayoutFileName;
 
   // ---- controls (objectName = member name, but the top bar's, the menu entries' and the message line's kept names: see their builders) ----
-  QMenuBar* MainMenu1 = nullptr;
-  QAction *miOpenFiles = nullptr, *miExit = nullptr, *miCopyTreeView = nullptr, *actCopyTreeview = nullptr,
-          *miViewDebugLog = nullptr, *miColumnVisibilities = nullptr, *actShowColumnOptions = nullptr,
-          *optmiDatesSeparators = nullptr, *optmiNonPrintAsHex = nullptr, *optmiGreyOutNonFocus = nullptr,
-          *optmiGreyOutLevel0 = nullptr, *optmiGreyOutLevel1 = nullptr, *optmiGreyOutLevel2 = nullptr,
-          *optmiGreyOutLevel3 = nullptr, *optmiNeverShowVideoPreview = nullptr,
-          *optmiAutoAdjustPreviewHeight = nullptr, *optmiShowDeltaTPresetBox = nullptr,
-          *optmi30minOffsetStep = nullptr, *optmiDontLookForVLC = nullptr, *miAbout = nullptr,
-          *optmiTutorial1Show = nullptr;
-  QActionGroup* GreyOutGroup = nullptr;
+  TMainMenu* FMainMenu = nullptr;  // MainMenu1 (ui/shell/MainMenu.h)
 
   // top bar and status bars
   TPanel *pnlTop = nullptr, *pnlTopLeftFill = nullptr;
@@ -341,11 +316,8 @@ class TForm1 : public QMainWindow {
 
   // page 5: viewer (ui/viewer/ViewerPage.h); the shared panels' holders stand on its left
 
-  // page 6: parked controls, data tables, special options
-  TPanel* Panel12 = nullptr;
-  TStringGrid *SGTags = nullptr, *sgAvailableMetaItems = nullptr, *sgMainGridConfig = nullptr;
-  QLineEdit* edtTagCell = nullptr;
-  QPushButton* Button1 = nullptr;
+  // page 6: parked controls, data tables (ui/shell/DataTables.h), special options
+  TDataTables* FDataTables = nullptr;
 
  signals:
   // What the pages follow. They never reach into each other's widgets.
@@ -378,6 +350,7 @@ class TForm1 : public QMainWindow {
   class TPreviewHost;
   class TDebugLogHost;
   class TColumnViewsHost;
+  class TDataTablesHost;
   friend class TWindowHost;
   // The file grids' cell painting and their keys, focus and the close during a load.
   class TFileGridDelegate;
@@ -393,9 +366,9 @@ class TForm1 : public QMainWindow {
   // the side windows (MainWindowSideWindows.cpp)
   void DoShowSplash();
   void DoShowDisclaimer();
+  void DoShowAbout();
   // building (MainWindowLayout.cpp and the page files)
   void BuildControls();
-  void BuildMenu();
   void BuildTopBar(QWidget* parent);
   void BuildStatusBars(QWidget* parent);
   void BuildTimers();
@@ -418,10 +391,6 @@ class TForm1 : public QMainWindow {
   void CollectOptionControls();
   TStringGrid* NewGrid(const char* name, QWidget* parent);
   QSplitter* NewPageSplitter(QWidget* page, const char* name, TPanel* left, QWidget* right);
-  // tables (MainWindowTables.cpp)
-  bool LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
-                     bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
-                     const QString& unreadableMessage, bool* fromFile);
   // layout file
   void RestoreLayout();
   void StoreLayout();

@@ -7,6 +7,7 @@
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPageHost.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/boxes/BoxesPage.h"
@@ -53,5 +54,5 @@ void TForm1::BuildPageAtoms() {
   FBoxesPage = new TBoxesPage(std::make_unique<TBoxesHost>(*this), TAB4_Atom);
   SplitterT4 = NewPageSplitter(TAB4_Atom, "SplitterT4", pnlLeftT4, FBoxesPage);
   connect(this, &TForm1::FileListChanged, FBoxesPage, &TBoxesPage::ClearAtomTree);
-  connect(actCopyTreeview, &QAction::triggered, FBoxesPage, &TBoxesPage::actCopyTreeviewExecute);
+  connect(FMainMenu, &TMainMenu::CopyTreeviewChosen, FBoxesPage, &TBoxesPage::actCopyTreeviewExecute);
 }

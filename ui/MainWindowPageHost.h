@@ -3,11 +3,10 @@
 // (TFileViewHost), written once; each page's adapter (TForm1::TDatesHost and
 // the like) derives from TPageHost<its page's THost> and adds only the calls
 // of that page. Included by the files that build the pages.
-#include <QAction>
-
 #include "model/MediaFile.h"
 #include "ui/FileViewHost.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 
 template <class TBase>
 class TForm1::TPageHost : public TBase {
@@ -22,13 +21,12 @@ class TForm1::TPageHost : public TBase {
   void ShowMessageLine(const QString& text, int level, bool flash) final { FForm.ShowMessageLine(text, level, flash); }
   void DebugLog(const std::string& line) final { FForm.DebugLog(line); }
   TViewOptions ViewOptions() final {
-    auto checked = [](const QAction* item) { return item && item->isChecked(); };
     TViewOptions options;
-    options.DateSeparators = checked(FForm.optmiDatesSeparators);
-    options.GreyOutColor = FForm.GreyOutColor();
-    options.GreyOutNonFocus = checked(FForm.optmiGreyOutNonFocus);
-    options.OffsetStepMinutes = FForm.FOffsetStepMinutes;
-    options.NonPrintAsHex = checked(FForm.optmiNonPrintAsHex);
+    options.DateSeparators = FForm.FMainMenu->DateSeparators();
+    options.GreyOutColor = FForm.FMainMenu->GreyOutColor();
+    options.GreyOutNonFocus = FForm.FMainMenu->GreyOutNonFocus();
+    options.OffsetStepMinutes = FForm.FMainMenu->OffsetStepMinutes();
+    options.NonPrintAsHex = FForm.FMainMenu->NonPrintAsHex();
     return options;
   }
 

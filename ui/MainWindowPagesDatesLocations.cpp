@@ -13,6 +13,8 @@
 #include "ui/dates/DatesPage.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPageHost.h"
+#include "ui/shell/MainMenu.h"
+#include "ui/shell/DataTables.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/locations/LocationsPage.h"
@@ -40,9 +42,9 @@ void FillLeftColumn(TPanel* left, TPanel* video, TPanel* controls, TPanel* info)
 class TForm1::TDatesHost : public TPageHost<TDatesPage::THost> {
  public:
   using TPageHost::TPageHost;
-  void SelectGreyOutLevel(int level) override { FForm.btnGreyOutLevelClick(level); }
+  void SelectGreyOutLevel(int level) override { FForm.FMainMenu->SelectGreyOutLevel(level); }
   QString MainGridHint(int column) override { return FForm.FileGridHint(FForm.sgMain, column); }
-  void SavePresetTable() override { FForm.SaveDeltaTPresets(); }
+  void SavePresetTable() override { FForm.FDataTables->SaveDeltaTPresets(*FForm.FDatesPage->PresetTable()); }
 };
 
 void TForm1::BuildPageDates() {
@@ -65,8 +67,7 @@ void TForm1::BuildPageDates() {
 
   FDatesPage = new TDatesPage(std::make_unique<TDatesHost>(*this), btnBOOLPreviewTAB0, pnlFileStringgridHOLDER0,
                               TAB0_Dates);
-  connect(optmiShowDeltaTPresetBox, &QAction::triggered, FDatesPage,
-          [this] { FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked()); });
+  connect(FMainMenu, &TMainMenu::ShowDeltaTPresetBoxToggled, FDatesPage, &TDatesPage::ApplyPresetBoxOption);
   SplitterT0 = NewPageSplitter(TAB0_Dates, "SplitterT0", pnlLeftT0, FDatesPage);
 }
 
@@ -74,7 +75,7 @@ void TForm1::BuildPageDates() {
 class TForm1::TLocationsHost : public TPageHost<TLocationsPage::THost> {
  public:
   using TPageHost::TPageHost;
-  void SavePresets() override { FForm.SaveGeotagPresets(); }
+  void SavePresets() override { FForm.FDataTables->SaveGeotagPresets(*FForm.FLocationsPage->PresetTable()); }
 };
 
 void TForm1::BuildPageLocations() {

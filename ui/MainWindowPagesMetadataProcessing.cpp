@@ -18,6 +18,8 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowPageHost.h"
+#include "ui/shell/MainMenu.h"
+#include "ui/shell/DataTables.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/shell/WindowHost.h"
 #include "ui/widgets/ControlBuilding.h"
@@ -62,8 +64,8 @@ class TForm1::TProcessingHost : public TPageHost<TProcessingPage::THost> {
 class TForm1::TMetadataHost : public TPageHost<TMetadataPage::THost> {
  public:
   TMetadataHost(TForm1& form, IModelHost& modelHost) : TPageHost(form), FModelHost(modelHost) {}
-  const TStringGrid& MetadataKeyTable() override { return *FForm.sgAvailableMetaItems; }
-  void DumpMetadataKeyTable() override { FForm.btnExternaliseItemlistClick(); }
+  const TStringGrid& MetadataKeyTable() override { return FForm.FDataTables->MetadataKeys(); }
+  void DumpMetadataKeyTable() override { FForm.FDataTables->DumpMetadataKeys(); }
   TWriteOptions WriteOptions() override { return ReadWriteOptions(FModelHost); }
   QString ConfigFolder() override { return FForm.FConfigFolder; }
   bool OpenInTextEditor(const QString& fileName) override { return FForm.OpenInTextEditor(fileName); }
@@ -87,7 +89,7 @@ void TForm1::BuildPageMeta() {
   FMetadataPage = new TMetadataPage(std::make_unique<TMetadataHost>(*this, *FHost), TAB2_Meta);
   SplitterT2 = NewPageSplitter(TAB2_Meta, "SplitterT2", pnlLeftT2, FMetadataPage);
   connect(this, &TForm1::CurrentFileChanged, FMetadataPage, &TMetadataPage::FollowCurrentFile);
-  connect(optmiNonPrintAsHex, &QAction::triggered, FMetadataPage, &TMetadataPage::FillMetadataTab);
+  connect(FMainMenu, &TMainMenu::NonPrintAsHexToggled, FMetadataPage, &TMetadataPage::FillMetadataTab);
 }
 
 void TForm1::BuildPageProcess() {

@@ -15,6 +15,7 @@
 
 #include "platform/IniFile.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/viewer/Preview.h"
@@ -130,18 +131,18 @@ void LoadSettings(TForm1& f, const QString& fileName) {
   f.FPreventAppCrashByClosingPlayer = ini.ReadBool(kMisc, "FPreventAppCrashByClosingPlayer", true);
   f.ProcessingPage()->LoadTargetFolder(QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
   f.optDisclaimerAgreed = ini.ReadBool(kMisc, "optDisclaimerAgreed", false);
-  ReadMenuItemSetting(ini, kMisc, f.optmiDatesSeparators, true);
-  ReadMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep, false);
-  f.optmi30minOffsetStepClick();
+  ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiDatesSeparators")), true);
+  ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmi30minOffsetStep")), false);
+  f.FMainMenu->ApplyOffsetStep();
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")), false);
-  ReadMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview, false);
+  ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiNeverShowVideoPreview")), false);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")), true);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")), true);
   f.Preview()->SetVolume(ini.ReadInteger(kMisc, "Volume", 10));
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")), true);
   ReadCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")), true);
-  ReadMenuItemSetting(ini, kMisc, f.optmiTutorial1Show, true);
-  ReadMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC, false);
+  ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiTutorial1Show")), true);
+  ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiDontLookForVLC")), false);
 
   for (QCheckBox* box : SpecialBoxes(f)) ReadCheckBoxSetting(ini, kSpecial, box, false);
 }
@@ -157,17 +158,17 @@ bool SaveSettings(TForm1& f, const QString& fileName) {
   ini.WriteBool(kMisc, "FPreventAppCrashByClosingPlayer", f.FPreventAppCrashByClosingPlayer);
   ini.WriteString(kMisc, "TargetFolder", f.ProcessingPage()->TargetFolder().toStdString());
   ini.WriteBool(kMisc, "optDisclaimerAgreed", f.optDisclaimerAgreed);
-  WriteMenuItemSetting(ini, kMisc, f.optmiDatesSeparators);
-  WriteMenuItemSetting(ini, kMisc, f.optmi30minOffsetStep);
+  WriteMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiDatesSeparators")));
+  WriteMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmi30minOffsetStep")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoCollapseFreeAtom")));
-  WriteMenuItemSetting(ini, kMisc, f.optmiNeverShowVideoPreview);
+  WriteMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiNeverShowVideoPreview")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbugRemMP4")));
   ini.WriteInteger(kMisc, "Volume", f.Preview()->Volume());
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("cbAutZeroRootTime")));
   WriteCheckBoxSetting(ini, kMisc, f.findChild<QCheckBox*>(QStringLiteral("optcbAutoHideEmptyColumns")));
-  WriteMenuItemSetting(ini, kMisc, f.optmiTutorial1Show);
-  WriteMenuItemSetting(ini, kMisc, f.optmiDontLookForVLC);
+  WriteMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiTutorial1Show")));
+  WriteMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiDontLookForVLC")));
 
   for (QCheckBox* box : SpecialBoxes(f)) WriteCheckBoxSetting(ini, kSpecial, box);
   return ini.Save();

@@ -39,20 +39,9 @@
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/shell/MessageLine.h"
+#include "ui/shell/MainMenu.h"
 
 namespace {
-
-QAction* MenuEntry(QMenu* menu, QAction*& member, const char* name, const QString& caption,
-                   bool checkable = false, const QString& hint = {}) {
-  member = Named(new QAction(caption, menu), name);
-  member->setCheckable(checkable);
-  if (!hint.isEmpty()) {
-    member->setStatusTip(hint);
-    member->setToolTip(hint);
-  }
-  menu->addAction(member);
-  return member;
-}
 
 QTimer* NewTimer(QObject* owner, QTimer*& member, const char* name, int interval) {
   member = Named(new QTimer(owner), name);
@@ -86,14 +75,14 @@ class TLayoutFollower : public QObject {
 
 }  // namespace
 
-#define MENU_ENTRY(menu, member, ...) MenuEntry(menu, member, #member, __VA_ARGS__)
 #define NEW_TIMER(member, interval) NewTimer(this, member, #member, interval)
 
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   resize(1280, 800);
   BuildTimers();
-  BuildMenu();
+  FMainMenu = new TMainMenu(this);
+  setMenuBar(FMainMenu);
 
   auto* client = Named(new QWidget(this), "pnlClient");
   auto* v = VBox(client, 0, 0);
@@ -156,56 +145,6 @@ QSplitter* TForm1::NewPageSplitter(QWidget* page, const char* name, TPanel* left
   s->setChildrenCollapsible(false);
   l->addWidget(s);
   return s;
-}
-
-void TForm1::BuildMenu() {
-  NEW_CONTROL(MainMenu1, "MainMenu1", QMenuBar, this);
-  setMenuBar(MainMenu1);
-
-  QMenu* file = Named(MainMenu1->addMenu(QStringLiteral("File")), "miFile");
-  MenuEntry(file, miOpenFiles, "MenuItem8", QStringLiteral("Open files"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-  file->addSeparator();
-  MenuEntry(file, miExit, "MenuItem2", QStringLiteral("E&xit"), false, QStringLiteral("Exit"))
-      ->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
-
-  QMenu* edit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "miEdit");
-  MENU_ENTRY(edit, miCopyTreeView, QStringLiteral("Copy Treeview to Clipboard"));
-  actCopyTreeview = miCopyTreeView;
-
-  QMenu* view = Named(MainMenu1->addMenu(QStringLiteral("View")), "miView");
-  MENU_ENTRY(view, miViewDebugLog, QStringLiteral("View Debug Log"), true);
-  MenuEntry(view, miColumnVisibilities, "MenuItem1", QStringLiteral("Column visibilities"))->setVisible(false);
-  actShowColumnOptions = miColumnVisibilities;
-  view->addSeparator();
-  MENU_ENTRY(view, optmiDatesSeparators, QStringLiteral("Separators in date/time"), true);
-  MENU_ENTRY(view, optmiNonPrintAsHex, QStringLiteral("Non-printing string as HEX"), true,
-             QStringLiteral("Changes display of strings/data whit non-printing characters in them.."));
-  QMenu* grey = Named(view->addMenu(QStringLiteral("Grey-out non-focus text")), "optmiGreyOutNonFocus");
-  optmiGreyOutNonFocus = grey->menuAction();
-  optmiGreyOutNonFocus->setCheckable(true);  // checked unless level 0 is chosen
-  GreyOutGroup = Named(new QActionGroup(this), "GreyOutGroup");
-  GreyOutGroup->setExclusive(true);
-  for (QAction* a : {MENU_ENTRY(grey, optmiGreyOutLevel0, QStringLiteral("Black, no grey-out"), true),
-                     MENU_ENTRY(grey, optmiGreyOutLevel1, QStringLiteral("Grey"), true),
-                     MENU_ENTRY(grey, optmiGreyOutLevel2, QStringLiteral("Light grey"), true),
-                     MENU_ENTRY(grey, optmiGreyOutLevel3, QStringLiteral("Ultra light gray"), true)})
-    GreyOutGroup->addAction(a);
-  view->addSeparator();
-  MENU_ENTRY(view, optmiNeverShowVideoPreview, QStringLiteral("Never show video preview"), true);
-  MENU_ENTRY(view, optmiAutoAdjustPreviewHeight, QStringLiteral("Auto adjust preview height"), true,
-             QStringLiteral("Default unchecked. Can cause 'jumping' of panels below preview. Can be handy for "
-                            "vertical video/portrait photos."));
-  MENU_ENTRY(view, optmiShowDeltaTPresetBox, QStringLiteral("Show DeltaT preset box"), true,
-             QStringLiteral("Shows DeltaT preset box. I wonder about practical use cases..."));
-
-  QMenu* options = Named(MainMenu1->addMenu(QStringLiteral("Options")), "miOptions");
-  MENU_ENTRY(options, optmi30minOffsetStep, QStringLiteral("30-min Offset step (else 60)"), true,
-             QStringLiteral("Step-size when setting timezone offset."));
-  MENU_ENTRY(options, optmiDontLookForVLC, QStringLiteral("Don't search VLC at startup"), true);
-
-  QMenu* help = Named(MainMenu1->addMenu(QStringLiteral("Help")), "miHelp");
-  MENU_ENTRY(help, miAbout, QStringLiteral("About"));
-  MENU_ENTRY(help, optmiTutorial1Show, QStringLiteral("Tutorial 1 callouts"), true)->setChecked(true);
 }
 
 void TForm1::BuildTopBar(QWidget* parent) {

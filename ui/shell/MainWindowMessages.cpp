@@ -153,7 +153,7 @@ class TForm1::TDebugLogHost : public TDebugLogWindow::THost {
 
 void TForm1::BuildDebugLogWindow() {
   FDebugLogWindow = new TDebugLogWindow(std::make_unique<TDebugLogHost>(*this), this);
-  connect(FDebugLogWindow, &TDebugLogWindow::Closed, this, [this] { miViewDebugLog->setChecked(false); });
+  connect(FDebugLogWindow, &TDebugLogWindow::Closed, this, [this] { SetOption("miViewDebugLog", false); });
 }
 
 void TForm1::DebugLog(const std::string& line) {
@@ -163,7 +163,7 @@ void TForm1::DebugLog(const std::string& line) {
 void TForm1::DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines) { FDebugLogWindow->AddLines(lines); }
 
 void TForm1::actViewDebugLogExecute() {
-  if (miViewDebugLog->isChecked())
+  if (Option("miViewDebugLog"))
     FDebugLogWindow->ShowBeside(frameGeometry());
   else
     FDebugLogWindow->close();

@@ -1,4 +1,4 @@
-// Pages 6 to 8: parked controls, the data-table grids and the special-options
+// Pages 6 to 8: parked controls, the data tables and the special-options
 // panel between its shows; the column views of the main grid.
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +21,21 @@
 #include "ui/widgets/Panels.h"
 #include "ui/shell/SpecialOptionsDialog.h"
 #include "ui/shell/ColumnViews.h"
+#include "ui/shell/DataTables.h"
+
+// The window's side of the data tables.
+class TForm1::TDataTablesHost : public TDataTables::THost {
+ public:
+  explicit TDataTablesHost(TForm1& form) : FForm(form) {}
+  QString ConfigFolder() override { return FForm.ConfigFolder(); }
+  void ShowMessageLine(const QString& text, int level, bool flash) override {
+    FForm.ShowMessageLine(text, level, flash);
+  }
+  void RequestTerminate() override { FForm.RequestTerminate(); }
+
+ private:
+  TForm1& FForm;
+};
 
 void TForm1::BuildPageParking() {
   // Page 6: the holders that park the shared controls, the special options
@@ -41,34 +56,11 @@ void TForm1::BuildPageParking() {
   auto* rv = VBox(right, 0, 2);
   FSpecialOptions = new TSpecialOptionsDialog(right, this);  // its panel stands here between its shows
 
-  auto* tables = Named(new QSplitter(Qt::Horizontal, right), "SplitterTables");
-  NEW_CONTROL(Panel12, "Panel12", TPanel, tables);
-  auto* p12 = VBox(Panel12, 0, 2);
-  NEW_CONTROL(edtTagCell, "edtTagCell", QLineEdit, Panel12);
-  edtTagCell->setReadOnly(true);
-  SGTags = NewGrid("SGTags", Panel12);
-  p12->addWidget(edtTagCell);
-  p12->addWidget(SGTags, 1);
-  auto* available = Named(new TPanel(tables), "pnlAvailableMetaItemsHolder");
-  auto* pa = VBox(available, 0, 2);
-  sgAvailableMetaItems = NewGrid("sgAvailableMetaItems", available);
-  pa->addWidget(sgAvailableMetaItems);
-  auto* columns = Named(new TPanel(tables), "pnlMainGridConfigHolder");
-  auto* pc = VBox(columns, 0, 2);
-  sgMainGridConfig = NewGrid("sgMainGridConfig", columns);
-  pc->addWidget(Named(new QLabel(QStringLiteral("Main grid columns"), columns), "lblMainGridConfig"));
-  pc->addWidget(sgMainGridConfig, 1);
-  tables->addWidget(Panel12);
-  tables->addWidget(available);
-  tables->addWidget(columns);
-  rv->addWidget(tables, 1);
+  FDataTables = new TDataTables(std::make_unique<TDataTablesHost>(*this), right);
+  rv->addWidget(FDataTables, 1);
 
   // The metadata page's parked controls.
   rv->addWidget(FMetadataPage->ParkingPanel());
-  // The second trigger of the column chooser, hidden as the menu entry is.
-  NEW_CONTROL(Button1, "Button1", QPushButton, QStringLiteral("Column visibilities"), right);
-  Button1->hide();
-  rv->addWidget(Button1);
   SplitterT6 = NewPageSplitter(TAB6_Stuff, "SplitterT6", pnlLeftT6, right);
 
   // Page 7 holds only its left panel (its width is kept in the layout file).

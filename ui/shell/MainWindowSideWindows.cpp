@@ -8,4 +8,4 @@ void TForm1::DoShowSplash() { ShowSplash(this, SplashMilliseconds, 1.0); }
 
 void TForm1::DoShowDisclaimer() { ShowDisclaimer(this, FVersionText, optDisclaimerAgreed); }
 
-void TForm1::miAboutClick() { ShowAbout(this, 1.0, 300, FVersionText, FConfigFolder); }
+void TForm1::DoShowAbout() { ShowAbout(this, 1.0, 300, FVersionText, FConfigFolder); }

@@ -28,6 +28,7 @@
 #include "ui/shell/IniSettings.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
@@ -38,6 +39,7 @@
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/SpecialOptionsDialog.h"
 #include "ui/shell/ColumnViews.h"
+#include "ui/shell/DataTables.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/viewer/Preview.h"
 
@@ -93,16 +95,15 @@ void TForm1::FormCreate() {
   // Mend: without a configuration folder no layout file is read or written.
   FLayoutFileName = FConfigFolder.isEmpty() ? QString() : FConfigFolder + QStringLiteral("WINLAYOUT.INI");
 
-  LoadGeotagPresets();
+  FDataTables->LoadGeotagPresets(FLocationsPage->PresetTable());
   FLocationsPage->PreparePresetList();
-  LoadNikonTags();
-  LoadMetadataKeys();
-  LoadDeltaTPresets();
-  LoadMainGridColumns();
+  FDataTables->LoadNikonTags();
+  FDataTables->LoadMetadataKeys();
+  FDataTables->LoadDeltaTPresets(FDatesPage->PresetTable());
+  FDataTables->LoadMainGridColumns();
 
-  FColumnViews->LoadColumnTable(sgMainGridConfig);
+  FColumnViews->LoadColumnTable(FDataTables->MainGridColumns());
 
-  FOffsetStepMinutes = 60;
   FFileList = std::make_unique<TMP4List>();
   ShadowPagecontrol->tabBar()->hide();
   FSettingsFileName = GetSettingsFileName(*this);
@@ -134,7 +135,7 @@ void TForm1::FormShow() {
   FitWindowIntoScreen(*this);  // again, now that the frame's size is known
   if (FMenuHintWindow) FMenuHintWindow->AttachToMainWindow(this);
   LoadSettings(*this, FSettingsFileName);
-  optmiGreyOutLevel1->trigger();
+  FMainMenu->SelectGreyOutLevel(1);
   DoShowSplash();
   FPreview->CreatePlayer();  // a missing libVLC is told once here
   FDatesPage->ClosePresetList();
@@ -156,13 +157,13 @@ void TForm1::FormShow() {
   PlaceTutorialCallouts();
   FontSizeStepChange();
   FProcessingPage->StyleDisabledGoInfo();
-  FDatesPage->ApplyPresetBoxOption(optmiShowDeltaTPresetBox->isChecked());
+  FDatesPage->ApplyPresetBoxOption(Option("optmiShowDeltaTPresetBox"));
   FFormShowDone = true;
 }
 
 void TForm1::TimerShowInitialDialogTimer() {
   TimerShowInitialDialog->stop();
-  if (optmiTutorial1Show->isChecked())
+  if (Option("optmiTutorial1Show"))
     Dialogs::ShowInformation(this, QStringLiteral("About tutorial callouts"),
                              QStringLiteral("Current mode is showing tutorial tips.\n\rYou can switch this of "
                                             "under the Help menu item."));
@@ -211,8 +212,6 @@ void TForm1::StoreLayout() {
     ShowMessageLine(QStringLiteral("Could not write ") + FLayoutFileName, 0, true);
 }
 
-void TForm1::optmi30minOffsetStepClick() { FOffsetStepMinutes = optmi30minOffsetStep->isChecked() ? 30 : 60; }
-
 void TForm1::ConnectHandlers() {
   connect(TimerShowInitialDialog, &QTimer::timeout, this, &TForm1::TimerShowInitialDialogTimer);
 
@@ -222,26 +221,16 @@ void TForm1::ConnectHandlers() {
   connect(btnSpecialOptions, &QToolButton::clicked, FSpecialOptions, &TSpecialOptionsDialog::ShowModal);
   connect(spinFontSizeStep, &QSpinBox::valueChanged, this, &TForm1::FontSizeStepChange);
 
-  connect(miExit, &QAction::triggered, this, &QWidget::close);
-  connect(miViewDebugLog, &QAction::triggered, this, &TForm1::actViewDebugLogExecute);
-  connect(optmiTutorial1Show, &QAction::triggered, this, &TForm1::optmiTutorial1ShowClick);
-  connect(optmi30minOffsetStep, &QAction::triggered, this, &TForm1::optmi30minOffsetStepClick);
-  connect(miAbout, &QAction::triggered, this, &TForm1::miAboutClick);
-  connect(SGTags, &QTableWidget::currentCellChanged, this,
-          [this](int row, int column, int, int) { SGTagsSelectCell(column, row + 1); });
+  connect(FMainMenu, &TMainMenu::ExitChosen, this, &QWidget::close);
+  connect(FMainMenu, &TMainMenu::DebugLogChosen, this, &TForm1::actViewDebugLogExecute);
+  connect(FMainMenu, &TMainMenu::TutorialToggled, this, &TForm1::PlaceTutorialCallouts);
+  connect(FMainMenu, &TMainMenu::AboutChosen, this, &TForm1::DoShowAbout);
 
   for (TPanel* p : {pnlLeftT0, pnlLeftT1, pnlLeftT2, pnlLeftT3, pnlLeftT4, pnlLeftT5})
     connect(p, &TPanel::Resized, this, [this, p] {
       if (p->isVisible()) SetFillPanelWidthEqualToLeft(p);
     });
 
-  // Menu hints: the hint (status tip) of the highlighted entry; a command fades it out.
-  for (QMenu* menu : MainMenu1->findChildren<QMenu*>()) {
-    connect(menu, &QMenu::hovered, this, [this](QAction* a) {
-      if (!a->isSeparator()) ShowMenuHint(a->statusTip());
-    });
-    connect(menu, &QMenu::triggered, this, [this](QAction*) { ShowMenuHint(QString()); });
-    // A menu closed without a command (Esc, a click beside it) takes its hint along.
-    connect(menu, &QMenu::aboutToHide, this, [this] { ShowMenuHint(QString()); });
-  }
+  // Menu hints: the hint of the highlighted entry; a command fades it out.
+  connect(FMainMenu, &TMainMenu::HintChanged, this, &TForm1::ShowMenuHint);
 }

@@ -15,6 +15,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/widgets/Panels.h"
@@ -107,7 +108,6 @@ void TForm1::HighlightTabButton(int index) {
 
 void TForm1::MainTABButtonClick(int tag) { ShowTab(tag); }
 
-void TForm1::optmiTutorial1ShowClick() { PlaceTutorialCallouts(); }
 
 namespace {
 
@@ -130,7 +130,7 @@ void CollectControls(const QWidget* root, const QWidget* top, const std::vector<
 
 void TForm1::PlaceTutorialCallouts() {
   TPanel* callouts[] = {tutHint1, tutHint2, tutHint3, tutHint4, tutHint5, tutHint6};
-  const bool on = optmiTutorial1Show->isChecked();
+  const bool on = Option("optmiTutorial1Show");
   for (TPanel* c : callouts) c->setVisible(on);
   if (!on) return;
   const int page = CurrentPage();
@@ -157,11 +157,11 @@ void TForm1::PlaceTutorialCallouts() {
   if (FMenuHintWindow) skipped.push_back(FMenuHintWindow);
   std::vector<QRect> taken;
   CollectControls(this, this, skipped, taken);
-  const QPoint bar = MainMenu1->mapTo(this, QPoint(0, 0));
+  const QPoint bar = FMainMenu->mapTo(this, QPoint(0, 0));
   QRect titles;
-  for (QAction* a : MainMenu1->actions())
+  for (QAction* a : FMainMenu->actions())
     if (a->isVisible()) {
-      const QRect r = MainMenu1->actionGeometry(a).translated(bar);
+      const QRect r = FMainMenu->actionGeometry(a).translated(bar);
       taken.push_back(r);
       titles |= r;
     }
@@ -181,7 +181,7 @@ void TForm1::PlaceTutorialCallouts() {
     taken.push_back(QRect(chosen, c->size()));
   };
   auto inBar = [&](TPanel* c, int x) {
-    return QPoint(x, std::max(bar.y(), bar.y() + (MainMenu1->height() - c->height()) / 2));
+    return QPoint(x, std::max(bar.y(), bar.y() + (FMainMenu->height() - c->height()) / 2));
   };
 
   const QRect top = at(pnlTop);

@@ -15,6 +15,7 @@
 
 #include "model/MediaFile.h"
 #include "ui/MainWindow.h"
+#include "ui/shell/MainMenu.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
@@ -34,11 +35,11 @@ class TForm1::TPreviewHost : public TPreview::THost {
   void ShowMessageLine(const QString& text) override { FForm.ShowMessageLine(text, 0, true); }
   void DebugLog(const std::string& line) override { FForm.DebugLog(line); }
   void NoticeMissingLibVlc(const QString& text) override {
-    if (FForm.optmiDontLookForVLC->isChecked()) return;
-    FForm.optmiDontLookForVLC->setChecked(FForm.InfoDialog(text, true));  // "Do not show again."
+    if (FForm.Option("optmiDontLookForVLC")) return;
+    FForm.SetOption("optmiDontLookForVLC", FForm.InfoDialog(text, true));  // "Do not show again."
   }
-  bool NeverShowPreview() override { return FForm.optmiNeverShowVideoPreview->isChecked(); }
-  bool AutoAdjustPreviewHeight() override { return FForm.optmiAutoAdjustPreviewHeight->isChecked(); }
+  bool NeverShowPreview() override { return FForm.Option("optmiNeverShowVideoPreview"); }
+  bool AutoAdjustPreviewHeight() override { return FForm.Option("optmiAutoAdjustPreviewHeight"); }
 
  private:
   TForm1& FForm;
@@ -97,8 +98,8 @@ void TForm1::BuildVideoPreview() {
   FPreview->AddPage(5, pnlVideoHOLDER5, pnlVideoControlsHolder5, nullptr, TRule::Picture,
                     [page = FViewerPage](int h) { return page->LimitPictureHeight(h); });
 
-  connect(optmiNeverShowVideoPreview, &QAction::triggered, this, &TForm1::ApplyNeverShowPreview);
-  connect(optmiAutoAdjustPreviewHeight, &QAction::triggered, this, [this] { FPreview->FitPage(CurrentPage()); });
+  connect(FMainMenu, &TMainMenu::NeverShowPreviewToggled, this, &TForm1::ApplyNeverShowPreview);
+  connect(FMainMenu, &TMainMenu::AutoAdjustPreviewHeightToggled, this, [this] { FPreview->FitPage(CurrentPage()); });
   connect(FViewerPage, &TViewerPage::Resized, this, [this] { FPreview->FitPage(5); });
   connect(pnlLeftT5, &TPanel::Resized, this, [this] { FViewerPage->FollowColumnHeight(pnlLeftT5->height()); });
 }
@@ -111,7 +112,7 @@ void TForm1::ParkPreview() {
 }
 
 void TForm1::ApplyNeverShowPreview() {
-  const bool never = optmiNeverShowVideoPreview->isChecked();
+  const bool never = Option("optmiNeverShowVideoPreview");
   TabButton5->setEnabled(!never);
   FPreview->SetNeverShow(never);
   if (never || !FFileList) return;

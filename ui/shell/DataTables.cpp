@@ -1,19 +1,20 @@
-// The five data tables: loaded from the configuration folder where a file is
-// there, else from the built-in copies; the location presets are backed up at
-// start; the shift and location presets are saved when they change; the
-// built-in metadata-key table can be written out ("Dump").
+// The five data tables: their grids and their files.
+#include "ui/shell/DataTables.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
 
 #include "resources/EmbeddedResources.h"
 #include "ui/shell/Dialogs.h"
+#include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
-#include "ui/MainWindow.h"
-#include "ui/locations/LocationsPage.h"
-#include "ui/dates/DatesPage.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 
@@ -78,15 +79,55 @@ QString KeepRefusedTable(const QString& path, const QString& fileName) {
 
 }  // namespace
 
+TDataTables::TDataTables(std::unique_ptr<THost> host, QWidget* parent) : QWidget(parent), FHost(std::move(host)) {
+  setObjectName(QStringLiteral("pnlDataTables"));
+  Build();
+}
+
+TDataTables::~TDataTables() = default;
+
+void TDataTables::Build() {
+  auto* v = VBox(this, 0, 2);
+  auto* tables = Named(new QSplitter(Qt::Horizontal, this), "SplitterTables");
+  NEW_CONTROL(FNikonTagsPanel, "Panel12", TPanel, tables);
+  auto* p12 = VBox(FNikonTagsPanel, 0, 2);
+  NEW_CONTROL(FTagCell, "edtTagCell", QLineEdit, FNikonTagsPanel);
+  FTagCell->setReadOnly(true);
+  NEW_CONTROL(FNikonTags, "SGTags", TStringGrid, FNikonTagsPanel);
+  p12->addWidget(FTagCell);
+  p12->addWidget(FNikonTags, 1);
+  auto* available = Named(new TPanel(tables), "pnlAvailableMetaItemsHolder");
+  auto* pa = VBox(available, 0, 2);
+  NEW_CONTROL(FMetadataKeys, "sgAvailableMetaItems", TStringGrid, available);
+  pa->addWidget(FMetadataKeys);
+  auto* columns = Named(new TPanel(tables), "pnlMainGridConfigHolder");
+  auto* pc = VBox(columns, 0, 2);
+  NEW_CONTROL(FMainGridColumns, "sgMainGridConfig", TStringGrid, columns);
+  pc->addWidget(Named(new QLabel(QStringLiteral("Main grid columns"), columns), "lblMainGridConfig"));
+  pc->addWidget(FMainGridColumns, 1);
+  tables->addWidget(FNikonTagsPanel);
+  tables->addWidget(available);
+  tables->addWidget(columns);
+  v->addWidget(tables, 1);
+  // The second trigger of the column chooser, hidden as the menu entry is.
+  NEW_CONTROL(FColumnChooserButton, "Button1", QPushButton, QStringLiteral("Column visibilities"), this);
+  FColumnChooserButton->hide();
+  v->addWidget(FColumnChooserButton);
+
+  connect(FNikonTags, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int, int) { ShowTagCell(column, row + 1); });
+}
+
 // Loads one table into its grid. A file in the configuration folder wins;
 // one that cannot be read, or that does not hold the table it should, is
 // reported on the message line and the built-in table is used instead, except
 // for the tables whose unreadable file ends the program with its own message.
-bool TForm1::LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
+bool TDataTables::LoadTableFile(TStringGrid* grid, const QString& fileName, const char* resource,
                            bool (*fits)(const TStringGrid&), bool endsProgramWhenUnreadable,
                            const QString& unreadableMessage, bool* fromFile) {
   *fromFile = false;
-  const QString path = FConfigFolder.isEmpty() ? QString() : FConfigFolder + fileName;
+  const QString folder = FHost->ConfigFolder();
+  const QString path = folder.isEmpty() ? QString() : folder + fileName;
   if (!path.isEmpty() && QFileInfo::exists(path)) {
     std::string error;
     if (grid->LoadFromTable(path.toStdString(), &error)) {
@@ -94,15 +135,15 @@ bool TForm1::LoadTableFile(TStringGrid* grid, const QString& fileName, const cha
         *fromFile = true;
         return true;
       }
-      ShowMessageLine(QStringLiteral("The file ") + fileName +
+      FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
                           QStringLiteral(" does not hold the table it should. Using the built-in table.") +
                           KeepRefusedTable(path, fileName),
                       0, true);
     } else if (endsProgramWhenUnreadable) {
-      Dialogs::ShowMessage(this, unreadableMessage);
-      RequestTerminate();
+      Dialogs::ShowMessage(window(), unreadableMessage);
+      FHost->RequestTerminate();
     } else {
-      ShowMessageLine(QStringLiteral("The file ") + fileName +
+      FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
                           QStringLiteral(" could not be read. Using the built-in table.") +
                           KeepRefusedTable(path, fileName),
                       0, true);
@@ -116,37 +157,36 @@ bool TForm1::LoadTableFile(TStringGrid* grid, const QString& fileName, const cha
   return false;
 }
 
-void TForm1::LoadGeotagPresets() {
+void TDataTables::LoadGeotagPresets(TStringGrid* presets) {
   bool fromFile = false;
-  LoadTableFile(FLocationsPage->PresetTable(), QStringLiteral("GEOTAGPRESETS.TAB"), "GEOTAGPRESETS.TAB", FitsGeotagPresets, true,
+  LoadTableFile(presets, QStringLiteral("GEOTAGPRESETS.TAB"), "GEOTAGPRESETS.TAB", FitsGeotagPresets, true,
                 QStringLiteral("The file GEOTAGPRESETS.TAB is probably opened by other application. Please close "
                                "it. Will exit now.."),
                 &fromFile);
   if (fromFile) BackupGeotagPresets();
 }
 
-void TForm1::LoadNikonTags() {
+void TDataTables::LoadNikonTags() {
   bool fromFile = false;
-  LoadTableFile(SGTags, QStringLiteral("NikonNCTGTAGS.TAB"), "NikonNCTGTAGS.TAB", FitsNikonTags, true,
+  LoadTableFile(FNikonTags, QStringLiteral("NikonNCTGTAGS.TAB"), "NikonNCTGTAGS.TAB", FitsNikonTags, true,
                 QStringLiteral("The file NikonNCTGTAGS.TAB is probably opened by other application. Please close "
                                "it. Will exit now.."),
                 &fromFile);
 }
 
-void TForm1::LoadMetadataKeys() {
+void TDataTables::LoadMetadataKeys() {
   bool fromFile = false;
-  sgAvailableMetaItems->Clear();
-  LoadTableFile(sgAvailableMetaItems, QStringLiteral("METADATAKEYS.tab"), "METADATAKEYS.tab", FitsMetadataKeys,
+  FMetadataKeys->Clear();
+  LoadTableFile(FMetadataKeys, QStringLiteral("METADATAKEYS.tab"), "METADATAKEYS.tab", FitsMetadataKeys,
                 false, {}, &fromFile);
   // The key table is UTF-8 as a whole when its bytes are, else Windows-1252
   // as a whole, so that a TAG keeps its box-name bytes whichever editor saved it.
   TabTable::TTable raw;
-  if (fromFile && TabTable::LoadFile((FConfigFolder + QStringLiteral("METADATAKEYS.tab")).toStdString(), raw))
-    sgAvailableMetaItems->FromTable(MetaKeyTable::DecodeTable(raw));
+  if (fromFile && TabTable::LoadFile((FHost->ConfigFolder() + QStringLiteral("METADATAKEYS.tab")).toStdString(), raw))
+    FMetadataKeys->FromTable(MetaKeyTable::DecodeTable(raw));
 }
 
-void TForm1::LoadDeltaTPresets() {
-  TStringGrid* sgDeltaTPresetList = FDatesPage->PresetTable();
+void TDataTables::LoadDeltaTPresets(TStringGrid* sgDeltaTPresetList) {
   bool fromFile = false;
   LoadTableFile(sgDeltaTPresetList, QStringLiteral("DELTATPRESETS.TAB"), nullptr, FitsDeltaTPresets, false, {},
                 &fromFile);
@@ -163,36 +203,39 @@ void TForm1::LoadDeltaTPresets() {
   sgDeltaTPresetList->setColumnHidden(5, true);
 }
 
-void TForm1::LoadMainGridColumns() {
+void TDataTables::LoadMainGridColumns() {
   bool fromFile = false;
-  LoadTableFile(sgMainGridConfig, QStringLiteral("SGCOLUMNS.TAB"), "SGCOLUMNS.TAB", FitsMainGridColumns, false, {},
+  LoadTableFile(FMainGridColumns, QStringLiteral("SGCOLUMNS.TAB"), "SGCOLUMNS.TAB", FitsMainGridColumns, false, {},
                 &fromFile);
   const QString plain = QStringLiteral("udta-xyz"), withSign = QString::fromUtf8("udta-\xC2\xA9xyz");
-  for (int r = 0; r < sgMainGridConfig->RowCount(); ++r)
-    for (int c = 0; c < sgMainGridConfig->ColCount(); ++c)
-      if (sgMainGridConfig->Cells(c, r) == plain) sgMainGridConfig->SetCells(c, r, withSign);
+  for (int r = 0; r < FMainGridColumns->RowCount(); ++r)
+    for (int c = 0; c < FMainGridColumns->ColCount(); ++c)
+      if (FMainGridColumns->Cells(c, r) == plain) FMainGridColumns->SetCells(c, r, withSign);
 }
 
-void TForm1::SaveDeltaTPresets() {
-  if (!FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
-      FDatesPage->PresetTable()->SaveToTable((FConfigFolder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
+void TDataTables::SaveDeltaTPresets(const TStringGrid& presets) {
+  const QString folder = FHost->ConfigFolder();
+  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+      presets.SaveToTable((folder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
     return;
-  Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write DeltaT file..."));
+  Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write DeltaT file..."));
 }
 
-void TForm1::SaveGeotagPresets() {
-  if (!FConfigFolder.isEmpty() && IsFolderWritable(FConfigFolder) &&
-      FLocationsPage->PresetTable()->SaveToTable((FConfigFolder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
+void TDataTables::SaveGeotagPresets(const TStringGrid& presets) {
+  const QString folder = FHost->ConfigFolder();
+  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+      presets.SaveToTable((folder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
     return;
-  Dialogs::ShowMessage(this, QStringLiteral("Sorry, I could not write Geotag file...in folder ") + FConfigFolder);
+  Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write Geotag file...in folder ") + folder);
 }
 
-bool TForm1::BackupGeotagPresets() {
-  const QString source = FConfigFolder + QStringLiteral("GEOTAGPRESETS.TAB");
-  const QString folder = FConfigFolder + QStringLiteral("BACKUP/GEOTAGS/");
+bool TDataTables::BackupGeotagPresets() {
+  const QString config = FHost->ConfigFolder();
+  const QString source = config + QStringLiteral("GEOTAGPRESETS.TAB");
+  const QString folder = config + QStringLiteral("BACKUP/GEOTAGS/");
   const QString failed = QStringLiteral("Sorry, I could not make backup of Geotag file in ") + folder;
   if (!QDir().mkpath(folder)) {
-    ShowMessageLine(failed, 0, true);
+    FHost->ShowMessageLine(failed, 0, true);
     return false;
   }
   const QString newest = FindNewestFile(folder, QStringLiteral("*.TAB"));
@@ -204,24 +247,34 @@ bool TForm1::BackupGeotagPresets() {
   QString why;
   if (IsFolderWritable(folder) && CopyFileBytes(source, target, &why)) return true;
   // The step that failed, when the copy failed.
-  ShowMessageLine(why.isEmpty() ? failed : failed + QStringLiteral(": ") + why, 0, true);
+  FHost->ShowMessageLine(why.isEmpty() ? failed : failed + QStringLiteral(": ") + why, 0, true);
   return false;
 }
 
-void TForm1::btnExternaliseItemlistClick() {
-  if (FConfigFolder.isEmpty()) {
-    ShowMessageLine(QStringLiteral("There is no folder to store settings in. Nothing saved."), 0, true);
+void TDataTables::DumpMetadataKeys() {
+  const QString folder = FHost->ConfigFolder();
+  if (folder.isEmpty()) {
+    FHost->ShowMessageLine(QStringLiteral("There is no folder to store settings in. Nothing saved."), 0, true);
     return;
   }
-  const QString name = FConfigFolder + QStringLiteral("METADATAKEYS.tab");
+  const QString name = folder + QStringLiteral("METADATAKEYS.tab");
   if (QFileInfo::exists(name)) {
-    ShowMessageLine(QStringLiteral("The external file already exists. Cannot overwrite..") + name, 0, true);
+    FHost->ShowMessageLine(QStringLiteral("The external file already exists. Cannot overwrite..") + name, 0, true);
     return;
   }
-  if (sgAvailableMetaItems->SaveToTable(name.toStdString()))
-    ShowMessageLine(QStringLiteral("File saved.. to ") + name, 2, false);
+  if (FMetadataKeys->SaveToTable(name.toStdString()))
+    FHost->ShowMessageLine(QStringLiteral("File saved.. to ") + name, 2, false);
   else
-    ShowMessageLine(QStringLiteral("Sorry, could not save the file ") + name, 0, true);
+    FHost->ShowMessageLine(QStringLiteral("Sorry, could not save the file ") + name, 0, true);
 }
 
-void TForm1::SGTagsSelectCell(int column, int row) { edtTagCell->setText(SGTags->Cells(column, row)); }
+void TDataTables::ShowTagCell(int column, int row) { FTagCell->setText(FNikonTags->Cells(column, row)); }
+
+std::string TDataTables::NikonTagName(const std::string& family, const std::string& number) const {
+  // Every row is looked at, title rows included; the last match wins.
+  std::string name = number;
+  const QString f = QString::fromStdString(family), n = QString::fromStdString(number);
+  for (int r = 0; r < FNikonTags->RowCount(); ++r)
+    if (FNikonTags->Cells(0, r) == f && FNikonTags->Cells(1, r) == n) name = FNikonTags->CellText(2, r);
+  return name;
+}
