@@ -247,8 +247,16 @@ void TForm1::LoadFiles(const QStringList& names) {
 TMP4File* TForm1::FindFileByID(int32_t id) const { return FFileList ? FFileList->FindByID(id) : nullptr; }
 
 void TForm1::SetCurrentFile(int32_t id) {
-  FCurrentFile = FindFileByID(id);
-  if (!FCurrentFile) return;
+  TMP4File* file = FindFileByID(id);
+  if (!file) {
+    // No file of that id: none is current, and every view lets go of the one it showed.
+    if (!FCurrentFile) return;
+    FCurrentFile = nullptr;
+    RefreshFileViews();
+    setWindowTitle(FVersionText);
+    return;
+  }
+  FCurrentFile = file;
   RefreshFileViews();
   QCoreApplication::processEvents();
   if (!FCurrentFile) return;  // removed meanwhile

@@ -156,6 +156,7 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
   EXPECT_EQ(info->columnWidth(1), 225);
   f.SetCurrentFile(-1);  // no file current
   ASSERT_EQ(f.CurrentFile(), nullptr);
+  EXPECT_EQ(info->RowCount(), 1);  // the grid let go of the file that is no longer current
   f.GeneralInfo()->ShowFile(f.CurrentFile());
   EXPECT_EQ(info->RowCount(), 1);  // no rows
 }
