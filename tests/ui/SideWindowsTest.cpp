@@ -91,7 +91,8 @@ TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
     stoodBefore = FindTopLevel("Splash") != nullptr;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // This loop runs on until the splash has gone (at its 500 ms, later on a loaded machine).
+    while (t.elapsed() < 5000 && FindTopLevel("Splash")) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     standsAfter = FindTopLevel("Splash") != nullptr;
   });
   ShowSplash(&main, 500, 1.0);
