@@ -38,13 +38,15 @@ bool TWindowHost::HasHeld() const {
          FProgress.has_value();
 }
 
-// The zone's offset changes only at a quarter hour of UTC: it is looked up
-// once per quarter hour that a stamp falls in, not per line nor per flush.
+// A zone's offset changes only at a quarter hour of UTC: it is looked up
+// again for a stamp in another quarter hour, and once a second for a change
+// of the zone itself, not per line nor per flush.
 qint64 TWindowHost::LocalOffset(qint64 utcMs) {
   constexpr qint64 kQuarterHour = 15 * 60 * 1000;
   const qint64 quarter = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
-  if (!FOffsetQuarter || *FOffsetQuarter != quarter) {
+  if (!FOffsetQuarter || *FOffsetQuarter != quarter || !FOffsetAge.isValid() || FOffsetAge.elapsed() >= 1000) {
     FOffsetQuarter = quarter;
+    FOffsetAge.start();
     FOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
   }
   return FOffsetMs;

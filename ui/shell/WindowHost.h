@@ -94,6 +94,7 @@ class TWindowHost final : public IModelHost {
   std::vector<std::pair<qint64, QString>> FDebugLines;  // UTC milliseconds, line
   std::optional<qint64> FOffsetQuarter;                 // the quarter hour FOffsetMs holds for
   qint64 FOffsetMs = 0;
+  QElapsedTimer FOffsetAge;                             // since FOffsetMs was looked up
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
   QImage FPhotoImage;
