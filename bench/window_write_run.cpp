@@ -1,8 +1,9 @@
 // A write run from the window against the model's own write-all run, in one
 // run: 20 small videos and 20 photos, each with a new time and location,
 // written once by ProcessAllFiles under a plain host and once by the window's
-// Go button (offscreen). Prints the time per file of each and the ratio
-// (target: the window adds at most 5 %); never fails on a time.
+// Go button (offscreen). Prints the time per file of each (the best turn and
+// the median turn) and the ratio (target: the window adds at most 5 %);
+// never fails on a time.
 //
 // Usage: window_write_run [folder, default /tmp]
 #include <time.h>
@@ -71,6 +72,13 @@ class TPlainHost : public IModelHost {
   TMP4List& files_;
 };
 
+double Least(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 void Prepare(TMP4File& f) {
   f.NewTime.Value = EncodeDateTime({2021, 3, 4, 10, 10, 10, 0});
   f.NewTime.HasOffset = true;
@@ -119,8 +127,10 @@ int main(int argc, char** argv) {
   }
   const double files = double(names.size());
 
-  // Both runs in turns, each into a fresh folder; the best of seven counts,
-  // so that a disk flush of another program weighs less.
+  // Both runs in turns, each into a fresh folder, the one that goes first
+  // changing from turn to turn (the second of a pair meets the disk still busy
+  // with the first one's writes); the best and the median of eight count, so
+  // that a disk flush of another program weighs less.
   QApplication app(argc, argv);
   Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
   TMP4List plainList;
@@ -131,24 +141,37 @@ int main(int argc, char** argv) {
   form.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug"))->setChecked(false);
   form.SetOption("optcbDontShowProcessFinishedDialog", true);
   form.ShowTab(3);
-  double model = 1e9, window = 1e9, modelCpu = 1e9, windowCpu = 1e9;
-  for (int turn = 0; turn < 8; ++turn) {  // turn 0 warms the caches
+  std::vector<double> models, windows, modelCpus, windowCpus;
+  for (int turn = 0; turn < 9; ++turn) {  // turn 0 warms the caches
     const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
     fs::create_directories(m);
     fs::create_directories(w);
-    for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
-    IModelHost* previous = SetModelHost(&plain);
-    double cm = 0.0, cw = 0.0;
-    const double tm = Seconds([] { ProcessAllFiles(); }, &cm);
-    SetModelHost(previous);
-    form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
-    const double tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
+    double cm = 0.0, cw = 0.0, tm = 0.0, tw = 0.0;
+    auto runModel = [&] {
+      for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
+      IModelHost* previous = SetModelHost(&plain);
+      tm = Seconds([] { ProcessAllFiles(); }, &cm);
+      SetModelHost(previous);
+    };
+    auto runWindow = [&] {
+      form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
+      tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
+    };
+    if (turn % 2 == 0) {
+      runModel();
+      runWindow();
+    } else {
+      runWindow();
+      runModel();
+    }
     if (turn == 0) continue;
-    model = std::min(model, tm);
-    window = std::min(window, tw);
-    modelCpu = std::min(modelCpu, cm);
-    windowCpu = std::min(windowCpu, cw);
+    models.push_back(tm);
+    windows.push_back(tw);
+    modelCpus.push_back(cm);
+    windowCpus.push_back(cw);
   }
+  const double model = Least(models), window = Least(windows), modelCpu = Least(modelCpus),
+               windowCpu = Least(windowCpus);
   int validated = 0, modelValidated = 0;
   for (const auto& f : *form.FileList()) validated += f->CopyValidated ? 1 : 0;
   for (const auto& f : plainList) modelValidated += f->CopyValidated ? 1 : 0;
@@ -157,6 +180,9 @@ int main(int argc, char** argv) {
   std::printf("  model ProcessAllFiles: %8.2f ms per file (%d validated)\n", model / files * 1000.0, modelValidated);
   std::printf("  window Go:             %8.2f ms per file (%d validated)\n", window / files * 1000.0, validated);
   std::printf("  window / model:        %8.3f (target <= 1.05)\n", model > 0 ? window / model : 0.0);
+  std::printf("  medians:               model %.2f ms, window %.2f ms per file, window / model %.3f\n",
+              Median(models) / files * 1000.0, Median(windows) / files * 1000.0,
+              Median(models) > 0 ? Median(windows) / Median(models) : 0.0);
   std::printf("  processor time:        model %.2f ms, window %.2f ms per file, window / model %.3f\n",
               modelCpu / files * 1000.0, windowCpu / files * 1000.0, modelCpu > 0 ? windowCpu / modelCpu : 0.0);
   fs::remove_all(base);

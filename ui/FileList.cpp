@@ -46,6 +46,10 @@ namespace {
 
 // The least time between two repaints of the status bar while files load.
 constexpr int kLoadPaintInterval = 40;  // ms
+// The least time between two pumps of the message queue while files load:
+// often enough that an Esc or a close stops the load soon, seldom enough that
+// a small file's load does not wait for the queue.
+constexpr int kLoadPumpInterval = 10;  // ms
 
 
 
@@ -188,20 +192,26 @@ void TForm1::LoadFiles(const QStringList& names) {
   // is searched from its start).
   std::unordered_set<std::string> loaded;
   for (const auto& f : *FFileList) loaded.insert(f->FileName);
-  // The status bar follows every file; it is repainted at most once per interval.
-  QElapsedTimer sincePaint;
+  // The status bar and the progress bar show the file being loaded whenever
+  // the queue is pumped (nothing can see them in between); the status bar is
+  // repainted at most once per paint interval.
+  QElapsedTimer sincePaint, sincePump;
   QStringList uncopyable;  // box files loaded without what a copy is made of
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
     if (loaded.count(name) != 0) continue;
     if (EscPressed()) break;
-    StatusBar1Panel1->setText(QStringLiteral("Filename: ") + QFileInfo(names[i]).fileName());
-    StatusBar1Panel0->setText(QStringLiteral("Count: ") + QString::number(i));
-    if (!sincePaint.isValid() || sincePaint.elapsed() >= kLoadPaintInterval) {
-      StatusBar1->repaint();
-      sincePaint.start();
+    if (!sincePump.isValid() || sincePump.elapsed() >= kLoadPumpInterval) {
+      StatusBar1Panel1->setText(QStringLiteral("Filename: ") + QFileInfo(names[i]).fileName());
+      StatusBar1Panel0->setText(QStringLiteral("Count: ") + QString::number(i));
+      ProgressBar1->setValue(i);
+      if (!sincePaint.isValid() || sincePaint.elapsed() >= kLoadPaintInterval) {
+        StatusBar1->repaint();
+        sincePaint.start();
+      }
+      QCoreApplication::processEvents();
+      sincePump.start();
     }
-    QCoreApplication::processEvents();
     auto file = std::make_unique<TMP4File>();
     std::string failure;
     if (!file->LoadFile(name, &failure)) {
@@ -213,7 +223,6 @@ void TForm1::LoadFiles(const QStringList& names) {
     const auto index = static_cast<int32_t>(FFileList->Count());
     loaded.insert(file->FileName);
     FFileList->Add(std::move(file)).FileID = index;
-    ProgressBar1->setValue(i);
   }
   FLoadingFiles = false;
   if (FHost) FHost->Flush();  // the model's debug-log lines held during the load
@@ -427,15 +436,14 @@ void TForm1::GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column
 
 void TForm1::ResortFileList(TStringGrid* grid) {
   if (!FFileList || !grid || grid->RowCount() <= 1) return;
-  for (int r = 1; r < grid->RowCount(); ++r) {
-    const int id = grid->RowID(r);
-    size_t found = FFileList->Count();
-    for (size_t i = 0; i < FFileList->Count(); ++i)
-      if ((*FFileList)[i].FileID == id) found = i;
-    const size_t target = static_cast<size_t>(r - 1);
-    if (found == FFileList->Count() || target >= FFileList->Count()) continue;
-    auto item = std::move(FFileList->Items[found]);
-    FFileList->Items.erase(FFileList->Items.begin() + static_cast<std::ptrdiff_t>(found));
-    FFileList->Items.insert(FFileList->Items.begin() + static_cast<std::ptrdiff_t>(target), std::move(item));
-  }
+  std::vector<int32_t> listIds, rowIds;
+  listIds.reserve(FFileList->Count());
+  for (const auto& f : *FFileList) listIds.push_back(f->FileID);
+  rowIds.reserve(static_cast<size_t>(grid->RowCount() - 1));
+  for (int r = 1; r < grid->RowCount(); ++r) rowIds.push_back(grid->RowID(r));
+  const std::vector<size_t> order = FileListOrder::OrderOfRows(listIds, rowIds);
+  std::vector<std::unique_ptr<TMP4File>> sorted;
+  sorted.reserve(order.size());
+  for (size_t i : order) sorted.push_back(std::move(FFileList->Items[i]));
+  FFileList->Items = std::move(sorted);
 }

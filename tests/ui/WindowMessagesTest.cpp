@@ -299,3 +299,33 @@ TEST_F(WindowTest, TheModelsLinesOfALoadAreInTheDebugLogWhenItEnds) {
   EXPECT_TRUE(misfits[1].endsWith(QStringLiteral("b.mp4")));
   EXPECT_TRUE(misfits[2].endsWith(QStringLiteral("c.mp4")));
 }
+
+// The lines held during a load are stamped with the local time of day, in a
+// zone whose offset from UTC is not whole hours.
+TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "<+0545>-5:45");
+  tzset();
+  Open();
+  // ftyp, then a moov whose one box claims more bytes than the moov holds: the model logs it.
+  WriteFile(QStringLiteral("z.mp4"), QByteArray::fromHex("00000010" "66747970" "69736f6d" "00000200"
+                                                         "00000018" "6d6f6f76" "00000064" "7472616b"
+                                                         "0000000000000000"));
+  Child<QPushButton>("btnDebugLogClear")->click();
+  const int before = QTime::currentTime().msecsSinceStartOfDay();
+  Form->LoadFiles({PathOf(QStringLiteral("z.mp4"))});
+  const int after = QTime::currentTime().msecsSinceStartOfDay();
+  auto* log = Child<QTreeWidget>("DebugLogTreeView");
+  const QString text = log->topLevelItemCount() > 0 ? log->topLevelItem(0)->text(0) : QString();
+  if (zone.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", zone);
+  }
+  tzset();
+  const QTime stamp = QTime::fromString(text, QStringLiteral("hh:mm:ss:zzz"));
+  ASSERT_TRUE(stamp.isValid()) << text.toStdString();
+  if (after >= before) {  // not across midnight
+    EXPECT_TRUE(stamp.msecsSinceStartOfDay() >= before && stamp.msecsSinceStartOfDay() <= after) << text.toStdString();
+  }
+}

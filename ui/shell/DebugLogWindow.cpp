@@ -32,15 +32,30 @@ TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
 
 TDebugLogWindow::~TDebugLogWindow() = default;
 
+namespace {
+// "hh:mm:ss:zzz", written digit by digit: a line of the log costs no locale look-up.
+QString TimeStamp(const QTime& time) {
+  if (!time.isValid()) return QString();
+  const int parts[] = {time.hour(), time.minute(), time.second()};
+  QChar text[12];
+  int at = 0;
+  for (int part : parts) {
+    text[at++] = QLatin1Char(char('0' + part / 10));
+    text[at++] = QLatin1Char(char('0' + part % 10));
+    text[at++] = QLatin1Char(':');
+  }
+  const int ms = time.msec();
+  text[at++] = QLatin1Char(char('0' + ms / 100));
+  text[at++] = QLatin1Char(char('0' + ms / 10 % 10));
+  text[at++] = QLatin1Char(char('0' + ms % 10));
+  return QString(text, at);
+}
+}  // namespace
+
 void TDebugLogWindow::AddLines(const std::vector<std::pair<QTime, QString>>& lines) {
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(lines.size()));
-  for (const auto& [time, line] : lines) {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, time.toString(QStringLiteral("hh:mm:ss:zzz")));
-    item->setText(1, line);
-    items.append(item);
-  }
+  for (const auto& [time, line] : lines) items.append(new QTreeWidgetItem(QStringList{TimeStamp(time), line}));
   FLines->addTopLevelItems(items);  // owned by the tree
 }
 

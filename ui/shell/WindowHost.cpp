@@ -38,15 +38,30 @@ bool TWindowHost::HasHeld() const {
          FProgress.has_value();
 }
 
+// A zone's offset changes only at a quarter hour of UTC: it is looked up
+// again for a stamp in another quarter hour, and once a second for a change
+// of the zone itself, not per line nor per flush.
+qint64 TWindowHost::LocalOffset(qint64 utcMs) {
+  constexpr qint64 kQuarterHour = 15 * 60 * 1000;
+  const qint64 quarter = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
+  if (!FOffsetQuarter || *FOffsetQuarter != quarter || !FOffsetAge.isValid() || FOffsetAge.elapsed() >= 1000) {
+    FOffsetQuarter = quarter;
+    FOffsetAge.start();
+    FOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+  }
+  return FOffsetMs;
+}
+
 void TWindowHost::Flush() {
   if (!FDebugLines.empty()) {
     // The stamps were taken as UTC (cheap); the log shows local time.
-    const qint64 offset = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
     std::vector<std::pair<QTime, QString>> lines;
     lines.reserve(FDebugLines.size());
-    for (auto& [ms, line] : FDebugLines)
+    for (auto& [ms, line] : FDebugLines) {
+      const qint64 offset = LocalOffset(ms);
       lines.emplace_back(QTime::fromMSecsSinceStartOfDay(int(((ms + offset) % 86400000 + 86400000) % 86400000)),
                          std::move(line));
+    }
     FDebugLines.clear();
     FForm.DebugLogLines(lines);
   }
