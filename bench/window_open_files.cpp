@@ -52,15 +52,18 @@ TResult Measure(const QStringList& names, const fs::path& config, int turns) {
   r.Files = int(names.size());
   std::vector<double> model, window, refill;
   for (int turn = 0; turn <= turns; ++turn) {
-    const auto m0 = Clock::now();
+    // The model's time ends with its last file loaded: freeing the list is
+    // not counted, as the window's is not.
+    double m = 0.0;
     {
       TMP4List list;
+      const auto m0 = Clock::now();
       for (const QString& n : names) {
         auto f = std::make_unique<TMP4File>();
         if (f->LoadFile(n.toStdString())) list.Add(std::move(f));
       }
+      m = Seconds(m0, Clock::now());
     }
-    const double m = Seconds(m0, Clock::now());
 
     TForm1 form(QString::fromStdString(config.string()));
     form.SplashMilliseconds = 0;
