@@ -20,7 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WriteRunInputTest : public WindowTest {};
+class WriteRunInputTest : public WindowTest {
+ protected:
+  // Go on the processing page, into the folder out/, with `watch` acting while the run writes.
+  void GoWhile(QTimer& watch) {
+    watch.start();
+    Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
+    Form->ShowTab(3);
+    Child<QToolButton>("btnGoProcess")->click();
+    watch.stop();
+  }
+};
 
 TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
   QDir().mkpath(PathOf("src"));
@@ -60,11 +70,7 @@ TEST_F(WriteRunInputTest, AnEditControlIsDeafDuringARunAndEscStopsIt) {
     pressed = true;
     QTest::keyClick(Form.get(), Qt::Key_Escape);
   });
-  watch.start();
-  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
-  Form->ShowTab(3);
-  Child<QToolButton>("btnGoProcess")->click();
-  watch.stop();
+  GoWhile(watch);
   ASSERT_TRUE(typed);
   ASSERT_TRUE(pressed);
   EXPECT_EQ(typedDuring, typedBefore);
@@ -111,11 +117,7 @@ TEST_F(WriteRunInputTest, CloseIsRefusedWhileProcessing) {
     const auto info = Messages(Dialogs::TKind::Info);
     if (!info.empty()) said = info.back();
   });
-  watch.start();
-  Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
-  Form->ShowTab(3);
-  Child<QToolButton>("btnGoProcess")->click();
-  watch.stop();
+  GoWhile(watch);
   ASSERT_TRUE(tried);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(visible);
