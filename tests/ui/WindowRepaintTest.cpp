@@ -143,7 +143,8 @@ TEST_F(WindowRepaintTest, AMenuHintThatFadedOutLeavesNothingOnThePages) {
   const QRect hintRect(Hint->pos(), Hint->size());
   EXPECT_TRUE(hintRect.intersects(QRect(Child<QTabWidget>("ShadowPagecontrol")->mapTo(Form.get(), QPoint(0, 0)),
                                         Child<QTabWidget>("ShadowPagecontrol")->size())));
-  Highlight(view, Action("miViewDebugLog"));  // no hint: fades out
+  Highlight(view, Action("miViewDebugLog"));  // no hint: fades out, on its timer
+  QtTestWaitFor([&] { return Hint->Alpha() == 0; }, 5000);
   EXPECT_EQ(Hint->Alpha(), 0);
   view->hide();
   QtTestWait(50);
