@@ -34,8 +34,6 @@ namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 QString BaseName(const std::string& fileName) { return QFileInfo(Text(fileName)).fileName(); }
 
-
-
 void SetTitles(TStringGrid* grid, const auto& titles) {
   grid->SetColCount(static_cast<int>(titles.size()));
   if (grid->RowCount() < 1) grid->SetRowCount(1);

@@ -51,8 +51,6 @@ constexpr int kLoadPaintInterval = 40;  // ms
 // a small file's load does not wait for the queue.
 constexpr int kLoadPumpInterval = 10;  // ms
 
-
-
 }  // namespace
 
 // Key releases of a file grid go to the window's grid key handler; a close

@@ -108,7 +108,6 @@ void TForm1::HighlightTabButton(int index) {
 
 void TForm1::MainTABButtonClick(int tag) { ShowTab(tag); }
 
-
 namespace {
 
 // The places of the visible controls under root, in top's coordinates; the

@@ -38,27 +38,22 @@ bool TWindowHost::HasHeld() const {
          FProgress.has_value();
 }
 
-// A zone's offset changes only at a quarter hour of UTC: it is looked up
-// again for a stamp in another quarter hour, and once a second for a change
-// of the zone itself, not per line nor per flush.
-qint64 TWindowHost::LocalOffset(qint64 utcMs) {
-  constexpr qint64 kQuarterHour = 15 * 60 * 1000;
-  const qint64 quarter = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
-  if (!FOffsetQuarter || *FOffsetQuarter != quarter || !FOffsetAge.isValid() || FOffsetAge.elapsed() >= 1000) {
-    FOffsetQuarter = quarter;
-    FOffsetAge.start();
-    FOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
-  }
-  return FOffsetMs;
-}
-
 void TWindowHost::Flush() {
   if (!FDebugLines.empty()) {
-    // The stamps were taken as UTC (cheap); the log shows local time.
+    // The stamps were taken as UTC (cheap); the log shows local time. A
+    // zone's offset changes only at a quarter hour of UTC: it is looked up
+    // once per quarter hour the held lines span, each line with its own.
+    constexpr qint64 kQuarterHour = 15 * 60 * 1000;
+    std::optional<qint64> quarter;
+    qint64 offset = 0;
     std::vector<std::pair<QTime, QString>> lines;
     lines.reserve(FDebugLines.size());
     for (auto& [ms, line] : FDebugLines) {
-      const qint64 offset = LocalOffset(ms);
+      const qint64 q = ms >= 0 ? ms / kQuarterHour : (ms - kQuarterHour + 1) / kQuarterHour;
+      if (quarter != q) {
+        quarter = q;
+        offset = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+      }
       lines.emplace_back(QTime::fromMSecsSinceStartOfDay(int(((ms + offset) % 86400000 + 86400000) % 86400000)),
                          std::move(line));
     }

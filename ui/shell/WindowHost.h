@@ -80,8 +80,6 @@ class TWindowHost final : public IModelHost {
   // True (and the clock restarted) when kShowInterval has passed since the last update.
   bool ShowDue();
   bool HasHeld() const;
-  // The local zone's offset from UTC at a UTC time, in milliseconds.
-  qint64 LocalOffset(qint64 utcMs);
   void SetWriteStatus(int32_t fileID, const char* status);
   void ShowHeldProgress();
   // The processing page: the process logs, the photo view, the write status, the target check.
@@ -92,9 +90,6 @@ class TWindowHost final : public IModelHost {
   TForm1& FForm;
   bool FBatching = false;  // a write run holds the busy flag
   std::vector<std::pair<qint64, QString>> FDebugLines;  // UTC milliseconds, line
-  std::optional<qint64> FOffsetQuarter;                 // the quarter hour FOffsetMs holds for
-  qint64 FOffsetMs = 0;
-  QElapsedTimer FOffsetAge;                             // since FOffsetMs was looked up
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
   QImage FPhotoImage;

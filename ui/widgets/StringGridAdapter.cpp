@@ -323,10 +323,7 @@ std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
   if (!selection) return ids;
   for (int row = 1; row < RowCount(); ++row) {
     // Grid row r is table row r - 1 (the title row is the header).
-    if (!selection->isSelected(model()->index(row - 1, 0))) continue;
-    bool ok = false;
-    const int32_t id = Cells(0, row).toInt(&ok);
-    ids.push_back(ok ? id : -1);
+    if (selection->isSelected(model()->index(row - 1, 0))) ids.push_back(RowID(row));
   }
   return ids;
 }
