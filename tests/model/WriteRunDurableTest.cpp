@@ -36,15 +36,8 @@ int FailOneStep(TDurableStep step, const std::string& dest) {
     for (const std::string& line : gHost->SuccessLog)
       if (line.rfind(base, 0) == 0) gShownEarly.push_back(dest);
   }
-  // A folder sync is shared by the copies renamed before it: the one that
-  // follows the failing copy's rename fails.
-  static bool renamed = false;
-  if (step == TDurableStep::Rename && dest == gFailDest) renamed = gFailStep == TDurableStep::FolderSync;
-  if (gFailStep == TDurableStep::FolderSync && step == TDurableStep::FolderSync) {
-    const bool fail = renamed;
-    renamed = false;
-    return fail ? EIO : 0;
-  }
+  // Each copy syncs its folder after its own rename, on whichever thread
+  // committed it: the failing sync is the one made for the failing copy.
   return step == gFailStep && dest == gFailDest ? EIO : 0;
 }
 
@@ -114,22 +107,11 @@ TEST_F(WriteRunDurableTest, AFailedStepFailsTheCopyWithItsMessage) {
           << ::testing::PrintToString(host_.ErrorLog);
       EXPECT_FALSE(HasLine(host_.SuccessLog, failing, "OK:")) << ::testing::PrintToString(host_.SuccessLog);
       EXPECT_FALSE(fs::exists(Out(failing)));
-      // A folder sync is shared by the photos committed together: those
-      // fail with it, with the same message.
       std::vector<std::string> expected;
-      for (const char* n : {"a.mp4", "b.mp4", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}) {
-        if (std::string(n) == failing) continue;
-        const bool sharedSync = c.Step == TDurableStep::FolderSync && std::string(n).ends_with(".jpg") &&
-                                HasLine(host_.ErrorLog, std::string(n) + "     ERROR: ", c.Message);
-        if (sharedSync) {
-          EXPECT_FALSE(HasLine(host_.SuccessLog, n, "OK:")) << n;
-          continue;
-        }
-        expected.push_back(n);
-      }
+      for (const char* n : {"a.mp4", "b.mp4", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+        if (std::string(n) != failing) expected.push_back(n);
       EXPECT_EQ(OutNames(), expected);  // and no temporary left
       EXPECT_EQ(host_.MarkedSuccess.size(), expected.size());
-      EXPECT_GE(expected.size(), c.Step == TDurableStep::FolderSync ? 2u : 5u);
       for (const std::string& n : expected) {
         EXPECT_TRUE(HasLine(host_.SuccessLog, n, "OK: Copied/Validated")) << n;
         // The new time as the copy's file times, set before its rename.
