@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTableWidget>
+#include "ui/widgets/StringGridAdapter.h"
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -81,7 +81,7 @@ void RunStep(TForm1& form, const QString& step) {
     auto* input = form.findChild<QLineEdit*>(QStringLiteral("edtGeoTagInput"));
     input->clear();
     Type(input, value);
-    form.findChild<QTableWidget*>(QStringLiteral("sgGeotag"))->selectAll();
+    form.findChild<TStringGrid*>(QStringLiteral("sgGeotag"))->selectAll();
     form.findChild<QToolButton*>(QStringLiteral("btnUseSelectedGeotagPreset"))->click();
   } else if (key == QLatin1String("target")) {
     form.ProcessingPage()->SetTargetFolder(value);

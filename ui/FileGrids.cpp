@@ -42,21 +42,15 @@ void SetTitles(TStringGrid* grid, const auto& titles) {
 
 void SetTitleColour(TStringGrid* grid, int fromColumn, const QColor& colour) {
   for (int c = fromColumn; c < grid->ColCount(); ++c)
-    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
-      if (colour.isValid())
-        item->setForeground(colour);
-      else
-        item->setData(Qt::ForegroundRole, QVariant());
-    }
+    grid->SetCellData(c, 0, Qt::ForegroundRole, colour.isValid() ? QVariant(QBrush(colour)) : QVariant());
 }
 
 void SetHeaderHints(TStringGrid* grid, const std::function<QString(int)>& hintOf) {
-  for (int c = 0; c < grid->ColCount(); ++c)
-    if (QTableWidgetItem* item = grid->horizontalHeaderItem(c)) {
-      QString hint = hintOf(c);
-      hint.remove(QLatin1Char('\r'));
-      item->setToolTip(hint);
-    }
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    QString hint = hintOf(c);
+    hint.remove(QLatin1Char('\r'));
+    grid->SetCellData(c, 0, Qt::ToolTipRole, hint);
+  }
 }
 
 }  // namespace

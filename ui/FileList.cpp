@@ -116,7 +116,7 @@ void TForm1::ConnectFileList() {
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
-    connect(g, &QTableWidget::cellClicked, this,
+    connect(g, &TStringGrid::cellClicked, this,
             [this, g](int, int) { GeneralGridMouseUp(g, QApplication::keyboardModifiers()); });
   }
   // On the pages past the locations the main grid stays at its first column.
@@ -295,7 +295,10 @@ void TForm1::WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers mod
 
 void TForm1::SelectAllGridRows(TStringGrid* grid) {
   if (grid->RowCount() < 2 || grid->ColCount() < 1) return;
-  grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, grid->RowCount() - 2, grid->ColCount() - 1), true);
+  const QAbstractItemModel* cells = grid->model();
+  grid->selectionModel()->select(
+      QItemSelection(cells->index(0, 0), cells->index(grid->RowCount() - 2, grid->ColCount() - 1)),
+      QItemSelectionModel::Select);
 }
 
 void TForm1::HandleFileGridClick(int col, int row, TStringGrid* grid) {
@@ -325,13 +328,8 @@ void TForm1::RemoveSelectedFiles(TStringGrid* grid) {
   if (FileListBusy()) return;
   FRemovingFiles = true;
   std::vector<int32_t> ids;
-  for (int r = 1; r < grid->RowCount(); ++r) {
-    QTableWidgetItem* item = grid->item(r - 1, 0);
-    if (item && item->isSelected()) {
-      const int id = grid->RowID(r);
-      if (id >= 0) ids.push_back(id);
-    }
-  }
+  for (int32_t id : grid->SelectedRowIDs())
+    if (id >= 0) ids.push_back(id);
   RemoveFilesByID(ids);
   FRemovingFiles = false;
 }

@@ -51,7 +51,6 @@ class QSpinBox;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;

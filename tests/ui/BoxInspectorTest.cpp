@@ -432,7 +432,7 @@ TEST_F(BoxTabTest, SortingByNumberDateTextAndTextColumns) {
     g.SetColCount(2);
     g.SetRowCount(static_cast<int>(c.Cells.size()) + 1);
     g.SetCells(1, 0, QString::fromUtf8(c.Column));
-    g.horizontalHeaderItem(1)->setData(Qt::UserRole, c.Tag);
+    g.SetCellData(1, 0, Qt::UserRole, c.Tag);
     for (int i = 0; i < c.Cells.size(); ++i) {
       g.SetCells(0, i + 1, QString::number(i));
       g.SetCells(1, i + 1, c.Cells[i]);

@@ -73,7 +73,7 @@ class BoxTabClearingTest : public WindowTest {
     QTest::keyClick(Child<QSpinBox>("spinTreeDepth"), Qt::Key_Up);
     TStringGrid* results = Child<TStringGrid>("stgSearchResults");
     if (results->RowCount() < 2) return;
-    const QRect cell = results->visualItemRect(results->item(0, 1));
+    const QRect cell = results->visualRect(results->model()->index(0, 1));
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
   }
 

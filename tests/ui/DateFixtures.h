@@ -46,7 +46,7 @@ class FixtureWindowTest : public WindowTest {
   QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
   // A click on a cell (grid row 1 is the first row under the titles).
   static void ClickCell(TStringGrid* g, int col, int row) {
-    const QRect r = g->visualItemRect(g->item(row - 1, col));
+    const QRect r = g->visualRect(g->model()->index(row - 1, col));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
   }
   static void ClickTitle(TStringGrid* g, int col) {

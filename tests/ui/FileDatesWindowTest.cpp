@@ -27,9 +27,9 @@ const char* const kPhoto = "photo_gps_time_59_6.jpg";
 class FileDatesTest : public FixtureWindowTest {
  protected:
   QColor PixelIn(TStringGrid* g, int col, int row, QPoint inset) {
-    QTableWidgetItem* it = g->item(row - 1, col);
-    g->scrollToItem(it);  // a window fitted into a small screen shows fewer columns
-    const QRect r = g->visualItemRect(it);
+    const QModelIndex it = g->model()->index(row - 1, col);
+    g->scrollTo(it);  // a window fitted into a small screen shows fewer columns
+    const QRect r = g->visualRect(it);
     const QImage img = g->viewport()->grab().toImage();
     return img.pixelColor(r.topLeft() + inset);
   }
@@ -102,7 +102,7 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
   EXPECT_LT(between.red(), 255);
 
   // Hints of the title row.
-  EXPECT_EQ(d->horizontalHeaderItem(3)->toolTip(), "New UTC time preview (=local-offset)");
+  EXPECT_EQ(d->model()->headerData(3, Qt::Horizontal, Qt::ToolTipRole).toString(), "New UTC time preview (=local-offset)");
   EXPECT_TRUE(m->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString().startsWith(
       "Files loaded. You can easily remove a file by pressing\ndelete."));
 }
@@ -296,7 +296,7 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   OpenShown();
   Load(kAll);
   TStringGrid* d = Child<TStringGrid>("sgDates");
-  const QRect r = d->visualItemRect(d->item(2, 1));
+  const QRect r = d->visualRect(d->model()->index(2, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, r.center());
   ASSERT_NE(Form->CurrentFile(), nullptr);
   EXPECT_EQ(Form->CurrentFile()->FileID, 2);
@@ -304,7 +304,7 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   EXPECT_EQ(Child<TStringGrid>("sgMain")->currentRow(), 2);
   EXPECT_EQ(Child<TStringGrid>("sgGeotag")->currentRow(), 2);
   // Ctrl-click on sgDates makes that row the reference.
-  const QRect r4 = d->visualItemRect(d->item(1, 1));
+  const QRect r4 = d->visualRect(d->model()->index(1, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());
   EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 1);
   EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
@@ -452,9 +452,9 @@ TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
   TStringGrid* d = Child<TStringGrid>("sgDates");
   d->setFocus();
   d->selectRow(1);
-  ASSERT_FALSE(d->selectedItems().isEmpty());
+  ASSERT_FALSE(d->selectionModel()->selectedIndexes().isEmpty());
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);  // the offscreen window is never active
   QApplication::sendEvent(d, &out);
-  EXPECT_TRUE(d->selectedItems().isEmpty());
+  EXPECT_TRUE(d->selectionModel()->selectedIndexes().isEmpty());
   EXPECT_EQ(d->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
 }

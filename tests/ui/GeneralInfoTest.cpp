@@ -149,7 +149,7 @@ TEST_F(WindowTest, GeneralInfoGridShowsTheCurrentFile) {
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(info->CellText(0, int(i) + 1), rows[i].first);
     EXPECT_EQ(info->CellText(1, int(i) + 1), rows[i].second);
-    EXPECT_EQ(info->item(int(i), 1)->toolTip().toStdString(), rows[i].second);  // the hint
+    EXPECT_EQ(info->model()->index(int(i), 1).data(Qt::ToolTipRole).toString().toStdString(), rows[i].second);  // the hint
   }
   EXPECT_TRUE(info->horizontalHeader()->isHidden());  // no title row
   EXPECT_EQ(info->columnWidth(0), 125);

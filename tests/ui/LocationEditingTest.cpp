@@ -61,12 +61,12 @@ class LocationEditingTest : public WindowTest {
   }
   // A click on cell (col, row) of a grid (grid row 1 is the first row under the titles).
   static void ClickCell(TStringGrid* g, int col, int row) {
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(row - 1, col)).center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row - 1, col)).center());
   }
   // A right-click on a cell of the location grid: its pop-up menu opens (and is closed again).
   void RightClickCell(int col, int row) {
     TStringGrid* g = Grid();
-    const QPoint at = g->visualItemRect(g->item(row - 1, col)).center();
+    const QPoint at = g->visualRect(g->model()->index(row - 1, col)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
     QApplication::sendEvent(g->viewport(), &event);
     Child<QMenu>("sgChangedGeotagPopupMenu")->hide();
@@ -188,7 +188,7 @@ TEST_F(LocationEditingTest, PresetsAddPickRenameDeleteAndAreSaved) {
   EXPECT_NEAR(Edited().Lat, 52.37, 1e-9);
   EXPECT_EQ(Shown()->text(), iso);
   // Renamed in place: kept over a restart.
-  Presets()->editItem(Presets()->item(0, 0));
+  Presets()->edit(Presets()->model()->index(0, 0));
   auto* editor = Presets()->viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();

@@ -78,10 +78,10 @@ class MetadataTabTest : public WindowTest {
   // Types a text into a value cell through the grid's own editor.
   void EditValue(TStringGrid* grid, int row, const QString& text) {
     grid->setCurrentCell(row - 1, 2);
-    QTableWidgetItem* item = grid->item(row - 1, 2);
-    ASSERT_TRUE(item->flags() & Qt::ItemIsEditable);
+    const QModelIndex item = grid->model()->index(row - 1, 2);
+    ASSERT_TRUE(item.flags() & Qt::ItemIsEditable);
     ASSERT_NE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    grid->editItem(item);
+    grid->edit(item);
     auto* editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setText(text);  // keyClicks cannot type non-ASCII characters
@@ -199,8 +199,8 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
       EXPECT_EQ(g->Cells(4, r), QStringLiteral("1"));
     }
     // Value cells: green for editable texts, pink for the keys the writer sets itself.
-    EXPECT_EQ(g->item(2, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
-    EXPECT_EQ(g->item(0, 2)->background().color(), QColor(0xFF, 0xF9, 0xF9));
+    EXPECT_EQ(g->model()->index(2, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xEF, 0xFB, 0xEA));
+    EXPECT_EQ(g->model()->index(0, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xF9, 0xF9));
     TStringGrid* u = Child<TStringGrid>("sgMD_UDTA");
     ASSERT_EQ(u->RowCount(), 5);
     const int title = RowOfKey(u, QString::fromUtf8("\xC2\xA9nam"));
@@ -221,7 +221,7 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
     EXPECT_EQ(g->CellText(2, 1), Exif(name, "ItemList:Encoder"));
     EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2")->RowCount(), 1);
     EXPECT_EQ(Child<TStringGrid>("sgMD_UDTA")->RowCount(), 1);
-    EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->item(0, 0)->text(),
+    EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->model()->index(0, 0).data().toString(),
               QStringLiteral("NO FURTHER ADDITIONS"));
   }
 }
@@ -261,7 +261,7 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
       EXPECT_EQ(defaultText, QStringLiteral("**Default**  com.apple.quicktime.title"));
     }
     EXPECT_EQ(grid->Cells(2, row), defaultText);
-    EXPECT_EQ(grid->item(row - 1, 2)->background().color(), QColor(0xEF, 0xFB, 0xEA));
+    EXPECT_EQ(grid->model()->index(row - 1, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xEF, 0xFB, 0xEA));
     // The same key again: the message and nothing added.
     Pick(combo, key);
     EXPECT_EQ(MessageLine(), QStringLiteral("Key already present. Cannot add duplicate..."));
@@ -354,14 +354,14 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   file->GeotagChanged = true;
   Form->MetadataPage()->FillMetadataTab();
   const QString iso = QString::fromStdString(GeotagToISO6709(file->Geotag, false));
-  QTableWidget* m = Child<TStringGrid>("sgMD_Meta2_addit");
+  TStringGrid* m = Child<TStringGrid>("sgMD_Meta2_addit");
   ASSERT_EQ(m->rowCount(), 2);
-  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
-  EXPECT_EQ(m->item(0, 1)->text(), QStringLiteral("2021-03-04 12:00:00"));
-  EXPECT_EQ(m->item(1, 0)->text(), QStringLiteral("com.apple.quicktime.location.ISO6709"));
-  EXPECT_EQ(m->item(1, 1)->text(), iso);
-  EXPECT_EQ(m->item(1, 2)->text(), QStringLiteral("Added from Manual edit"));
-  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->item(0, 0)->text(), QString::fromUtf8("\xC2\xA9xyz"));
+  EXPECT_EQ(m->model()->index(0, 0).data().toString(), QStringLiteral("com.apple.quicktime.creationdate"));
+  EXPECT_EQ(m->model()->index(0, 1).data().toString(), QStringLiteral("2021-03-04 12:00:00"));
+  EXPECT_EQ(m->model()->index(1, 0).data().toString(), QStringLiteral("com.apple.quicktime.location.ISO6709"));
+  EXPECT_EQ(m->model()->index(1, 1).data().toString(), iso);
+  EXPECT_EQ(m->model()->index(1, 2).data().toString(), QStringLiteral("Added from Manual edit"));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->model()->index(0, 0).data().toString(), QString::fromUtf8("\xC2\xA9xyz"));
 
   // A location cleared on a file that carries one.
   TMP4File* keys = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
@@ -370,8 +370,8 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   keys->GeotagChanged = true;
   Form->MetadataPage()->FillMetadataTab();
   ASSERT_EQ(m->rowCount(), 1);
-  EXPECT_EQ(m->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
-  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->item(0, 2)->text(), QStringLiteral("!! WILL BE DELETED !!"));
+  EXPECT_EQ(m->model()->index(0, 2).data().toString(), QStringLiteral("!! WILL BE DELETED !!"));
+  EXPECT_EQ(Child<TStringGrid>("sgMD_udta_addit")->model()->index(0, 2).data().toString(), QStringLiteral("!! WILL BE DELETED !!"));
 
   // A photo: only its location.
   TMP4File* photo = Load(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg"));
@@ -396,9 +396,9 @@ TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
   file->TimeChanged = true;
   file->NewTime.Value = 44259.5;
   Form->MetadataPage()->FillMetadataTab();
-  QTableWidget* m = Child<TStringGrid>("sgMD_Meta2_addit");
+  TStringGrid* m = Child<TStringGrid>("sgMD_Meta2_addit");
   ASSERT_EQ(m->rowCount(), 1);
-  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("NO FURTHER ADDITIONS"));
+  EXPECT_EQ(m->model()->index(0, 0).data().toString(), QStringLiteral("NO FURTHER ADDITIONS"));
 
   const QString copy = WriteCopy(file, QStringLiteral("copy.mp4"));
   if (HaveExiftool()) {
@@ -409,7 +409,7 @@ TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {
   Child<QCheckBox>("optcbDontWriteTimeAnyWhere")->click();
   Form->MetadataPage()->FillMetadataTab();
   ASSERT_EQ(m->rowCount(), 1);
-  EXPECT_EQ(m->item(0, 0)->text(), QStringLiteral("com.apple.quicktime.creationdate"));
+  EXPECT_EQ(m->model()->index(0, 0).data().toString(), QStringLiteral("com.apple.quicktime.creationdate"));
 }
 
 TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
@@ -431,11 +431,11 @@ TEST_F(MetadataTabTest, NonTextValuesFollowTheHexOptionAndCannotBeEdited) {
   std::string hex = "01";
   for (int i = 0; i < 29; ++i) hex += "41";
   EXPECT_EQ(g->CellText(2, 1), hex + "..(capped at30)");
-  EXPECT_EQ(g->item(0, 2)->background().color(), QColor(0xFF, 0xF9, 0xF9));
-  EXPECT_FALSE(g->item(0, 2)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(g->model()->index(0, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xF9, 0xF9));
+  EXPECT_FALSE(g->model()->index(0, 2).flags() & Qt::ItemIsEditable);
   g->setCurrentCell(0, 2);
   EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_EQ(g->item(0, 5)->toolTip().left(24), QStringLiteral("Moved to here from udta."));
+  EXPECT_EQ(g->model()->index(0, 5).data(Qt::ToolTipRole).toString().left(24), QStringLiteral("Moved to here from udta."));
   Form->findChild<QAction*>("optmiNonPrintAsHex")->trigger();
 }
 

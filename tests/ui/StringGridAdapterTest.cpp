@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QTableWidget>
 
 #include "QtTestApp.h"
 #include "platform/TempFolder.h"
@@ -25,12 +26,12 @@ TEST(StringGridAdapter, RowZeroIsTheTitleRowShownAsHeader) {
   EXPECT_EQ(grid.ColCount(), 3);
   EXPECT_EQ(grid.rowCount(), 4);  // the title row is no table row
   EXPECT_EQ(grid.Cells(0, 0), "Family");
-  EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Tag");
+  EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "Tag");
   EXPECT_EQ(grid.Cells(1, 1), QString::fromUtf8("\xC2\xA9nam"));  // © from the byte 0xA9
   EXPECT_EQ(grid.CellText(1, 1), "\xC2\xA9nam");
   EXPECT_EQ(grid.Cells(0, 2), "Nikon NCTG tags");
   EXPECT_EQ(grid.Cells(2, 4), "CreateDate");
-  EXPECT_EQ(grid.item(3, 2)->text(), "CreateDate");
+  EXPECT_EQ(grid.model()->index(3, 2).data().toString(), "CreateDate");
   // Outside the grid: empty, and setting changes nothing.
   EXPECT_EQ(grid.Cells(3, 0), "");
   EXPECT_EQ(grid.Cells(0, 5), "");
@@ -248,9 +249,9 @@ TEST(StringGridAdapter, ColumnWidthIsTheTablesMeasureOfEveryCell) {
     QFont bold = grid.font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() * 2);
-    grid.item(0, 4)->setFont(bold);
+    grid.SetCellData(4, 1, Qt::FontRole, bold);
     table.item(0, 4)->setFont(bold);
-    grid.item(2, 4)->setCheckState(Qt::Checked);
+    grid.SetCellData(4, 3, Qt::CheckStateRole, int(Qt::Checked));
     table.item(2, 4)->setCheckState(Qt::Checked);
     for (int c = 0; c < int(columns.size()); ++c) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", column " << c);

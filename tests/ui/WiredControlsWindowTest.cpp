@@ -50,7 +50,7 @@ TEST_F(WiredControlsTest, CopyrightButtonHintSilverIdsAndProcessColumnLimits) {
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\xC2\xA9"));
   EXPECT_TRUE(Action("optmiAutoAdjustPreviewHeight")->toolTip().startsWith("Default unchecked. Can cause 'jumping'"));
   for (int r = 1; r < Child<TStringGrid>("sgDates")->RowCount(); ++r)
-    EXPECT_EQ(Child<TStringGrid>("sgDates")->item(r - 1, 0)->foreground().color(), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(Child<TStringGrid>("sgDates")->model()->index(r - 1, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0xC0, 0xC0, 0xC0));
   Child<QToolButton>("TabButton3")->click();
   TStringGrid* p = Child<TStringGrid>("sgProcessList");
   p->horizontalHeader()->resizeSection(1, 900);

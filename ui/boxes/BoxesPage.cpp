@@ -37,7 +37,7 @@ void SetTitles(TStringGrid* grid, std::initializer_list<const char*> titles, con
   int c = 0;
   for (const char* t : titles) {
     grid->SetCells(c, 0, QString::fromUtf8(t));
-    if (tags) grid->horizontalHeaderItem(c)->setData(Qt::UserRole, tags[c]);
+    if (tags) grid->SetCellData(c, 0, Qt::UserRole, tags[c]);
     ++c;
   }
 }
@@ -253,7 +253,7 @@ void TBoxesPage::ConnectAtomHandlers() {
           &TBoxesPage::SGAtomInfoListT2TitleClick);
   connect(stgSearchResults->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int col) { SortGridByTitleClick(stgSearchResults, col); });
-  connect(stgSearchResults, &QTableWidget::cellClicked, this,
+  connect(stgSearchResults, &TStringGrid::cellClicked, this,
           [this] { stgSearchResultsClick(stgSearchResults->currentRow() + 1); });
   stgSearchResults->installEventFilter(this);
 }
@@ -509,8 +509,7 @@ void TBoxesPage::SortGridByTitleClick(TStringGrid* grid, int col) {
   // The search results sort by their plain texts; every other grid by its
   // column tags (title item data Qt::UserRole).
   const bool plain = grid == stgSearchResults;
-  const QTableWidgetItem* title = grid->horizontalHeaderItem(col);
-  const int tag = title ? title->data(Qt::UserRole).toInt() : 0;
+  const int tag = grid->CellData(col, 0, Qt::UserRole).toInt();
   std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& x, const QStringList& y) {
     const int result = plain ? (descending ? -1 : 1) * QString::compare(x[col], y[col])
                              : GridCompareCells(tag, x[col], y[col], descending);

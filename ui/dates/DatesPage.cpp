@@ -244,13 +244,12 @@ void TDatesPage::SetUpDatesGrid() {
       "These are the original times. It depends on the\n\rcolumn selected in the Original panel which times are "
       "used.\n\r\n\rWhen you see no offset here, but you can see it in the\n\rOriginal grid, you have to select the "
       "QTCreat column. \n\r"};
-  for (int c = 0; c < sgDates->ColCount(); ++c)
-    if (QTableWidgetItem* item = sgDates->horizontalHeaderItem(c)) {
-      QString hint = c < 2 ? FHost->MainGridHint(c)
-                           : c < static_cast<int>(std::size(kHints)) ? QString::fromLatin1(kHints[c]) : QString();
-      hint.remove(QLatin1Char('\r'));
-      item->setToolTip(hint);
-    }
+  for (int c = 0; c < sgDates->ColCount(); ++c) {
+    QString hint = c < 2 ? FHost->MainGridHint(c)
+                         : c < static_cast<int>(std::size(kHints)) ? QString::fromLatin1(kHints[c]) : QString();
+    hint.remove(QLatin1Char('\r'));
+    sgDates->SetCellData(c, 0, Qt::ToolTipRole, hint);
+  }
   dtPicker->setToolTip(QStringLiteral("Just after loading shows the reference time (red square)\nBy typing or using "
                                       "keyboard arrows in this light-yellow field\nyou can change the desired times of "
                                       "the files below\n"));
@@ -264,12 +263,13 @@ void TDatesPage::FillDatesGrid() {
   const int column = sgDates->currentColumn();
   sgDates->RefillRows(static_cast<int>(files->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
+  const QBrush silver(QColor(0xC0, 0xC0, 0xC0));  // the file ids
   for (size_t i = 0; i < files->Count(); ++i) {
     const TMP4File& f = (*files)[i];
     const int r = static_cast<int>(i) + 1;
     const TVideoTime root = RootTimeOf(f);
     sgDates->SetCells(0, r, QString::number(f.FileID));
-    if (QTableWidgetItem* id = sgDates->item(r - 1, 0)) id->setForeground(QColor(0xC0, 0xC0, 0xC0));  // silver
+    sgDates->SetCellData(0, r, Qt::ForegroundRole, silver);
     sgDates->SetCells(1, r, QFileInfo(Text(f.FileName)).fileName());
     sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
     sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);

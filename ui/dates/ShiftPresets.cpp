@@ -19,7 +19,7 @@ namespace {
 // Only the name cell of a preset row is editable.
 void LockPresetRow(TStringGrid* grid, int row) {
   for (int c = 1; c < grid->ColCount(); ++c)
-    if (QTableWidgetItem* item = grid->item(row - 1, c)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    grid->SetCellFlags(c, row, grid->CellFlags(c, row) & ~Qt::ItemIsEditable);
 }
 }  // namespace
 
@@ -34,8 +34,8 @@ void TDatesPage::ConnectShiftPresets() {
   // Only the name is edited. The table is saved when the name changes and
   // whenever its editor closes, also when the name offered for a new preset
   // is kept as it stands.
-  connect(sgPresetList, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (item->column() == 0) PresetNameEdited();
+  connect(sgPresetList, &TStringGrid::cellChanged, this, [this](int, int column) {
+    if (column == 0) PresetNameEdited();
   });
   connect(sgPresetList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this] { PresetNameEdited(); });
@@ -64,7 +64,7 @@ void TDatesPage::AddDeltaTPreset() {
   sgPresetList->setFocus();
   sgPresetList->setCurrentCell(0, 0);
   QCoreApplication::processEvents();
-  sgPresetList->editItem(sgPresetList->item(0, 0));
+  sgPresetList->EditCell(0, 1);
   SizePresetListColumns();
 }
 

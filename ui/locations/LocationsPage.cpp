@@ -90,8 +90,8 @@ void TLocationsPage::ConnectHandlers() {
   connect(FAddPresetButton, &QToolButton::clicked, this, &TLocationsPage::AddEditedLocationToPresets);
   connect(FAddCellToPresetsAction, &QAction::triggered, this, &TLocationsPage::AddCellLocationToPresets);
   connect(FDeletePresetAction, &QAction::triggered, this, &TLocationsPage::DeleteCurrentPreset);
-  connect(FPresetGrid, &QTableWidget::cellClicked, this, [this](int row, int) { PickPreset(row + 1); });
-  connect(FPresetGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+  connect(FPresetGrid, &TStringGrid::cellClicked, this, [this](int row, int) { PickPreset(row + 1); });
+  connect(FPresetGrid, &TStringGrid::currentCellChanged, this, [this](int row, int, int, int) {
     if (row >= 0) PickPreset(row + 1);
   });
   FPresetGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -134,7 +134,7 @@ void TLocationsPage::TakeClickedLocation(int col, int row) {
   ShowEditedLocation();
 }
 
-void TLocationsPage::AttachSourceBoxes(QWidget* panel, QTableWidget* mainGrid) {
+void TLocationsPage::AttachSourceBoxes(QWidget* panel, TStringGrid* mainGrid) {
   FSourceBoxes = new TCheckBoxHeader(this);
   FSourceBoxes->SetPanel(panel);
   FSourceBoxes->SetGrid(mainGrid);

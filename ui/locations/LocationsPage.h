@@ -28,7 +28,6 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QTableWidget;
 class QToolButton;
 class TCheckBoxHeader;
 class TMP4List;
@@ -65,7 +64,7 @@ class TLocationsPage : public QWidget {
   // The location-source check boxes stand on `panel` over the columns of
   // `mainGrid`; a Ctrl-click on one puts that source's location into the
   // selected files.
-  void AttachSourceBoxes(QWidget* panel, QTableWidget* mainGrid);
+  void AttachSourceBoxes(QWidget* panel, TStringGrid* mainGrid);
   // Places the source boxes again after the main grid's columns changed.
   void UpdateSourceBoxes();
   // The location the editor holds, the one that apply puts into files.

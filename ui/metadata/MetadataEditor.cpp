@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QBoxLayout>
-#include <QSet>
 
 #include <algorithm>
 
@@ -37,16 +36,21 @@ void SetPlannedRows(TStringGrid* grid, const MetaEditor::TPlannedRows& rows) {
   for (const auto& r : rows) cols = std::max(cols, r.size());
   grid->setColumnCount(static_cast<int>(cols));
   grid->setRowCount(static_cast<int>(rows.size()));
+  QAbstractItemModel* cells = grid->model();
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size(); ++c)
-      grid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(rows[r][c])));
+      cells->setData(cells->index(static_cast<int>(r), static_cast<int>(c)), Q(rows[r][c]));
   grid->resizeColumnsToContents();
 }
 
-void BlankCells(QTableWidget* grid) {
+// The grids without a title row keep their cells, emptied.
+void BlankCells(TStringGrid* grid) {
+  QAbstractItemModel* cells = grid->model();
   for (int r = 0; r < grid->rowCount(); ++r)
-    for (int c = 0; c < grid->columnCount(); ++c)
-      if (auto* it = grid->item(r, c)) it->setText(QString());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      const QModelIndex cell = cells->index(r, c);
+      if (cell.data().isValid()) cells->setData(cell, QString());
+    }
 }
 
 // Empties a grid down to its title row.
@@ -141,16 +145,14 @@ void TMetadataPage::FillItemGrid(int section) {
     const int r = static_cast<int>(i) + 1;
     for (int c = 0; c < grid->ColCount(); ++c) {
       grid->SetCellText(c, r, c < static_cast<int>(rows[i].size()) ? rows[i][static_cast<size_t>(c)] : "");
-      QTableWidgetItem* it = grid->item(r - 1, c);
-      it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-      it->setBackground(white);
+      grid->SetCellFlags(c, r, grid->CellFlags(c, r) & ~Qt::ItemIsEditable);
+      grid->SetCellData(c, r, Qt::BackgroundRole, QBrush(white));
     }
     const bool editable = MetaEditor::IsEditableRow(sec, rows[i][4], rows[i][1]);
-    QTableWidgetItem* value = grid->item(r - 1, 2);
-    value->setData(kOriginalTextRole, value->text());
-    value->setBackground(editable ? kEditableColor : kLockedColor);
-    if (editable) value->setFlags(value->flags() | Qt::ItemIsEditable);
-    if (sec == MetaEditor::secMeta2) grid->item(r - 1, 5)->setToolTip(kMovedHint);
+    grid->SetCellData(2, r, kOriginalTextRole, grid->Cells(2, r));
+    grid->SetCellData(2, r, Qt::BackgroundRole, QBrush(editable ? kEditableColor : kLockedColor));
+    if (editable) grid->SetCellFlags(2, r, grid->CellFlags(2, r) | Qt::ItemIsEditable);
+    if (sec == MetaEditor::secMeta2) grid->SetCellData(5, r, Qt::ToolTipRole, kMovedHint);
   }
   grid->viewport()->update();
 }
@@ -232,12 +234,12 @@ void TMetadataPage::SectionEditingDone(int section) {
   // their bytes exactly (texts that are not UTF-8, values with inner zeros).
   for (int r = 1; r < grid->RowCount(); ++r) {
     if (grid->CellText(4, r) != MetaEditor::TextTypeCell(sec)) continue;
-    QTableWidgetItem* value = grid->item(r - 1, 2);
-    if (!value || value->text() == value->data(kOriginalTextRole).toString()) continue;
+    const QString value = grid->Cells(2, r);
+    if (value == grid->CellData(2, r, kOriginalTextRole).toString()) continue;
     bool ok = false;
     const uint32_t index = grid->Cells(0, r).toUInt(&ok);
-    if (ok && MetaEditor::WriteItemText(*FFile, sec, index, value->text().toStdString()))
-      value->setData(kOriginalTextRole, value->text());
+    if (ok && MetaEditor::WriteItemText(*FFile, sec, index, value.toStdString()))
+      grid->SetCellData(2, r, kOriginalTextRole, value);
   }
 }
 
@@ -247,9 +249,7 @@ void TMetadataPage::SectionKeyUp(int section, int key) {
   if (!FFile || key != Qt::Key_Delete) return;
   TStringGrid* grid = SectionGrid(section);
   std::vector<uint32_t> indexes;
-  QSet<int> rows;
-  for (const QTableWidgetItem* it : grid->selectedItems()) rows.insert(it->row() + 1);
-  for (int r : rows) {
+  for (int r : grid->SelectedRows()) {
     bool ok = false;
     const uint32_t index = grid->Cells(0, r).toUInt(&ok);
     if (ok) indexes.push_back(index);

@@ -269,7 +269,7 @@ void TMetadataPage::ConnectHandlers() {
     // The photo panel's lists are never filled; their handlers read the video panel's lists.
     for (QComboBox* c : {SectionCombo(s), w.PhotoCombo})
       connect(c, &QComboBox::activated, this, [this, s](int) { SectionItemsSelect(s); });
-    connect(grid, &QTableWidget::currentCellChanged, this,
+    connect(grid, &TStringGrid::currentCellChanged, this,
             [this, s](int row, int col, int, int) { SectionSelectCell(s, col, row + 1); });
     connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this, s] { SectionEditingDone(s); });
     grid->installEventFilter(new TKeyUpFilter(grid, [this, s](int key) { SectionKeyUp(s, key); }));

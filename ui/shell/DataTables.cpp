@@ -114,7 +114,7 @@ void TDataTables::Build() {
   FColumnChooserButton->hide();
   v->addWidget(FColumnChooserButton);
 
-  connect(FNikonTags, &QTableWidget::currentCellChanged, this,
+  connect(FNikonTags, &TStringGrid::currentCellChanged, this,
           [this](int row, int column, int, int) { ShowTagCell(column, row + 1); });
 }
 

@@ -22,7 +22,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <functional>

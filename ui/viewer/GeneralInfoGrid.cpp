@@ -37,6 +37,6 @@ void TGeneralInfoGrid::ShowFile(const TMP4File* file) {
     SetCellText(0, row, rows[i].first);
     SetCellText(1, row, rows[i].second);
     for (int col = 0; col < 2; ++col)
-      if (QTableWidgetItem* cell = item(row - 1, col)) cell->setToolTip(cell->text());  // the cell's own text
+      SetCellData(col, row, Qt::ToolTipRole, Cells(col, row));  // the cell's own text
   }
 }

@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTableWidget>
+#include "ui/widgets/StringGridAdapter.h"
 #include <QTimer>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ void TCheckBoxHeader::SetPanel(QWidget* panel) {
   if (FPanel) FPanel->installEventFilter(this);
 }
 
-void TCheckBoxHeader::SetGrid(QTableWidget* grid) {
+void TCheckBoxHeader::SetGrid(TStringGrid* grid) {
   FGrid = grid;
   ConnectGrid();
 }

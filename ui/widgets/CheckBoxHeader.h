@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-class QTableWidget;
+class TStringGrid;
 
 class TCheckBoxHeader : public QObject {
   Q_OBJECT
@@ -33,9 +33,9 @@ class TCheckBoxHeader : public QObject {
 
   // Set by the caller after construction (neither is owned).
   void SetPanel(QWidget* panel);
-  void SetGrid(QTableWidget* grid);
+  void SetGrid(TStringGrid* grid);
   QWidget* Panel() const { return FPanel; }
-  QTableWidget* Grid() const { return FGrid; }
+  TStringGrid* Grid() const { return FGrid; }
 
   // The modifiers (of Shift, Ctrl, Alt, Meta) that must be held, and no others.
   Qt::KeyboardModifiers RequiredShiftState = Qt::NoModifier;
@@ -71,7 +71,7 @@ class TCheckBoxHeader : public QObject {
   void ConnectGrid();
 
   QPointer<QWidget> FPanel;
-  QPointer<QTableWidget> FGrid;
+  QPointer<TStringGrid> FGrid;
   std::vector<QPointer<QCheckBox>> FBoxes;
   int32_t FCheckedIndex = -1;
   Qt::KeyboardModifiers FClickModifiers = Qt::NoModifier;

@@ -14,7 +14,198 @@
 
 #include "platform/RuntimeText.h"
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+// The grid's cells: per row a vector of cells, each a text and, for the few
+// that have any, its other roles and flags. It answers as Qt's own table
+// widget model does: a cell never set has no text (an invalid display
+// value), every column's title is a text (so no column numbers show), and a
+// cell's flags are the table widget's item flags unless set.
+class TStringGrid::TCells final : public QAbstractTableModel {
+ public:
+  struct TExtra {
+    std::vector<std::pair<int, QVariant>> Roles;
+    bool HasFlags = false;
+    Qt::ItemFlags Flags;
+  };
+  struct TCell {
+    QString Text;
+    bool Present = false;  // a text was set (an empty one too)
+    std::unique_ptr<TExtra> Extra;
+  };
+  static constexpr Qt::ItemFlags kDefaultFlags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled |
+                                                 Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEditable;
+
+  explicit TCells(QObject* parent) : QAbstractTableModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(FRows.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FColumns; }
+
+  // No bounds checks: the callers check.
+  TCell& At(int row, int col) { return FRows[size_t(row)][size_t(col)]; }
+  const TCell& At(int row, int col) const { return FRows[size_t(row)][size_t(col)]; }
+  TCell& Title(int col) { return FTitles[size_t(col)]; }
+  const TCell& Title(int col) const { return FTitles[size_t(col)]; }
+
+  static QVariant Role(const TCell& cell, int role) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return cell.Present ? QVariant(cell.Text) : QVariant();
+    if (cell.Extra)
+      for (const auto& [r, v] : cell.Extra->Roles)
+        if (r == role) return v;
+    return {};
+  }
+  // False when the cell already held that value (nothing changed).
+  static bool SetRole(TCell& cell, int role, const QVariant& value) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      if (!value.isValid()) {
+        if (!cell.Present) return false;
+        cell.Present = false;
+        cell.Text.clear();
+        return true;
+      }
+      const QString text = value.toString();
+      if (cell.Present && cell.Text == text) return false;
+      cell.Text = text;
+      cell.Present = true;
+      return true;
+    }
+    if (!cell.Extra) {
+      if (!value.isValid()) return false;
+      cell.Extra = std::make_unique<TExtra>();
+    }
+    auto& roles = cell.Extra->Roles;
+    for (auto it = roles.begin(); it != roles.end(); ++it) {
+      if (it->first != role) continue;
+      if (!value.isValid()) {
+        roles.erase(it);
+        return true;
+      }
+      if (it->second == value) return false;
+      it->second = value;
+      return true;
+    }
+    if (!value.isValid()) return false;
+    roles.emplace_back(role, value);
+    return true;
+  }
+  // A cell that holds only a text: no font, icon, check box or size of its own.
+  static bool Plain(const TCell& cell) {
+    if (!cell.Present) return false;
+    if (cell.Extra)
+      for (const auto& [role, value] : cell.Extra->Roles)
+        if (role == Qt::FontRole || role == Qt::DecorationRole || role == Qt::CheckStateRole ||
+            role == Qt::SizeHintRole)
+          return false;
+    return true;
+  }
+  static Qt::ItemFlags Flags(const TCell& cell) {
+    return cell.Extra && cell.Extra->HasFlags ? cell.Extra->Flags : kDefaultFlags;
+  }
+  static bool SetFlags(TCell& cell, Qt::ItemFlags flags) {
+    if (Flags(cell) == flags) return false;
+    if (!cell.Extra) cell.Extra = std::make_unique<TExtra>();
+    cell.Extra->HasFlags = true;
+    cell.Extra->Flags = flags;
+    return true;
+  }
+  static std::vector<int> Roles(int role) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return {Qt::DisplayRole, Qt::EditRole};
+    return {role};
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!Holds(index)) return {};
+    return Role(At(index.row(), index.column()), role);
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!Holds(index)) return false;
+    if (SetRole(At(index.row(), index.column()), role, value)) {
+      const std::vector<int> roles = Roles(role);
+      emit dataChanged(index, index, QList<int>(roles.begin(), roles.end()));
+    }
+    return true;
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return Holds(index) ? Flags(At(index.row(), index.column())) : kDefaultFlags;
+  }
+  void SetCellFlags(int row, int col, Qt::ItemFlags flags) {
+    if (SetFlags(At(row, col), flags)) emit dataChanged(index(row, col), index(row, col));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns) return {};
+    const TCell& title = Title(section);
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && !title.Present) return QString();
+    return Role(title, role);
+  }
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns) return false;
+    if (SetRole(Title(section), role, value)) emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+  }
+  void SetTitleFlags(int col, Qt::ItemFlags flags) {
+    if (SetFlags(Title(col), flags)) emit headerDataChanged(Qt::Horizontal, col, col);
+  }
+
+  void SetRowCount(int rows) {
+    const int now = int(FRows.size());
+    if (rows > now) {
+      beginInsertRows({}, now, rows - 1);
+      FRows.resize(size_t(rows));
+      for (size_t r = size_t(now); r < FRows.size(); ++r) FRows[r].resize(size_t(FColumns));
+      endInsertRows();
+    } else if (rows < now) {
+      beginRemoveRows({}, rows, now - 1);
+      FRows.resize(size_t(rows));
+      endRemoveRows();
+    }
+  }
+  void SetColumnCount(int columns) {
+    if (columns > FColumns) {
+      beginInsertColumns({}, FColumns, columns - 1);
+      FColumns = columns;
+      Resize();
+      endInsertColumns();
+    } else if (columns < FColumns) {
+      beginRemoveColumns({}, columns, FColumns - 1);
+      FColumns = columns;
+      Resize();
+      endRemoveColumns();
+    }
+  }
+  void InsertRow(int row) {
+    beginInsertRows({}, row, row);
+    FRows.emplace(FRows.begin() + row, size_t(FColumns));
+    endInsertRows();
+  }
+  void RemoveRow(int row) {
+    beginRemoveRows({}, row, row);
+    FRows.erase(FRows.begin() + row);
+    endRemoveRows();
+  }
+  void ClearCells(bool titles) {
+    for (auto& row : FRows)
+      for (TCell& cell : row) cell = TCell();
+    if (FRows.size() > 0 && FColumns > 0) emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, FColumns - 1));
+    if (titles) {
+      for (TCell& title : FTitles) title = TCell();
+      if (FColumns > 0) emit headerDataChanged(Qt::Horizontal, 0, FColumns - 1);
+    }
+  }
+
+ private:
+  bool Holds(const QModelIndex& index) const {
+    return index.isValid() && index.row() < int(FRows.size()) && index.column() < FColumns;
+  }
+  void Resize() {
+    for (auto& row : FRows) row.resize(size_t(FColumns));
+    FTitles.resize(size_t(FColumns));
+  }
+
+  std::vector<std::vector<TCell>> FRows;
+  std::vector<TCell> FTitles;
+  int FColumns = 0;
+};
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FCells(new TCells(this)) {
+  setModel(FCells);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSortingEnabled(false);
   verticalHeader()->setVisible(false);
@@ -23,16 +214,29 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // Tab moves the focus on to the next control; the arrow keys move within the grid.
   setTabKeyNavigation(false);
+  // The table widget's signals, in its terms.
+  connect(this, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& i) { emit cellClicked(i.row(), i.column()); });
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& now, const QModelIndex& before) {
+            emit currentCellChanged(now.row(), now.column(), before.row(), before.column());
+          });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit itemSelectionChanged(); });
   // Whatever changes a column (through this class or the table's own calls)
   // makes its next AutoSizeColumn measure again.
   // The same for the look-up of the rows by the number in column 0.
-  QAbstractItemModel* m = model();
+  QAbstractItemModel* m = FCells;
   connect(m, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
             ColumnsChanged(a.column(), b.column());
             // A colour of a cell of column 0 leaves its number as it was.
             const bool text = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole);
             if (text && a.column() <= 0 && b.column() >= 0) RowsChanged();
+            // As the table widget tells of a change of the first cell that holds anything.
+            const TCells::TCell& first = Store().At(a.row(), a.column());
+            if (first.Present || first.Extra) emit cellChanged(a.row(), a.column());
           });
   connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
     if (o == Qt::Horizontal) ColumnsChanged(first, last);
@@ -50,8 +254,51 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   connect(m, &QAbstractItemModel::layoutChanged, this, everything);
 }
 
-// The table empties its model after this part is gone: no call may reach it then.
-TStringGrid::~TStringGrid() { disconnect(model(), nullptr, this, nullptr); }
+// The view lets go of the cells before they go with this grid's children.
+TStringGrid::~TStringGrid() { disconnect(FCells, nullptr, this, nullptr); }
+
+int TStringGrid::rowCount() const { return Store().rowCount(); }
+int TStringGrid::columnCount() const { return Store().columnCount(); }
+
+void TStringGrid::setRowCount(int rows) {
+  EndFill();
+  Store().SetRowCount(std::max(0, rows));
+}
+
+void TStringGrid::setColumnCount(int columns) {
+  EndFill();
+  Store().SetColumnCount(std::max(0, columns));
+}
+
+int TStringGrid::currentRow() const { return currentIndex().row(); }
+int TStringGrid::currentColumn() const { return currentIndex().column(); }
+
+void TStringGrid::setCurrentCell(int row, int column, QItemSelectionModel::SelectionFlags command) {
+  EndFill();
+  if (QItemSelectionModel* selection = selectionModel()) selection->setCurrentIndex(Store().index(row, column), command);
+}
+
+void TStringGrid::insertRow(int row) {
+  EndFill();
+  if (row >= 0 && row <= rowCount()) Store().InsertRow(row);
+}
+
+void TStringGrid::removeRow(int row) {
+  EndFill();
+  if (row >= 0 && row < rowCount()) Store().RemoveRow(row);
+}
+
+void TStringGrid::clearContents() {
+  EndFill();
+  if (QItemSelectionModel* selection = selectionModel()) selection->clear();
+  Store().ClearCells(false);
+}
+
+void TStringGrid::clear() {
+  EndFill();
+  if (QItemSelectionModel* selection = selectionModel()) selection->clear();
+  Store().ClearCells(true);
+}
 
 void TStringGrid::ColumnsChanged(int first, int last) {
   for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
@@ -68,22 +315,17 @@ constexpr qsizetype kMostTextWidths = 200000;  // a bound on what is kept
 // A width's rounding up to whole pixels, with room for the sums' own rounding.
 constexpr double kRounding = 1.0 + 1.0 / 64;
 
-// A cell that holds only a text: no font, icon, check box or size of its own.
-bool PlainCell(const QTableWidgetItem& it) {
-  return it.data(Qt::DisplayRole).typeId() == QMetaType::QString && !it.data(Qt::FontRole).isValid() &&
-         !it.data(Qt::DecorationRole).isValid() && !it.data(Qt::CheckStateRole).isValid() &&
-         !it.data(Qt::SizeHintRole).isValid();
-}
 }  // namespace
 
+
 int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const {
-  const QModelIndex index = model()->index(row, col);
+  const QModelIndex index = Store().index(row, col);
   QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
   if (!delegate) return 0;
-  const QTableWidgetItem* it = item(row, col);
-  if (!it || !PlainCell(*it)) return delegate->sizeHint(option, index).width();
+  const TCells::TCell& cell = Store().At(row, col);
+  if (!TCells::Plain(cell)) return delegate->sizeHint(option, index).width();
   QHash<QString, int>& widths = TextWidths()[measuredFor + QLatin1String(typeid(*delegate).name())];
-  const QString text = it->text();
+  const QString& text = cell.Text;
   const auto known = widths.constFind(text);
   if (known != widths.cend()) return *known;
   const int width = delegate->sizeHint(option, index).width();
@@ -165,7 +407,7 @@ int TStringGrid::sizeHintForColumn(int column) const {
   const int rows = rowCount();
   // A sample of the rows is the table's own choice of rows.
   if (column < 0 || column >= columnCount() || most <= 0 || rows > most)
-    return QTableWidget::sizeHintForColumn(column);
+    return QTableView::sizeHintForColumn(column);
   ensurePolished();
   QStyleOptionViewItem option;
   initViewItemOption(&option);
@@ -195,9 +437,9 @@ int TStringGrid::sizeHintForColumn(int column) const {
   int hint = 0;
   for (int r = 0; r < rows; ++r) {
     if (vertical->isSectionHidden(r)) continue;
-    const QTableWidgetItem* it = item(r, column);
-    QString text;
-    if (it && PlainCell(*it) && TTextEstimates::Estimable(text = it->text())) {
+    const TCells::TCell& cell = Store().At(r, column);
+    const QString& text = cell.Text;
+    if (TCells::Plain(cell) && TTextEstimates::Estimable(text)) {
       double sum = 0.0, slack = 0.0, kerned = 0.0;
       estimates.Estimate(text, sum, slack, kerned);
       estimated.push_back({kerned, sum + slack + kRounding, r});
@@ -244,65 +486,95 @@ void TStringGrid::SetRowCount(int rows) {
   setRowCount(rows > 0 ? rows - 1 : 0);
   horizontalHeader()->setVisible(FHasTitleRow && columnCount() > 0);
   if (!FHasTitleRow)
-    for (int c = 0; c < columnCount(); ++c)
-      if (auto* h = horizontalHeaderItem(c)) h->setText(QString());
+    for (int c = 0; c < columnCount(); ++c) Store().setHeaderData(c, Qt::Horizontal, QString(), Qt::DisplayRole);
 }
 
 void TStringGrid::SetColCount(int cols) {
   EndFill();
   if (cols < 0) cols = 0;
-  int old = columnCount();
-  setColumnCount(cols);
-  // Every column gets a header item, so that Qt shows no column numbers.
-  for (int c = old; c < cols; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem());
+  setColumnCount(cols);  // a new column's title is an empty text, so that Qt shows no column numbers
   horizontalHeader()->setVisible(FHasTitleRow && cols > 0);
 }
 
 QString TStringGrid::Cells(int col, int row) const {
   if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
-  const QTableWidgetItem* it = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
-  return it ? it->text() : QString();
-}
-
-QTableWidgetItem* TStringGrid::EnsureItem(int col, int row) {
-  if (row == 0) {
-    QTableWidgetItem* h = horizontalHeaderItem(col);
-    if (!h) {
-      h = new QTableWidgetItem();
-      setHorizontalHeaderItem(col, h);
-    }
-    return h;
-  }
-  QTableWidgetItem* it = item(row - 1, col);
-  if (!it) {
-    it = new QTableWidgetItem();
-    setItem(row - 1, col, it);
-  }
-  return it;
+  const TCells::TCell& cell = row == 0 ? Store().Title(col) : Store().At(row - 1, col);
+  return cell.Present ? cell.Text : QString();
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
   if (FFilling && row > 0) {
-    // What the table's signal of the change would do here; the view hears of it at the fill's end.
-    const QSignalBlocker quiet(model());
-    if (QTableWidgetItem* it = item(row - 1, col)) {
-      if (it->text() == text) return;
-      it->setText(text);
-    } else {
-      setItem(row - 1, col, new QTableWidgetItem(text));
-    }
-    if (FFilledColumns.size() < size_t(columnCount())) FFilledColumns.resize(size_t(columnCount()), false);
-    FFilledColumns[size_t(col)] = true;
-    ColumnsChanged(col, col);
-    if (col == 0) RowsChanged();
+    TCells::TCell& cell = Store().At(row - 1, col);
+    if (cell.Present && cell.Text == text) return;
+    cell.Text = text;
+    cell.Present = true;
+    Filled(col, true);
     return;
   }
-  if (row > 0 && !item(row - 1, col)) {
-    setItem(row - 1, col, new QTableWidgetItem(text));  // one change of the table, not two
+  SetCellData(col, row, Qt::DisplayRole, text);
+}
+
+void TStringGrid::Filled(int col, bool text) {
+  // What the change's signal would do here; the view hears of it at the fill's end.
+  if (FFilledColumns.size() < size_t(columnCount())) FFilledColumns.resize(size_t(columnCount()), false);
+  FFilledColumns[size_t(col)] = true;
+  ColumnsChanged(col, col);
+  if (text && col == 0) RowsChanged();
+}
+
+QVariant TStringGrid::CellData(int col, int row, int role) const {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  if (row == 0) return Store().headerData(col, Qt::Horizontal, role);
+  return TCells::Role(Store().At(row - 1, col), role);
+}
+
+void TStringGrid::SetCellData(int col, int row, int role, const QVariant& value) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (FFilling && row > 0) {
+    const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (TCells::SetRole(Store().At(row - 1, col), role, value)) Filled(col, text);
     return;
   }
-  EnsureItem(col, row)->setText(text);
+  if (row == 0)
+    Store().setHeaderData(col, Qt::Horizontal, value, role);
+  else
+    Store().setData(Store().index(row - 1, col), value, role);
+}
+
+Qt::ItemFlags TStringGrid::CellFlags(int col, int row) const {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  return TCells::Flags(row == 0 ? Store().Title(col) : Store().At(row - 1, col));
+}
+
+void TStringGrid::SetCellFlags(int col, int row, Qt::ItemFlags flags) {
+  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (FFilling && row > 0) {
+    if (TCells::SetFlags(Store().At(row - 1, col), flags)) Filled(col, false);
+    return;
+  }
+  if (row == 0)
+    Store().SetTitleFlags(col, flags);
+  else
+    Store().SetCellFlags(row - 1, col, flags);
+}
+
+std::vector<int> TStringGrid::SelectedRows() const {
+  std::vector<int> rows;
+  const QItemSelectionModel* selection = selectionModel();
+  if (!selection) return rows;
+  for (const QModelIndex& i : selection->selectedIndexes()) rows.push_back(i.row() + 1);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void TStringGrid::EditCell(int col, int row) {
+  if (col < 0 || col >= columnCount() || row < 1 || row >= RowCount()) return;
+  EndFill();
+  const QModelIndex index = Store().index(row - 1, col);
+  setCurrentIndex(index);
+  edit(index);
 }
 
 int32_t TStringGrid::RowID(int row) const {
@@ -323,7 +595,7 @@ std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
   if (!selection) return ids;
   for (int row = 1; row < RowCount(); ++row) {
     // Grid row r is table row r - 1 (the title row is the header).
-    if (selection->isSelected(model()->index(row - 1, 0))) ids.push_back(RowID(row));
+    if (selection->isSelected(Store().index(row - 1, 0))) ids.push_back(RowID(row));
   }
   return ids;
 }
@@ -360,7 +632,7 @@ void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentI
   for (size_t i = 0; i < rows.size();) {
     size_t j = i;
     while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-    selection.select(model()->index(rows[i], 0), model()->index(rows[j], 0));
+    selection.select(Store().index(rows[i], 0), Store().index(rows[j], 0));
     i = j + 1;
   }
   if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -371,9 +643,9 @@ int TStringGrid::FindRowByID(int32_t id) const {
     FRowOfID.clear();
     FRowOfID.reserve(static_cast<std::size_t>(rowCount()));
     for (int r = 1; r < RowCount(); ++r) {
-      const QTableWidgetItem* it = item(r - 1, 0);
-      if (!it) continue;
-      const QString text = it->text();
+      const TCells::TCell& cell = Store().At(r - 1, 0);
+      if (!cell.Present) continue;
+      const QString& text = cell.Text;
       // Plain digits, as the grids write the numbers, are read here; any other text as TryStrToInt reads it.
       int32_t v = 0;
       bool read = !text.isEmpty() && text.size() <= 9;
@@ -412,7 +684,7 @@ void TStringGrid::EndFill() {
   for (int c = 0; c < int(FFilledColumns.size()); ++c) {
     if (!FFilledColumns[size_t(c)]) continue;
     FFilledColumns[size_t(c)] = false;
-    if (c < columnCount() && rows > 0) emit model()->dataChanged(model()->index(0, c), model()->index(rows - 1, c));
+    if (c < columnCount() && rows > 0) emit Store().dataChanged(Store().index(0, c), Store().index(rows - 1, c));
   }
 }
 
@@ -450,7 +722,7 @@ QRect TStringGrid::CellRect(int col, int row) const {
     QRect g = h->geometry();
     return QRect(g.x() + h->sectionViewportPosition(col), g.y(), h->sectionSize(col), g.height());
   }
-  QRect r = visualRect(model()->index(row - 1, col));
+  QRect r = visualRect(Store().index(row - 1, col));
   return r.translated(viewport()->geometry().topLeft());
 }
 

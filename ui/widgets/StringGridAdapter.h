@@ -1,6 +1,9 @@
 #pragma once
-// TStringGrid: a string grid over QTableWidget, addressed as the program's
-// grids always were: Cells(col, row), with row 0 the title row.
+// TStringGrid: a string grid, a table view over a store of its own cells,
+// addressed as the program's grids always were: Cells(col, row), with row 0
+// the title row. A cell is a text and, for the few cells that have them, its
+// other roles (colours, hints, check state, user data) and flags; filling a
+// thousand rows costs a text per cell, not an item object per cell.
 //
 // The title row is the table's horizontal header (it stays in view when the
 // rows scroll, and its sections are the header cells); rows 1.. are the
@@ -11,7 +14,11 @@
 // tab-separated table files (platform/TabTable.h), converting the file's
 // Windows-1252 bytes to and from UTF-8.
 #include <QString>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QVariant>
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -21,7 +28,7 @@
 
 #include "platform/TabTable.h"
 
-class TStringGrid : public QTableWidget {
+class TStringGrid : public QTableView {
   Q_OBJECT
 
  public:
@@ -38,6 +45,17 @@ class TStringGrid : public QTableWidget {
   void SetCells(int col, int row, const QString& text);
   std::string CellText(int col, int row) const;  // UTF-8
   void SetCellText(int col, int row, std::string_view utf8);
+  // A cell's other roles and its flags (row 0: the column's title). An
+  // invalid value removes the role. Outside the grid: nothing, and an
+  // invalid value or no flags.
+  QVariant CellData(int col, int row, int role) const;
+  void SetCellData(int col, int row, int role, const QVariant& value);
+  Qt::ItemFlags CellFlags(int col, int row) const;
+  void SetCellFlags(int col, int row, Qt::ItemFlags flags);
+  // The rows (1..) that hold a selected cell, top to bottom.
+  std::vector<int> SelectedRows() const;
+  // Opens the cell's editor (the cell is made current first).
+  void EditCell(int col, int row);
 
   // For a fill that rewrites every row: the grid gets `rows` rows (title row
   // included) and keeps the items of the rows it has, so that a cell whose
@@ -114,11 +132,38 @@ class TStringGrid : public QTableWidget {
   // the file safely; false when any step fails.
   bool SaveToTable(const std::string& fileName, std::string* error = nullptr) const;
 
+  // The table's own terms, rows counted below the title row (0..), as the
+  // table widgets of Qt name them.
+  int rowCount() const;
+  int columnCount() const;
+  void setRowCount(int rows);
+  void setColumnCount(int columns);
+  int currentRow() const;
+  int currentColumn() const;
+  void setCurrentCell(int row, int column,
+                      QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect);
+  void insertRow(int row);
+  void removeRow(int row);
+  // Every cell's text and roles go (the titles too with clear); rows and columns stay.
+  void clearContents();
+  void clear();
+
+ signals:
+  // Rows and columns of the table (0.. below the title row).
+  void cellClicked(int row, int column);
+  void cellDoubleClicked(int row, int column);
+  void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
+  void cellChanged(int row, int column);  // a cell's text, role or flags changed
+  void itemSelectionChanged();
+
  private:
-  QTableWidgetItem* EnsureItem(int col, int row);
+  class TCells;
+  TCells& Store() const { return *FCells; }
   int CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const;
   void ColumnsChanged(int first, int last);
+  void Filled(int col, bool text);  // a cell of `col` changed within a fill
   void RowsChanged() { FRowOfIDValid = false; }
+  TCells* FCells = nullptr;  // the model, a child of the grid
   bool FHasTitleRow = false;
   // Within a fill: the columns whose cells changed without telling the view.
   bool FFilling = false;
