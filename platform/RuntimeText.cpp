@@ -19,11 +19,6 @@ constexpr double kMaxDayCount = 2958466.0;   // 10000-01-01 (exclusive)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Digits2(int32_t v) {
-  std::string s = IntToStr(v);  // integer: locale-free
-  return s.size() < 2 ? std::string(2 - s.size(), '0') + s : s;
-}
-
 std::string PadLeft(std::string s, size_t width, char fill) {
   if (s.size() < width) s.insert(0, width - s.size(), fill);
   return s;
@@ -301,9 +296,30 @@ double UnixSecondsToDayCount(double seconds) {
 // ---------------------------------------------------------------------------
 // Date-time texts
 
+namespace {
+// Appends v with at least `width` digits, zeros in front, as
+// PadLeft(IntToStr(v), width, '0') gives it, without a string of its own.
+void AppendNumber(std::string& out, int32_t v, size_t width) {
+  if (v < 0) {
+    out += PadLeft(IntToStr(v), width, '0');
+    return;
+  }
+  char digits[10];
+  size_t n = 0;
+  auto u = uint32_t(v);
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < width) out.append(width - n, '0');
+  while (n > 0) out.push_back(digits[--n]);
+}
+}  // namespace
+
 std::string FormatDateTime(std::string_view pattern, double value) {
   TDateParts p = DecodeDateTime(value);
   std::string out;
+  out.reserve(pattern.size() + 8);
   bool afterHour = false;
   size_t i = 0;
   auto run = [&](char lower) {
@@ -329,36 +345,35 @@ std::string FormatDateTime(std::string_view pattern, double value) {
     size_t n = run(lc);
     switch (lc) {
       case 'y':
-        out += n <= 2 ? Digits2(p.Year % 100) : PadLeft(IntToStr(p.Year), 4, '0');
+        AppendNumber(out, n <= 2 ? p.Year % 100 : p.Year, n <= 2 ? 2 : 4);
         afterHour = false;
         break;
       case 'm':
         if (afterHour) {
-          out += n >= 2 ? Digits2(p.Minute) : IntToStr(p.Minute);
+          AppendNumber(out, p.Minute, n >= 2 ? 2 : 1);
         } else {
-          out += n >= 2 ? Digits2(p.Month) : IntToStr(p.Month);
+          AppendNumber(out, p.Month, n >= 2 ? 2 : 1);
         }
         afterHour = false;
         break;
       case 'd':
-        out += n >= 2 ? Digits2(p.Day) : IntToStr(p.Day);
+        AppendNumber(out, p.Day, n >= 2 ? 2 : 1);
         afterHour = false;
         break;
       case 'h':
-        out += n >= 2 ? Digits2(p.Hour) : IntToStr(p.Hour);
+        AppendNumber(out, p.Hour, n >= 2 ? 2 : 1);
         afterHour = true;
         break;
       case 'n':
-        out += n >= 2 ? Digits2(p.Minute) : IntToStr(p.Minute);
+        AppendNumber(out, p.Minute, n >= 2 ? 2 : 1);
         afterHour = false;
         break;
       case 's':
-        out += n >= 2 ? Digits2(p.Second) : IntToStr(p.Second);
+        AppendNumber(out, p.Second, n >= 2 ? 2 : 1);
         afterHour = false;
         break;
       case 'z':
-        out += n >= 3 ? PadLeft(IntToStr(p.MilliSecond), 3, '0')
-                      : IntToStr(p.MilliSecond);
+        AppendNumber(out, p.MilliSecond, n >= 3 ? 3 : 1);
         afterHour = false;
         break;
       default:

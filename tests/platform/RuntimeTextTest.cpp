@@ -415,6 +415,12 @@ TEST(RuntimeText, FormatDateTimePatterns) {
     EXPECT_EQ(FormatDateTime(c.Pattern, v), c.Text);
   }
   EXPECT_EQ(FormatDateTime("hh:nn", 5.5 / 24), "05:30");
+  // One-digit parts: padded in the long forms, alone in the short ones.
+  const double small = EncodeDate(2005, 1, 2) + EncodeTime(3, 4, 5, 6);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", small), "2005-01-02 03:04:05.006");
+  EXPECT_EQ(FormatDateTime("yy/m/d h:n:s.z", small), "05/1/2 3:4:5.6");
+  EXPECT_EQ(FormatDateTime("yyyy", EncodeDate(987, 6, 5)), "0987");
+  EXPECT_EQ(FormatDateTime("yyyy", EncodeDate(9999, 6, 5)), "9999");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", 0.0), "1899-12-30 00:00:00");
 }
 
