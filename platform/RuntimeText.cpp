@@ -300,19 +300,19 @@ namespace {
 // Appends v with at least `width` digits, zeros in front, as
 // PadLeft(IntToStr(v), width, '0') gives it, without a string of its own.
 void AppendNumber(std::string& out, int32_t v, size_t width) {
-  if (v < 0) {
+  if (v < 0 || width > 10) {
     out += PadLeft(IntToStr(v), width, '0');
     return;
   }
   char digits[10];
-  size_t n = 0;
+  size_t first = sizeof digits;
   auto u = uint32_t(v);
   do {
-    digits[n++] = char('0' + u % 10);
+    digits[--first] = char('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  if (n < width) out.append(width - n, '0');
-  while (n > 0) out.push_back(digits[--n]);
+  while (sizeof digits - first < width) digits[--first] = '0';
+  out.append(digits + first, sizeof digits - first);
 }
 }  // namespace
 
