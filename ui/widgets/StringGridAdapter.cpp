@@ -344,26 +344,24 @@ namespace {
 // (other scripts, combining marks, tabs, new lines) are measured.
 class TTextEstimates {
  public:
-  explicit TTextEstimates(const QFont& font) : FMetrics(font) {}
-  static bool Estimable(const QString& text) {
-    if (text.isEmpty()) return false;
-    const auto blank = [](char16_t u) { return u == 0x20 || u == 0xA0; };
-    if (blank(text.front().unicode()) || blank(text.back().unicode())) return false;
-    for (QChar c : text) {
-      const char16_t u = c.unicode();
-      if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u > 0xFF) return false;
-    }
-    return true;
-  }
+  explicit TTextEstimates(const QFont& font)
+      : FMetrics(font), FAdvance(256, std::nan("")), FKerning(256 * 256, std::nanf("")) {}
   // The sum of the advances, the most the shaped width may differ from it,
-  // and the sum with the pairs' kerning (texts with the same one shape to the same width).
-  void Estimate(const QString& text, double& sum, double& slack, double& kerned) {
+  // and the sum with the pairs' kerning (texts with the same one shape to
+  // the same width); false for a text that is not estimated.
+  bool Estimate(const QString& text, double& sum, double& slack, double& kerned) {
+    const qsizetype n = text.size();
+    if (n == 0) return false;
+    const QChar* chars = text.constData();
+    const auto blank = [](char16_t u) { return u == 0x20 || u == 0xA0; };
+    if (blank(chars[0].unicode()) || blank(chars[n - 1].unicode())) return false;
     sum = 0.0;
     slack = 0.0;
     kerned = 0.0;
     char16_t before = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const char16_t u = text[i].unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t u = chars[i].unicode();
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0xAD || u > 0xFF) return false;
       sum += Advance(u);
       if (i > 0) {
         const double k = Kerning(before, u);
@@ -373,19 +371,20 @@ class TTextEstimates {
       before = u;
     }
     kerned += sum;
+    return true;
   }
 
  private:
   double Advance(char16_t u) {
-    if (FAdvance.empty()) FAdvance.assign(256, std::nan(""));
     double& a = FAdvance[u];
-    if (std::isnan(a)) a = FMetrics.horizontalAdvance(QChar(u));
+    if (std::isnan(a)) [[unlikely]]
+      a = FMetrics.horizontalAdvance(QChar(u));
     return a;
   }
   double Kerning(char16_t a, char16_t b) {
-    if (FKerning.empty()) FKerning.assign(256 * 256, std::nanf(""));
     float& k = FKerning[size_t(a) * 256 + b];
-    if (std::isnan(k)) k = float(FMetrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - Advance(a) - Advance(b));
+    if (std::isnan(k)) [[unlikely]]
+      k = float(FMetrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - Advance(a) - Advance(b));
     return k;
   }
   QFontMetricsF FMetrics;
@@ -432,16 +431,16 @@ int TStringGrid::sizeHintForColumn(int column) const {
     int Row;
   };
   std::vector<TEstimate> estimated;
+  estimated.reserve(size_t(rows));
   double least = -1.0;
   const QHeaderView* vertical = verticalHeader();
+  const bool someHidden = vertical->hiddenSectionCount() > 0;
   int hint = 0;
   for (int r = 0; r < rows; ++r) {
-    if (vertical->isSectionHidden(r)) continue;
+    if (someHidden && vertical->isSectionHidden(r)) continue;
     const TCells::TCell& cell = Store().At(r, column);
-    const QString& text = cell.Text;
-    if (TCells::Plain(cell) && TTextEstimates::Estimable(text)) {
-      double sum = 0.0, slack = 0.0, kerned = 0.0;
-      estimates.Estimate(text, sum, slack, kerned);
+    double sum = 0.0, slack = 0.0, kerned = 0.0;
+    if (TCells::Plain(cell) && estimates.Estimate(cell.Text, sum, slack, kerned)) {
       estimated.push_back({kerned, sum + slack + kRounding, r});
       least = std::max(least, sum - slack - kRounding);
       continue;
