@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include "ui/widgets/StringGridAdapter.h"
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>

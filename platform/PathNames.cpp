@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
-std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+// What follows the last '/', as std::filesystem::path::filename() gives it
+// for these paths, without building a path.
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 std::string FolderOf(const std::string& path) {
   const std::filesystem::path dir = std::filesystem::path(path).parent_path();

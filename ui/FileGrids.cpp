@@ -5,7 +5,6 @@
 // drawing they share, header hints and widths.
 #include <QAction>
 #include <QActionGroup>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -18,6 +17,7 @@
 
 #include "model/Colors.h"
 #include "model/MediaFile.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/dates/DatesPage.h"
@@ -32,7 +32,6 @@
 namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-QString BaseName(const std::string& fileName) { return QFileInfo(Text(fileName)).fileName(); }
 
 void SetTitles(TStringGrid* grid, const auto& titles) {
   grid->SetColCount(static_cast<int>(titles.size()));
@@ -128,7 +127,7 @@ void TForm1::FillMainGrid() {
     const TMP4File& f = (*FFileList)[i];
     const int r = static_cast<int>(i) + 1;
     sgMain->SetCells(0, r, QString::number(f.FileID));
-    sgMain->SetCells(1, r, BaseName(f.FileName));
+    sgMain->SetCells(1, r, Text(BaseName(f.FileName)));
     for (int c = 3; c <= 11 && c < cols; ++c)
       sgMain->SetCells(c, r, c == 4 ? QStringLiteral("N") : Text(VideoTimeToText(f.TimeTub.GetTime(c), separators, false)));
     for (int c = TGeotagTub::kFirstSource; c <= TGeotagTub::kLastSource && c < cols; ++c)

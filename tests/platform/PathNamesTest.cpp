@@ -16,6 +16,8 @@ TEST(PathNames, NameAndFolder) {
                         {"/c.mp4", "c.mp4", "/"},
                         {"out/.veltrano-x.part", ".veltrano-x.part", "out"},
                         {"/a/b/", "", "/a/b"},
+                        {"..", "..", "."},
+                        {"", "", "."},
                         {"/a b/\xC3\xA9t\xC3\xA9.jpg", "\xC3\xA9t\xC3\xA9.jpg", "/a b"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);

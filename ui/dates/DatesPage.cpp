@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +21,7 @@
 
 #include "model/Colors.h"
 #include "model/MediaFile.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/widgets/ControlBuilding.h"
@@ -270,7 +270,7 @@ void TDatesPage::FillDatesGrid() {
     const TVideoTime root = RootTimeOf(f);
     sgDates->SetCells(0, r, QString::number(f.FileID));
     sgDates->SetCellData(0, r, Qt::ForegroundRole, silver);
-    sgDates->SetCells(1, r, QFileInfo(Text(f.FileName)).fileName());
+    sgDates->SetCells(1, r, Text(BaseName(f.FileName)));
     sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
     sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);
     sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));

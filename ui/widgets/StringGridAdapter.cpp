@@ -436,13 +436,17 @@ int TStringGrid::sizeHintForColumn(int column) const {
   const QHeaderView* vertical = verticalHeader();
   const bool someHidden = vertical->hiddenSectionCount() > 0;
   int hint = 0;
+  const QString* lastEstimated = nullptr;  // a repeat of the text before adds nothing
   for (int r = 0; r < rows; ++r) {
     if (someHidden && vertical->isSectionHidden(r)) continue;
     const TCells::TCell& cell = Store().At(r, column);
+    const bool plain = TCells::Plain(cell);
+    if (plain && lastEstimated && cell.Text == *lastEstimated) continue;
     double sum = 0.0, slack = 0.0, kerned = 0.0;
-    if (TCells::Plain(cell) && estimates.Estimate(cell.Text, sum, slack, kerned)) {
+    if (plain && estimates.Estimate(cell.Text, sum, slack, kerned)) {
       estimated.push_back({kerned, sum + slack + kRounding, r});
       least = std::max(least, sum - slack - kRounding);
+      lastEstimated = &cell.Text;
       continue;
     }
     hint = std::max(hint, CellWidth(r, column, option, measuredFor));
