@@ -1,17 +1,20 @@
 // Builds files of many boxes from bytes, loads each with TMP4File::LoadFile
 // and measures how long the boxes tab takes to build its box list and its
 // tree, beside the load time measured in the same run, with the cost per box,
-// so that a cost that grows faster than the number of boxes shows. Not a
-// test: it reports, it never fails on a time. Both views should be ready in
-// at most half the load time.
+// so that a cost that grows faster than the number of boxes shows, and the
+// window's own open of the file with the longest time it did not answer
+// meanwhile. Not a test: it reports, it never fails on a time. Both views
+// should be ready in at most half the load time.
 //
 //   box_inspector_views [GROUPS...]   GROUPS containers of 9 boxes each (default
 //                                     10000 and 100000: 100,002 and 1,000,002 boxes)
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QAbstractItemView>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +56,7 @@ std::vector<uint8_t> ManyBoxes(int groups) {
 struct TResult {
   size_t Boxes = 0;
   double Load = 0.0, List = 0.0, Tree = 0.0;  // seconds
+  double WindowLoad = 0.0, LongestWait = 0.0;  // the window's open of the file, its longest time without answering
 };
 
 bool Measure(int groups, TResult& r) {
@@ -82,6 +86,30 @@ bool Measure(int groups, TResult& r) {
   page.BuildAtomTree(f);
   tree->doItemsLayout();
   const auto t3 = Clock::now();
+
+  // The window's own open of the file, with a timer of 1 ms that stands for
+  // the user's input: the longest time between two of its ticks is the
+  // longest the window did not answer.
+  {
+    TForm1 window(dir.path());
+    window.SplashMilliseconds = 0;
+    QTimer tick;
+    auto last = Clock::now();
+    double longest = 0.0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const auto now = Clock::now();
+      longest = std::max(longest, Seconds(last, now));
+      last = now;
+    });
+    tick.start(1);
+    const auto w0 = Clock::now();
+    last = w0;
+    window.LoadFiles({QString::fromStdString(file)});
+    const auto w1 = Clock::now();
+    longest = std::max(longest, Seconds(last, w1));
+    r.WindowLoad = Seconds(w0, w1);
+    r.LongestWait = longest;
+  }
 
   r.Boxes = f.Atoms.Count();
   r.Load = Seconds(t0, loaded);
@@ -115,6 +143,8 @@ int main(int argc, char** argv) {
                 r.Tree / r.Load);
     std::printf("%8zu boxes: views      %7.3f s (%.2f us per box, %.2f x load; target at most 0.50 x)\n", r.Boxes,
                 r.List + r.Tree, (r.List + r.Tree) * us, (r.List + r.Tree) / r.Load);
+    std::printf("%8zu boxes: window open %6.3f s, longest time the window did not answer %.0f ms\n", r.Boxes,
+                r.WindowLoad, r.LongestWait * 1e3);
   }
   return 0;
 }

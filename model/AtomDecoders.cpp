@@ -2,6 +2,7 @@
 
 #include "model/DecodeSupport.h"
 #include "model/MediaFile.h"
+#include "model/ModelHost.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void DecodeByType(TMP4File& file, size_t index, TAtom& atom) {
 
 void DecodeAtoms(TMP4File& file) {
   for (size_t i = 0; i < file.Atoms.Count(); ++i) {
+    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
     TAtom& atom = file.Atoms[i];
     DecodeByType(file, i, atom);
     if (!IsInsideMoov(atom)) continue;

@@ -178,17 +178,28 @@ void TMP4File::ParseMP4() {
   // NextDistance in file order; the list itself keeps its order.
   std::vector<size_t> order(Atoms.Count());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return CompareAtomsByPosition(Atoms[a], Atoms[b]) < 0; });
-  for (size_t i = 0; i + 1 < order.size(); ++i)
+  size_t compared = 0;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (++compared % (16 * kBoxesPerBreath) == 0) ModelHost().ProcessMessages();  // a long sort of many boxes
+    return CompareAtomsByPosition(Atoms[a], Atoms[b]) < 0;
+  });
+  for (size_t i = 0; i + 1 < order.size(); ++i) {
+    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
     Atoms[order[i]].NextDistance = Atoms[order[i + 1]].Position - Atoms[order[i]].Position;
+  }
   if (!order.empty()) Atoms[order.back()].NextDistance = 0;
 
   DecodeAtoms(*this);
 
+  // Each of these walks every box: a file of many boxes lets the window
+  // answer between them.
+  ModelHost().ProcessMessages();
   MoovIsLast = IsMoovLast();
+  ModelHost().ProcessMessages();
   SizeMatches = CheckFileSizeMatch();
+  ModelHost().ProcessMessages();
   HasMoovAndMdat = FindAtomByName("moov") > -1 && FindAtomByName("mdat") > -1;
+  ModelHost().ProcessMessages();
 
   ReadFileSystemTimes();
   CollectAppleKeys(*this);

@@ -3,6 +3,7 @@
 // Qt: the window implements this interface in its host adapter (ui/shell/WindowHost.h), tests use a recording fake
 // (tests/support/FakeHost.h). Later work adds operations here as the model
 // needs them; keep each one narrow and free of window types.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class IModelHost {
                              const std::vector<uint8_t>& /*rgb*/) {}
   // While set, the window refuses to close.
   virtual void SetBusyProcessing(bool /*busy*/) {}
+  // Called every few thousand boxes while a file is read, so that a window
+  // can answer its input during a long load; the host decides whether and
+  // how often it lets its queue run.
+  virtual void ProcessMessages() {}
   // The stop flag that EscPressed sets; clearing also drops an Esc still pending.
   virtual bool StopRequested() { return false; }
   virtual void ClearStopRequested() {}
@@ -73,6 +78,10 @@ class IModelHost {
   // Sets an option check box by its control name (its change handler runs).
   virtual void SetOption(std::string_view /*controlName*/, bool /*value*/) {}
 };
+
+// How many boxes a file's reading and decoding pass between calls of
+// IModelHost::ProcessMessages.
+constexpr size_t kBoxesPerBreath = 4096;
 
 // The host the model reports to. Never null: without a window a silent host
 // answers (no log, no options set, no stop).

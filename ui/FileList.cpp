@@ -193,22 +193,18 @@ void TForm1::LoadFiles(const QStringList& names) {
   // The status bar and the progress bar show the file being loaded whenever
   // the queue is pumped (nothing can see them in between); the status bar is
   // repainted at most once per paint interval.
-  QElapsedTimer sincePaint, sincePump;
+  FLoadSincePump.invalidate();
+  FLoadSincePaint.invalidate();
   QStringList uncopyable;  // box files loaded without what a copy is made of
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
     if (loaded.count(name) != 0) continue;
     if (EscPressed()) break;
-    if (!sincePump.isValid() || sincePump.elapsed() >= kLoadPumpInterval) {
+    if (LoadPumpDue()) {
       StatusBar1Panel1->setText(QStringLiteral("Filename: ") + QFileInfo(names[i]).fileName());
       StatusBar1Panel0->setText(QStringLiteral("Count: ") + QString::number(i));
       ProgressBar1->setValue(i);
-      if (!sincePaint.isValid() || sincePaint.elapsed() >= kLoadPaintInterval) {
-        StatusBar1->repaint();
-        sincePaint.start();
-      }
-      QCoreApplication::processEvents();
-      sincePump.start();
+      PumpLoad();
     }
     auto file = std::make_unique<TMP4File>();
     std::string failure;
@@ -247,6 +243,19 @@ void TForm1::LoadFiles(const QStringList& names) {
     FCloseAfterLoad = false;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+bool TForm1::LoadPumpDue() const {
+  return FLoadingFiles && (!FLoadSincePump.isValid() || FLoadSincePump.elapsed() >= kLoadPumpInterval);
+}
+
+void TForm1::PumpLoad() {
+  if (!FLoadSincePaint.isValid() || FLoadSincePaint.elapsed() >= kLoadPaintInterval) {
+    StatusBar1->repaint();
+    FLoadSincePaint.start();
+  }
+  QCoreApplication::processEvents();
+  FLoadSincePump.start();
 }
 
 // ---- the current file and the id helpers ----

@@ -17,6 +17,7 @@
 //   shell/       the model's host, start-up and shut-down, layout, menus, tabs,
 //                messages, data tables, side windows, settings, parked controls
 //   widgets/     panels, grids, check-box headers, faders, hex view
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -225,7 +226,12 @@ class TForm1 : public QMainWindow {
   void GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column);
   void ttCheckDeletedFilesTimer();
   void ConnectFileList();
+  // A load lets the queue run at most once per pump interval, between files
+  // and (through the model's host) within a file of many boxes.
+  bool LoadPumpDue() const;
+  void PumpLoad();
   bool FLoadingFiles = false;
+  QElapsedTimer FLoadSincePump, FLoadSincePaint;
   bool FCloseAfterLoad = false;  // the window was closed during a load
   bool FHoldRefresh = false;     // the end of a load refreshes the tab once
 

@@ -5,6 +5,7 @@
 // its tree is a use of freed memory; in any build the node list must match
 // the tree.
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <string>
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
@@ -111,6 +113,45 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
   ChangeDepthAndClickTheResult();
   ExpectNodeListMatchesTree("after the load, a depth change and a click");
   EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 1);
+}
+
+// A file of many boxes: ftyp, then a moov of `groups` boxes of nine empty boxes each.
+void WriteManyBoxes(const QString& path, int groups) {
+  std::string bytes;
+  auto header = [&](uint32_t size, const char* type) {
+    for (int s = 24; s >= 0; s -= 8) bytes.push_back(char(size >> s));
+    bytes.append(type, 4);
+  };
+  header(16, "ftyp");
+  bytes.append("isom\0\0\2\0", 8);
+  header(8 + uint32_t(groups) * 80, "moov");
+  for (int g = 0; g < groups; ++g) {
+    header(80, "grpx");
+    for (int i = 0; i < 9; ++i) header(8, "item");
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+// The window answers while a file of many boxes is read, and what the user
+// does on the box tab meanwhile finds the views whole.
+TEST_F(BoxTabClearingTest, TheWindowAnswersWhileAFileOfManyBoxesLoads) {
+  ShowBoxesOfTheFirstFile();
+  WriteManyBoxes(PathOf("many.mp4"), 20000);  // 200,002 boxes
+  int withinTheFile = 0;  // passes of the event loop before the file is in the list
+  During([&] { Form->LoadFiles({PathOf("many.mp4")}); },
+         [&] {
+           if (Form->FileList()->Count() == 1) ++withinTheFile;
+           ExpectNodeListMatchesTree("while the file loads");
+           ChangeDepthAndClickTheResult();
+         });
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  // A few passes come before the file is read (the views follow the list's
+  // change); reading 200,002 boxes takes 0.1 s or more, with a pass at least
+  // every few thousand boxes.
+  EXPECT_GE(withinTheFile, 12);
+  ExpectNodeListMatchesTree("after the load");
 }
 
 TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved) {

@@ -97,6 +97,13 @@ bool TWindowHost::Option(std::string_view controlName) { return FForm.Option(con
 
 bool TWindowHost::EscPressed() { return FForm.EscPressed(); }
 
+// Only a load of the window's own lets the queue run within a file: there
+// the file is not yet in the list, and what the user may do meanwhile is
+// what they may do between two files.
+void TWindowHost::ProcessMessages() {
+  if (FForm.LoadPumpDue()) FForm.PumpLoad();
+}
+
 // Speed, file name and status word in the status bar, percent in
 // ProgressBar1. A clear shows at once; a report is held and shown, with a
 // repaint, once per interval (and at every flush). Each report pumps the

@@ -51,6 +51,7 @@ class TWindowHost final : public IModelHost {
   std::string NikonTagName(const std::string& family, const std::string& number) override;
   bool Option(std::string_view controlName) override;
   bool EscPressed() override;
+  void ProcessMessages() override;
   void ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent, int32_t mbps,
                         bool clear) override;
 
