@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTime>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <cstdio>
 #include <fstream>
@@ -656,7 +655,7 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   fs::create_directory(Out("b.mp4"));  // b's copy cannot take its name
   fs::create_directory(Out("d.mp4"));
   Answer.Yes = true;
-  const int debugBefore = Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount();
+  const int debugBefore = DebugLogRows();
   Go(Out());
   const QStringList ok = Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().split(QLatin1Char('\n'));
   const QStringList errors = Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().split(QLatin1Char('\n'));
@@ -685,11 +684,10 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   for (int r = 1; r <= int(names.size()); ++r)
     EXPECT_EQ(ProcessCell(5, r), QString::fromLatin1(r == 2 || r == 4 ? "Copy failed" : "Succes!")) << r;
   // The run's debug lines are in the log, each with its time of day.
-  const int debugAfter = Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount();
+  const int debugAfter = DebugLogRows();
   EXPECT_GT(debugAfter, debugBefore);
   for (int i = debugBefore; i < debugAfter; ++i)
-    EXPECT_TRUE(QTime::fromString(Child<QTreeWidget>("DebugLogTreeView")->topLevelItem(i)->text(0), QStringLiteral("hh:mm:ss:zzz"))
-                    .isValid());
+    EXPECT_TRUE(QTime::fromString(DebugLogText(i, 0), QStringLiteral("hh:mm:ss:zzz")).isValid());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -78,6 +79,12 @@ class WindowTest : public ::testing::Test {
     return out;
   }
   QString MessageLine() const { return Child<QPlainTextEdit>("memWarning")->toPlainText(); }
+  // The debug log's rows as the view shows them: column 0 the time stamp, 1 the line.
+  int DebugLogRows() const { return Child<QTreeView>("DebugLogTreeView")->model()->rowCount(); }
+  QString DebugLogText(int row, int column) const {
+    const QAbstractItemModel* lines = Child<QTreeView>("DebugLogTreeView")->model();
+    return lines->data(lines->index(row, column)).toString();
+  }
   // A control of the window by its object name (the pages' controls too).
   template <class T = QWidget>
   T* Child(const char* name) const {

@@ -9,7 +9,8 @@
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTreeWidget>
+#include <QTime>
+#include <QTreeView>
 
 #include "WindowFixture.h"
 #include "ui/widgets/Panels.h"
@@ -201,11 +202,11 @@ TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
   Child<QPushButton>("btnDebugLogClear")->click();  // the start-up's own lines (folder checks) go first
   Form->DebugLog("first line");
   Form->DebugLog("second line");
-  ASSERT_EQ(Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount(), 2);
+  ASSERT_EQ(DebugLogRows(), 2);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d$"))
-                  .match(Child<QTreeWidget>("DebugLogTreeView")->topLevelItem(0)->text(0))
+                  .match(DebugLogText(0, 0))
                   .hasMatch());
-  QTest::mouseClick(Child<QTreeWidget>("DebugLogTreeView")->viewport(), Qt::LeftButton);
+  QTest::mouseClick(Child<QTreeView>("DebugLogTreeView")->viewport(), Qt::LeftButton);
   const QString text = QString::fromUtf8(ReadFile(QStringLiteral("log.txt")));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d first line\\r\\n"
                                                 "\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d second line\\r\\n$"))
@@ -213,7 +214,42 @@ TEST_F(WindowTest, DebugLogLinesCarryTimeStampsAndAreSavedAsLogTxt) {
                   .hasMatch())
       << text.toStdString();
   Child<QPushButton>("btnDebugLogClear")->click();
-  EXPECT_EQ(Child<QTreeWidget>("DebugLogTreeView")->topLevelItemCount(), 0);
+  EXPECT_EQ(DebugLogRows(), 0);
+}
+
+// Lines put in in many batches stand in their order under "Time" and
+// "Text"; "Clear" empties the log for the lines that follow, and the saved
+// file holds exactly those, each "hh:mm:ss:zzz line" in UTF-8 and CR LF.
+TEST_F(WindowTest, TheDebugLogKeepsItsBatchesInOrderAcrossAClear) {
+  Open();
+  TDebugLogWindow& log = *Form->DebugLogWindow();
+  Child<QPushButton>("btnDebugLogClear")->click();
+  for (int batch = 0; batch < 50; ++batch) {
+    std::vector<std::pair<QTime, QString>> lines;
+    for (int i = batch * 40; i < batch * 40 + 40; ++i)
+      lines.emplace_back(QTime(0, 0).addMSecs(i), QStringLiteral("old %1").arg(i));
+    log.AddLines(lines);
+  }
+  ASSERT_EQ(DebugLogRows(), 2000);
+  EXPECT_EQ(DebugLogText(0, 1), QStringLiteral("old 0"));
+  EXPECT_EQ(DebugLogText(1234, 0), QStringLiteral("00:00:01:234"));
+  EXPECT_EQ(DebugLogText(1999, 1), QStringLiteral("old 1999"));
+  Child<QPushButton>("btnDebugLogClear")->click();
+  EXPECT_EQ(DebugLogRows(), 0);
+  log.AddLines({});
+  log.AddLines({{QTime(9, 5, 7, 8), QStringLiteral("Gr\u00f6\u00dfe 1")}});
+  log.AddLines({{QTime(23, 59, 59, 999), QStringLiteral("na\u00efve \u2192 end")}, {QTime(0, 0), QStringLiteral("x")}});
+  ASSERT_EQ(DebugLogRows(), 3);
+  const QAbstractItemModel* shown = Child<QTreeView>("DebugLogTreeView")->model();
+  EXPECT_EQ(shown->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+  EXPECT_EQ(shown->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Text"));
+  EXPECT_EQ(DebugLogText(0, 0), QStringLiteral("09:05:07:008"));
+  EXPECT_EQ(DebugLogText(1, 1), QStringLiteral("na\u00efve \u2192 end"));
+  EXPECT_EQ(DebugLogText(2, 0), QStringLiteral("00:00:00:000"));
+  QTest::mouseClick(Child<QTreeView>("DebugLogTreeView")->viewport(), Qt::LeftButton);
+  EXPECT_EQ(ReadFile(QStringLiteral("log.txt")), QByteArray("09:05:07:008 Gr\xc3\xb6\xc3\x9f" "e 1\r\n"
+                                                            "23:59:59:999 na\xc3\xafve \xe2\x86\x92 end\r\n"
+                                                            "00:00:00:000 x\r\n"));
 }
 
 TEST_F(WindowTest, AFailedLogSaveShowsOnTheMessageLine) {
@@ -289,9 +325,8 @@ TEST_F(WindowTest, TheModelsLinesOfALoadAreInTheDebugLogWhenItEnds) {
   Child<QPushButton>("btnDebugLogClear")->click();
   Form->LoadFiles(names);
   QStringList misfits;
-  auto* log = Child<QTreeWidget>("DebugLogTreeView");
-  for (int i = 0; i < log->topLevelItemCount(); ++i) {
-    const QString line = log->topLevelItem(i)->text(1);
+  for (int i = 0; i < DebugLogRows(); ++i) {
+    const QString line = DebugLogText(i, 1);
     if (line.contains(QStringLiteral("does not fit"))) misfits << line;
   }
   ASSERT_EQ(misfits.size(), 3) << misfits.join(QLatin1Char('\n')).toStdString();
@@ -315,8 +350,7 @@ TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
   const int before = QTime::currentTime().msecsSinceStartOfDay();
   Form->LoadFiles({PathOf(QStringLiteral("z.mp4"))});
   const int after = QTime::currentTime().msecsSinceStartOfDay();
-  auto* log = Child<QTreeWidget>("DebugLogTreeView");
-  const QString text = log->topLevelItemCount() > 0 ? log->topLevelItem(0)->text(0) : QString();
+  const QString text = DebugLogRows() > 0 ? DebugLogText(0, 0) : QString();
   if (zone.isNull()) {
     qunsetenv("TZ");
   } else {

@@ -13,7 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "WindowFixture.h"
 #include "ui/shell/ColumnViews.h"
@@ -165,7 +165,7 @@ TEST_F(WindowTest, WithoutAConfigurationFolderNothingIsReadOrWritten) {
   EXPECT_EQ(Child<TStringGrid>("sgMain")->ColCount(), 31);  // built-in tables
   EXPECT_EQ(Child<TStringGrid>("sgGeotagPresetList")->RowCount(), 29);
   Child<QToolButton>("btnExternaliseItemlist")->click();
-  QTest::mouseClick(Child<QTreeWidget>("DebugLogTreeView")->viewport(), Qt::LeftButton);
+  QTest::mouseClick(Child<QTreeView>("DebugLogTreeView")->viewport(), Qt::LeftButton);
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
   Form->close();

@@ -1,36 +1,15 @@
 #include "ui/shell/DebugLogWindow.h"
 
+#include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTime>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
-
-TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), FHost(std::move(host)) {
-  setObjectName(QStringLiteral("cyFlyingDebugLog"));
-  setWindowTitle(QStringLiteral("Veltrano debug log"));
-  resize(520, 360);
-  auto* outer = VBox(this, 0, 0);
-  NEW_CONTROL(FPanel, "pnlDebugLog", TPanel, this);
-  auto* v = VBox(FPanel, 2, 2);
-  NEW_CONTROL(FLines, "DebugLogTreeView", QTreeWidget, FPanel);
-  FLines->setColumnCount(2);
-  FLines->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Text")});
-  FLines->setRootIsDecorated(false);
-  FLines->setUniformRowHeights(true);
-  NEW_CONTROL(FClearButton, "btnDebugLogClear", QPushButton, QStringLiteral("Clear"), FPanel);
-  v->addWidget(FLines, 1);
-  v->addWidget(FClearButton, 0, Qt::AlignLeft);
-  outer->addWidget(FPanel);
-  connect(FClearButton, &QPushButton::clicked, FLines, &QTreeWidget::clear);
-  FLines->viewport()->installEventFilter(this);  // mouse releases over the lines
-}
-
-TDebugLogWindow::~TDebugLogWindow() = default;
 
 namespace {
 // "hh:mm:ss:zzz", written digit by digit: a line of the log costs no locale look-up.
@@ -52,12 +31,83 @@ QString TimeStamp(const QTime& time) {
 }
 }  // namespace
 
-void TDebugLogWindow::AddLines(const std::vector<std::pair<QTime, QString>>& lines) {
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(lines.size()));
-  for (const auto& [time, line] : lines) items.append(new QTreeWidgetItem(QStringList{TimeStamp(time), line}));
-  FLines->addTopLevelItems(items);  // owned by the tree
+// The logged lines, each with its time, as rows of two columns ("Time",
+// "Text"). A line is kept as it came (its time and its shared text); the
+// stamp is written only when a row is shown or saved.
+class TDebugLogLines : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void Append(const std::vector<std::pair<QTime, QString>>& lines) {
+    if (lines.empty()) return;
+    const int first = int(FLines.size());
+    beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
+    FLines.insert(FLines.end(), lines.begin(), lines.end());
+    endInsertRows();
+  }
+  void Clear() {
+    beginResetModel();
+    std::vector<std::pair<QTime, QString>>().swap(FLines);  // the memory goes too
+    endResetModel();
+  }
+  // The lines as text, "hh:mm:ss:zzz line" and CR LF each.
+  QString Text() const {
+    qsizetype size = 0;
+    for (const auto& line : FLines) size += 15 + line.second.size();  // stamp, space, CR LF
+    QString text;
+    text.reserve(size);
+    for (const auto& [time, line] : FLines) {
+      text += TimeStamp(time);
+      text += QLatin1Char(' ');
+      text += line;
+      text += QLatin1String("\r\n");
+    }
+    return text;
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : int(FLines.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return QVariant();
+    const auto& [time, line] = FLines[size_t(index.row())];
+    return index.column() == 0 ? TimeStamp(time) : line;
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+    return section == 0 ? QStringLiteral("Time") : QStringLiteral("Text");
+  }
+
+ private:
+  std::vector<std::pair<QTime, QString>> FLines;
+};
+
+TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint), FHost(std::move(host)) {
+  setObjectName(QStringLiteral("cyFlyingDebugLog"));
+  setWindowTitle(QStringLiteral("Veltrano debug log"));
+  resize(520, 360);
+  auto* outer = VBox(this, 0, 0);
+  NEW_CONTROL(FPanel, "pnlDebugLog", TPanel, this);
+  auto* v = VBox(FPanel, 2, 2);
+  FLines = new TDebugLogLines(this);
+  NEW_CONTROL(FLinesView, "DebugLogTreeView", QTreeView, FPanel);
+  FLinesView->setModel(FLines);
+  FLinesView->setRootIsDecorated(false);
+  FLinesView->setUniformRowHeights(true);
+  FLinesView->header()->setSectionsClickable(false);
+  NEW_CONTROL(FClearButton, "btnDebugLogClear", QPushButton, QStringLiteral("Clear"), FPanel);
+  v->addWidget(FLinesView, 1);
+  v->addWidget(FClearButton, 0, Qt::AlignLeft);
+  outer->addWidget(FPanel);
+  connect(FClearButton, &QPushButton::clicked, this, [this] { FLines->Clear(); });
+  FLinesView->viewport()->installEventFilter(this);  // mouse releases over the lines
 }
+
+TDebugLogWindow::~TDebugLogWindow() = default;
+
+void TDebugLogWindow::AddLines(const std::vector<std::pair<QTime, QString>>& lines) { FLines->Append(lines); }
 
 void TDebugLogWindow::ShowBeside(const QRect& frame) {
   move(frame.left() - 20, frame.top() + 50);
@@ -71,7 +121,7 @@ void TDebugLogWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool TDebugLogWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FLines->viewport() && event->type() == QEvent::MouseButtonRelease) SaveToConfigFolder();
+  if (watched == FLinesView->viewport() && event->type() == QEvent::MouseButtonRelease) SaveToConfigFolder();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -85,13 +135,8 @@ void TDebugLogWindow::SaveToConfigFolder() {
 }
 
 bool TDebugLogWindow::SaveDebugLog(const QString& fileName) {
-  QString text;
-  for (int i = 0; i < FLines->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = FLines->topLevelItem(i);
-    text += item->text(0) + QLatin1Char(' ') + item->text(1) + QStringLiteral("\r\n");
-  }
   QSaveFile file(fileName);
-  const QByteArray bytes = text.toUtf8();
+  const QByteArray bytes = FLines->Text().toUtf8();
   const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
   if (!ok) FHost->ShowMessageLine(QStringLiteral("Could not save the debug log to ") + fileName, 0);
   return ok;

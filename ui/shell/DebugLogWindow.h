@@ -11,7 +11,8 @@
 
 class QPushButton;
 class QTime;
-class QTreeWidget;
+class QTreeView;
+class TDebugLogLines;
 class TPanel;
 
 class TDebugLogWindow : public QWidget {
@@ -49,6 +50,7 @@ class TDebugLogWindow : public QWidget {
 
   std::unique_ptr<THost> FHost;
   TPanel* FPanel = nullptr;                  // pnlDebugLog
-  QTreeWidget* FLines = nullptr;             // DebugLogTreeView
+  TDebugLogLines* FLines = nullptr;          // the lines, shown by FLinesView
+  QTreeView* FLinesView = nullptr;           // DebugLogTreeView
   QPushButton* FClearButton = nullptr;       // btnDebugLogClear
 };
