@@ -33,6 +33,12 @@ bool TWindowHost::ShowDue() {
   return true;
 }
 
+void TWindowHost::Pump() {
+  QCoreApplication::processEvents();
+  FSincePump.start();
+  FReportsSincePump = 0;
+}
+
 bool TWindowHost::HasHeld() const {
   return !FDebugLines.empty() || !FSuccessLines.empty() || !FErrorLines.empty() || FPhoto != TPhoto::Unchanged ||
          FProgress.has_value();
@@ -98,8 +104,9 @@ bool TWindowHost::EscPressed() { return FForm.EscPressed(); }
 // ProgressBar1. A report is held and shown once per interval (and at every
 // flush); so is a clear during a run (each copy clears the display at its
 // end, and the next one fills it a moment later), while another clear shows
-// at once. Each report pumps the message queue, so that Esc reaches the
-// window between blocks.
+// at once. The message queue is pumped every kReportsPerPump reports, and
+// sooner once kPumpInterval has passed, so that Esc reaches the window
+// between the blocks of even a fast copy.
 void TWindowHost::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
                                    int32_t mbps, bool clear) {
   if (clear && !FBatching) {
@@ -109,7 +116,8 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
     FProgress = TProgress{clear ? std::string() : status, clear ? std::string() : fileName, percent, mbps, clear};
   }
   if (FProgress && ShowDue()) Flush();
-  QCoreApplication::processEvents();
+  if (++FReportsSincePump >= kReportsPerPump || !FSincePump.isValid() || FSincePump.elapsed() >= kPumpInterval)
+    Pump();
 }
 
 void TWindowHost::ClearProgressDisplay() {
@@ -214,7 +222,7 @@ void TWindowHost::SetBusyProcessing(bool busy) {
 // of photos pumps nowhere else.
 bool TWindowHost::StopRequested() {
   if (HasHeld() && ShowDue()) Flush();
-  QCoreApplication::processEvents();
+  Pump();
   FForm.EscPressed();
   return FForm.FStopRequested;
 }
