@@ -2,15 +2,23 @@
 // run: 20 small videos and 20 photos, each with a new time and location,
 // written once by ProcessAllFiles under a plain host and once by the window's
 // Go button (offscreen). Prints the time per file of each (the best turn and
-// the median turn) and the ratio (target: the window adds at most 5 %);
-// never fails on a time.
+// the median turn) and the ratio (target: the window adds at most 5 %), and
+// the median of the ratios of the two runs of each turn, which a machine
+// whose load changes from turn to turn blurs least; never fails on a time.
 //
-// Usage: window_write_run [folder, default /tmp]
+// Usage: window_write_run [--turns N] [--scale K] [--shown] [folder, default /tmp]
+//   --turns N  measured turns (default 8; one more before them warms the caches)
+//   --scale K  K times the files (20 K videos and 20 K photos)
+//   --shown    the window is shown, as a user has it: what the run changes
+//              is painted, and the window's timers run
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QElapsedTimer>
 #include <QToolButton>
 
 #include <chrono>
@@ -28,6 +36,7 @@
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "ui/shell/Dialogs.h"
+#include "ui/shell/DisclaimerWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
 
@@ -35,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVideos = 20;
+constexpr int kVideos = 20;  // per unit of --scale
 constexpr int kPhotos = 20;
 
 double CpuNow() {
@@ -104,7 +113,20 @@ void LoadAll(TMP4List& list, const std::vector<std::string>& names) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path base = fs::path(argc > 1 ? argv[1] : "/tmp") / ("veltrano-window-run-" + std::to_string(::getpid()));
+  int turns = 8, scale = 1;
+  bool shown = false;
+  std::string folder = "/tmp";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--turns" || a == "--scale") && i + 1 < argc)
+      (a == "--turns" ? turns : scale) = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--shown")
+      shown = true;
+    else
+      folder = a;
+  }
+  const int videos = kVideos * scale, photos = kPhotos * scale;
+  const fs::path base = fs::path(folder) / ("veltrano-window-run-" + std::to_string(::getpid()));
   fs::create_directories(base / "src");
   fs::create_directories(base / "model");
   fs::create_directories(base / "window");
@@ -116,12 +138,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> names{first};
-  for (int i = 1; i < kVideos; ++i) {
+  for (int i = 1; i < videos; ++i) {
     names.push_back((base / "src" / ("v" + std::to_string(i) + ".mp4")).string());
     fs::copy_file(first, names.back());
   }
   const std::string photo = std::string(VELTRANO_BENCH_PHOTO);
-  for (int i = 0; i < kPhotos; ++i) {
+  for (int i = 0; i < photos; ++i) {
     names.push_back((base / "src" / ("p" + std::to_string(i) + ".jpg")).string());
     fs::copy_file(photo, names.back());
   }
@@ -129,20 +151,34 @@ int main(int argc, char** argv) {
 
   // Both runs in turns, each into a fresh folder, the one that goes first
   // changing from turn to turn (the second of a pair meets the disk still busy
-  // with the first one's writes); the best and the median of eight count, so
-  // that a disk flush of another program weighs less.
-  QApplication app(argc, argv);
+  // with the first one's writes); the best and the median of the turns count,
+  // so that a disk flush of another program weighs less.
+  int qtArgc = 1;  // the bench's own arguments are not Qt's
+  QApplication app(qtArgc, argv);
   Dialogs::TScopedDialogResponder quiet([](const Dialogs::TRequest&) { return Dialogs::TAnswer{}; });
   TMP4List plainList;
   LoadAll(plainList, names);
   TPlainHost plain(plainList);
   TForm1 form(QString::fromStdString((base / "config").string()));
+  if (shown) {
+    // Agreed to, as a user has it after the first start.
+    DisclaimerExecHook = [](TForm2& f) {
+      f.optrbDisclaimerAgreed->click();
+      f.SpeedButton1->click();
+    };
+    form.SplashMilliseconds = 0;
+    form.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!form.FormShowDone() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+  }
   LoadAll(*form.FileList(), names);
   form.findChild<QCheckBox*>(QStringLiteral("optcbCircumventGPbug"))->setChecked(false);
   form.SetOption("optcbDontShowProcessFinishedDialog", true);
   form.ShowTab(3);
-  std::vector<double> models, windows, modelCpus, windowCpus;
-  for (int turn = 0; turn < 9; ++turn) {  // turn 0 warms the caches
+  std::vector<double> models, windows, modelCpus, windowCpus, ratios;
+  for (int turn = 0; turn <= turns; ++turn) {  // turn 0 warms the caches
     const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
     fs::create_directories(m);
     fs::create_directories(w);
@@ -169,6 +205,8 @@ int main(int argc, char** argv) {
     windows.push_back(tw);
     modelCpus.push_back(cm);
     windowCpus.push_back(cw);
+    if (tm > 0) ratios.push_back(tw / tm);
+    if (shown) QCoreApplication::processEvents();  // what the window does between runs
   }
   const double model = Least(models), window = Least(windows), modelCpu = Least(modelCpus),
                windowCpu = Least(windowCpus);
@@ -176,7 +214,9 @@ int main(int argc, char** argv) {
   for (const auto& f : *form.FileList()) validated += f->CopyValidated ? 1 : 0;
   for (const auto& f : plainList) modelValidated += f->CopyValidated ? 1 : 0;
 
-  std::printf("write run of %d videos and %d photos\n", kVideos, kPhotos);
+  std::printf("write run of %d videos and %d photos%s", videos, photos, shown ? ", the window shown" : "");
+  if (turns != 8) std::printf(", %d turns", turns);
+  std::printf("\n");
   std::printf("  model ProcessAllFiles: %8.2f ms per file (%d validated)\n", model / files * 1000.0, modelValidated);
   std::printf("  window Go:             %8.2f ms per file (%d validated)\n", window / files * 1000.0, validated);
   std::printf("  window / model:        %8.3f (target <= 1.05)\n", model > 0 ? window / model : 0.0);
@@ -185,6 +225,8 @@ int main(int argc, char** argv) {
               Median(models) > 0 ? Median(windows) / Median(models) : 0.0);
   std::printf("  processor time:        model %.2f ms, window %.2f ms per file, window / model %.3f\n",
               modelCpu / files * 1000.0, windowCpu / files * 1000.0, modelCpu > 0 ? windowCpu / modelCpu : 0.0);
+  std::printf("  paired:                window / model of each turn, median %.3f (least %.3f)\n", Median(ratios),
+              Least(ratios));
   fs::remove_all(base);
   return 0;
 }

@@ -425,6 +425,31 @@ TEST_F(ProcessingTabTest, EscDuringTheFirstOfTwoLargeCopiesStopsCleanly) {
 
 namespace {
 
+// The progress display of the copies is shown while the run writes and is
+// empty once it has ended, also when the last copy's clear came moments after
+// the display was last put into the window.
+TEST_F(ProcessingTabTest, ProgressDisplayIsEmptyAfterARun) {
+  for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) MakeVideo(n);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4", "c.mp4"}))) SetNewTime(*f, kShiftedUtc);
+  QStringList shown;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString status = Child<QLabel>("StatusBar1Panel2")->text();
+    if (!status.isEmpty() && !shown.contains(status)) shown << status;
+  });
+  watch.start();
+  Go(Out());
+  watch.stop();
+  EXPECT_FALSE(shown.isEmpty());
+  for (const QString& status : shown)
+    EXPECT_TRUE(status == QStringLiteral("Copying") || status == QStringLiteral("Validating")) << status.toStdString();
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(ProcessCell(5, row), QStringLiteral("Succes!")) << row;
+  for (const char* panel : {"StatusBar1Panel0", "StatusBar1Panel1", "StatusBar1Panel2"})
+    EXPECT_TRUE(Child<QLabel>(panel)->text().isEmpty()) << panel << ": " << Child<QLabel>(panel)->text().toStdString();
+  EXPECT_EQ(Child<QProgressBar>("ProgressBar1")->value(), 0);
+}
+
 TEST_F(ProcessingTabTest, FolderPickerChoosesCancelsAndNeverReturnsEmpty) {
   MakeVideo("a.mp4");
   Load(Src("a.mp4"));

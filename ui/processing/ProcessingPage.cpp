@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <set>
+
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
 #include "platform/PathNames.h"
@@ -76,9 +78,11 @@ void TProcessingPage::LoadTargetFolder(const QString& folder) {
 
 bool TProcessingPage::PrecheckTargetFolder() {
   FHost->DebugLog("Prechecking folder: " + FTargetFolder.toStdString());
-  std::vector<std::string> sources;
+  // Each source folder once: the files of a list mostly share a few.
+  std::set<std::string> folders;
   if (const TMP4List* files = FHost->LoadedFiles())
-    for (const auto& f : *files) sources.push_back(FolderOf(f->FileName) + "/");  // as the target folder is written
+    for (const auto& f : *files) folders.insert(FolderOf(f->FileName) + "/");  // as the target folder is written
+  const std::vector<std::string> sources(folders.begin(), folders.end());
   FTargetFolderValid = TargetFolderValid(FTargetFolder.toStdString(), sources);
   if (FTargetFolderValid) {
     edtTargetFolder->setText(FTargetFolder);
@@ -96,7 +100,9 @@ bool TProcessingPage::PrecheckTargetFolder() {
 void TProcessingPage::SetGoButtonState(bool enabled, const std::string& reason) {
   btnGoProcess->setEnabled(enabled);
   pnlShowDisabledGoButtonInfo->setVisible(!enabled);
-  memDisabledGoButtonInfo2->setPlainText(Q(reason));
+  // The text as it stands is not set again (the memo would lay it out anew).
+  const QString text = Q(reason);
+  if (memDisabledGoButtonInfo2->toPlainText() != text) memDisabledGoButtonInfo2->setPlainText(text);
 }
 
 // ---- destination names, notes and warnings ----

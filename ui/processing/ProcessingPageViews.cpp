@@ -220,7 +220,10 @@ void TProcessingPage::ClearProcessLogs() {
 
 // ---- photo view ----
 
-void TProcessingPage::ClearPhotoView() { FPhotoView->clear(); }
+// An empty view is left alone: a clear lays out and paints it again.
+void TProcessingPage::ClearPhotoView() {
+  if (!FPhotoView->pixmap().isNull() || !FPhotoView->text().isEmpty()) FPhotoView->clear();
+}
 
 void TProcessingPage::HidePhotoView() {
   ClearPhotoView();
@@ -243,8 +246,7 @@ void TProcessingPage::ShowPhotoView(const QImage& image) {
   const QSize room = FPhotoView->size();
   if (!room.isEmpty() && (picture.width() > room.width() || picture.height() > room.height()))
     picture = picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  FPhotoView->setPixmap(picture);
-  FPhotoView->repaint();
+  FPhotoView->setPixmap(picture);  // painted at the next pump of the queue
 }
 
 // ---- write status ----

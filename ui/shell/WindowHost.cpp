@@ -33,6 +33,12 @@ bool TWindowHost::ShowDue() {
   return true;
 }
 
+void TWindowHost::Pump() {
+  QCoreApplication::processEvents();
+  FSincePump.start();
+  FReportsSincePump = 0;
+}
+
 bool TWindowHost::HasHeld() const {
   return !FDebugLines.empty() || !FSuccessLines.empty() || !FErrorLines.empty() || FPhoto != TPhoto::Unchanged ||
          FProgress.has_value();
@@ -67,10 +73,7 @@ void TWindowHost::Flush() {
     FErrorLines.clear();
   }
   if (FPhoto == TPhoto::Cleared) Page().ClearPhotoView();
-  if (FPhoto == TPhoto::Shown) {
-    const QImage image = std::exchange(FPhotoImage, QImage());
-    Page().ShowPhotoView(image);
-  }
+  if (FPhoto == TPhoto::Shown) Page().ShowPhotoView(FPhotoWidth, FPhotoHeight, FPhotoRgb);
   FPhoto = TPhoto::Unchanged;
 }
 
@@ -105,31 +108,37 @@ void TWindowHost::ProcessMessages() {
 }
 
 // Speed, file name and status word in the status bar, percent in
-// ProgressBar1. A clear shows at once; a report is held and shown, with a
-// repaint, once per interval (and at every flush). Each report pumps the
-// message queue, so that Esc reaches the window between blocks.
+// ProgressBar1. A report is held and shown once per interval (and at every
+// flush); so is a clear during a run (each copy clears the display at its
+// end, and the next one fills it a moment later), while another clear shows
+// at once. The message queue is pumped every kReportsPerPump reports, and
+// sooner once kPumpInterval has passed, so that Esc reaches the window
+// between the blocks of even a fast copy.
 void TWindowHost::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
                                    int32_t mbps, bool clear) {
-  if (clear) {
+  if (clear && !FBatching) {
     FProgress.reset();
-    FForm.ProgressBar1->setMaximum(100);
-    FForm.ProgressBar1->setValue(0);
-    FForm.StatusBar1Panel0->clear();
-    FForm.StatusBar1Panel1->clear();
-    FForm.StatusBar1Panel2->clear();
+    ClearProgressDisplay();
   } else {
-    FProgress = TProgress{status, fileName, percent, mbps};
+    FProgress = TProgress{clear ? std::string() : status, clear ? std::string() : fileName, percent, mbps, clear};
   }
-  if (FProgress && ShowDue()) {
-    Flush();
-    FForm.ProgressBar1->repaint();
-  }
-  QCoreApplication::processEvents();
+  if (FProgress && ShowDue()) Flush();
+  if (++FReportsSincePump >= kReportsPerPump || !FSincePump.isValid() || FSincePump.elapsed() >= kPumpInterval)
+    Pump();
+}
+
+void TWindowHost::ClearProgressDisplay() {
+  FForm.ProgressBar1->setMaximum(100);
+  FForm.ProgressBar1->setValue(0);
+  // An empty label is left alone: a clear lays out the status bar again.
+  for (QLabel* panel : {FForm.StatusBar1Panel0, FForm.StatusBar1Panel1, FForm.StatusBar1Panel2})
+    if (!panel->text().isEmpty()) panel->clear();
 }
 
 void TWindowHost::ShowHeldProgress() {
   if (!FProgress) return;
   const TProgress p = *std::exchange(FProgress, std::nullopt);
+  if (p.Clear) return ClearProgressDisplay();
   FForm.ProgressBar1->setMaximum(100);
   FForm.StatusBar1Panel2->setText(Q(p.Status));
   FForm.StatusBar1Panel1->setText(Q(p.FileName));
@@ -191,15 +200,16 @@ void TWindowHost::SetStatusText(const std::string& text) {
 
 void TWindowHost::ClearPhotoView() {
   FPhoto = TPhoto::Cleared;
-  FPhotoImage = QImage();
   if (!FBatching) Flush();
 }
 
 void TWindowHost::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
   if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) return;
-  // A copy: the bytes are the caller's. Only the last photo before the next
-  // flush is drawn.
-  FPhotoImage = QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+  // A copy: the bytes are the caller's; kept in one buffer from photo to
+  // photo. Only the last photo before the next flush is drawn.
+  FPhotoRgb.assign(rgb.begin(), rgb.end());
+  FPhotoWidth = width;
+  FPhotoHeight = height;
   FPhoto = TPhoto::Shown;
   if (!FBatching) Flush();
 }
@@ -219,7 +229,7 @@ void TWindowHost::SetBusyProcessing(bool busy) {
 // of photos pumps nowhere else.
 bool TWindowHost::StopRequested() {
   if (HasHeld() && ShowDue()) Flush();
-  QCoreApplication::processEvents();
+  Pump();
   FForm.EscPressed();
   return FForm.FStopRequested;
 }

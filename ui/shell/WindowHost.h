@@ -4,22 +4,21 @@
 // log, the stop key, the progress display, and on the processing page the
 // process logs, the write-status column of the process list and the photo view.
 //
-// The message queue is pumped as before, once per file of a run and once per
-// progress report of a copy, so that Esc stops a run as soon as ever. What a
-// run shows for each file and each block is put into the window at most once
-// per kShowInterval instead: while a write run holds the busy flag, the
-// debug-log and process-log lines are held and appended in one go (the
-// debug-log lines also while files load; the window flushes at the load's
-// end), and only
-// the last photo is drawn; the progress display takes the last report and is
-// repainted. The write-status marks show at once (the user stops a run by
-// what the process list says). The first update after a quiet
-// interval shows at once, so a single event is never late. What is held is
-// also put out, in the order it came, before anything that shows or reads the
-// window's state (a dialog, the current file, the go button, the target
-// check) and when the busy flag drops.
+// The message queue is pumped once per file of a run, and during a copy at
+// every few progress reports or once kPumpInterval has passed, so that Esc
+// stops a run as soon as ever. What a run shows for each file and each block
+// is put into the window at most once per kShowInterval instead, since each
+// change there costs the window a layout and a paint at the next pump: while
+// a write run holds the busy flag, the debug-log and process-log lines are
+// held and appended in one go (the debug-log lines also while files load;
+// the window flushes at the load's end), only the last photo is drawn, and
+// the progress display takes the last report or clear. The write-status
+// marks show at once (the user stops a run by what the process list says).
+// The first update after a quiet interval shows at once, so a single event
+// is never late. What is held is also put out, in the order it came, before
+// anything that shows or reads the window's state (a dialog, the current
+// file, the go button, the target check) and when the busy flag drops.
 #include <QElapsedTimer>
-#include <QImage>
 #include <QStringList>
 
 #include <cstdint>
@@ -37,6 +36,11 @@ class TWindowHost final : public IModelHost {
  public:
   // The least time between two updates of the window from a run's reports.
   static constexpr int kShowInterval = 40;  // ms
+  // A copy's progress reports pump the message queue every kReportsPerPump
+  // reports (a copy reports about 50 steps), or at the first report after
+  // kPumpInterval.
+  static constexpr int kReportsPerPump = 4;
+  static constexpr int kPumpInterval = 10;  // ms
 
   explicit TWindowHost(TForm1& form);
   ~TWindowHost() override;
@@ -81,6 +85,9 @@ class TWindowHost final : public IModelHost {
   // True (and the clock restarted) when kShowInterval has passed since the last update.
   bool ShowDue();
   bool HasHeld() const;
+  // Pumps the message queue: input (Esc), timers, paints.
+  void Pump();
+  void ClearProgressDisplay();
   void SetWriteStatus(int32_t fileID, const char* status);
   void ShowHeldProgress();
   // The processing page: the process logs, the photo view, the write status, the target check.
@@ -93,11 +100,14 @@ class TWindowHost final : public IModelHost {
   std::vector<std::pair<qint64, QString>> FDebugLines;  // UTC milliseconds, line
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
-  QImage FPhotoImage;
-  QElapsedTimer FSinceShown;
+  std::vector<uint8_t> FPhotoRgb;  // the photo to draw: rows of RGB bytes
+  int32_t FPhotoWidth = 0, FPhotoHeight = 0;
+  QElapsedTimer FSinceShown, FSincePump;
+  int FReportsSincePump = 0;
   struct TProgress {
     std::string Status, FileName;  // made texts of the window only when shown
     int32_t Percent = 0, Mbps = 0;
+    bool Clear = false;  // the display emptied
   };
   std::optional<TProgress> FProgress;  // the last report not shown yet
 };
