@@ -124,7 +124,8 @@ class TStringGrid::TCells final : public QAbstractTableModel {
     return true;
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return Holds(index) ? Flags(At(index.row(), index.column())) : kDefaultFlags;
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;  // the table itself, as Qt's table widget answers
+    return Holds(index) ? Flags(At(index.row(), index.column())) : Qt::NoItemFlags;
   }
   void SetCellFlags(int row, int col, Qt::ItemFlags flags) {
     if (SetFlags(At(row, col), flags)) emit dataChanged(index(row, col), index(row, col));
