@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "QtTestApp.h"
 #include "platform/TempFolder.h"
@@ -259,6 +260,58 @@ TEST(StringGridAdapter, ColumnWidthIsTheTablesMeasureOfEveryCell) {
       EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));  // measured before: the same
     }
   }
+}
+
+// Past the header's resize precision the grid takes its widths from the
+// rows the table itself samples, hidden or shown, scrolled to the middle:
+// the same width as the table's own measure, though the widest texts stand
+// inside and outside the sample.
+TEST(StringGridAdapter, ColumnWidthPastThePrecisionIsTheTablesSample) {
+  QtTestApp();
+  constexpr int kRows = 700;
+  TStringGrid grid;
+  QTableWidget table;
+  const QAbstractItemView& tableView = table;
+  grid.SetColCount(3);
+  grid.SetRowCount(kRows + 1);
+  table.setColumnCount(3);
+  table.setRowCount(kRows);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&grid), static_cast<QAbstractItemView*>(&table)}) {
+    QTableView* t = static_cast<QTableView*>(view);
+    t->horizontalHeader()->setResizeContentsPrecision(100);
+    t->verticalHeader()->setVisible(false);
+    t->resize(400, 300);
+  }
+  for (int r = 0; r < kRows; ++r) {
+    const QString cells[3] = {
+        QStringLiteral("2021:%1:%2 %3:%4").arg(1 + r % 12).arg(1 + r % 28).arg(r % 24).arg(r % 60),
+        r == 5 || r == 640 ? QStringLiteral("a longer text %1 WWW").arg(r) : QStringLiteral("N/F"),
+        r == 350 ? QStringLiteral("the widest text of them all, in the middle") : QString::number(r)};
+    for (int c = 0; c < 3; ++c) {
+      grid.SetCells(c, r + 1, cells[c]);
+      table.setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+  }
+  table.setRowHidden(7, true);
+  grid.setRowHidden(7, true);
+  auto expectSame = [&](const char* when) {
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(testing::Message() << when << ", column " << c);
+      EXPECT_EQ(grid.sizeHintForColumn(c), tableView.sizeHintForColumn(c));
+    }
+  };
+  expectSame("hidden");
+  grid.show();
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  expectSame("shown at the top");
+  for (QTableView* t : {static_cast<QTableView*>(&grid), static_cast<QTableView*>(&table)})
+    t->scrollTo(t->model()->index(345, 0), QAbstractItemView::PositionAtTop);
+  expectSame("shown in the middle");
+  for (QTableView* t : {static_cast<QTableView*>(&grid), static_cast<QTableView*>(&table)})
+    t->scrollTo(t->model()->index(kRows - 1, 0), QAbstractItemView::PositionAtBottom);
+  expectSame("shown at the end");
 }
 
 // The row of a file's number stays right through what changes the rows.

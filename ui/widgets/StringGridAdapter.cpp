@@ -402,12 +402,54 @@ TTextEstimates& EstimatesFor(const QString& measuredFor, const QFont& font) {
 }
 }  // namespace
 
+std::vector<int> TStringGrid::SampledRows(int most) const {
+  // As QTableView::sizeHintForColumn chooses them (Qt 6): the rows in view
+  // from the top one, then one below and one above in turn. The row just
+  // below the view is passed over there (its walk down starts past it), and
+  // so it is here.
+  const QHeaderView* v = verticalHeader();
+  const int count = rowCount();
+  std::vector<int> rows;
+  const int top = std::max(0, v->visualIndexAt(0));
+  int bottom = v->visualIndexAt(viewport()->height());
+  if (!isVisible() || bottom == -1) bottom = count - 1;
+  int processed = 0;
+  int row = top;
+  for (; row <= bottom; ++row) {
+    const int logical = v->logicalIndex(row);
+    if (v->isSectionHidden(logical)) continue;
+    rows.push_back(logical);
+    if (++processed == most) break;
+  }
+  int below = row, above = top;
+  while (processed != most && (above > 0 || below < count - 1)) {
+    int logical = -1;
+    if ((processed % 2 && above > 0) || below >= count - 1) {
+      while (above > 0) {
+        logical = v->logicalIndex(--above);
+        if (!v->isSectionHidden(logical)) break;
+      }
+    } else {
+      while (below < count - 1) {
+        logical = v->logicalIndex(++below);
+        if (!v->isSectionHidden(logical)) break;
+      }
+    }
+    if (logical < 0) continue;
+    rows.push_back(logical);
+    ++processed;
+  }
+  return rows;
+}
+
 int TStringGrid::sizeHintForColumn(int column) const {
   const int most = horizontalHeader()->resizeContentsPrecision();
   const int rows = rowCount();
-  // A sample of the rows is the table's own choice of rows.
-  if (column < 0 || column >= columnCount() || most <= 0 || rows > most)
-    return QTableView::sizeHintForColumn(column);
+  if (column < 0 || column >= columnCount() || most <= 0) return QTableView::sizeHintForColumn(column);
+  // Every row shown, or past the header's precision the table's own sample of them.
+  const bool sampled = rows > most;
+  const std::vector<int> sample = sampled ? SampledRows(most) : std::vector<int>();
+  const int considered = sampled ? int(sample.size()) : rows;
   ensurePolished();
   QStyleOptionViewItem option;
   initViewItemOption(&option);
@@ -432,14 +474,15 @@ int TStringGrid::sizeHintForColumn(int column) const {
     int Row;
   };
   std::vector<TEstimate> estimated;
-  estimated.reserve(size_t(rows));
+  estimated.reserve(size_t(considered));
   double least = -1.0;
   const QHeaderView* vertical = verticalHeader();
   const bool someHidden = vertical->hiddenSectionCount() > 0;
   int hint = 0;
   const QString* lastEstimated = nullptr;  // a repeat of the text before adds nothing
-  for (int r = 0; r < rows; ++r) {
-    if (someHidden && vertical->isSectionHidden(r)) continue;
+  for (int i = 0; i < considered; ++i) {
+    const int r = sampled ? sample[size_t(i)] : i;
+    if (!sampled && someHidden && vertical->isSectionHidden(r)) continue;
     const TCells::TCell& cell = Store().At(r, column);
     const bool plain = TCells::Plain(cell);
     if (plain && lastEstimated && cell.Text == *lastEstimated) continue;

@@ -107,13 +107,15 @@ class TStringGrid : public QTableView {
   // result without measuring every row again).
   void AutoSizeColumn(int col, int extra = 0);
 
-  // The width the column's cells ask for, as the table measures it. When
-  // every row is to be measured (no more rows than the header's resize
-  // precision), a cell that holds only a text (no font, icon, check box or
-  // size of its own) is measured once per text for all grids of the same
-  // font, style, options and kind of delegate: its width depends on nothing
-  // else, and the grids of a thousand files hold the same texts many times
-  // (the same time in several columns, "N/F" in many rows). The grids'
+  // The width the column's cells ask for, as the table measures it: over
+  // every row shown, or, with more rows than the header's resize precision,
+  // over the rows the table itself would sample. Texts are first estimated
+  // from their characters' advances and only the cells that may be the
+  // widest are measured; a cell that holds only a text (no font, icon, check
+  // box or size of its own) is measured once per text for all grids of the
+  // same font, style, options and kind of delegate: its width depends on
+  // nothing else, and the grids of a thousand files hold the same texts many
+  // times (the same time in several columns, "N/F" in many rows). The grids'
   // delegates size a cell by its data alone, as Qt's do.
   int sizeHintForColumn(int column) const override;
 
@@ -160,6 +162,7 @@ class TStringGrid : public QTableView {
   class TCells;
   TCells& Store() const { return *FCells; }
   int CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const;
+  std::vector<int> SampledRows(int most) const;  // the rows a column's width is taken from past `most` rows
   void ColumnsChanged(int first, int last);
   void Filled(int col, bool text);  // a cell of `col` changed within a fill
   void RowsChanged() { FRowOfIDValid = false; }
