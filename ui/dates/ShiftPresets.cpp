@@ -19,7 +19,7 @@ namespace {
 // Only the name cell of a preset row is editable.
 void LockPresetRow(TStringGrid* grid, int row) {
   for (int c = 1; c < grid->ColCount(); ++c)
-    grid->SetCellFlags(c, row, grid->CellFlags(c, row) & ~Qt::ItemIsEditable);
+    grid->SetCellEditable(c, row, false);
 }
 }  // namespace
 

@@ -18,7 +18,7 @@ void InsertPresetRow(TStringGrid& grid, const QString& location) {
   grid.InsertRowAt(1);
   grid.SetCells(0, 1, QString::fromLatin1(kNewPresetName));
   grid.SetCells(1, 1, location);
-  grid.SetCellFlags(1, 1, grid.CellFlags(1, 1) & ~Qt::ItemIsEditable);
+  grid.SetCellEditable(1, 1, false);
 }
 
 // A description edit starts with the caret where it was, its text not selected.
@@ -80,6 +80,6 @@ void TLocationsPage::PreparePresetList() {
       "Select a preset here, then use apply preset. You can also edit description here. If you want to add: then "
       "enter a value in the edit frame and use the + button."));
   for (int r = 1; r < FPresetGrid->RowCount(); ++r)
-    FPresetGrid->SetCellFlags(1, r, FPresetGrid->CellFlags(1, r) & ~Qt::ItemIsEditable);
+    FPresetGrid->SetCellEditable(1, r, false);
   FPresetGrid->resizeColumnsToContents();
 }

@@ -145,13 +145,13 @@ void TMetadataPage::FillItemGrid(int section) {
     const int r = static_cast<int>(i) + 1;
     for (int c = 0; c < grid->ColCount(); ++c) {
       grid->SetCellText(c, r, c < static_cast<int>(rows[i].size()) ? rows[i][static_cast<size_t>(c)] : "");
-      grid->SetCellFlags(c, r, grid->CellFlags(c, r) & ~Qt::ItemIsEditable);
+      grid->SetCellEditable(c, r, false);
       grid->SetCellData(c, r, Qt::BackgroundRole, QBrush(white));
     }
     const bool editable = MetaEditor::IsEditableRow(sec, rows[i][4], rows[i][1]);
     grid->SetCellData(2, r, kOriginalTextRole, grid->Cells(2, r));
     grid->SetCellData(2, r, Qt::BackgroundRole, QBrush(editable ? kEditableColor : kLockedColor));
-    if (editable) grid->SetCellFlags(2, r, grid->CellFlags(2, r) | Qt::ItemIsEditable);
+    if (editable) grid->SetCellEditable(2, r, true);
     if (sec == MetaEditor::secMeta2) grid->SetCellData(5, r, Qt::ToolTipRole, kMovedHint);
   }
   grid->viewport()->update();

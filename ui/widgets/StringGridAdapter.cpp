@@ -52,19 +52,20 @@ class TStringGrid::TCells final : public QAbstractTableModel {
         if (r == role) return v;
     return {};
   }
+  // False when the cell already held that text (nothing changed).
+  static bool SetText(TCell& cell, const QString& text) {
+    if (cell.Present && cell.Text == text) return false;
+    cell.Text = text;
+    cell.Present = true;
+    return true;
+  }
   // False when the cell already held that value (nothing changed).
   static bool SetRole(TCell& cell, int role, const QVariant& value) {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-      if (!value.isValid()) {
-        if (!cell.Present) return false;
-        cell.Present = false;
-        cell.Text.clear();
-        return true;
-      }
-      const QString text = value.toString();
-      if (cell.Present && cell.Text == text) return false;
-      cell.Text = text;
-      cell.Present = true;
+      if (value.isValid()) return SetText(cell, value.toString());
+      if (!cell.Present) return false;
+      cell.Present = false;
+      cell.Text.clear();
       return true;
     }
     if (!cell.Extra) {
@@ -106,7 +107,7 @@ class TStringGrid::TCells final : public QAbstractTableModel {
     cell.Extra->Flags = flags;
     return true;
   }
-  static std::vector<int> Roles(int role) {
+  static QList<int> Roles(int role) {
     if (role == Qt::DisplayRole || role == Qt::EditRole) return {Qt::DisplayRole, Qt::EditRole};
     return {role};
   }
@@ -117,10 +118,7 @@ class TStringGrid::TCells final : public QAbstractTableModel {
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!Holds(index)) return false;
-    if (SetRole(At(index.row(), index.column()), role, value)) {
-      const std::vector<int> roles = Roles(role);
-      emit dataChanged(index, index, QList<int>(roles.begin(), roles.end()));
-    }
+    if (SetRole(At(index.row(), index.column()), role, value)) emit dataChanged(index, index, Roles(role));
     return true;
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -317,7 +315,6 @@ constexpr qsizetype kMostTextWidths = 200000;  // a bound on what is kept
 constexpr double kRounding = 1.0 + 1.0 / 64;
 
 }  // namespace
-
 
 int TStringGrid::CellWidth(int row, int col, const QStyleOptionViewItem& option, const QString& measuredFor) const {
   const QModelIndex index = Store().index(row, col);
@@ -543,20 +540,20 @@ void TStringGrid::SetColCount(int cols) {
   horizontalHeader()->setVisible(FHasTitleRow && cols > 0);
 }
 
+bool TStringGrid::InGrid(int col, int row) const {
+  return col >= 0 && col < columnCount() && row >= 0 && row < RowCount();
+}
+
 QString TStringGrid::Cells(int col, int row) const {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  if (!InGrid(col, row)) return {};
   const TCells::TCell& cell = row == 0 ? Store().Title(col) : Store().At(row - 1, col);
   return cell.Present ? cell.Text : QString();
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (!InGrid(col, row)) return;
   if (FFilling && row > 0) {
-    TCells::TCell& cell = Store().At(row - 1, col);
-    if (cell.Present && cell.Text == text) return;
-    cell.Text = text;
-    cell.Present = true;
-    Filled(col, true);
+    if (TCells::SetText(Store().At(row - 1, col), text)) Filled(col, true);
     return;
   }
   SetCellData(col, row, Qt::DisplayRole, text);
@@ -571,13 +568,13 @@ void TStringGrid::Filled(int col, bool text) {
 }
 
 QVariant TStringGrid::CellData(int col, int row, int role) const {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  if (!InGrid(col, row)) return {};
   if (row == 0) return Store().headerData(col, Qt::Horizontal, role);
   return TCells::Role(Store().At(row - 1, col), role);
 }
 
 void TStringGrid::SetCellData(int col, int row, int role, const QVariant& value) {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (!InGrid(col, row)) return;
   if (FFilling && row > 0) {
     const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
     if (TCells::SetRole(Store().At(row - 1, col), role, value)) Filled(col, text);
@@ -590,12 +587,12 @@ void TStringGrid::SetCellData(int col, int row, int role, const QVariant& value)
 }
 
 Qt::ItemFlags TStringGrid::CellFlags(int col, int row) const {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return {};
+  if (!InGrid(col, row)) return {};
   return TCells::Flags(row == 0 ? Store().Title(col) : Store().At(row - 1, col));
 }
 
 void TStringGrid::SetCellFlags(int col, int row, Qt::ItemFlags flags) {
-  if (col < 0 || col >= columnCount() || row < 0 || row >= RowCount()) return;
+  if (!InGrid(col, row)) return;
   if (FFilling && row > 0) {
     if (TCells::SetFlags(Store().At(row - 1, col), flags)) Filled(col, false);
     return;
@@ -604,6 +601,11 @@ void TStringGrid::SetCellFlags(int col, int row, Qt::ItemFlags flags) {
     Store().SetTitleFlags(col, flags);
   else
     Store().SetCellFlags(row - 1, col, flags);
+}
+
+void TStringGrid::SetCellEditable(int col, int row, bool editable) {
+  const Qt::ItemFlags flags = CellFlags(col, row);
+  SetCellFlags(col, row, editable ? flags | Qt::ItemIsEditable : flags & ~Qt::ItemIsEditable);
 }
 
 std::vector<int> TStringGrid::SelectedRows() const {

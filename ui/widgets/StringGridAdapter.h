@@ -52,6 +52,8 @@ class TStringGrid : public QTableView {
   void SetCellData(int col, int row, int role, const QVariant& value);
   Qt::ItemFlags CellFlags(int col, int row) const;
   void SetCellFlags(int col, int row, Qt::ItemFlags flags);
+  // Whether the user may edit the cell in place (its other flags stay).
+  void SetCellEditable(int col, int row, bool editable);
   // The rows (1..) that hold a selected cell, top to bottom.
   std::vector<int> SelectedRows() const;
   // Opens the cell's editor (the cell is made current first).
@@ -165,6 +167,7 @@ class TStringGrid : public QTableView {
   std::vector<int> SampledRows(int most) const;  // the rows a column's width is taken from past `most` rows
   void ColumnsChanged(int first, int last);
   void Filled(int col, bool text);  // a cell of `col` changed within a fill
+  bool InGrid(int col, int row) const;  // a cell of the grid, title row included
   void RowsChanged() { FRowOfIDValid = false; }
   TCells* FCells = nullptr;  // the model, a child of the grid
   bool FHasTitleRow = false;
