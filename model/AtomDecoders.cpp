@@ -37,7 +37,7 @@ void DecodeByType(TMP4File& file, size_t index, TAtom& atom) {
 
 void DecodeAtoms(TMP4File& file) {
   for (size_t i = 0; i < file.Atoms.Count(); ++i) {
-    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+    ProcessMessagesEvery(i);
     TAtom& atom = file.Atoms[i];
     DecodeByType(file, i, atom);
     if (!IsInsideMoov(atom)) continue;

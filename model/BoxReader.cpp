@@ -87,7 +87,7 @@ int TMP4File::Depth(const TAtom& atom) const {
 void TMP4File::AppendAtom(std::unique_ptr<TAtom> atom) {
   pathIndex_.try_emplace(atom->FullPath, static_cast<int64_t>(Atoms.Count()));
   Atoms.Add(std::move(atom));
-  if (Atoms.Count() % kBoxesPerBreath == 0) ModelHost().ProcessMessages();
+  ProcessMessagesEvery(Atoms.Count() - 1);  // the box just appended
 }
 
 void TMP4File::ReadAtomTree() {
@@ -102,13 +102,13 @@ void TMP4File::ReadAtomTree() {
   while (expandedUpTo < Atoms.Count()) {
     const size_t count = Atoms.Count();
     for (size_t i = expandedUpTo; i < count; ++i) {
-      if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();  // a pass over leaves appends none
+      ProcessMessagesEvery(i);  // a pass over leaves appends none
       if (!Atoms[i].Expanded) ReadChildAtoms(i);
     }
     expandedUpTo = count;
   }
   for (size_t i = 0; i < Atoms.Count(); ++i) {
-    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+    ProcessMessagesEvery(i);
     Atoms[i].OriginalIndex = static_cast<int64_t>(i);
   }
   LoadMoovBytes();
@@ -339,7 +339,7 @@ void TMP4File::LoadMoovBytes() {
   std::vector<std::shared_ptr<const std::vector<uint8_t>>> buffers(Atoms.Count());
   std::vector<int64_t> rootOf(Atoms.Count(), -1);
   for (size_t i = 0; i < Atoms.Count(); ++i) {
-    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+    ProcessMessagesEvery(i);
     const TAtom& a = Atoms[i];
     rootOf[i] = a.ParentIndex < 0 ? static_cast<int64_t>(i) : rootOf[static_cast<size_t>(a.ParentIndex)];
     if (a.ParentIndex >= 0 || a.Type != "moov") continue;
@@ -352,7 +352,7 @@ void TMP4File::LoadMoovBytes() {
     LastMoovBytes = TByteView(buffers[i], 0, buffers[i]->size());  // root boxes come in file order
   }
   for (size_t i = 0; i < Atoms.Count(); ++i) {
-    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+    ProcessMessagesEvery(i);
     TAtom& a = Atoms[i];
     const size_t root = static_cast<size_t>(rootOf[i]);
     if (root == i || !buffers[root]) continue;

@@ -184,7 +184,7 @@ void TMP4File::ParseMP4() {
     return CompareAtomsByPosition(Atoms[a], Atoms[b]) < 0;
   });
   for (size_t i = 0; i + 1 < order.size(); ++i) {
-    if (i % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+    ProcessMessagesEvery(i);
     Atoms[order[i]].NextDistance = Atoms[order[i + 1]].Position - Atoms[order[i]].Position;
   }
   if (!order.empty()) Atoms[order.back()].NextDistance = 0;

@@ -79,12 +79,18 @@ class IModelHost {
   virtual void SetOption(std::string_view /*controlName*/, bool /*value*/) {}
 };
 
-// How many boxes a file's reading and decoding pass between calls of
-// IModelHost::ProcessMessages.
-constexpr size_t kBoxesPerBreath = 4096;
 
 // The host the model reports to. Never null: without a window a silent host
 // answers (no log, no options set, no stop).
 IModelHost& ModelHost();
 // Installs a host (nullptr restores the silent one). Returns the previous one.
 IModelHost* SetModelHost(IModelHost* host);
+
+// How many boxes a file's reading and decoding pass between calls of
+// IModelHost::ProcessMessages: a pass over the boxes calls this at each box
+// (`step` counting from 0), and the host is called at every
+// kBoxesPerBreath-th one.
+constexpr size_t kBoxesPerBreath = 4096;
+inline void ProcessMessagesEvery(size_t step) {
+  if (step % kBoxesPerBreath == kBoxesPerBreath - 1) ModelHost().ProcessMessages();
+}
