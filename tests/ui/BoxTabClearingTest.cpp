@@ -5,7 +5,6 @@
 // its tree is a use of freed memory; in any build the node list must match
 // the tree.
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -14,10 +13,10 @@
 #include <QTreeView>
 
 #include <functional>
-#include <string>
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
+#include "support/BoxBuilder.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
 
@@ -117,21 +116,14 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickDuringALoad) {
 
 // A file of many boxes: ftyp, then a moov of `groups` boxes of nine empty boxes each.
 void WriteManyBoxes(const QString& path, int groups) {
-  std::string bytes;
-  auto header = [&](uint32_t size, const char* type) {
-    for (int s = 24; s >= 0; s -= 8) bytes.push_back(char(size >> s));
-    bytes.append(type, 4);
-  };
-  header(16, "ftyp");
-  bytes.append("isom\0\0\2\0", 8);
-  header(8 + uint32_t(groups) * 80, "moov");
-  for (int g = 0; g < groups; ++g) {
-    header(80, "grpx");
-    for (int i = 0; i < 9; ++i) header(8, "item");
-  }
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+  TBoxBuilder b;
+  b.Box("ftyp", [](auto& f) { f.Chars("isom").BE32(0x200); }).Box("moov", [&](auto& moov) {
+    for (int g = 0; g < groups; ++g)
+      moov.Box("grpx", [](auto& group) {
+        for (int i = 0; i < 9; ++i) group.Box("item");
+      });
+  });
+  ASSERT_TRUE(b.WriteFile(path.toStdString()));
 }
 
 // The window answers while a file of many boxes is read, and what the user
