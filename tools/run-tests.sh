@@ -9,6 +9,9 @@
 #      are made on worker threads), chosen by their ctest label "writerun"
 #      (see tests/CMakeLists.txt); the stage fails when it finds none.
 # JOBS sets the parallel jobs (default: the number of processors).
+# The two sanitizer builds serve only their tests: each is removed once its
+# tests have passed, so the three builds never need the disk at once
+# (KEEP_BUILDS=1 keeps them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -22,9 +25,15 @@ export QT_QPA_PLATFORM=offscreen
 # Says how long the stage just ended took (seconds since the one before).
 STAGE_START=$SECONDS
 stage_done() {
-  echo "run-tests: $1 took $((SECONDS - STAGE_START)) s"
+  echo "run-tests: $1 took $((SECONDS - STAGE_START)) s;" \
+    "free on this disk: $(df -Ph . | awk 'NR == 2 { print $4 }')"
   STAGE_START=$SECONDS
 }
+# Removes a sanitizer build whose tests have passed, unless KEEP_BUILDS=1.
+drop_build() {
+  if [ "${KEEP_BUILDS:-0}" != 1 ]; then rm -rf "$1"; fi
+}
+echo "run-tests: free on this disk at the start: $(df -Ph . | awk 'NR == 2 { print $4 }')"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}"
 cmake --build build -j"$JOBS"
@@ -39,6 +48,7 @@ cmake --build build-asan -j"$JOBS"
   LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900)
+drop_build build-asan
 stage_done "the address and UB sanitizer build and its tests"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_TSAN=ON \
@@ -46,4 +56,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_T
 cmake --build build-tsan -j"$JOBS" --target writerun_tests
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -L writerun -j"$JOBS" --timeout 900)
+drop_build build-tsan
 stage_done "the thread sanitizer build and its tests"
