@@ -302,7 +302,10 @@ TEST_F(FileDatesTest, ClickMakesTheFileCurrentInEveryGrid) {
   EXPECT_EQ(Form->CurrentFile()->FileID, 2);
   EXPECT_TRUE(Form->windowTitle().endsWith("   --  " + PathOf("20200601_110000.mp4")));
   EXPECT_EQ(Child<TStringGrid>("sgMain")->currentRow(), 2);
+  // The location page's grid is filled when that page is shown, at the current file.
+  Form->ShowTab(1);
   EXPECT_EQ(Child<TStringGrid>("sgGeotag")->currentRow(), 2);
+  Form->ShowTab(0);
   // Ctrl-click on sgDates makes that row the reference.
   const QRect r4 = d->visualRect(d->model()->index(1, 1));
   QTest::mouseClick(d->viewport(), Qt::LeftButton, Qt::ControlModifier, r4.center());

@@ -22,6 +22,7 @@ class LocationEditingTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     Open();
+    Form->ShowTab(1);  // the location page, where sgGeotag and its editing are
   }
   TStringGrid* Grid() const { return Child<TStringGrid>("sgGeotag"); }
   TStringGrid* Presets() const { return Child<TStringGrid>("sgGeotagPresetList"); }

@@ -159,15 +159,27 @@ TEST_F(PreviewTest, FileChangesStartTheLastFileOnceAndRemovalStops) {
   ASSERT_EQ(Player().Frame().size(), QSize(320, 240));
 
   // Three changes within 50 ms: one start, of the last file, after the delay.
+  // A change lets the queue run, so on a machine slow enough for the three
+  // to take longer than the delay the timer may also go off between them;
+  // then the last file must still be the one that plays.
   QSignalSpy fired(Child<QTimer>("tmrVideoDelay"), &QTimer::timeout);
+  QElapsedTimer changes;
+  changes.start();
   MakeCurrent(fb);
   MakeCurrent(fa);
   MakeCurrent(fb);
+  const bool withinTheDelay = changes.elapsed() < 50;
   EXPECT_EQ(Child<QTimer>("tmrVideoDelay")->interval(), 50);
-  EXPECT_TRUE(Child<QTimer>("tmrVideoDelay")->isActive());
+  if (withinTheDelay) {
+    EXPECT_TRUE(Child<QTimer>("tmrVideoDelay")->isActive());
+  }
   EXPECT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(176, 144); }, 15000));
   QtTestWait(200);
-  EXPECT_EQ(fired.count(), 1);
+  if (withinTheDelay) {
+    EXPECT_EQ(fired.count(), 1);
+  } else {
+    EXPECT_TRUE(fired.count() >= 1 && fired.count() <= 3) << fired.count();
+  }
   EXPECT_TRUE(WaitState("Playing"));
 
   // Removing the current file stops the player: the wait for the player is

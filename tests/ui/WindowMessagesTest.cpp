@@ -225,9 +225,9 @@ TEST_F(WindowTest, TheDebugLogKeepsItsBatchesInOrderAcrossAClear) {
   TDebugLogWindow& log = *Form->DebugLogWindow();
   Child<QPushButton>("btnDebugLogClear")->click();
   for (int batch = 0; batch < 50; ++batch) {
-    std::vector<std::pair<QTime, QString>> lines;
+    std::vector<std::pair<QTime, std::string>> lines;
     for (int i = batch * 40; i < batch * 40 + 40; ++i)
-      lines.emplace_back(QTime(0, 0).addMSecs(i), QStringLiteral("old %1").arg(i));
+      lines.emplace_back(QTime(0, 0).addMSecs(i), "old " + std::to_string(i));
     log.AddLines(lines);
   }
   ASSERT_EQ(DebugLogRows(), 2000);
@@ -237,8 +237,8 @@ TEST_F(WindowTest, TheDebugLogKeepsItsBatchesInOrderAcrossAClear) {
   Child<QPushButton>("btnDebugLogClear")->click();
   EXPECT_EQ(DebugLogRows(), 0);
   log.AddLines({});
-  log.AddLines({{QTime(9, 5, 7, 8), QStringLiteral("Gr\u00f6\u00dfe 1")}});
-  log.AddLines({{QTime(23, 59, 59, 999), QStringLiteral("na\u00efve \u2192 end")}, {QTime(0, 0), QStringLiteral("x")}});
+  log.AddLines({{QTime(9, 5, 7, 8), "Gr\xc3\xb6\xc3\x9f" "e 1"}});
+  log.AddLines({{QTime(23, 59, 59, 999), "na\xc3\xafve \xe2\x86\x92 end"}, {QTime(0, 0), "x"}});
   ASSERT_EQ(DebugLogRows(), 3);
   const QAbstractItemModel* shown = Child<QTreeView>("DebugLogTreeView")->model();
   EXPECT_EQ(shown->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));

@@ -32,22 +32,23 @@ QString TimeStamp(const QTime& time) {
 }  // namespace
 
 // The logged lines, each with its time, as rows of two columns ("Time",
-// "Text"). A line is kept as it came (its time and its shared text); the
-// stamp is written only when a row is shown or saved.
+// "Text"). A line is kept as it came (its time and its UTF-8 text); the
+// stamp is written, and the text turned into a QString, only when a row is
+// shown or saved: most lines of a long log are never looked at.
 class TDebugLogLines : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  void Append(const std::vector<std::pair<QTime, QString>>& lines) {
+  void Append(std::vector<std::pair<QTime, std::string>>&& lines) {
     if (lines.empty()) return;
     const int first = int(FLines.size());
     beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
-    FLines.insert(FLines.end(), lines.begin(), lines.end());
+    FLines.insert(FLines.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     endInsertRows();
   }
   void Clear() {
     beginResetModel();
-    std::vector<std::pair<QTime, QString>>().swap(FLines);  // the memory goes too
+    std::vector<std::pair<QTime, std::string>>().swap(FLines);  // the memory goes too
     endResetModel();
   }
   // The lines as text, "hh:mm:ss:zzz line" and CR LF each.
@@ -59,7 +60,7 @@ class TDebugLogLines : public QAbstractTableModel {
     for (const auto& [time, line] : FLines) {
       text += TimeStamp(time);
       text += QLatin1Char(' ');
-      text += line;
+      text += QString::fromStdString(line);
       text += QLatin1String("\r\n");
     }
     return text;
@@ -72,7 +73,7 @@ class TDebugLogLines : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return QVariant();
     const auto& [time, line] = FLines[size_t(index.row())];
-    return index.column() == 0 ? TimeStamp(time) : line;
+    return index.column() == 0 ? TimeStamp(time) : QString::fromStdString(line);
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
@@ -80,7 +81,7 @@ class TDebugLogLines : public QAbstractTableModel {
   }
 
  private:
-  std::vector<std::pair<QTime, QString>> FLines;
+  std::vector<std::pair<QTime, std::string>> FLines;
 };
 
 TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
@@ -107,7 +108,7 @@ TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
 
 TDebugLogWindow::~TDebugLogWindow() = default;
 
-void TDebugLogWindow::AddLines(const std::vector<std::pair<QTime, QString>>& lines) { FLines->Append(lines); }
+void TDebugLogWindow::AddLines(std::vector<std::pair<QTime, std::string>> lines) { FLines->Append(std::move(lines)); }
 
 void TDebugLogWindow::ShowBeside(const QRect& frame) {
   move(frame.left() - 20, frame.top() + 50);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,8 @@ class TDebugLogWindow : public QWidget {
   TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent);
   ~TDebugLogWindow() override;
 
-  // Lines stamped with the times they were logged at, appended in one go.
-  void AddLines(const std::vector<std::pair<QTime, QString>>& lines);
+  // Lines (UTF-8) stamped with the times they were logged at, appended in one go.
+  void AddLines(std::vector<std::pair<QTime, std::string>> lines);
   // Shown at the left edge of the given frame (the main window's), a little lower.
   void ShowBeside(const QRect& frame);
   // Saves the lines as text ("hh:mm:ss:zzz line" and CR LF each); false

@@ -157,10 +157,12 @@ void TForm1::BuildDebugLogWindow() {
 }
 
 void TForm1::DebugLog(const std::string& line) {
-  DebugLogLines({{QTime::currentTime(), QString::fromStdString(line)}});
+  DebugLogLines({{QTime::currentTime(), line}});
 }
 
-void TForm1::DebugLogLines(const std::vector<std::pair<QTime, QString>>& lines) { FDebugLogWindow->AddLines(lines); }
+void TForm1::DebugLogLines(std::vector<std::pair<QTime, std::string>> lines) {
+  FDebugLogWindow->AddLines(std::move(lines));
+}
 
 void TForm1::actViewDebugLogExecute() {
   if (Option("miViewDebugLog"))

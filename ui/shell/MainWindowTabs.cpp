@@ -47,7 +47,13 @@ void TForm1::ShowTab(int index) {
     HighlightTabButton(index);
   }
   PlaceTutorialCallouts();
-  FillFileGrids();
+  // The file grid of the dates page and of the locations page is filled
+  // when its page is shown (every road to a page comes here), as the
+  // process list is: a load or a change seen on another page does not
+  // fill a grid nobody sees.
+  FillMainGrid();
+  if (index == 0) FDatesPage->FillDatesGrid();
+  if (index == 1) FLocationsPage->FillLocationGrid();
   if (index == 2) FMetadataPage->ShowMetadataTab(FCurrentFile);
   if (index == 4) {
     FBoxesPage->ShowAtomTab(FCurrentFile);

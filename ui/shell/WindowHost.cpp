@@ -52,7 +52,7 @@ void TWindowHost::Flush() {
     constexpr qint64 kQuarterHour = 15 * 60 * 1000;
     std::optional<qint64> quarter;
     qint64 offset = 0;
-    std::vector<std::pair<QTime, QString>> lines;
+    std::vector<std::pair<QTime, std::string>> lines;
     lines.reserve(FDebugLines.size());
     for (auto& [ms, line] : FDebugLines) {
       const qint64 q = ms >= 0 ? ms / kQuarterHour : (ms - kQuarterHour + 1) / kQuarterHour;
@@ -64,7 +64,7 @@ void TWindowHost::Flush() {
                          std::move(line));
     }
     FDebugLines.clear();
-    FForm.DebugLogLines(lines);
+    FForm.DebugLogLines(std::move(lines));
   }
   ShowHeldProgress();
   if (!FSuccessLines.isEmpty() || !FErrorLines.isEmpty()) {
@@ -83,7 +83,7 @@ void TWindowHost::Flush() {
 // are, put out once per interval, and at its end (the window flushes then).
 void TWindowHost::DebugLog(const std::string& line) {
   if (!FBatching && !FForm.FLoadingFiles) return FForm.DebugLog(line);
-  FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), Q(line));
+  FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), line);
   if (!FBatching && ShowDue()) Flush();
 }
 

@@ -97,7 +97,7 @@ class TWindowHost final : public IModelHost {
 
   TForm1& FForm;
   bool FBatching = false;  // a write run holds the busy flag
-  std::vector<std::pair<qint64, QString>> FDebugLines;  // UTC milliseconds, line
+  std::vector<std::pair<qint64, std::string>> FDebugLines;  // UTC milliseconds, line
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
   std::vector<uint8_t> FPhotoRgb;  // the photo to draw: rows of RGB bytes
