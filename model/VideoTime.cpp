@@ -239,9 +239,17 @@ std::string DeltaTToText(double days, bool alwaysShowDays) {
   double ms = std::round(std::fabs(days) * kMSecsPerDay);
   double n = std::floor(ms / kMSecsPerDay);
   double rest = ms - n * kMSecsPerDay;
-  std::string dayText;
-  if (n != 0.0 || alwaysShowDays) dayText = sign + FloatToFixed(n, 0) + "d  ";
-  return dayText + sign + FormatDateTime("hh:nn:ss", rest / kMSecsPerDay);
+  std::string text;
+  text.reserve(24);
+  if (n != 0.0 || alwaysShowDays) {
+    text += sign;
+    // Whole days as an integer's digits, which they are below 2^53.
+    text += n < 9.0e15 ? IntToStr(int64_t(n)) : FloatToFixed(n, 0);
+    text += "d  ";
+  }
+  text += sign;
+  text += FormatDateTime("hh:nn:ss", rest / kMSecsPerDay);
+  return text;
 }
 
 std::string DeltaTOffsetToText(const TDeltaTRecord& record) {

@@ -297,90 +297,124 @@ double UnixSecondsToDayCount(double seconds) {
 // Date-time texts
 
 namespace {
-// Appends v with at least `width` digits, zeros in front, as
-// PadLeft(IntToStr(v), width, '0') gives it, without a string of its own.
-void AppendNumber(std::string& out, int32_t v, size_t width) {
-  if (v < 0 || width > 10) {
-    out += PadLeft(IntToStr(v), width, '0');
-    return;
+// A text made piece by piece in a buffer of its own, handed to the string
+// in one append when full and at the end: a date's pieces are a few
+// characters each.
+class TPieces {
+ public:
+  explicit TPieces(std::string& out) : FOut(out) {}
+  ~TPieces() { Flush(); }
+  void Put(char c) {
+    if (FUsed == sizeof FBuffer) Flush();
+    FBuffer[FUsed++] = c;
   }
-  char digits[10];
-  size_t first = sizeof digits;
-  auto u = uint32_t(v);
-  do {
-    digits[--first] = char('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  while (sizeof digits - first < width) digits[--first] = '0';
-  out.append(digits + first, sizeof digits - first);
-}
+  void Put(std::string_view text) {
+    if (text.size() > sizeof FBuffer - FUsed) {
+      Flush();
+      if (text.size() > sizeof FBuffer) {
+        FOut.append(text);
+        return;
+      }
+    }
+    std::memcpy(FBuffer + FUsed, text.data(), text.size());
+    FUsed += text.size();
+  }
+  // v with at least `width` digits, zeros in front, as
+  // PadLeft(IntToStr(v), width, '0') gives it.
+  void PutNumber(int32_t v, size_t width) {
+    if (v < 0 || width > 10) {
+      Put(PadLeft(IntToStr(v), width, '0'));
+      return;
+    }
+    char digits[10];
+    size_t first = sizeof digits;
+    auto u = uint32_t(v);
+    do {
+      digits[--first] = char('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    while (sizeof digits - first < width) digits[--first] = '0';
+    Put(std::string_view(digits + first, sizeof digits - first));
+  }
+  void Flush() {
+    FOut.append(FBuffer, FUsed);
+    FUsed = 0;
+  }
+
+ private:
+  std::string& FOut;
+  char FBuffer[64];
+  size_t FUsed = 0;
+};
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, double value) {
   TDateParts p = DecodeDateTime(value);
   std::string out;
-  out.reserve(pattern.size() + 8);
-  bool afterHour = false;
-  size_t i = 0;
-  auto run = [&](char lower) {
-    size_t n = 0;
-    while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) ++n;
-    return n;
-  };
-  while (i < pattern.size()) {
-    char c = pattern[i];
-    char lc = char(c | 0x20);
-    if (c == '\'' || c == '"') {
-      size_t end = pattern.find(c, i + 1);
-      if (end == std::string_view::npos) end = pattern.size();
-      out.append(pattern.substr(i + 1, end - i - 1));
-      i = end + 1;
-      continue;
+  {
+    TPieces pieces(out);
+    bool afterHour = false;
+    size_t i = 0;
+    auto run = [&](char lower) {
+      size_t n = 0;
+      while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) ++n;
+      return n;
+    };
+    while (i < pattern.size()) {
+      char c = pattern[i];
+      char lc = char(c | 0x20);
+      if (c == '\'' || c == '"') {
+        size_t end = pattern.find(c, i + 1);
+        if (end == std::string_view::npos) end = pattern.size();
+        pieces.Put(pattern.substr(i + 1, end - i - 1));
+        i = end + 1;
+        continue;
+      }
+      if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
+        pieces.Put(c);
+        ++i;
+        continue;
+      }
+      size_t n = run(lc);
+      switch (lc) {
+        case 'y':
+          pieces.PutNumber(n <= 2 ? p.Year % 100 : p.Year, n <= 2 ? 2 : 4);
+          afterHour = false;
+          break;
+        case 'm':
+          if (afterHour) {
+            pieces.PutNumber(p.Minute, n >= 2 ? 2 : 1);
+          } else {
+            pieces.PutNumber(p.Month, n >= 2 ? 2 : 1);
+          }
+          afterHour = false;
+          break;
+        case 'd':
+          pieces.PutNumber(p.Day, n >= 2 ? 2 : 1);
+          afterHour = false;
+          break;
+        case 'h':
+          pieces.PutNumber(p.Hour, n >= 2 ? 2 : 1);
+          afterHour = true;
+          break;
+        case 'n':
+          pieces.PutNumber(p.Minute, n >= 2 ? 2 : 1);
+          afterHour = false;
+          break;
+        case 's':
+          pieces.PutNumber(p.Second, n >= 2 ? 2 : 1);
+          afterHour = false;
+          break;
+        case 'z':
+          pieces.PutNumber(p.MilliSecond, n >= 3 ? 3 : 1);
+          afterHour = false;
+          break;
+        default:
+          pieces.Put(pattern.substr(i, n));
+          break;
+      }
+      i += n;
     }
-    if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    size_t n = run(lc);
-    switch (lc) {
-      case 'y':
-        AppendNumber(out, n <= 2 ? p.Year % 100 : p.Year, n <= 2 ? 2 : 4);
-        afterHour = false;
-        break;
-      case 'm':
-        if (afterHour) {
-          AppendNumber(out, p.Minute, n >= 2 ? 2 : 1);
-        } else {
-          AppendNumber(out, p.Month, n >= 2 ? 2 : 1);
-        }
-        afterHour = false;
-        break;
-      case 'd':
-        AppendNumber(out, p.Day, n >= 2 ? 2 : 1);
-        afterHour = false;
-        break;
-      case 'h':
-        AppendNumber(out, p.Hour, n >= 2 ? 2 : 1);
-        afterHour = true;
-        break;
-      case 'n':
-        AppendNumber(out, p.Minute, n >= 2 ? 2 : 1);
-        afterHour = false;
-        break;
-      case 's':
-        AppendNumber(out, p.Second, n >= 2 ? 2 : 1);
-        afterHour = false;
-        break;
-      case 'z':
-        AppendNumber(out, p.MilliSecond, n >= 3 ? 3 : 1);
-        afterHour = false;
-        break;
-      default:
-        out.append(pattern.substr(i, n));
-        break;
-    }
-    i += n;
   }
   return out;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "model/Colors.h"
@@ -20,6 +21,7 @@
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"
+#include "ui/widgets/FillTexts.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"
@@ -30,8 +32,6 @@
 #include "ui/shell/ColumnViews.h"
 
 namespace {
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 void SetTitles(TStringGrid* grid, const auto& titles) {
   grid->SetColCount(static_cast<int>(titles.size()));
@@ -123,16 +123,44 @@ void TForm1::FillMainGrid() {
   sgMain->setUpdatesEnabled(false);
   sgMain->RefillRows(static_cast<int>(FFileList->Count()) + 1);
   const int cols = sgMain->ColCount();
+  // The boxes of a file mostly carry one time in several of its sources
+  // (mvhd, tkhd, mdhd): a time shown as the source before it is not made
+  // again. The text depends on the value and the zone offset only.
+  const auto showsAs = [](const TVideoTime& a, const TVideoTime& b) {
+    return a.Value == b.Value && a.HasOffset == b.HasOffset && (!a.HasOffset || a.ZoneOffset == b.ZoneOffset);
+  };
+  const QString notChanged = QStringLiteral("N");
+  TRepeatedText locationText;
+  double aspectBefore = std::nan("");  // the pixel aspect is mostly one value for all
+  QString aspectText;
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     const TMP4File& f = (*FFileList)[i];
     const int r = static_cast<int>(i) + 1;
     sgMain->SetCells(0, r, QString::number(f.FileID));
     sgMain->SetCells(1, r, Text(BaseName(f.FileName)));
-    for (int c = 3; c <= 11 && c < cols; ++c)
-      sgMain->SetCells(c, r, c == 4 ? QStringLiteral("N") : Text(VideoTimeToText(f.TimeTub.GetTime(c), separators, false)));
+    const TVideoTime* before = nullptr;
+    QString beforeText;
+    for (int c = 3; c <= 11 && c < cols; ++c) {
+      if (c == 4) {
+        sgMain->SetCells(c, r, notChanged);
+        continue;
+      }
+      const TVideoTime& time = *f.TimeTub.Source(c);
+      if (!before || !showsAs(time, *before)) {
+        beforeText = Text(VideoTimeToText(time, separators, false));
+        before = &time;
+      }
+      sgMain->SetCells(c, r, beforeText);
+    }
     for (int c = TGeotagTub::kFirstSource; c <= TGeotagTub::kLastSource && c < cols; ++c)
-      sgMain->SetCells(c, r, Text(GeotagToISO6709(f.GeotagTub.GetGeotag(c), false)));
-    if (cols > 30) sgMain->SetCells(30, r, Text(FloatToFixed(f.PixelAspect, 2)));
+      sgMain->SetCells(c, r, locationText(GeotagToISO6709(*f.GeotagTub.Source(c), false)));
+    if (cols > 30) {
+      if (!(f.PixelAspect == aspectBefore)) {
+        aspectText = Text(FloatToFixed(f.PixelAspect, 2));
+        aspectBefore = f.PixelAspect;
+      }
+      sgMain->SetCells(30, r, aspectText);
+    }
   }
   // Column 2 is left out of the widening: it is not auto-sized and would grow at every fill.
   // Without files the widths of the column table stand.

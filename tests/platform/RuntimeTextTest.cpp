@@ -422,6 +422,15 @@ TEST(RuntimeText, FormatDateTimePatterns) {
   EXPECT_EQ(FormatDateTime("yyyy", EncodeDate(987, 6, 5)), "0987");
   EXPECT_EQ(FormatDateTime("yyyy", EncodeDate(9999, 6, 5)), "9999");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", 0.0), "1899-12-30 00:00:00");
+  // Texts longer than a date's: many parts, and a quoted text longer than all of them.
+  std::string many, manyText;
+  for (int i = 0; i < 30; ++i) {
+    many += "hh:nn ";
+    manyText += "12:34 ";
+  }
+  EXPECT_EQ(FormatDateTime(many, v), manyText);
+  const std::string words(100, 'x');
+  EXPECT_EQ(FormatDateTime("yyyy '" + words + "' dd", v), "2021 " + words + " 04");
 }
 
 TEST(RuntimeText, DateAndTimeParsing) {

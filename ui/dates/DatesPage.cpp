@@ -26,13 +26,13 @@
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
+#include "ui/widgets/FillTexts.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 
 QColor FromTColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 TColor ToTColor(int r, int g, int b) { return TColor(r) | TColor(g) << 8 | TColor(b) << 16; }
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr std::array<const char*, 8> kDatesTitles = {
     "#", "File Name", "New Time", "New Time (UTC)", "Mut. Offset", "Source time", "Changed", "Has valid TZ data"};
@@ -264,6 +264,8 @@ void TDatesPage::FillDatesGrid() {
   sgDates->RefillRows(static_cast<int>(files->Count()) + 1);
   const QString untouched = QStringLiteral("Untouched");
   const QBrush silver(QColor(0xC0, 0xC0, 0xC0));  // the file ids
+  TRepeatedText offsetText;  // a column of "N/F" when there is no reference
+  FDifferenceRange.reset();
   for (size_t i = 0; i < files->Count(); ++i) {
     const TMP4File& f = (*files)[i];
     const int r = static_cast<int>(i) + 1;
@@ -273,7 +275,7 @@ void TDatesPage::FillDatesGrid() {
     sgDates->SetCells(1, r, Text(BaseName(f.FileName)));
     sgDates->SetCells(2, r, f.TimeChanged ? Text(VideoTimeToText(f.NewTime, separators, true)) : untouched);
     sgDates->SetCells(3, r, f.TimeChanged ? Text(VideoTimeToUTCText(f.NewTime, separators)) : untouched);
-    sgDates->SetCells(4, r, Text(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
+    sgDates->SetCells(4, r, offsetText(DateCorrection::MutualOffsetText(root.Value, FReferenceTime.Value)));
     sgDates->SetCells(5, r, Text(VideoTimeToText(root, separators, false)));
   }
   // A margin of 20 pixels past the contents keeps all columns in view at 1280 px.
@@ -298,13 +300,18 @@ QColor TDatesPage::DifferenceCellColor(int row) const {
   };
   double v = 0.0;
   if (!days(row, v)) return {};
-  double smallest = 0.0, largest = 0.0;
-  for (int r = 1; r < sgDates->RowCount(); ++r) {
-    double other = 0.0;
-    if (!days(r, other)) continue;
-    smallest = std::min(smallest, other);
-    largest = std::max(largest, other);
+  // The column's range is read once per fill, not once per cell painted.
+  if (!FDifferenceRange) {
+    double smallest = 0.0, largest = 0.0;
+    for (int r = 1; r < sgDates->RowCount(); ++r) {
+      double other = 0.0;
+      if (!days(r, other)) continue;
+      smallest = std::min(smallest, other);
+      largest = std::max(largest, other);
+    }
+    FDifferenceRange = {smallest, largest};
   }
+  const auto [smallest, largest] = *FDifferenceRange;
   const TColor green = LightenColor(ToTColor(0x00, 0x80, 0x00), 50);
   const TColor red = LightenColor(ToTColor(0xFF, 0x00, 0x00), 50);
   const int32_t percent = DateCorrection::ShadePercent(v, smallest, largest);

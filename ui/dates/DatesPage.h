@@ -24,6 +24,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/VideoTime.h"
@@ -143,6 +145,9 @@ class TDatesPage : public QWidget {
   int32_t FRootTimeSource;      // the main grid's column of the root source (the header time at first)
   int32_t FReferenceFileID = 0;
   TVideoTime FReferenceTime;    // the reference file's root-source time
+  // The least and the most of the differences to the reference in the grid
+  // (0 within), found at the first cell painted after a fill.
+  mutable std::optional<std::pair<double, double>> FDifferenceRange;
   TDeltaTRecord FDeltaT;        // the shift of every file
 
   // the tool row over the main grid

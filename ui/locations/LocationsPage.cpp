@@ -16,11 +16,11 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
+#include "ui/widgets/FillTexts.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr std::array<const char*, 6> kLocationTitles = {"#",           "File name",   "Auto-or-New Geotag",
                                                         "Auto selected", "Source text", "IsTouched"};
@@ -114,14 +114,15 @@ void TLocationsPage::FillLocationGrid() {
   const std::vector<int32_t> selected = SelectedFileIDs();
   const int column = FLocationGrid->currentColumn();
   FLocationGrid->RefillRows(static_cast<int>(files->Count()) + 1);
+  TRepeatedText locationText, sourceText;  // the location and the chosen one are mostly one
   for (size_t i = 0; i < files->Count(); ++i) {
     const TMP4File& f = (*files)[i];
     const int r = static_cast<int>(i) + 1;
     FLocationGrid->SetCells(0, r, QString::number(f.FileID));
     FLocationGrid->SetCells(1, r, Text(BaseName(f.FileName)));
-    FLocationGrid->SetCells(2, r, Text(GeotagToISO6709(f.Geotag, false)));
-    FLocationGrid->SetCells(3, r, Text(GeotagToISO6709(f.GeotagTub.Chosen, false)));
-    FLocationGrid->SetCells(4, r, Text(f.Geotag.Source));
+    FLocationGrid->SetCells(2, r, locationText(GeotagToISO6709(f.Geotag, false)));
+    FLocationGrid->SetCells(3, r, locationText(GeotagToISO6709(f.GeotagTub.Chosen, false)));
+    FLocationGrid->SetCells(4, r, sourceText(f.Geotag.Source));
     FLocationGrid->SetCells(5, r, f.GeotagChanged ? QStringLiteral("Y") : QStringLiteral("N"));
   }
   for (int c = 2; c < FLocationGrid->ColCount(); ++c) FLocationGrid->AutoSizeColumn(c);
