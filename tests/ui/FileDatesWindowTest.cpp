@@ -107,6 +107,34 @@ TEST_F(FileDatesTest, GridsShowEverySourceTheReferenceFrameAndTheShading) {
       "Files loaded. You can easily remove a file by pressing\ndelete."));
 }
 
+// One instant in several sources, with and without a zone: each column
+// shows its own source's text, the same text where the two agree.
+TEST_F(FileDatesTest, EachTimeColumnShowsItsOwnSourcesZone) {
+  Open();
+  Load({"a_ref.mp4"});
+  TMP4File& f = (*Form->FileList())[0];
+  const double utc = f.TimeTub.Source(3)->Value;  // 2020-06-01 10:00:00
+  auto set = [&](int source, bool hasOffset, double offset) {
+    TVideoTime& t = *f.TimeTub.Source(source);
+    t.Value = utc;
+    t.HasOffset = hasOffset;
+    t.ZoneOffset = offset;
+  };
+  set(5, true, 2.0);
+  set(6, true, 2.0);
+  set(7, true, -5.0);
+  set(8, false, 2.0);  // an offset that is not there is not shown
+  set(9, true, 2.0);
+  Form->ShowTab(0);
+  TStringGrid* m = Child<TStringGrid>("sgMain");
+  EXPECT_EQ(m->Cells(3, 1), "2020-06-01 10:00:00");
+  EXPECT_EQ(m->Cells(5, 1), "2020-06-01 12:00:00+02:00");
+  EXPECT_EQ(m->Cells(6, 1), "2020-06-01 12:00:00+02:00");
+  EXPECT_EQ(m->Cells(7, 1), "2020-06-01 05:00:00-05:00");
+  EXPECT_EQ(m->Cells(8, 1), "2020-06-01 10:00:00");
+  EXPECT_EQ(m->Cells(9, 1), "2020-06-01 12:00:00+02:00");
+}
+
 TEST_F(FileDatesTest, LoadingTwiceAddsOnceAndBusyWindowRefusesToLoad) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
