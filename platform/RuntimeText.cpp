@@ -376,43 +376,31 @@ std::string FormatDateTime(std::string_view pattern, double value) {
         continue;
       }
       size_t n = run(lc);
+      int32_t number = 0;
+      size_t width = n >= 2 ? 2 : 1;
       switch (lc) {
         case 'y':
-          pieces.PutNumber(n <= 2 ? p.Year % 100 : p.Year, n <= 2 ? 2 : 4);
-          afterHour = false;
+          number = n <= 2 ? p.Year % 100 : p.Year;
+          width = n <= 2 ? 2 : 4;
           break;
-        case 'm':
-          if (afterHour) {
-            pieces.PutNumber(p.Minute, n >= 2 ? 2 : 1);
-          } else {
-            pieces.PutNumber(p.Month, n >= 2 ? 2 : 1);
-          }
-          afterHour = false;
+        case 'm':  // the minute right after an hour, else the month
+          number = afterHour ? p.Minute : p.Month;
           break;
-        case 'd':
-          pieces.PutNumber(p.Day, n >= 2 ? 2 : 1);
-          afterHour = false;
-          break;
-        case 'h':
-          pieces.PutNumber(p.Hour, n >= 2 ? 2 : 1);
-          afterHour = true;
-          break;
-        case 'n':
-          pieces.PutNumber(p.Minute, n >= 2 ? 2 : 1);
-          afterHour = false;
-          break;
-        case 's':
-          pieces.PutNumber(p.Second, n >= 2 ? 2 : 1);
-          afterHour = false;
-          break;
+        case 'd': number = p.Day; break;
+        case 'h': number = p.Hour; break;
+        case 'n': number = p.Minute; break;
+        case 's': number = p.Second; break;
         case 'z':
-          pieces.PutNumber(p.MilliSecond, n >= 3 ? 3 : 1);
-          afterHour = false;
+          number = p.MilliSecond;
+          width = n >= 3 ? 3 : 1;
           break;
-        default:
+        default:  // other letters stand as they are
           pieces.Put(pattern.substr(i, n));
-          break;
+          i += n;
+          continue;
       }
+      pieces.PutNumber(number, width);
+      afterHour = lc == 'h';
       i += n;
     }
   }
