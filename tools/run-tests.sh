@@ -43,11 +43,24 @@ stage_done "installing, the normal build and its tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANO_SANITIZE=ON \
   -DVELTRANO_BUILD_UI=ON -DVELTRANO_BUILD_BENCH=OFF "${LAUNCHER[@]}"
 cmake --build build-asan -j"$JOBS"
-(cd build-asan && \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900)
+# The leak checker stops every thread of a test program at its end to scan
+# their stacks; now and then its own tracer crashes there ("Tracer caught
+# signal 11", "LeakSanitizer has encountered a fatal error") after the tests
+# of the program have passed. Only when that is in the output are the failed
+# tests run once more, and they must pass then; any other failure stands.
+asan_ctest() {
+  (cd build-asan && \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900 "$@")
+}
+if ! asan_ctest 2>&1 | tee build-asan/ctest-output.txt; then
+  if ! grep -q "LeakSanitizer has encountered a fatal error" build-asan/ctest-output.txt; then exit 1; fi
+  echo "run-tests: the leak checker failed in itself; the failed tests once more:"
+  cat build-asan/Testing/Temporary/LastTestsFailed.log
+  asan_ctest --rerun-failed
+fi
 drop_build build-asan
 stage_done "the address and UB sanitizer build and its tests"
 
