@@ -5,7 +5,7 @@
 // a cost that grows faster than the number of files shows in the per-file
 // times. The model's load and the window's open take turns (a first turn
 // warms the caches and the heap and is not counted); the medians of the
-// turns are printed. Each copy of the video gets times of its own (as a year
+// turns are printed, and the median of each turn's ratio. Each copy of the video gets times of its own (as a year
 // of clips has), so that a column of times holds a different text in every
 // row. Not a test: it reports, it never fails on a time.
 //
@@ -38,6 +38,7 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 struct TResult {
   int Files = 0;
   double Model = 0.0, Window = 0.0, Refill = 0.0;  // seconds, medians of the turns
+  double TurnRatio = 0.0;  // the median of each turn's window / model
 };
 
 double Median(std::vector<double> v) {
@@ -50,7 +51,7 @@ double Median(std::vector<double> v) {
 TResult Measure(const QStringList& names, const fs::path& config, int turns) {
   TResult r;
   r.Files = int(names.size());
-  std::vector<double> model, window, refill;
+  std::vector<double> model, window, refill, ratio;
   for (int turn = 0; turn <= turns; ++turn) {
     // The model's time ends with its last file loaded: freeing the list is
     // not counted, as the window's is not.
@@ -79,10 +80,12 @@ TResult Measure(const QStringList& names, const fs::path& config, int turns) {
     model.push_back(m);
     window.push_back(w);
     refill.push_back(f);
+    if (m > 0.0) ratio.push_back(w / m);
   }
   r.Model = Median(model);
   r.Window = Median(window);
   r.Refill = Median(refill);
+  r.TurnRatio = Median(ratio);
   return r;
 }
 
@@ -154,6 +157,9 @@ int main(int argc, char** argv) {
     std::printf("%6d files: model load %7.3f ms per file; window open %7.3f ms per file (%.2f x the model's "
                 "load; target at most 1.2 x)\n",
                 r.Files, r.Model * 1000.0 / n, r.Window * 1000.0 / n, r.Model > 0 ? r.Window / r.Model : 0.0);
+    // The two runs of a turn follow each other: a machine whose load changes
+    // from turn to turn blurs their ratio least.
+    std::printf("%6d files: median of each turn's window / model: %.2f\n", r.Files, r.TurnRatio);
     std::printf("%6d files: grid refill %8.1f ms for sgMain, sgDates and sgGeotag, %6.1f us per row%s\n",
                 r.Files, r.Refill * 1000.0, r.Refill * 1e6 / n, r.Files == 1000 ? " (target at most 30 ms)" : "");
   }
