@@ -5,8 +5,8 @@
 //   tab=N           clicks tab button N (0 Date ... 5 Viewer)
 //   wait=MS         lets the event loop run for MS milliseconds
 //   shift=H         sets the offset to +H hours and the picker H hours on
-//   place=TEXT      types TEXT into the location editor, selects every row
-//                   of the location grid and applies it
+//   place=TEXT      opens the location page, types TEXT into its location
+//                   editor, selects every row of its grid and applies it
 //   target=FOLDER   sets the target folder of the processing tab
 //   go              clicks Go
 //   shot=FILE.png   saves what the screen shows of the window (the window
@@ -77,6 +77,7 @@ void RunStep(TForm1& form, const QString& step) {
     auto* picker = form.findChild<QDateTimeEdit*>(QStringLiteral("dtPicker"));
     picker->setDateTime(picker->dateTime().addSecs(static_cast<int>(value.toDouble() * 3600)));
   } else if (key == QLatin1String("place")) {
+    tabs[1]->click();  // the location page, where its grid and editor are
     auto* input = form.findChild<QLineEdit*>(QStringLiteral("edtGeoTagInput"));
     input->clear();
     Type(input, value);
