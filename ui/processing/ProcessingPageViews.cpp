@@ -126,6 +126,12 @@ void TProcessingPage::BuildControls() {
   di->addWidget(whyDisabled);
   di->addWidget(memDisabledGoButtonInfo1, 1);
   di->addWidget(memDisabledGoButtonInfo2, 1);
+  // Its place stays when it goes: Go disabled and enabled again (as each
+  // write run does) paints the panel's own rectangle, not the lists under
+  // it laid out anew.
+  QSizePolicy keepPlace = pnlShowDisabledGoButtonInfo->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  pnlShowDisabledGoButtonInfo->setSizePolicy(keepPlace);
   v->addWidget(pnlShowDisabledGoButtonInfo);
 
   auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
