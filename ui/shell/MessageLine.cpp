@@ -116,13 +116,21 @@ void TMessageLine::resizeEvent(QResizeEvent* event) {
   FitTextToLines();
 }
 
+void TMessageLine::showEvent(QShowEvent* event) {
+  TPanel::showEvent(event);
+  if (FFitDue) FitTextToLines();
+}
+
 void TMessageLine::FitTextToLines() {
   // The largest font size (not above the memo's own) at which the lines of
-  // the message, wrapped at the memo's width, fit its height.
+  // the message, wrapped at the memo's width, fit its height. A line that is
+  // not on screen (its window hidden) has no sizes of its own yet: it is
+  // fitted when it shows.
   const int margin = static_cast<int>(FMemo->document()->documentMargin());
   const int room = FMemo->viewport()->height() - 2 * margin;
   const int width = FMemo->viewport()->width() - 2 * margin;
-  if (room > 0 && width > 0) {
+  FFitDue = !isVisible();
+  if (!FFitDue && room > 0 && width > 0) {
     QFont f = FMemo->font();
     const QStringList lines = Text().split(QLatin1Char('\n'));
     for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {

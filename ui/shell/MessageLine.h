@@ -37,6 +37,7 @@ class TMessageLine : public TPanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FitTextToLines();
@@ -48,4 +49,5 @@ class TMessageLine : public TPanel {
   QTimer* FDurationTimer = nullptr;         // wrnDurationTimer
   QTimer* FBlinkTimer = nullptr;            // wrnIntervalTimer
   int FBasePixelSize = 0;                   // the memo's own font size
+  bool FFitDue = false;                     // the text came while the line was not on screen
 };
