@@ -716,3 +716,52 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a run writes, the Go-disabled panel gives its reason, and it goes
+// when the run ends; the panel keeps its place either way, so that the
+// process list and the logs stay where the user sees them.
+TEST_F(ProcessingTabTest, TheGoDisabledPanelOfARunLeavesTheListsInTheirPlace) {
+  for (const char* n : {"a.mp4", "b.mp4"}) MakeVideo(n);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4"}))) SetNewTime(*f, kShiftedUtc);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  auto* list = Child<TStringGrid>("sgProcessList");
+  auto* panel = Child<QWidget>("pnlShowDisabledGoButtonInfo");
+  const auto place = [&] { return QRect(list->mapTo(Form.get(), QPoint(0, 0)), list->size()); };
+  QtTestWait(50);
+  ASSERT_TRUE(panel->isHidden());
+  const QRect before = place();
+  // Looks at the page once the first copy is marked, with the layout done.
+  bool looked = false, shownDuring = false;
+  QString reasonDuring;
+  QRect during;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (looked || ProcessCell(5, 1) != QStringLiteral("Succes!")) return;
+    looked = true;
+    shownDuring = panel->isVisible();
+    reasonDuring = Child<QPlainTextEdit>("memDisabledGoButtonInfo2")->toPlainText();
+    during = place();
+  });
+  watch.start();
+  Child<QToolButton>("btnGoProcess")->click();
+  watch.stop();
+  QtTestWait(50);
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(shownDuring);
+  EXPECT_EQ(reasonDuring, QStringLiteral("Button disabled while processing. Esc stops process"));
+  EXPECT_EQ(during, before);
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
+  // (The message line that tells how the run went may take a line of the
+  // page's height at its foot.)
+  EXPECT_EQ(place().topLeft(), before.topLeft());
+  EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Succes!"));
+}
+
+}  // namespace
