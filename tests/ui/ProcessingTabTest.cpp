@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTime>
 #include <QTimer>
@@ -762,6 +763,32 @@ TEST_F(ProcessingTabTest, TheGoDisabledPanelOfARunLeavesTheListsInTheirPlace) {
   // page's height at its foot.)
   EXPECT_EQ(place().topLeft(), before.topLeft());
   EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Succes!"));
+}
+
+// The message of a finished run (two lines) makes the status bar under the
+// page as high as its lines once the run has returned, not at some change
+// in the middle of the next run; also when it follows a message that still
+// stands.
+TEST_F(ProcessingTabTest, TheFinishedMessageGetsItsHeightInTheStatusBarAtOnce) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  QtTestWait(50);
+  auto* bar = Child<QStatusBar>("StatusBar2");
+  auto* text = Child<QLabel>("StatusBar2Panel0");
+  const int low = bar->height();
+  Form->ShowMessageLine(QStringLiteral("Ready."), 2, false);
+  QtTestWait(50);
+  ASSERT_EQ(bar->height(), low);
+  Child<QToolButton>("btnGoProcess")->click();
+  QtTestWait(50);
+  ASSERT_EQ(text->text(), MessageLine());
+  ASSERT_TRUE(text->text().contains(QLatin1Char('\n')));
+  EXPECT_GT(bar->height(), low);
+  EXPECT_GE(text->height(), text->sizeHint().height()) << "the second line is cut";
 }
 
 }  // namespace

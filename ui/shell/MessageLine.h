@@ -41,6 +41,7 @@ class TMessageLine : public TPanel {
 
  private:
   void FitTextToLines();
+  void SetStatusText(const QString& text);
 
   QPlainTextEdit* FMemo = nullptr;          // memWarning
   TShape* FLamp = nullptr;                  // Shape1, beside the memo
