@@ -100,7 +100,11 @@ bool TProcessingPage::PrecheckTargetFolder() {
 void TProcessingPage::SetGoButtonState(bool enabled, const std::string& reason) {
   btnGoProcess->setEnabled(enabled);
   pnlShowDisabledGoButtonInfo->setVisible(!enabled);
-  // The text as it stands is not set again (the memo would lay it out anew).
+  // The reason shows while Go is disabled; the panel gone, the last reason
+  // stays in its memo (no one sees it), so that a run, which disables Go for
+  // the same reason each time, does not lay the memo out anew twice. Nor is
+  // a text as it stands set again.
+  if (enabled) return;
   const QString text = Q(reason);
   if (memDisabledGoButtonInfo2->toPlainText() != text) memDisabledGoButtonInfo2->setPlainText(text);
 }
