@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTime>
 #include <QTimer>
@@ -713,6 +714,71 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
   EXPECT_GT(debugAfter, debugBefore);
   for (int i = debugBefore; i < debugAfter; ++i)
     EXPECT_TRUE(QTime::fromString(DebugLogText(i, 0), QStringLiteral("hh:mm:ss:zzz")).isValid());
+}
+
+}  // namespace
+
+namespace {
+
+// While a run writes, the Go-disabled panel gives its reason, and it goes
+// when the run ends, Go enabled again.
+TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfterIt) {
+  for (const char* n : {"a.mp4", "b.mp4"}) MakeVideo(n);
+  for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4"}))) SetNewTime(*f, kShiftedUtc);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  auto* panel = Child<QWidget>("pnlShowDisabledGoButtonInfo");
+  QtTestWait(50);
+  ASSERT_TRUE(panel->isHidden());
+  // Looks at the page once the first copy is marked.
+  bool looked = false, shownDuring = false;
+  QString reasonDuring;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (looked || ProcessCell(5, 1) != QStringLiteral("Succes!")) return;
+    looked = true;
+    shownDuring = panel->isVisible();
+    reasonDuring = Child<QPlainTextEdit>("memDisabledGoButtonInfo2")->toPlainText();
+  });
+  watch.start();
+  Child<QToolButton>("btnGoProcess")->click();
+  watch.stop();
+  QtTestWait(50);
+  ASSERT_TRUE(looked);
+  EXPECT_TRUE(shownDuring);
+  EXPECT_EQ(reasonDuring, QStringLiteral("Button disabled while processing. Esc stops process"));
+  EXPECT_TRUE(panel->isHidden());
+  EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
+  EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Succes!"));
+}
+
+// The message of a finished run (two lines) makes the status bar under the
+// page as high as its lines once the run has returned, not at some change
+// in the middle of the next run; also when it follows a message that still
+// stands.
+TEST_F(ProcessingTabTest, TheFinishedMessageGetsItsHeightInTheStatusBarAtOnce) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  QtTestWait(50);
+  auto* bar = Child<QStatusBar>("StatusBar2");
+  auto* text = Child<QLabel>("StatusBar2Panel0");
+  const int low = bar->height();
+  Form->ShowMessageLine(QStringLiteral("Ready."), 2, false);
+  QtTestWait(50);
+  ASSERT_EQ(bar->height(), low);
+  Child<QToolButton>("btnGoProcess")->click();
+  QtTestWait(50);
+  ASSERT_EQ(text->text(), MessageLine());
+  ASSERT_TRUE(text->text().contains(QLatin1Char('\n')));
+  EXPECT_GT(bar->height(), low);
+  EXPECT_GE(text->height(), text->sizeHint().height()) << "the second line is cut";
 }
 
 }  // namespace

@@ -123,6 +123,26 @@ TEST_F(WindowTest, MessageLineShowsEveryLineOfAMessage) {
   }
 }
 
+// A message that comes while the window is hidden (as at the end of a run
+// started before the window shows) is fitted to the line when it shows.
+TEST_F(WindowTest, AMessageOfTheHiddenWindowFitsTheLineWhenItShows) {
+  Open();
+  const QString text = QStringLiteral("Finished and: \n  \u2022process files loaded.\n2 copies written and validated, "
+                                      "0 failed or not written.");
+  Form->ShowMessageLine(text, 2, false);
+  Form->resize(QSize(1280, 800));
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  QtTestWait(50);
+  auto* memo = Child<QPlainTextEdit>("memWarning");
+  ASSERT_EQ(MessageLine(), text);
+  QTextCursor end(memo->document());
+  end.movePosition(QTextCursor::End);
+  EXPECT_GE(memo->cursorRect(QTextCursor(memo->document())).top(), 0);
+  EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height()) << "the last line is cut";
+  EXPECT_GE(QFontInfo(memo->font()).pixelSize(), 9);
+}
+
 TEST_F(WindowTest, EscSetsThePendingFlagAndOneQueryTurnsItIntoTheStopFlag) {
   Open();
   Form->show();

@@ -100,7 +100,11 @@ bool TProcessingPage::PrecheckTargetFolder() {
 void TProcessingPage::SetGoButtonState(bool enabled, const std::string& reason) {
   btnGoProcess->setEnabled(enabled);
   pnlShowDisabledGoButtonInfo->setVisible(!enabled);
-  // The text as it stands is not set again (the memo would lay it out anew).
+  // The reason shows while Go is disabled; the panel gone, the last reason
+  // stays in its memo (no one sees it), so that a run, which disables Go for
+  // the same reason each time, does not lay the memo out anew twice. Nor is
+  // a text as it stands set again.
+  if (enabled) return;
   const QString text = Q(reason);
   if (memDisabledGoButtonInfo2->toPlainText() != text) memDisabledGoButtonInfo2->setPlainText(text);
 }
@@ -149,13 +153,6 @@ std::vector<std::string> FolderFileNames(const QString& folder) {
 }
 }  // namespace
 
-int TProcessingPage::CountConflictingTargetFiles() {
-  std::vector<std::string> dest;
-  if (const TMP4List* files = FHost->LoadedFiles())
-    for (const auto& f : *files) dest.push_back(BaseName(f->DestName));
-  return CountConflictingNames(FolderFileNames(FTargetFolder), dest);
-}
-
 int TProcessingPage::CountTargetFolderFiles() { return static_cast<int>(FolderFileNames(FTargetFolder).size()); }
 
 void TProcessingPage::AddProcessWarning(int count, const QString& text) {
@@ -203,11 +200,13 @@ void TProcessingPage::PrepareProcessList() {
   for (size_t n : {kNoteOnlyUTC, kNoteGeotagRemoved, kNoteTruncated, kNoteDuplicateNames})
     for (const auto& f : *files)
       if (ContainsIgnoringAsciiCase(f->ProcessNotes, notes[n].Note)) ++notes[n].Count;
-  notes[kNoteConflicts].Count = CountConflictingTargetFiles();
+  // The folder is read once for both of its notes (and for Go's question).
+  const std::vector<std::string> present = FolderFileNames(FTargetFolder);
+  notes[kNoteConflicts].Count = FConflictingTargetFiles = CountConflictingNames(present, destNames);
 
   AddProcessWarning(-1, (FTargetFolderValid ? QStringLiteral("Target folder is: ")
                                             : QStringLiteral("NON-VALID target folder: ")) + FTargetFolder);
-  if (FTargetFolderValid && CountTargetFolderFiles() > 0)
+  if (FTargetFolderValid && !present.empty())
     AddProcessWarning(-1, notes[kNoteConflicts].Count == 0
                               ? QStringLiteral("Target folder is not empty, but there are no conflicting file names..")
                               : QStringLiteral("Target folder is not empty, and some files have same name."));
@@ -268,10 +267,10 @@ void TProcessingPage::Go() {
     FHost->ShowMessageLine(QStringLiteral("No files to process.."), 1, true);
     return;
   }
-  // The names from the files as they stand now.
+  // The names from the files as they stand now, and the conflicts of them.
   PrepareProcessList();
   if (FDuplicateDestNames || !FTargetFolderValid) return;
-  const int conflicts = CountConflictingTargetFiles();
+  const int conflicts = FConflictingTargetFiles;
   if (conflicts > 0 &&
       !Dialogs::YesNoDialog(window(), QStringLiteral("Overwriting files in target folder"),
                             QString::number(conflicts) +

@@ -121,7 +121,6 @@ class TProcessingPage : public QWidget {
   void OnSelectTargetFolderClick();
   int ApplyDateToFileNames();
   int ApplyGPExtensionWorkaround();
-  int CountConflictingTargetFiles();
   int CountTargetFolderFiles();
   void AddProcessWarning(int count, const QString& text);
   void FillProcessGrid();
@@ -142,6 +141,7 @@ class TProcessingPage : public QWidget {
   int FTargetFileCount = 0;  // files in the target folder at the last tick of the watch
   int FProcessLogErrors = 0;
   bool FDuplicateDestNames = false;
+  int FConflictingTargetFiles = 0;  // files of the target folder that copies would replace, at the last list
   bool FUseCustomSelectDirectoryDialog = true;
 
   QLineEdit* edtTargetFolder = nullptr;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -80,7 +81,7 @@ void TMessageLine::ShowMessage(const QString& text, int level, bool flash) {
                                                                            : QColor(0xFF, 0xFF, 0x00);
   FMemo->clear();
   FMemo->setPlainText(text);
-  FStatusText->setText(text);
+  SetStatusText(text);
   if (QWidget* holder = parentWidget()) holder->setToolTip(QStringLiteral("Last message was: ") + text);
   FLamp->SetBrushColor(color);
   FStatusLamp->SetBrushColor(color);
@@ -94,6 +95,27 @@ void TMessageLine::ShowMessage(const QString& text, int level, bool flash) {
   FitTextToLines();
 }
 
+// A message of more lines makes the status bar higher, and an empty one
+// lower again. The status bar takes its height from its labels only when it
+// lays itself out, and the layouts around it do not hear of the change: the
+// window took the new height only at some later change elsewhere (often in
+// the middle of the next write run, laid out and painted anew there). Asked
+// and told here, the window is laid out with the message.
+void TMessageLine::SetStatusText(const QString& text) {
+  FStatusText->setText(text);
+  QWidget* bar = FStatusText->parentWidget();
+  if (!bar) return;
+  const int height = bar->sizeHint().height();
+  QEvent relayout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(bar, &relayout);
+  if (bar->sizeHint().height() == height) return;
+  for (QWidget* w = bar->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (QLayout* layout = w->layout()) {
+      layout->invalidate();
+      layout->activate();
+    }
+}
+
 QString TMessageLine::Text() const { return FMemo->toPlainText(); }
 
 void TMessageLine::BlinkTick() {
@@ -103,7 +125,7 @@ void TMessageLine::BlinkTick() {
 
 void TMessageLine::DurationEnded() {
   hide();
-  FStatusText->clear();
+  SetStatusText(QString());
   QCoreApplication::processEvents();
   FLamp->hide();
   FStatusLamp->hide();
@@ -116,13 +138,21 @@ void TMessageLine::resizeEvent(QResizeEvent* event) {
   FitTextToLines();
 }
 
+void TMessageLine::showEvent(QShowEvent* event) {
+  TPanel::showEvent(event);
+  if (FFitDue) FitTextToLines();
+}
+
 void TMessageLine::FitTextToLines() {
   // The largest font size (not above the memo's own) at which the lines of
-  // the message, wrapped at the memo's width, fit its height.
+  // the message, wrapped at the memo's width, fit its height. A line that is
+  // not on screen (its window hidden) has no sizes of its own yet: it is
+  // fitted when it shows.
   const int margin = static_cast<int>(FMemo->document()->documentMargin());
   const int room = FMemo->viewport()->height() - 2 * margin;
   const int width = FMemo->viewport()->width() - 2 * margin;
-  if (room > 0 && width > 0) {
+  FFitDue = !isVisible();
+  if (!FFitDue && room > 0 && width > 0) {
     QFont f = FMemo->font();
     const QStringList lines = Text().split(QLatin1Char('\n'));
     for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {

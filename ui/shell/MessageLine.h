@@ -37,9 +37,11 @@ class TMessageLine : public TPanel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FitTextToLines();
+  void SetStatusText(const QString& text);
 
   QPlainTextEdit* FMemo = nullptr;          // memWarning
   TShape* FLamp = nullptr;                  // Shape1, beside the memo
@@ -48,4 +50,5 @@ class TMessageLine : public TPanel {
   QTimer* FDurationTimer = nullptr;         // wrnDurationTimer
   QTimer* FBlinkTimer = nullptr;            // wrnIntervalTimer
   int FBasePixelSize = 0;                   // the memo's own font size
+  bool FFitDue = false;                     // the text came while the line was not on screen
 };

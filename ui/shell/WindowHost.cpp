@@ -17,6 +17,16 @@
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// QProgressBar::setValue paints the bar at once, and with it whatever else
+// of the window waits for a paint; with the bar's updates off the new value
+// is painted at the next pump, with the rest.
+void SetProgressValue(QProgressBar& bar, int value) {
+  if (bar.value() == value) return;
+  bar.setUpdatesEnabled(false);
+  bar.setValue(value);
+  bar.setUpdatesEnabled(true);  // asks for the paint
+}
 }  // namespace
 
 TWindowHost::TWindowHost(TForm1& form) : FForm(form) {}
@@ -45,6 +55,16 @@ bool TWindowHost::HasHeld() const {
 }
 
 void TWindowHost::Flush() {
+  FlushShown();
+  FClosing = false;
+  if (!FSuccessLines.isEmpty() || !FErrorLines.isEmpty()) {
+    Page().AppendProcessLogLines(FSuccessLines, FErrorLines);
+    FSuccessLines.clear();
+    FErrorLines.clear();
+  }
+}
+
+void TWindowHost::FlushShown() {
   if (!FDebugLines.empty()) {
     // The stamps were taken as UTC (cheap); the log shows local time. A
     // zone's offset changes only at a quarter hour of UTC: it is looked up
@@ -67,11 +87,6 @@ void TWindowHost::Flush() {
     FForm.DebugLogLines(std::move(lines));
   }
   ShowHeldProgress();
-  if (!FSuccessLines.isEmpty() || !FErrorLines.isEmpty()) {
-    Page().AppendProcessLogLines(FSuccessLines, FErrorLines);
-    FSuccessLines.clear();
-    FErrorLines.clear();
-  }
   if (FPhoto == TPhoto::Cleared) Page().ClearPhotoView();
   if (FPhoto == TPhoto::Shown) Page().ShowPhotoView(FPhotoWidth, FPhotoHeight, FPhotoRgb);
   FPhoto = TPhoto::Unchanged;
@@ -129,7 +144,7 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
 
 void TWindowHost::ClearProgressDisplay() {
   FForm.ProgressBar1->setMaximum(100);
-  FForm.ProgressBar1->setValue(0);
+  SetProgressValue(*FForm.ProgressBar1, 0);
   // An empty label is left alone: a clear lays out the status bar again.
   for (QLabel* panel : {FForm.StatusBar1Panel0, FForm.StatusBar1Panel1, FForm.StatusBar1Panel2})
     if (!panel->text().isEmpty()) panel->clear();
@@ -143,7 +158,7 @@ void TWindowHost::ShowHeldProgress() {
   FForm.StatusBar1Panel2->setText(Q(p.Status));
   FForm.StatusBar1Panel1->setText(Q(p.FileName));
   FForm.StatusBar1Panel0->setText(QString::number(p.Mbps) + QStringLiteral(" MB/s"));
-  FForm.ProgressBar1->setValue(std::clamp(p.Percent, 0, 100));
+  SetProgressValue(*FForm.ProgressBar1, std::clamp(p.Percent, 0, 100));
 }
 
 // ---- the write-all run ----
@@ -156,17 +171,17 @@ bool TWindowHost::PrecheckTargetFolder() {
 }
 
 void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
-  Flush();
+  FClosing ? FlushShown() : Flush();
   Page().SetGoButtonState(enabled, reason);
 }
 
 void TWindowHost::ProcessLogSuccess(const std::string& line) {
-  if (!FBatching) return Page().ProcessLogSuccess(line);
+  if (!FBatching && !FClosing) return Page().ProcessLogSuccess(line);
   FSuccessLines << Q(line);
 }
 
 void TWindowHost::ProcessLogError(const std::string& line) {
-  if (!FBatching) return Page().ProcessLogError(line);
+  if (!FBatching && !FClosing) return Page().ProcessLogError(line);
   FErrorLines << Q(line);
 }
 
@@ -215,7 +230,11 @@ void TWindowHost::ShowPhotoView(int32_t width, int32_t height, const std::vector
 }
 
 void TWindowHost::SetBusyProcessing(bool busy) {
-  Flush();
+  // At a run's end its last log lines stay held with the closing ones (see
+  // FClosing); the rest is shown before the busy flag drops.
+  const bool closing = !busy && FBatching;
+  closing ? FlushShown() : Flush();
+  FClosing = closing;
   FBatching = busy;
   FSinceShown.invalidate();  // the first report of a run shows at once
   const bool was = FForm.FBusyProcessing;
@@ -239,7 +258,7 @@ void TWindowHost::ClearStopRequested() { FForm.ClearStopRequested(); }
 int32_t TWindowHost::CurrentFileID() { return FForm.FCurrentFile ? FForm.FCurrentFile->FileID : -1; }
 
 void TWindowHost::SetCurrentFile(int32_t fileID) {
-  Flush();
+  FClosing ? FlushShown() : Flush();
   FForm.SetCurrentFile(fileID);
 }
 

@@ -17,7 +17,11 @@
 // The first update after a quiet interval shows at once, so a single event
 // is never late. What is held is also put out, in the order it came, before
 // anything that shows or reads the window's state (a dialog, the current
-// file, the go button, the target check) and when the busy flag drops.
+// file, the go button, the target check) and when the busy flag drops; the
+// log lines only after the run's closing lines ("FINISHED"), at the window's
+// flush when the run returns (or a dialog before it): appended in one go,
+// a log lays out only the lines it shows, where a single line appended
+// after many lays out every line before it.
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -47,7 +51,8 @@ class TWindowHost final : public IModelHost {
   TWindowHost(const TWindowHost&) = delete;
   TWindowHost& operator=(const TWindowHost&) = delete;
 
-  // Puts every held log line, the photo and the progress report into the window.
+  // Puts every held log line, the photo and the progress report into the
+  // window, and ends a run's closing.
   void Flush();
 
   void DebugLog(const std::string& line) override;
@@ -84,6 +89,8 @@ class TWindowHost final : public IModelHost {
  private:
   // True (and the clock restarted) when kShowInterval has passed since the last update.
   bool ShowDue();
+  // What Flush puts out but the process-log lines.
+  void FlushShown();
   bool HasHeld() const;
   // Pumps the message queue: input (Esc), timers, paints.
   void Pump();
@@ -97,6 +104,9 @@ class TWindowHost final : public IModelHost {
 
   TForm1& FForm;
   bool FBatching = false;  // a write run holds the busy flag
+  // The run has dropped the busy flag and logs its closing lines: the
+  // process-log lines are held until the next Flush.
+  bool FClosing = false;
   std::vector<std::pair<qint64, std::string>> FDebugLines;  // UTC milliseconds, line
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
