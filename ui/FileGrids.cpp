@@ -21,7 +21,7 @@
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "ui/widgets/CheckBoxHeader.h"
-#include "ui/widgets/FillTexts.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/dates/DatesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/MainWindow.h"

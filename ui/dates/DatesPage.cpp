@@ -25,8 +25,8 @@
 #include "platform/RuntimeText.h"
 #include "ui/dates/DateCorrectionLogic.h"
 #include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
-#include "ui/widgets/FillTexts.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {

@@ -15,12 +15,11 @@
 #include "platform/PathNames.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
-#include "ui/widgets/FillTexts.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
-
 
 constexpr std::array<const char*, 6> kLocationTitles = {"#",           "File name",   "Auto-or-New Geotag",
                                                         "Auto selected", "Source text", "IsTouched"};

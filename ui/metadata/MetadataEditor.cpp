@@ -12,6 +12,7 @@
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
 #include "ui/metadata/MetadataPage.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -26,7 +27,6 @@ const QString kMovedHint = QStringLiteral(
     "Moved to here from udta. On very rare occasions with ffmpeg edited files\n\rwhen present, \"location\" is "
     "renamed to \"com.apple.quicktime.location.ISO6709\"");
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A grid without a title row (the planned additions), filled with rows of cells.
 void SetPlannedRows(TStringGrid* grid, const MetaEditor::TPlannedRows& rows) {
@@ -39,7 +39,7 @@ void SetPlannedRows(TStringGrid* grid, const MetaEditor::TPlannedRows& rows) {
   QAbstractItemModel* cells = grid->model();
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size(); ++c)
-      cells->setData(cells->index(static_cast<int>(r), static_cast<int>(c)), Q(rows[r][c]));
+      cells->setData(cells->index(static_cast<int>(r), static_cast<int>(c)), Text(rows[r][c]));
   grid->resizeColumnsToContents();
 }
 

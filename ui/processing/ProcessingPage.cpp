@@ -21,12 +21,9 @@
 #include "ui/processing/FolderPicker.h"
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/shell/Dialogs.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
-
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 // ---- target folder ----
 
@@ -105,7 +102,7 @@ void TProcessingPage::SetGoButtonState(bool enabled, const std::string& reason) 
   // the same reason each time, does not lay the memo out anew twice. Nor is
   // a text as it stands set again.
   if (enabled) return;
-  const QString text = Q(reason);
+  const QString text = Text(reason);
   if (memDisabledGoButtonInfo2->toPlainText() != text) memDisabledGoButtonInfo2->setPlainText(text);
 }
 
@@ -210,7 +207,7 @@ void TProcessingPage::PrepareProcessList() {
     AddProcessWarning(-1, notes[kNoteConflicts].Count == 0
                               ? QStringLiteral("Target folder is not empty, but there are no conflicting file names..")
                               : QStringLiteral("Target folder is not empty, and some files have same name."));
-  for (size_t n : ProcessNoteOrder()) AddProcessWarning(notes[n].Count, Q(notes[n].Explanation));
+  for (size_t n : ProcessNoteOrder()) AddProcessWarning(notes[n].Count, Text(notes[n].Explanation));
   sgProcessWarnings->resizeColumnsToContents();
   FillProcessGrid();
   FDuplicateDestNames = notes[kNoteDuplicateNames].Count > 0;
@@ -298,7 +295,7 @@ void TProcessingPage::Go() {
   }
   // The check first: its line would hide what the run did.
   PrecheckTargetFolder();
-  FHost->ShowMessageLine(Q(ProcessFinishedText(autoOpen, removeSources, validated, failed)), 2, false);
+  FHost->ShowMessageLine(Text(ProcessFinishedText(autoOpen, removeSources, validated, failed)), 2, false);
 }
 
 void TProcessingPage::ReloadWrittenFiles(const std::vector<std::string>& names,

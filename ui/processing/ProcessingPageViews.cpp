@@ -18,12 +18,12 @@
 #include "ui/processing/ProcessingLogic.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/TextFader.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 // The gradient colour of an inactive caption, the hover texts' background.
 const TColor kHoverTarget = 0x00F2E4D7;
 }  // namespace
@@ -197,10 +197,10 @@ void TProcessingPage::StyleDisabledGoInfo() {
 
 // ---- process logs ----
 
-void TProcessingPage::ProcessLogSuccess(const std::string& line) { memProcessLogSuccess->appendPlainText(Q(line)); }
+void TProcessingPage::ProcessLogSuccess(const std::string& line) { memProcessLogSuccess->appendPlainText(Text(line)); }
 
 void TProcessingPage::ProcessLogError(const std::string& line) {
-  memProcessLogErrors->appendPlainText(Q(line));
+  memProcessLogErrors->appendPlainText(Text(line));
   ++FProcessLogErrors;
 }
 

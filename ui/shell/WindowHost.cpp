@@ -13,10 +13,10 @@
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/processing/ProcessingLogic.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/StringGridAdapter.h"
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // QProgressBar::setValue paints the bar at once, and with it whatever else
 // of the window waits for a paint; with the bar's updates off the new value
@@ -104,7 +104,7 @@ void TWindowHost::DebugLog(const std::string& line) {
 
 void TWindowHost::MessageBox(const std::string& text) {
   Flush();
-  Dialogs::ShowMessage(&FForm, Q(text));
+  Dialogs::ShowMessage(&FForm, Text(text));
 }
 
 std::string TWindowHost::NikonTagName(const std::string& family, const std::string& number) {
@@ -155,8 +155,8 @@ void TWindowHost::ShowHeldProgress() {
   const TProgress p = *std::exchange(FProgress, std::nullopt);
   if (p.Clear) return ClearProgressDisplay();
   FForm.ProgressBar1->setMaximum(100);
-  FForm.StatusBar1Panel2->setText(Q(p.Status));
-  FForm.StatusBar1Panel1->setText(Q(p.FileName));
+  FForm.StatusBar1Panel2->setText(Text(p.Status));
+  FForm.StatusBar1Panel1->setText(Text(p.FileName));
   FForm.StatusBar1Panel0->setText(QString::number(p.Mbps) + QStringLiteral(" MB/s"));
   SetProgressValue(*FForm.ProgressBar1, std::clamp(p.Percent, 0, 100));
 }
@@ -177,12 +177,12 @@ void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
 
 void TWindowHost::ProcessLogSuccess(const std::string& line) {
   if (!FBatching && !FClosing) return Page().ProcessLogSuccess(line);
-  FSuccessLines << Q(line);
+  FSuccessLines << Text(line);
 }
 
 void TWindowHost::ProcessLogError(const std::string& line) {
   if (!FBatching && !FClosing) return Page().ProcessLogError(line);
-  FErrorLines << Q(line);
+  FErrorLines << Text(line);
 }
 
 void TWindowHost::ClearProcessLogs() {
@@ -210,7 +210,7 @@ void TWindowHost::SetMainGridEnabled(bool enabled) {
 
 void TWindowHost::SetStatusText(const std::string& text) {
   ShowHeldProgress();  // a held report came first
-  FForm.StatusBar1Panel1->setText(Q(text));
+  FForm.StatusBar1Panel1->setText(Text(text));
 }
 
 void TWindowHost::ClearPhotoView() {
@@ -269,7 +269,7 @@ bool TWindowHost::ShowProcessFinishedDialog() {
 
 bool TWindowHost::InfoDialog(const std::string& text, bool withDontShowAgain) {
   Flush();
-  return FForm.InfoDialog(Q(text), withDontShowAgain);
+  return FForm.InfoDialog(Text(text), withDontShowAgain);
 }
 
 void TWindowHost::SetOption(std::string_view controlName, bool value) {

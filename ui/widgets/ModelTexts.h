@@ -1,5 +1,5 @@
 #pragma once
-// The model's texts (UTF-8 std::string) as the grids' fills put them in.
+// The model's texts (UTF-8 std::string) as the window shows them.
 #include <QString>
 
 #include <string>
