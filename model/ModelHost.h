@@ -79,7 +79,6 @@ class IModelHost {
   virtual void SetOption(std::string_view /*controlName*/, bool /*value*/) {}
 };
 
-
 // The host the model reports to. Never null: without a window a silent host
 // answers (no log, no options set, no stop).
 IModelHost& ModelHost();

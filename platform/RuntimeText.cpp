@@ -298,12 +298,11 @@ double UnixSecondsToDayCount(double seconds) {
 
 namespace {
 // A text made piece by piece in a buffer of its own, handed to the string
-// in one append when full and at the end: a date's pieces are a few
+// in one append when full and at Flush: a date's pieces are a few
 // characters each.
 class TPieces {
  public:
   explicit TPieces(std::string& out) : FOut(out) {}
-  ~TPieces() { Flush(); }
   void Put(char c) {
     if (FUsed == sizeof FBuffer) Flush();
     FBuffer[FUsed++] = c;
@@ -351,59 +350,58 @@ class TPieces {
 std::string FormatDateTime(std::string_view pattern, double value) {
   TDateParts p = DecodeDateTime(value);
   std::string out;
-  {
-    TPieces pieces(out);
-    bool afterHour = false;
-    size_t i = 0;
-    auto run = [&](char lower) {
-      size_t n = 0;
-      while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) ++n;
-      return n;
-    };
-    while (i < pattern.size()) {
-      char c = pattern[i];
-      char lc = char(c | 0x20);
-      if (c == '\'' || c == '"') {
-        size_t end = pattern.find(c, i + 1);
-        if (end == std::string_view::npos) end = pattern.size();
-        pieces.Put(pattern.substr(i + 1, end - i - 1));
-        i = end + 1;
-        continue;
-      }
-      if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
-        pieces.Put(c);
-        ++i;
-        continue;
-      }
-      size_t n = run(lc);
-      int32_t number = 0;
-      size_t width = n >= 2 ? 2 : 1;
-      switch (lc) {
-        case 'y':
-          number = n <= 2 ? p.Year % 100 : p.Year;
-          width = n <= 2 ? 2 : 4;
-          break;
-        case 'm':  // the minute right after an hour, else the month
-          number = afterHour ? p.Minute : p.Month;
-          break;
-        case 'd': number = p.Day; break;
-        case 'h': number = p.Hour; break;
-        case 'n': number = p.Minute; break;
-        case 's': number = p.Second; break;
-        case 'z':
-          number = p.MilliSecond;
-          width = n >= 3 ? 3 : 1;
-          break;
-        default:  // other letters stand as they are
-          pieces.Put(pattern.substr(i, n));
-          i += n;
-          continue;
-      }
-      pieces.PutNumber(number, width);
-      afterHour = lc == 'h';
-      i += n;
+  TPieces pieces(out);
+  bool afterHour = false;
+  size_t i = 0;
+  auto run = [&](char lower) {
+    size_t n = 0;
+    while (i + n < pattern.size() && (pattern[i + n] | 0x20) == lower) ++n;
+    return n;
+  };
+  while (i < pattern.size()) {
+    char c = pattern[i];
+    char lc = char(c | 0x20);
+    if (c == '\'' || c == '"') {
+      size_t end = pattern.find(c, i + 1);
+      if (end == std::string_view::npos) end = pattern.size();
+      pieces.Put(pattern.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
     }
+    if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) {
+      pieces.Put(c);
+      ++i;
+      continue;
+    }
+    size_t n = run(lc);
+    int32_t number = 0;
+    size_t width = n >= 2 ? 2 : 1;
+    switch (lc) {
+      case 'y':
+        number = n <= 2 ? p.Year % 100 : p.Year;
+        width = n <= 2 ? 2 : 4;
+        break;
+      case 'm':  // the minute right after an hour, else the month
+        number = afterHour ? p.Minute : p.Month;
+        break;
+      case 'd': number = p.Day; break;
+      case 'h': number = p.Hour; break;
+      case 'n': number = p.Minute; break;
+      case 's': number = p.Second; break;
+      case 'z':
+        number = p.MilliSecond;
+        width = n >= 3 ? 3 : 1;
+        break;
+      default:  // other letters stand as they are
+        pieces.Put(pattern.substr(i, n));
+        i += n;
+        continue;
+    }
+    pieces.PutNumber(number, width);
+    afterHour = lc == 'h';
+    i += n;
   }
+  pieces.Flush();
   return out;
 }
 

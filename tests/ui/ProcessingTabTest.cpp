@@ -716,10 +716,6 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
     EXPECT_TRUE(QTime::fromString(DebugLogText(i, 0), QStringLiteral("hh:mm:ss:zzz")).isValid());
 }
 
-}  // namespace
-
-namespace {
-
 // While a run writes, the Go-disabled panel gives its reason, and it goes
 // when the run ends, Go enabled again.
 TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfterIt) {

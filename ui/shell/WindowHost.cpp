@@ -64,6 +64,8 @@ void TWindowHost::Flush() {
   }
 }
 
+void TWindowHost::FlushBeforeWindowState() { FClosing ? FlushShown() : Flush(); }
+
 void TWindowHost::FlushShown() {
   if (!FDebugLines.empty()) {
     // The stamps were taken as UTC (cheap); the log shows local time. A
@@ -171,7 +173,7 @@ bool TWindowHost::PrecheckTargetFolder() {
 }
 
 void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
-  FClosing ? FlushShown() : Flush();
+  FlushBeforeWindowState();
   Page().SetGoButtonState(enabled, reason);
 }
 
@@ -258,7 +260,7 @@ void TWindowHost::ClearStopRequested() { FForm.ClearStopRequested(); }
 int32_t TWindowHost::CurrentFileID() { return FForm.FCurrentFile ? FForm.FCurrentFile->FileID : -1; }
 
 void TWindowHost::SetCurrentFile(int32_t fileID) {
-  FClosing ? FlushShown() : Flush();
+  FlushBeforeWindowState();
   FForm.SetCurrentFile(fileID);
 }
 

@@ -91,6 +91,9 @@ class TWindowHost final : public IModelHost {
   bool ShowDue();
   // What Flush puts out but the process-log lines.
   void FlushShown();
+  // Before what shows or reads the window's state: Flush, but during a
+  // run's closing only FlushShown.
+  void FlushBeforeWindowState();
   bool HasHeld() const;
   // Pumps the message queue: input (Esc), timers, paints.
   void Pump();
