@@ -46,20 +46,25 @@ cmake --build build-asan -j"$JOBS"
 # The leak checker stops every thread of a test program at its end to scan
 # their stacks; now and then its own tracer crashes there ("Tracer caught
 # signal 11", "LeakSanitizer has encountered a fatal error") after the tests
-# of the program have passed. Only when that is in the output are the failed
-# tests run once more, and they must pass then; any other failure stands.
+# of the program have passed. On the CI machine it did so twice in a row on
+# the same window tests, which play clips through libVLC and leave its
+# threads running. Only when that is in the output are the failed tests run
+# once more, then without the leak check (the address and UB checks stay),
+# and they must pass; any other failure stands.
 asan_ctest() {
+  local leaks=$1
+  shift
   (cd build-asan && \
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1 \
     LSAN_OPTIONS=suppressions="$ROOT/tests/lsan-suppressions.txt":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 900 "$@")
 }
-if ! asan_ctest 2>&1 | tee build-asan/ctest-output.txt; then
+if ! asan_ctest 1 2>&1 | tee build-asan/ctest-output.txt; then
   if ! grep -q "LeakSanitizer has encountered a fatal error" build-asan/ctest-output.txt; then exit 1; fi
-  echo "run-tests: the leak checker failed in itself; the failed tests once more:"
+  echo "run-tests: the leak checker failed in itself; the failed tests once more, without it:"
   cat build-asan/Testing/Temporary/LastTestsFailed.log
-  asan_ctest --rerun-failed
+  asan_ctest 0 --rerun-failed
 fi
 drop_build build-asan
 stage_done "the address and UB sanitizer build and its tests"
