@@ -251,6 +251,15 @@ class TForm1 : public QMainWindow {
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
+  // While a run writes, the window is painted at most once per paint
+  // interval, the first time one interval after its start: each pump of the
+  // run would paint whatever changed since the last one (a mark, the
+  // progress, the status bar), file after file.
+  void SetRunBusy(bool busy);
+  bool HoldRunPaint();
+  void ReleaseRunPaint();
+  QElapsedTimer FRunSincePaint;
+  bool FRunPaintHeld = false;
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;

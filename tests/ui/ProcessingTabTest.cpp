@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QTime>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
+#include <QThread>
 
 #include <cstdio>
 #include <fstream>
@@ -775,6 +779,65 @@ TEST_F(ProcessingTabTest, TheFinishedMessageGetsItsHeightInTheStatusBarAtOnce) {
   ASSERT_TRUE(text->text().contains(QLatin1Char('\n')));
   EXPECT_GT(bar->height(), low);
   EXPECT_GE(text->height(), text->sizeHint().height()) << "the second line is cut";
+}
+
+// While a run writes, the window is painted at most ten times a second,
+// however often the run lets the queue run and whatever changed in between
+// (a write mark at each file); what the run ended with is on the screen
+// soon after it.
+TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfterIt) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) {
+    names.push_back("p" + std::to_string(i) + ".jpg");
+    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
+  }
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+  Form->resize(1280, 800);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  QtTestWait(100);
+  // The times the process list is painted (its marks change at every file,
+  // so each paint of the window paints it), and a pump that takes its time,
+  // so that the run lasts a few tenths of a second.
+  struct TPaintWatch : QObject {
+    QObject* List = nullptr;
+    QElapsedTimer Clock;
+    std::vector<qint64> Times;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == List) Times.push_back(Clock.elapsed());
+      return false;
+    }
+  } paints;
+  paints.List = Child<TStringGrid>("sgProcessList")->viewport();
+  paints.Clock.start();
+  qint64 start = -1, end = -1;  // the run's, its closing lines and message left out
+  QObject::connect(Form.get(), &TForm1::RunStarted, &paints, [&] { start = paints.Clock.elapsed(); });
+  QObject::connect(Form.get(), &TForm1::RunEnded, &paints, [&] { end = paints.Clock.elapsed(); });
+  QTimer slow;
+  slow.setInterval(0);
+  QObject::connect(&slow, &QTimer::timeout, [] { QThread::msleep(15); });
+  qApp->installEventFilter(&paints);
+  slow.start();
+  Child<QToolButton>("btnGoProcess")->click();
+  slow.stop();
+  qApp->removeEventFilter(&paints);
+  ASSERT_EQ(ProcessCell(5, int(names.size())), QStringLiteral("Succes!"));
+  ASSERT_GE(start, 0);
+  ASSERT_GE(end - start, 300) << "the run was too short to tell";
+  std::vector<qint64> during;
+  for (qint64 t : paints.Times)
+    if (t >= start && t <= end) during.push_back(t);
+  EXPECT_GE(during.size(), 2u);  // painted while it ran
+  EXPECT_LE(int(during.size()), int((end - start) / 100) + 1);
+  for (size_t i = 1; i < during.size(); ++i) EXPECT_GE(during[i] - during[i - 1], 90) << "paint " << i;
+  // The screen comes to show the window as it is now.
+  const auto onScreen = [&] {
+    return Form->screen()->grabWindow(Form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto fresh = [&] { return Form->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  EXPECT_TRUE(QtTestWaitFor([&] { return onScreen() == fresh(); }, 2000));
 }
 
 }  // namespace

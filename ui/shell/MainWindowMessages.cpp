@@ -71,6 +71,8 @@ void TForm1::ClearStopRequested() {
 
 namespace {
 
+constexpr qint64 kRunPaintInterval = 100;  // ms: ten pictures a second
+
 bool IsUserInputEvent(QEvent::Type type) {
   switch (type) {
     case QEvent::KeyPress:
@@ -99,6 +101,7 @@ bool IsUserInputEvent(QEvent::Type type) {
 // key events for this window and its children pass here first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::UpdateRequest && watched == this && FBusyProcessing) return HoldRunPaint();
   // While a run writes, the window takes no input but Esc: the files and
   // settings the run reads stay as they were at Go. A dialog the run shows
   // is answered as usual.
@@ -126,6 +129,36 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- paints during a run ----
+
+void TForm1::SetRunBusy(bool busy) {
+  if (busy && !FBusyProcessing) FRunSincePaint.start();
+  FBusyProcessing = busy;
+}
+
+// An update request that comes within the paint interval of the run's start
+// or its last paint is held: one request is sent again when the interval is
+// over (the window's dirty regions wait for it; Qt sends no other while one
+// is pending). A run that ends before is painted at that time as it ended.
+bool TForm1::HoldRunPaint() {
+  const qint64 since = FRunSincePaint.elapsed();
+  if (since >= kRunPaintInterval) {
+    FRunSincePaint.start();
+    return false;
+  }
+  if (!FRunPaintHeld) {
+    FRunPaintHeld = true;
+    QTimer::singleShot(int(kRunPaintInterval - since), this, &TForm1::ReleaseRunPaint);
+  }
+  return true;
+}
+
+void TForm1::ReleaseRunPaint() {
+  if (!FRunPaintHeld) return;
+  FRunPaintHeld = false;
+  QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 // ---- menu hints ----

@@ -240,7 +240,7 @@ void TWindowHost::SetBusyProcessing(bool busy) {
   FBatching = busy;
   FSinceShown.invalidate();  // the first report of a run shows at once
   const bool was = FForm.FBusyProcessing;
-  FForm.FBusyProcessing = busy;
+  FForm.SetRunBusy(busy);
   if (busy && !was) emit FForm.RunStarted();
   if (!busy && was) emit FForm.RunEnded();
 }
