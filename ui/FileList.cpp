@@ -44,8 +44,6 @@
 
 namespace {
 
-// The least time between two repaints of the status bar while files load.
-constexpr int kLoadPaintInterval = 40;  // ms
 // The least time between two pumps of the message queue while files load:
 // often enough that an Esc or a close stops the load soon, seldom enough that
 // a small file's load does not wait for the queue.
@@ -183,6 +181,7 @@ void TForm1::LoadFiles(const QStringList& names) {
   // the one that stops it is spent when it ends.
   ClearStopRequested();
   FLoadingFiles = true;
+  StartPacedPaints();
   emit FileListChanged();
   ProgressBar1->setMaximum(static_cast<int>(names.size()));
   QStringList leftOut;  // files that could not be read, with the reason
@@ -191,10 +190,8 @@ void TForm1::LoadFiles(const QStringList& names) {
   std::unordered_set<std::string> loaded;
   for (const auto& f : *FFileList) loaded.insert(f->FileName);
   // The status bar and the progress bar show the file being loaded whenever
-  // the queue is pumped (nothing can see them in between); the status bar is
-  // repainted at most once per paint interval.
+  // the queue is pumped (nothing can see them in between).
   FLoadSincePump.invalidate();
-  FLoadSincePaint.invalidate();
   QStringList uncopyable;  // box files loaded without what a copy is made of
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const std::string name = names[i].toStdString();
@@ -219,6 +216,7 @@ void TForm1::LoadFiles(const QStringList& names) {
     FFileList->Add(std::move(file)).FileID = index;
   }
   FLoadingFiles = false;
+  ReleaseHeldPaint();
   if (FHost) FHost->Flush();  // the model's debug-log lines held during the load
   ClearStopRequested();
   QStringList notes;
@@ -250,10 +248,6 @@ bool TForm1::LoadPumpDue() const {
 }
 
 void TForm1::PumpLoad() {
-  if (!FLoadSincePaint.isValid() || FLoadSincePaint.elapsed() >= kLoadPaintInterval) {
-    StatusBar1->repaint();
-    FLoadSincePaint.start();
-  }
   QCoreApplication::processEvents();
   FLoadSincePump.start();
 }

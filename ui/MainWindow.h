@@ -231,7 +231,7 @@ class TForm1 : public QMainWindow {
   bool LoadPumpDue() const;
   void PumpLoad();
   bool FLoadingFiles = false;
-  QElapsedTimer FLoadSincePump, FLoadSincePaint;
+  QElapsedTimer FLoadSincePump;
   bool FCloseAfterLoad = false;  // the window was closed during a load
   bool FHoldRefresh = false;     // the end of a load refreshes the tab once
 
@@ -251,15 +251,18 @@ class TForm1 : public QMainWindow {
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
-  // While a run writes, the window is painted at most once per paint
-  // interval, the first time one interval after its start: each pump of the
-  // run would paint whatever changed since the last one (a mark, the
-  // progress, the status bar), file after file.
   void SetRunBusy(bool busy);
-  bool HoldRunPaint();
-  void ReleaseRunPaint();
-  QElapsedTimer FRunSincePaint;
-  bool FRunPaintHeld = false;
+  // While files load or a run writes, the window is painted at most once per
+  // kPaintInterval, the first time one interval after the work began: each
+  // pump of the queue would paint whatever changed since the last one (a
+  // status text, a mark, the progress), file after file. The work's end
+  // paints what is held at once.
+  static constexpr qint64 kPaintInterval = 100;  // ms: ten pictures a second
+  void StartPacedPaints();
+  bool HoldPaint();
+  void ReleaseHeldPaint();
+  QElapsedTimer FSincePaint;
+  bool FPaintHeld = false;
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;

@@ -71,8 +71,6 @@ void TForm1::ClearStopRequested() {
 
 namespace {
 
-constexpr qint64 kRunPaintInterval = 100;  // ms: ten pictures a second
-
 bool IsUserInputEvent(QEvent::Type type) {
   switch (type) {
     case QEvent::KeyPress:
@@ -101,7 +99,7 @@ bool IsUserInputEvent(QEvent::Type type) {
 // key events for this window and its children pass here first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::UpdateRequest && watched == this && FBusyProcessing) return HoldRunPaint();
+  if (type == QEvent::UpdateRequest && watched == this && (FBusyProcessing || FLoadingFiles)) return HoldPaint();
   // While a run writes, the window takes no input but Esc: the files and
   // settings the run reads stay as they were at Go. A dialog the run shows
   // is answered as usual.
@@ -131,33 +129,36 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// ---- paints during a run ----
+// ---- paints during long work ----
 
 void TForm1::SetRunBusy(bool busy) {
-  if (busy && !FBusyProcessing) FRunSincePaint.start();
+  if (busy && !FBusyProcessing) StartPacedPaints();
   FBusyProcessing = busy;
+  if (!busy) ReleaseHeldPaint();
 }
 
-// An update request that comes within the paint interval of the run's start
+void TForm1::StartPacedPaints() { FSincePaint.start(); }
+
+// An update request that comes within the paint interval of the work's start
 // or its last paint is held: one request is sent again when the interval is
 // over (the window's dirty regions wait for it; Qt sends no other while one
-// is pending). A run that ends before is painted at that time as it ended.
-bool TForm1::HoldRunPaint() {
-  const qint64 since = FRunSincePaint.elapsed();
-  if (since >= kRunPaintInterval) {
-    FRunSincePaint.start();
+// is pending).
+bool TForm1::HoldPaint() {
+  const qint64 since = FSincePaint.elapsed();
+  if (since >= kPaintInterval) {
+    FSincePaint.start();
     return false;
   }
-  if (!FRunPaintHeld) {
-    FRunPaintHeld = true;
-    QTimer::singleShot(int(kRunPaintInterval - since), this, &TForm1::ReleaseRunPaint);
+  if (!FPaintHeld) {
+    FPaintHeld = true;
+    QTimer::singleShot(int(kPaintInterval - since), this, &TForm1::ReleaseHeldPaint);
   }
   return true;
 }
 
-void TForm1::ReleaseRunPaint() {
-  if (!FRunPaintHeld) return;
-  FRunPaintHeld = false;
+void TForm1::ReleaseHeldPaint() {
+  if (!FPaintHeld) return;
+  FPaintHeld = false;
   QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 

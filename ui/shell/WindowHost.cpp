@@ -38,7 +38,7 @@ TProcessingPage& TWindowHost::Page() { return *FForm.ProcessingPage(); }
 // ---- batching ----
 
 bool TWindowHost::ShowDue() {
-  if (FSinceShown.isValid() && FSinceShown.elapsed() < kShowInterval) return false;
+  if (FSinceShown.isValid() && FSinceShown.elapsed() < TForm1::kPaintInterval) return false;
   FSinceShown.start();
   return true;
 }

@@ -7,8 +7,9 @@
 // The message queue is pumped once per file of a run, and during a copy at
 // every few progress reports or once kPumpInterval has passed, so that Esc
 // stops a run as soon as ever. What a run shows for each file and each block
-// is put into the window at most once per kShowInterval instead, since each
-// change there costs the window a layout and a paint at the next pump: while
+// is put into the window at most as often as the window is painted during a
+// run (TForm1::kPaintInterval) instead, since each change there costs the
+// window a layout and a paint: while
 // a write run holds the busy flag, the debug-log and process-log lines are
 // held and appended in one go (the debug-log lines also while files load;
 // the window flushes at the load's end), only the last photo is drawn, and
@@ -38,8 +39,6 @@ class TProcessingPage;
 
 class TWindowHost final : public IModelHost {
  public:
-  // The least time between two updates of the window from a run's reports.
-  static constexpr int kShowInterval = 40;  // ms
   // A copy's progress reports pump the message queue every kReportsPerPump
   // reports (a copy reports about 50 steps), or at the first report after
   // kPumpInterval.
@@ -87,7 +86,7 @@ class TWindowHost final : public IModelHost {
   void SetOption(std::string_view controlName, bool value) override;
 
  private:
-  // True (and the clock restarted) when kShowInterval has passed since the last update.
+  // True (and the clock restarted) when the paint interval has passed since the last update.
   bool ShowDue();
   // What Flush puts out but the process-log lines.
   void FlushShown();
