@@ -71,6 +71,15 @@ class ProcessingTabTest : public WindowTest {
     return added;
   }
   TMP4File& Load(const std::string& name) { return *LoadAll({name}).front(); }
+  // p0.jpg, p1.jpg ...: copies of a camera photo in the source folder.
+  std::vector<std::string> CopyPhotos(int count) const {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      names.push_back("p" + std::to_string(i) + ".jpg");
+      fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
+    }
+    return names;
+  }
   std::vector<std::string> Srcs(const std::vector<std::string>& names) const {
     std::vector<std::string> out;
     for (const std::string& n : names) out.push_back(Src(n));
@@ -365,11 +374,7 @@ void MakeLargeSparseVideo(const std::string& name, int64_t payload) {
 // Photo copies pump no message queue of their own: an Esc pressed during a
 // run of photos is seen before the next file all the same.
 TEST_F(ProcessingTabTest, EscDuringARunOfPhotosStopsBeforeTheNextOne) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 8; ++i) {
-    names.push_back("p" + std::to_string(i) + ".jpg");
-    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
-  }
+  const std::vector<std::string> names = CopyPhotos(8);
   for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
   // Presses Esc once the first copy is marked.
   bool pressed = false;
@@ -786,11 +791,7 @@ TEST_F(ProcessingTabTest, TheFinishedMessageGetsItsHeightInTheStatusBarAtOnce) {
 // (a write mark at each file); what the run ended with is on the screen
 // soon after it.
 TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfterIt) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 24; ++i) {
-    names.push_back("p" + std::to_string(i) + ".jpg");
-    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", Src(names.back()));
-  }
+  const std::vector<std::string> names = CopyPhotos(24);
   for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
   Form->resize(1280, 800);
   Form->show();
