@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
   form.SplashMilliseconds = 0;
   form.show();
   if (size.isValid()) form.resize(size);
+  // The script starts once the window's first show has done its work (it
+  // lets the queue run meanwhile, and on a loaded machine a timer of its own
+  // would come in the middle of it), and half a second later, as a user's
+  // first click comes.
+  QElapsedTimer started;
+  started.start();
+  while (!form.FormShowDone() && started.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QTimer::singleShot(500, &form, [&] {
     if (!files.isEmpty()) form.LoadFiles(files);
     if (steps.isEmpty()) {
