@@ -9,14 +9,13 @@
 // stops a run as soon as ever. What a run shows for each file and each block
 // is put into the window at most as often as the window is painted during a
 // run (TForm1::kPaintInterval) instead, since each change there costs the
-// window a layout and a paint: while
-// a write run holds the busy flag, the debug-log and process-log lines are
-// held and appended in one go (the debug-log lines also while files load;
-// the window flushes at the load's end), only the last photo is drawn, and
-// the progress display takes the last report or clear. The write-status
-// marks show at once (the user stops a run by what the process list says).
-// The first update after a quiet interval shows at once, so a single event
-// is never late. What is held is also put out, in the order it came, before
+// window a layout and a paint: while a write run holds the busy flag, the
+// debug-log and process-log lines are held and appended in one go (the
+// debug-log lines also while files load; the window flushes at the load's
+// end), only the last photo is drawn, and the progress display takes the
+// last report or clear. The write-status marks are set at once (the user
+// stops a run by what the process list says). The first update after a quiet
+// interval is set at once, so a single event is never late. What is held is also put out, in the order it came, before
 // anything that shows or reads the window's state (a dialog, the current
 // file, the go button, the target check) and when the busy flag drops; the
 // log lines only after the run's closing lines ("FINISHED"), at the window's
