@@ -1,6 +1,11 @@
 // What the window shows on screen after tab switches, fades and file changes:
 // the live controls of the page shown and nothing of another page.
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QThread>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -8,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
+
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -174,6 +181,61 @@ TEST_F(WindowRepaintTest, AMenuHintGoesWithItsMenu) {
   ClickTab(Child<QToolButton>("TabButton2"));
   ClickTab(Child<QToolButton>("TabButton0"));
   ExpectScreenIsLive("hint after Esc, Meta data, Date");
+}
+
+// Files that load are painted at most ten times a second, however often the
+// load lets the queue run and whatever changed in between (the name of the
+// file in the status bar at each pump); what the load ended with is on the
+// screen soon after it.
+TEST_F(WindowRepaintTest, FilesThatLoadArePaintedAtMostTenTimesASecond) {
+  // One photo under 3,000 names (links to one copy: a copy each takes seconds).
+  QStringList names;
+  QDir().mkpath(PathOf("many"));
+  const QString first = PathOf("many/p0.jpg");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_time_59_6.jpg"), first));
+  names << first;
+  for (int i = 1; i < 3000; ++i) {
+    names << PathOf(QStringLiteral("many/p%1.jpg").arg(i));
+    ASSERT_EQ(::link(first.toLocal8Bit().constData(), names.back().toLocal8Bit().constData()), 0);
+  }
+  // The times the status bar's file name is painted during the load, and a
+  // pump that takes its time: with the load's own work between its pumps,
+  // the load lasts a few tenths of a second.
+  struct TPaintWatch : QObject {
+    QObject* Label = nullptr;
+    TForm1* Window = nullptr;
+    QElapsedTimer Clock;
+    std::vector<qint64> Times;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == Label && Window->FileListBusy()) Times.push_back(Clock.elapsed());
+      return false;
+    }
+  } paints;
+  paints.Label = Child<QLabel>("StatusBar1Panel1");
+  paints.Window = Form.get();
+  paints.Clock.start();
+  qint64 start = -1, end = -1;
+  QTimer slow;
+  slow.setInterval(0);
+  QObject::connect(&slow, &QTimer::timeout, [&] {
+    if (!Form->FileListBusy()) return;
+    if (start < 0) start = paints.Clock.elapsed();
+    QThread::msleep(15);
+    end = paints.Clock.elapsed();
+  });
+  qApp->installEventFilter(&paints);
+  slow.start();
+  Form->LoadFiles(names);
+  slow.stop();
+  qApp->removeEventFilter(&paints);
+  ASSERT_EQ(Form->FileList()->Count(), 3003u);
+  ASSERT_GE(end - start, 300) << "the load was too short to tell";
+  EXPECT_GE(paints.Times.size(), 2u);  // painted while it loaded
+  EXPECT_LE(int(paints.Times.size()), int((end - start) / 100) + 2);
+  // 100 ms apart, less what a slow paint of the window before the label's shifts them.
+  for (size_t i = 1; i < paints.Times.size(); ++i)
+    EXPECT_GE(paints.Times[i] - paints.Times[i - 1], 60) << "paint " << i;
+  ExpectScreenIsLive("after the load");
 }
 
 }  // namespace
