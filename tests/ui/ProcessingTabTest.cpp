@@ -10,11 +10,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTime>
-#include <QTimer>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -802,44 +799,28 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
   // The times the process list is painted (its marks change at every file,
   // so each paint of the window paints it), and a pump that takes its time,
   // so that the run lasts a few tenths of a second.
-  struct TPaintWatch : QObject {
-    QObject* List = nullptr;
-    QElapsedTimer Clock;
-    std::vector<qint64> Times;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Paint && o == List) Times.push_back(Clock.elapsed());
-      return false;
-    }
-  } paints;
-  paints.List = Child<TStringGrid>("sgProcessList")->viewport();
-  paints.Clock.start();
+  TPaintTimes paints(Child<TStringGrid>("sgProcessList")->viewport());
   qint64 start = -1, end = -1;  // the run's, its closing lines and message left out
-  QObject::connect(Form.get(), &TForm1::RunStarted, &paints, [&] { start = paints.Clock.elapsed(); });
-  QObject::connect(Form.get(), &TForm1::RunEnded, &paints, [&] { end = paints.Clock.elapsed(); });
+  QObject::connect(Form.get(), &TForm1::RunStarted, &paints, [&] { start = paints.Now(); });
+  QObject::connect(Form.get(), &TForm1::RunEnded, &paints, [&] { end = paints.Now(); });
   QTimer slow;
   slow.setInterval(0);
   QObject::connect(&slow, &QTimer::timeout, [] { QThread::msleep(15); });
-  qApp->installEventFilter(&paints);
   slow.start();
   Child<QToolButton>("btnGoProcess")->click();
   slow.stop();
-  qApp->removeEventFilter(&paints);
   ASSERT_EQ(ProcessCell(5, int(names.size())), QStringLiteral("Succes!"));
   ASSERT_GE(start, 0);
   ASSERT_GE(end - start, 300) << "the run was too short to tell";
   std::vector<qint64> during;
-  for (qint64 t : paints.Times)
+  for (qint64 t : paints.Times())
     if (t >= start && t <= end) during.push_back(t);
   EXPECT_GE(during.size(), 2u);  // painted while it ran
   EXPECT_LE(int(during.size()), int((end - start) / 100) + 1);
   // 100 ms apart, less what a slow paint of the window before the list's shifts them.
   for (size_t i = 1; i < during.size(); ++i) EXPECT_GE(during[i] - during[i - 1], 60) << "paint " << i;
   // The screen comes to show the window as it is now.
-  const auto onScreen = [&] {
-    return Form->screen()->grabWindow(Form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  };
-  const auto fresh = [&] { return Form->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-  EXPECT_TRUE(QtTestWaitFor([&] { return onScreen() == fresh(); }, 2000));
+  EXPECT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
 }
 
 }  // namespace

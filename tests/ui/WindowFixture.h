@@ -6,12 +6,16 @@
 #include <QAction>
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTemporaryDir>
@@ -26,6 +30,30 @@
 #include "ui/MainWindow.h"
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/widgets/Panels.h"
+
+// The times (ms since it was made) at which one widget is painted while
+// `when` holds (always, without it), for as long as it lives.
+class TPaintTimes : public QObject {
+ public:
+  explicit TPaintTimes(QObject* widget, std::function<bool()> when = {})
+      : FWidget(widget), FWhen(std::move(when)) {
+    FClock.start();
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~TPaintTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
+  qint64 Now() const { return FClock.elapsed(); }
+  const std::vector<qint64>& Times() const { return FTimes; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == FWidget && (!FWhen || FWhen())) FTimes.push_back(Now());
+    return false;
+  }
+
+ private:
+  QObject* FWidget;
+  std::function<bool()> FWhen;
+  QElapsedTimer FClock;
+  std::vector<qint64> FTimes;
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -94,6 +122,13 @@ class WindowTest : public ::testing::Test {
   }
   // A menu item of the window by its object name.
   QAction* Action(const char* name) const { return Child<QAction>(name); }
+  // What the window system holds of the window (its backing store).
+  QImage OnScreen() const {
+    QWidget* w = Form.get();
+    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The window painted afresh from its widgets as they are now.
+  QImage Fresh() const { return Form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
   std::vector<Dialogs::TRequest> Requests;
   Dialogs::TAnswer Answer;

@@ -1,7 +1,6 @@
 // What the window shows on screen after tab switches, fades and file changes:
 // the live controls of the page shown and nothing of another page.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QThread>
@@ -70,14 +69,6 @@ class WindowRepaintTest : public WindowTest {
     QTest::mouseClick(b, Qt::LeftButton);
     QtTestWait(30);
   }
-  // What the window system holds of the window (its backing store).
-  QImage OnScreen() const {
-    QWidget* w = Form.get();
-    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  }
-  // The window painted afresh from its widgets as they are now.
-  QImage Fresh() const { return Form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
   // The share of pixels that differ, and the box round them.
   static double Differing(const QImage& a, const QImage& b, QRect* box) {
     if (a.size() != b.size()) return 1.0;
@@ -201,40 +192,26 @@ TEST_F(WindowRepaintTest, FilesThatLoadArePaintedAtMostTenTimesASecond) {
   // The times the status bar's file name is painted during the load, and a
   // pump that takes its time: with the load's own work between its pumps,
   // the load lasts a few tenths of a second.
-  struct TPaintWatch : QObject {
-    QObject* Label = nullptr;
-    TForm1* Window = nullptr;
-    QElapsedTimer Clock;
-    std::vector<qint64> Times;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Paint && o == Label && Window->FileListBusy()) Times.push_back(Clock.elapsed());
-      return false;
-    }
-  } paints;
-  paints.Label = Child<QLabel>("StatusBar1Panel1");
-  paints.Window = Form.get();
-  paints.Clock.start();
+  TPaintTimes paints(Child<QLabel>("StatusBar1Panel1"), [&] { return Form->FileListBusy(); });
   qint64 start = -1, end = -1;
   QTimer slow;
   slow.setInterval(0);
   QObject::connect(&slow, &QTimer::timeout, [&] {
     if (!Form->FileListBusy()) return;
-    if (start < 0) start = paints.Clock.elapsed();
+    if (start < 0) start = paints.Now();
     QThread::msleep(15);
-    end = paints.Clock.elapsed();
+    end = paints.Now();
   });
-  qApp->installEventFilter(&paints);
   slow.start();
   Form->LoadFiles(names);
   slow.stop();
-  qApp->removeEventFilter(&paints);
   ASSERT_EQ(Form->FileList()->Count(), 3003u);
   ASSERT_GE(end - start, 300) << "the load was too short to tell";
-  EXPECT_GE(paints.Times.size(), 2u);  // painted while it loaded
-  EXPECT_LE(int(paints.Times.size()), int((end - start) / 100) + 2);
+  EXPECT_GE(paints.Times().size(), 2u);  // painted while it loaded
+  EXPECT_LE(int(paints.Times().size()), int((end - start) / 100) + 2);
   // 100 ms apart, less what a slow paint of the window before the label's shifts them.
-  for (size_t i = 1; i < paints.Times.size(); ++i)
-    EXPECT_GE(paints.Times[i] - paints.Times[i - 1], 60) << "paint " << i;
+  for (size_t i = 1; i < paints.Times().size(); ++i)
+    EXPECT_GE(paints.Times()[i] - paints.Times()[i - 1], 60) << "paint " << i;
   ExpectScreenIsLive("after the load");
 }
 
