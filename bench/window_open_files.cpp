@@ -5,9 +5,10 @@
 // a cost that grows faster than the number of files shows in the per-file
 // times. The model's load and the window's open take turns (a first turn
 // warms the caches and the heap and is not counted); the medians of the
-// turns are printed, and the median of each turn's ratio. Each copy of the video gets times of its own (as a year
-// of clips has), so that a column of times holds a different text in every
-// row. Not a test: it reports, it never fails on a time.
+// turns are printed, and the median of each turn's ratio. Each copy of the
+// video gets times of its own (as a year of clips has), so that a column of
+// times holds a different text in every row. Not a test: it reports, it
+// never fails on a time.
 //
 //   window_open_files            1,000 and 10,000 copies of a small ffmpeg-made video
 //   window_open_files --copies N [--copies M ...] [--turns T]   (default 3 turns)

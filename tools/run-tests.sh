@@ -47,10 +47,10 @@ cmake --build build-asan -j"$JOBS"
 # their stacks; now and then its own tracer crashes there ("Tracer caught
 # signal 11", "LeakSanitizer has encountered a fatal error") after the tests
 # of the program have passed. On the CI machine it did so twice in a row on
-# the same window tests, which play clips through libVLC and leave its
-# threads running. Only when that is in the output are the failed tests run
-# once more, then without the leak check (the address and UB checks stay),
-# and they must pass; any other failure stands.
+# the same two window tests, which play clips through libVLC. Only when that
+# is in the output are the failed tests run once more, then without the leak
+# check (the address and UB checks stay), and they must pass; any other
+# failure stands.
 asan_ctest() {
   local leaks=$1
   shift

@@ -27,7 +27,6 @@ const QString kMovedHint = QStringLiteral(
     "Moved to here from udta. On very rare occasions with ffmpeg edited files\n\rwhen present, \"location\" is "
     "renamed to \"com.apple.quicktime.location.ISO6709\"");
 
-
 // A grid without a title row (the planned additions), filled with rows of cells.
 void SetPlannedRows(TStringGrid* grid, const MetaEditor::TPlannedRows& rows) {
   grid->clear();

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include "ui/widgets/ControlBuilding.h"
+#include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
 
 namespace {
@@ -60,7 +61,7 @@ class TDebugLogLines : public QAbstractTableModel {
     for (const auto& [time, line] : FLines) {
       text += TimeStamp(time);
       text += QLatin1Char(' ');
-      text += QString::fromStdString(line);
+      text += ::Text(line);
       text += QLatin1String("\r\n");
     }
     return text;
@@ -73,7 +74,7 @@ class TDebugLogLines : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return QVariant();
     const auto& [time, line] = FLines[size_t(index.row())];
-    return index.column() == 0 ? TimeStamp(time) : QString::fromStdString(line);
+    return index.column() == 0 ? TimeStamp(time) : ::Text(line);
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();

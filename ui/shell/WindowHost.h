@@ -15,9 +15,10 @@
 // end), only the last photo is drawn, and the progress display takes the
 // last report or clear. The write-status marks are set at once (the user
 // stops a run by what the process list says). The first update after a quiet
-// interval is set at once, so a single event is never late. What is held is also put out, in the order it came, before
-// anything that shows or reads the window's state (a dialog, the current
-// file, the go button, the target check) and when the busy flag drops; the
+// interval is set at once, so a single event is never late. What is held is
+// also put out, in the order it came, before anything that shows or reads
+// the window's state (a dialog, the current file, the go button, the target
+// check) and when the busy flag drops; the
 // log lines only after the run's closing lines ("FINISHED"), at the window's
 // flush when the run returns (or a dialog before it): appended in one go,
 // a log lays out only the lines it shows, where a single line appended
