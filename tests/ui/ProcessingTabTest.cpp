@@ -2,6 +2,7 @@
 // target-folder verdict, the overwrite question, revert and Esc during a copy.
 #include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -796,13 +797,17 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
   Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
   Form->ShowTab(3);
   QtTestWait(100);
-  // The times the process list is painted (its marks change at every file,
-  // so each paint of the window paints it), and a pump that takes its time,
-  // so that the run lasts a few tenths of a second.
-  TPaintTimes paints(Child<TStringGrid>("sgProcessList")->viewport());
+  // When the window's paints start (the update requests that reach it), and
+  // when the process list is painted (its marks change at every file, so
+  // each paint of the window paints it); a pump that takes its time, so
+  // that the run lasts a few tenths of a second.
+  QElapsedTimer clock;
+  clock.start();
+  TEventTimes passes(Form.get(), QEvent::UpdateRequest, clock);
+  TEventTimes listPaints(Child<TStringGrid>("sgProcessList")->viewport(), QEvent::Paint, clock);
   qint64 start = -1, end = -1;  // the run's, its closing lines and message left out
-  QObject::connect(Form.get(), &TForm1::RunStarted, &paints, [&] { start = paints.Now(); });
-  QObject::connect(Form.get(), &TForm1::RunEnded, &paints, [&] { end = paints.Now(); });
+  QObject::connect(Form.get(), &TForm1::RunStarted, &passes, [&] { start = clock.elapsed(); });
+  QObject::connect(Form.get(), &TForm1::RunEnded, &passes, [&] { end = clock.elapsed(); });
   QTimer slow;
   slow.setInterval(0);
   QObject::connect(&slow, &QTimer::timeout, [] { QThread::msleep(15); });
@@ -812,13 +817,17 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
   ASSERT_EQ(ProcessCell(5, int(names.size())), QStringLiteral("Succes!"));
   ASSERT_GE(start, 0);
   ASSERT_GE(end - start, 300) << "the run was too short to tell";
-  std::vector<qint64> during;
-  for (qint64 t : paints.Times())
-    if (t >= start && t <= end) during.push_back(t);
-  EXPECT_GE(during.size(), 2u);  // painted while it ran
-  EXPECT_LE(int(during.size()), int((end - start) / 100) + 1);
-  // 100 ms apart, less what a slow paint of the window before the list's shifts them.
-  for (size_t i = 1; i < during.size(); ++i) EXPECT_GE(during[i] - during[i - 1], 60) << "paint " << i;
+  const auto during = [&](const std::vector<qint64>& times) {
+    std::vector<qint64> within;
+    for (qint64 t : times)
+      if (t >= start && t <= end) within.push_back(t);
+    return within;
+  };
+  EXPECT_GE(during(listPaints.Times()).size(), 2u);  // painted while it ran
+  const std::vector<qint64> paints = during(passes.Times());
+  EXPECT_LE(int(paints.size()), int((end - start) / 100) + 1);
+  // 100 ms apart, less what the timer's lateness takes off.
+  for (size_t i = 1; i < paints.size(); ++i) EXPECT_GE(paints[i] - paints[i - 1], 60) << "paint " << i;
   // The screen comes to show the window as it is now.
   EXPECT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
 }

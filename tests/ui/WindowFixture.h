@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -31,27 +32,31 @@
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/widgets/Panels.h"
 
-// The times (ms since it was made) at which one widget is painted while
-// `when` holds (always, without it), for as long as it lives.
-class TPaintTimes : public QObject {
+// The times, on the given clock, at which one object gets events of one
+// type while `when` holds (always, without it), for as long as it lives.
+// Watched on the object itself, it sees only what the application's event
+// filters let through: the update requests that reach the main window are
+// the starts of its paints.
+class TEventTimes : public QObject {
  public:
-  explicit TPaintTimes(QObject* widget, std::function<bool()> when = {})
-      : FWidget(widget), FWhen(std::move(when)) {
-    FClock.start();
-    QCoreApplication::instance()->installEventFilter(this);
+  TEventTimes(QObject* target, QEvent::Type type, const QElapsedTimer& clock, std::function<bool()> when = {})
+      : FTarget(target), FType(type), FClock(clock), FWhen(std::move(when)) {
+    target->installEventFilter(this);
   }
-  ~TPaintTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
-  qint64 Now() const { return FClock.elapsed(); }
+  ~TEventTimes() override {
+    if (FTarget) FTarget->removeEventFilter(this);
+  }
   const std::vector<qint64>& Times() const { return FTimes; }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched == FWidget && (!FWhen || FWhen())) FTimes.push_back(Now());
+    if (event->type() == FType && watched == FTarget && (!FWhen || FWhen())) FTimes.push_back(FClock.elapsed());
     return false;
   }
 
  private:
-  QObject* FWidget;
+  QPointer<QObject> FTarget;
+  QEvent::Type FType;
+  const QElapsedTimer& FClock;
   std::function<bool()> FWhen;
-  QElapsedTimer FClock;
   std::vector<qint64> FTimes;
 };
 

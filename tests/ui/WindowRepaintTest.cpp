@@ -1,6 +1,7 @@
 // What the window shows on screen after tab switches, fades and file changes:
 // the live controls of the page shown and nothing of another page.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QThread>
@@ -189,29 +190,34 @@ TEST_F(WindowRepaintTest, FilesThatLoadArePaintedAtMostTenTimesASecond) {
     names << PathOf(QStringLiteral("many/p%1.jpg").arg(i));
     ASSERT_EQ(::link(first.toLocal8Bit().constData(), names.back().toLocal8Bit().constData()), 0);
   }
-  // The times the status bar's file name is painted during the load, and a
-  // pump that takes its time: with the load's own work between its pumps,
-  // the load lasts a few tenths of a second.
-  TPaintTimes paints(Child<QLabel>("StatusBar1Panel1"), [&] { return Form->FileListBusy(); });
+  // While the load runs: when the window's paints start (the update requests
+  // that reach it), and when the status bar's file name (set anew at each
+  // pump) is painted; a pump that takes its time: with the load's own work
+  // between its pumps, the load lasts a few tenths of a second.
+  QElapsedTimer clock;
+  clock.start();
+  const auto loading = [&] { return Form->FileListBusy(); };
+  TEventTimes passes(Form.get(), QEvent::UpdateRequest, clock, loading);
+  TEventTimes labelPaints(Child<QLabel>("StatusBar1Panel1"), QEvent::Paint, clock, loading);
   qint64 start = -1, end = -1;
   QTimer slow;
   slow.setInterval(0);
   QObject::connect(&slow, &QTimer::timeout, [&] {
     if (!Form->FileListBusy()) return;
-    if (start < 0) start = paints.Now();
+    if (start < 0) start = clock.elapsed();
     QThread::msleep(15);
-    end = paints.Now();
+    end = clock.elapsed();
   });
   slow.start();
   Form->LoadFiles(names);
   slow.stop();
   ASSERT_EQ(Form->FileList()->Count(), 3003u);
   ASSERT_GE(end - start, 300) << "the load was too short to tell";
-  EXPECT_GE(paints.Times().size(), 2u);  // painted while it loaded
-  EXPECT_LE(int(paints.Times().size()), int((end - start) / 100) + 2);
-  // 100 ms apart, less what a slow paint of the window before the label's shifts them.
-  for (size_t i = 1; i < paints.Times().size(); ++i)
-    EXPECT_GE(paints.Times()[i] - paints.Times()[i - 1], 60) << "paint " << i;
+  EXPECT_GE(labelPaints.Times().size(), 2u);  // painted while it loaded
+  const std::vector<qint64>& paints = passes.Times();
+  EXPECT_LE(int(paints.size()), int((end - start) / 100) + 2);
+  // 100 ms apart, less what the timer's lateness takes off.
+  for (size_t i = 1; i < paints.size(); ++i) EXPECT_GE(paints[i] - paints[i - 1], 60) << "paint " << i;
   ExpectScreenIsLive("after the load");
 }
 
