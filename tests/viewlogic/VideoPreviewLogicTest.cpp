@@ -42,6 +42,9 @@ TEST(VideoPreviewRules, HolderHeights) {
   EXPECT_EQ(VideoHeightForWidth(300, 1080, 1920, 1.0), 533);        // portrait
   EXPECT_EQ(VideoHeightForWidth(300, 1920, 0, 1.0), -1);            // no height
   EXPECT_EQ(VideoHeightForWidth(300, 0, 1080, 1.0), -1);            // ratio 0
+  // A damaged header: a picture a pixel wide and 4,000,000,000 high.
+  EXPECT_EQ(VideoHeightForWidth(300, 1, 4000000000u, 1.0), kMostPictureHeight);
+  EXPECT_EQ(VideoHeightForWidth(300, 1, 1080, 1e-9), kMostPictureHeight);
 }
 
 TEST(VideoPreviewRules, FrameSize) {

@@ -9,7 +9,9 @@ int VideoHeightForWidth(int width, uint32_t fileWidth, uint32_t fileHeight, doub
   const float ratio =
       fileHeight == 0 ? 0.0f : float(fileWidth) * float(pixelAspect) / float(fileHeight);
   if (ratio == 0.0f || !std::isfinite(ratio)) return -1;
-  return static_cast<int>(std::nearbyint(float(width) / ratio));
+  // A damaged header can state a picture a pixel wide and billions high: its
+  // height is kept within what a widget can have.
+  return static_cast<int>(std::min(std::nearbyint(float(width) / ratio), float(kMostPictureHeight)));
 }
 
 int VolumeAfterDrag(int startValue, int startY, int currentY) {

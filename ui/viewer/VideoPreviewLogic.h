@@ -7,7 +7,9 @@
 int SixteenByNineHeight(int width);
 // The height that shows a picture of fileWidth x fileHeight (with its pixel
 // aspect) at the given width, rounded (halves to even) in single precision;
-// -1 when the picture's ratio is 0 (no height or no width).
+// -1 when the picture's ratio is 0 (no height or no width); at most
+// kMostPictureHeight, the tallest a widget can be.
+inline constexpr int kMostPictureHeight = (1 << 24) - 1;
 int VideoHeightForWidth(int width, uint32_t fileWidth, uint32_t fileHeight, double pixelAspect);
 // The knob's value while it is dragged: one step per pixel, upward is
 // louder, kept within 1 to 100.
