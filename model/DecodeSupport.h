@@ -14,7 +14,7 @@
 
 #include "model/StreamHelper.h"
 
-class TAtom;
+struct TAtom;
 class TMP4File;
 struct TTrakInfo;
 
