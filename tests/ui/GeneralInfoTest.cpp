@@ -27,6 +27,8 @@ TEST(GeneralInfoTexts, Duration) {
       {25ull * 3600 * 600, 600, "25h 00:00.000"},  // full hours, not the hours of a day
       {100ull * 3600 * 90000 + 90000 * 61 + 45, 90000, "100h 01:01.001"},  // 0.5 ms rounds to even
       {1, 3, "00h 00:00.333"},
+      // A damaged header: 2^64 - 1 seconds, shown as the most the milliseconds count (2^63 - 1024).
+      {~0ull, 1, "2562047788015h 12:54.784"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -1,5 +1,6 @@
 #include "ui/viewer/GeneralInfoLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,10 @@ std::string GeneralInfoDurationText(uint64_t duration, uint32_t timescale) {
   // As a day count first, then to whole milliseconds (halves to even), the
   // way a time value is split into its fields.
   const double days = timescale != 0 ? double(duration) / double(timescale) / 86400.0 : 0.0;
-  const auto ms = static_cast<int64_t>(std::nearbyint(days * 86400000.0));
+  // A damaged header's duration (up to 2^64 units of a timescale of 1) is
+  // shown as the longest the milliseconds can count.
+  constexpr double kMostMilliseconds = 9223372036854774784.0;  // the largest double below 2^63
+  const auto ms = static_cast<int64_t>(std::min(std::nearbyint(days * 86400000.0), kMostMilliseconds));
   const int64_t msec = ms % 1000, sec = ms / 1000 % 60, min = ms / 60000 % 60, hours = ms / 3600000;
   std::string millis = std::to_string(msec);
   millis.insert(0, 3 - millis.size(), '0');
