@@ -5,8 +5,8 @@
 #                                 videos and on photos (default 600)
 # WORKERS (default: half the processors) runs in parallel. The corpora grow
 # in build-fuzz/corpus/; an input that breaks a rule is kept in
-# build-fuzz/faults/. Last, the window fuzzer opens every input of the
-# merged corpus once.
+# build-fuzz/faults/ (the script then exits with 1). Last, the window fuzzer
+# opens every input of the merged corpus once (its log in build-fuzz/logs/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 EACH=${1:-600}
@@ -35,18 +35,23 @@ for f in tests/data/*.mp4 tests/data/*.mov tests/data/*.3gp tests/data/*.jpg tes
   { printf "$pick"; cat "$f"; } > "$OUT/seed/$kind/$(basename "$f")"
 done
 export ASAN_OPTIONS=detect_leaks=1
+found=0
 for fuzzer in LoadFuzzer WriteFuzzer; do
   for kind in video photo; do
     [ $kind = video ] && len=8192 || len=200000
-    mkdir -p "$OUT/corpus/$fuzzer-$kind"
-    (cd "$OUT/logs" && "$BIN/$fuzzer" -max_total_time="$EACH" -max_len=$len -timeout=30 -rss_limit_mb=2048 \
+    mkdir -p "$OUT/corpus/$fuzzer-$kind" "$OUT/logs/$fuzzer-$kind"
+    (cd "$OUT/logs/$fuzzer-$kind" && "$BIN/$fuzzer" -max_total_time="$EACH" -max_len=$len -timeout=30 -rss_limit_mb=2048 \
        -jobs="$WORKERS" -workers="$WORKERS" -artifact_prefix="$OUT/faults/$fuzzer-$kind-" \
-       "$OUT/corpus/$fuzzer-$kind" "$OUT/seed/$kind")
+       "$OUT/corpus/$fuzzer-$kind" "$OUT/seed/$kind") || found=1
   done
 done
 mkdir -p "$OUT/corpus/merged"
 "$BIN/LoadFuzzer" -merge=1 -max_len=200000 "$OUT/corpus/merged" "$OUT"/corpus/*Fuzzer-* > "$OUT/logs/merge.log" 2>&1
-# Qt's and the fonts' libraries keep what they allocate until the end.
-ASAN_OPTIONS=detect_leaks=0 "$BIN/WindowFuzzer" -runs=0 -max_len=200000 -timeout=120 \
-  -artifact_prefix="$OUT/faults/WindowFuzzer-" "$OUT/corpus/merged"
+# The window takes a few seconds an input under the sanitizers: the merged
+# corpus is shared out among the workers, 50 inputs a process. Qt's and the
+# fonts' libraries keep what they allocate until the end (no leak check).
+find "$OUT/corpus/merged" -type f | xargs -P "$WORKERS" -n 50 env ASAN_OPTIONS=detect_leaks=0 \
+  "$BIN/WindowFuzzer" -timeout=120 -artifact_prefix="$OUT/faults/WindowFuzzer-" > "$OUT/logs/window.log" 2>&1 || found=1
+echo "run.sh: faults kept in $OUT/faults:"
 ls "$OUT/faults"
+[ "$found" = 0 ] && [ -z "$(ls "$OUT/faults")" ]
