@@ -18,11 +18,11 @@
 // interval is set at once, so a single event is never late. What is held is
 // also put out, in the order it came, before anything that shows or reads
 // the window's state (a dialog, the current file, the go button, the target
-// check) and when the busy flag drops; the
-// log lines only after the run's closing lines ("FINISHED"), at the window's
-// flush when the run returns (or a dialog before it): appended in one go,
-// a log lays out only the lines it shows, where a single line appended
-// after many lays out every line before it.
+// check) and when the busy flag drops; the log lines only after the run's
+// closing lines ("FINISHED"), at the window's flush when the run returns (or
+// a dialog before it): appended in one go, a log lays out only the lines it
+// shows, where a single line appended after many lays out every line before
+// it.
 #include <QElapsedTimer>
 #include <QStringList>
 
