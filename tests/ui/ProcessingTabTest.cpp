@@ -2,6 +2,7 @@
 // target-folder verdict, the overwrite question, revert and Esc during a copy.
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -829,6 +830,38 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
   // 100 ms apart, less what the timer's lateness takes off.
   for (size_t i = 1; i < paints.size(); ++i) EXPECT_GE(paints[i] - paints[i - 1], 60) << "paint " << i;
   // The screen comes to show the window as it is now.
+  EXPECT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
+}
+
+// A run repaints what it changes (the process list's marks, the logs, the
+// Go button, the rows the Go-disabled panel moves), and so does the page
+// shown again before it: the naming options above the panel and the
+// player's controls in the left column are not painted again.
+TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
+  const std::vector<std::string> names = CopyPhotos(3);
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+  Form->SplashMilliseconds = 0;  // no splash to go over the page meanwhile
+  Form->resize(1280, 800);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Form->ShowTab(3);
+  // A first run into one folder: its finished message takes its place in
+  // the status bar (a new height there lays the whole window out anew).
+  Go(Out());
+  QtTestWait(300);
+  const std::string second = Out() + "again/";
+  ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
+  QElapsedTimer clock;
+  clock.start();
+  TEventTimes list(Child<TStringGrid>("sgProcessList")->viewport(), QEvent::Paint, clock);
+  TEventTimes option(Child<QCheckBox>("optcbAddDateToFileName"), QEvent::Paint, clock);
+  TEventTimes player(Child<QWidget>("btnSkipToStart"), QEvent::Paint, clock);
+  Go(second);
+  QtTestWait(300);
+  ASSERT_EQ(ProcessCell(5, 3), QStringLiteral("Succes!"));
+  EXPECT_GE(list.Times().size(), 1u);
+  EXPECT_TRUE(option.Times().empty()) << option.Times().size() << " paints";
+  EXPECT_TRUE(player.Times().empty()) << player.Times().size() << " paints";
   EXPECT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
 }
 

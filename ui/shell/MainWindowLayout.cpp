@@ -88,7 +88,7 @@ void TForm1::BuildControls() {
   BuildTopBar(client);
   v->addWidget(pnlTop);
 
-  NEW_CONTROL(ShadowPagecontrol, "ShadowPagecontrol", QTabWidget, client);
+  NEW_CONTROL(ShadowPagecontrol, "ShadowPagecontrol", TPageControl, client);
   ShadowPagecontrol->setDocumentMode(true);
   struct TPage { QWidget*& Member; const char* Name; const char* Caption; };
   TPage pages[] = {{TAB0_Dates, "TAB0_Dates", "Dates"},     {TAB1_Loc, "TAB1_Loc", "Location"},

@@ -136,13 +136,15 @@ void CollectControls(const QWidget* root, const QWidget* top, const std::vector<
 void TForm1::PlaceTutorialCallouts() {
   TPanel* callouts[] = {tutHint1, tutHint2, tutHint3, tutHint4, tutHint5, tutHint6};
   const bool on = Option("optmiTutorial1Show");
-  for (TPanel* c : callouts) c->setVisible(on);
-  if (!on) return;
   const int page = CurrentPage();
-  tutHint2->setVisible(page == 0);
-  tutHint3->setVisible(page == 0);
-  tutHint5->setVisible(page == 3);
-  tutHint6->setVisible(page == 3);
+  // Callouts 1 and 4 stand on every page, 2 and 3 on the dates page, 5 and 6
+  // on the processing page. Each is shown or hidden once: a callout shown
+  // and hidden again at once still repaints what it stood over.
+  for (TPanel* c : callouts) {
+    const bool onPage = c == tutHint2 || c == tutHint3 ? page == 0 : c == tutHint5 || c == tutHint6 ? page == 3 : true;
+    c->setVisible(on && onPage);
+  }
+  if (!on) return;
 
   // The processing page's target row makes room for callouts 5 and 6
   // beside their buttons; the row is laid out before they are placed.

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QTabBar>
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {}
 
@@ -68,4 +70,42 @@ void TShape::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(FBrush);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {}
+
+void TPageControl::NoteLaidOut() {
+  if (isVisible() && tabBar()->isHidden())
+    FLaidOutWithoutBar = size();
+  else
+    FLaidOutWithoutBar.reset();
+}
+
+bool TPageControl::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    if (FLaidOutWithoutBar && *FLaidOutWithoutBar == size() && isVisible() && tabBar()->isHidden()) {
+      updateGeometry();
+      return true;
+    }
+    const bool handled = QTabWidget::event(event);
+    NoteLaidOut();
+    return handled;
+  }
+  return QTabWidget::event(event);
+}
+
+void TPageControl::resizeEvent(QResizeEvent* event) {
+  QTabWidget::resizeEvent(event);
+  NoteLaidOut();
+}
+
+void TPageControl::showEvent(QShowEvent* event) {
+  QTabWidget::showEvent(event);
+  NoteLaidOut();
+}
+
+// A new style, font or direction changes where the bar and the stack go.
+void TPageControl::changeEvent(QEvent* event) {
+  FLaidOutWithoutBar.reset();
+  QTabWidget::changeEvent(event);
 }

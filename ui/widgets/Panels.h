@@ -1,9 +1,14 @@
 #pragma once
 // Small widget kinds the main window is built from: panels that report their
-// resizes and may paint a gradient, and the rounded lamps of the message line.
+// resizes and may paint a gradient, the rounded lamps of the message line,
+// and the page control that holds the window's pages.
 #include <QColor>
 #include <QFrame>
+#include <QSize>
+#include <QTabWidget>
 #include <QWidget>
+
+#include <optional>
 
 // A plain container. Emits Resized() after every size change, so that the
 // window's layout rules can follow it; paints a vertical gradient when one is set.
@@ -44,4 +49,28 @@ class TShape : public QWidget {
 
  private:
   QColor FBrush = Qt::white;
+};
+
+// The window's pages: a tab widget whose tab bar is hidden (the top bar's
+// buttons choose the page). QTabWidget answers every layout request that
+// comes up from its pages (a panel shown or hidden, a label's new text) by
+// laying out its bar and page stack again and repainting itself whole, every
+// page's control included. With the bar hidden and its own size the same as
+// at its last layout, that places nothing anew: such a request only passes
+// the pages' size hints on, and what changed on a page repaints by itself.
+class TPageControl : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit TPageControl(QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Notes the size a layout with the bar hidden was made for.
+  void NoteLaidOut();
+  std::optional<QSize> FLaidOutWithoutBar;
 };
