@@ -848,6 +848,7 @@ TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
   // A first run into one folder: its finished message takes its place in
   // the status bar (a new height there lays the whole window out anew).
   Go(Out());
+  ASSERT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
   QtTestWait(300);
   const std::string second = Out() + "again/";
   ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
