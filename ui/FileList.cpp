@@ -41,6 +41,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/Preview.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void TForm1::CollectDialogFiles(QStringList& list) {
   QFileDialog dialog(this);
   dialog.setObjectName(QStringLiteral("OpenDialog1"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilter(QString::fromStdString(FileListNames::OpenDialogFilter()));
+  dialog.setNameFilter(Text(FileListNames::OpenDialogFilter()));
   const bool ok = Dialogs::ExecModal(dialog) == QDialog::Accepted;
   std::fesetenv(&env);
   if (!ok) return;
@@ -206,7 +207,7 @@ void TForm1::LoadFiles(const QStringList& names) {
     auto file = std::make_unique<TMP4File>();
     std::string failure;
     if (!file->LoadFile(name, &failure)) {
-      leftOut << QString::fromStdString(failure);
+      leftOut << Text(failure);
       continue;
     }
     if (file->IsMP4 && (!file->HasMoovAndMdat || !file->SizeMatches))
@@ -271,7 +272,7 @@ void TForm1::SetCurrentFile(int32_t id) {
   QCoreApplication::processEvents();
   if (!FCurrentFile) return;  // removed meanwhile
   FPreview->StartPreviewDelayed();
-  setWindowTitle(FVersionText + QStringLiteral("   --  ") + QString::fromStdString(FCurrentFile->FileName));
+  setWindowTitle(FVersionText + QStringLiteral("   --  ") + Text(FCurrentFile->FileName));
 }
 
 int32_t TForm1::CurrentFileID() const { return FCurrentFile ? FCurrentFile->FileID : -1; }
@@ -357,7 +358,7 @@ void TForm1::RemoveMissingFiles() {
   if (!FFileList) return;
   std::vector<int32_t> ids;
   for (const auto& f : *FFileList)
-    if (!QFileInfo::exists(QString::fromStdString(f->FileName))) ids.push_back(f->FileID);
+    if (!QFileInfo::exists(Text(f->FileName))) ids.push_back(f->FileID);
   RemoveFilesByID(ids);
 }
 

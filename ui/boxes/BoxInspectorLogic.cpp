@@ -1,19 +1,15 @@
 #include "ui/boxes/BoxInspectorLogic.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataEditorLogic.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 
 namespace {
 
 bool BeginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string FileNameOnly(const std::string& fileName) {
-  return std::filesystem::path(fileName).filename().string();
-}
 
 constexpr std::array<std::string_view, 10> kVideoSampleEntryTypes = {"avc1", "avc2", "mp4v", "s263", "hev1",
                                                                       "hvc1", "mjpa", "2vuy", "apch", "encv"};
@@ -115,7 +111,7 @@ std::vector<TAtomSearchRow> SearchAtoms(const TMP4List& files, std::string_view 
   for (size_t i = 0; i < files.Count(); ++i) {
     const TMP4File& file = files[i];
     file.GetAtomsByPath(text, matchOnlyEnd, found);
-    const std::string name = FileNameOnly(file.FileName);
+    const std::string name = BaseName(file.FileName);
     if (!notMatch) {
       for (const TAtom* a : found)
         rows.push_back({IntToStr(file.FileID), name, AnsiToUtf8(a->FullPath),

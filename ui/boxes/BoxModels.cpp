@@ -5,12 +5,13 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
 
 #include "model/MediaFile.h"
+#include "platform/PathNames.h"
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/boxes/BoxInspectorLogic.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ QVariant TBoxListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const int64_t box = BoxAt(index.row());
   if (box < 0) return {};
-  return QString::fromStdString(AtomListCell(FFile->Atoms[static_cast<size_t>(box)], index.column()));
+  return Text(AtomListCell(FFile->Atoms[static_cast<size_t>(box)], index.column()));
 }
 
 QVariant TBoxListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -101,7 +102,7 @@ void TBoxListModel::sort(int column, Qt::SortOrder order) {
   for (const QModelIndex& i : persistent) persistentBoxes.push_back(BoxAt(i.row()));
 
   std::vector<QString> cells(n);
-  for (size_t i = 0; i < n; ++i) cells[i] = QString::fromStdString(AtomListCell(FFile->Atoms[i], column));
+  for (size_t i = 0; i < n; ++i) cells[i] = Text(AtomListCell(FFile->Atoms[i], column));
   std::vector<uint32_t> rows(n);
   for (size_t r = 0; r < n; ++r) rows[r] = static_cast<uint32_t>(BoxAt(static_cast<int>(r)));
   const int tag = kAtomListColumnTags[static_cast<size_t>(column)];
@@ -215,13 +216,13 @@ QVariant TBoxTreeModel::data(const QModelIndex& index, int role) const {
   if (node == 0) {
     if (role == Qt::DisplayRole)
       return QStringLiteral("File: ") +
-             QString::fromStdString(std::filesystem::path(FFile->FileName).filename().string());
+             Text(BaseName(FFile->FileName));
     if (role == Qt::UserRole) return qlonglong(0);
     return {};
   }
   const TAtom& atom = FFile->Atoms[node - 1];
   switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(AtomNodeText(atom));
+    case Qt::DisplayRole: return Text(AtomNodeText(atom));
     case Qt::DecorationRole: return TreeImages()[static_cast<size_t>(AtomImageIndex(atom))];
     case Qt::UserRole: return qlonglong(atom.OriginalIndex);
     case kImageRole: return AtomImageIndex(atom);

@@ -26,10 +26,9 @@
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
-
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 void SetTitles(TStringGrid* grid, std::initializer_list<const char*> titles, const int* tags = nullptr) {
   grid->SetColCount(static_cast<int>(titles.size()));
@@ -387,7 +386,7 @@ void TBoxesPage::FillAtomSpecificGrid(size_t index, TMP4File& file) {
   for (const auto& cells : AtomSpecificRows(file.Atoms[index], file, hex)) {
     const int row = SG_AtomSpecific->RowCount();
     SG_AtomSpecific->SetRowCount(row + 1);
-    for (int c = 0; c < 4; ++c) SG_AtomSpecific->SetCells(c, row, Utf8(cells[static_cast<size_t>(c)]));
+    for (int c = 0; c < 4; ++c) SG_AtomSpecific->SetCells(c, row, Text(cells[static_cast<size_t>(c)]));
   }
 }
 
@@ -400,7 +399,7 @@ void TBoxesPage::btnGoSearchClickv2() {
   stgSearchResults->SetRowCount(static_cast<int>(rows.size()) + 1);
   int r = 1;
   for (const auto& cells : rows) {
-    for (int c = 0; c < 5; ++c) stgSearchResults->SetCells(c, r, Utf8(cells[static_cast<size_t>(c)]));
+    for (int c = 0; c < 5; ++c) stgSearchResults->SetCells(c, r, Text(cells[static_cast<size_t>(c)]));
     ++r;
   }
   stgSearchResults->resizeColumnsToContents();

@@ -23,6 +23,7 @@
 #include "ui/widgets/HexView.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/ValueInterpretationLogic.h"
+#include "ui/widgets/ModelTexts.h"
 
 void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
   THexView* hex = MPHex;
@@ -41,7 +42,7 @@ void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
       bytes.resize(static_cast<qsizetype>(source.Read(bytes.data(), static_cast<size_t>(count))));
     }
   } catch (const EStreamError& e) {
-    FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + QString::fromStdString(e.what()), 0,
+    FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + Text(e.what()), 0,
                            false);
     bytes.clear();
   }
@@ -80,7 +81,7 @@ void TBoxesPage::InterpretHexSelection(const unsigned char* buffer32, int count)
   SGInterpretedValues->SetRowCount(9);
   int r = 1;
   for (const auto& row : InterpretationRows(buffer, count)) {
-    for (int c = 0; c < 5; ++c) SGInterpretedValues->SetCells(c, r, QString::fromStdString(row[static_cast<size_t>(c)]));
+    for (int c = 0; c < 5; ++c) SGInterpretedValues->SetCells(c, r, Text(row[static_cast<size_t>(c)]));
     ++r;
   }
 }
@@ -93,7 +94,7 @@ void TBoxesPage::SizeInterpretationGrid() {
   // The widest text a value cell can hold: a box time, the 64-bit extremes
   // or a double with a three-digit exponent, whichever this font draws widest.
   const QString candidates[] = {
-      QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) + EncodeTime(23, 59, 59, 0))),
+      Text(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) + EncodeTime(23, 59, 59, 0))),
       QStringLiteral("-9223372036854775808"), QStringLiteral("18446744073709551615"),
       QStringLiteral("-8.88888888888E+308")};
   QString widest;
@@ -126,7 +127,7 @@ void TBoxesPage::bntSelectionHexToClipboardClick() {
   }
   std::string text = hex->SelectedHexText().toStdString();
   if (tbHexCopyTabbed->isChecked()) text = HexPairsToTabbedText(text);
-  QApplication::clipboard()->setText(QString::fromStdString(text));
+  QApplication::clipboard()->setText(Text(text));
 }
 
 void TBoxesPage::bntSelectionTextToClipboardClick() {
@@ -138,5 +139,5 @@ void TBoxesPage::bntSelectionTextToClipboardClick() {
   const QByteArray bytes = hex->SelectedBytes();
   std::string text = AnsiToUtf8(ReplaceNonPrintable(std::string(bytes.constData(), static_cast<size_t>(bytes.size())), "."));
   if (tbTextCopyTabbed->isChecked()) text = CharsToTabbedText(text);
-  QApplication::clipboard()->setText(QString::fromStdString(text));
+  QApplication::clipboard()->setText(Text(text));
 }

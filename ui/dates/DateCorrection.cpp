@@ -18,6 +18,7 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void TDatesPage::SetReferenceFile(int32_t id) {
   FReferenceTime.ZoneOffset = t.ZoneOffset;
   FReferenceTime.HasOffset = t.HasOffset;
   FReferenceFileID = id;
-  lblRefTime->setText(QString::fromStdString(VideoTimeToText(FReferenceTime, true, false)));
+  lblRefTime->setText(Text(VideoTimeToText(FReferenceTime, true, false)));
 }
 
 void TDatesPage::UseSelectedRowAsReference() {
@@ -183,8 +184,8 @@ void TDatesPage::DateOrOffsetChange() {
 }
 
 void TDatesPage::WriteDeltaTLabels() {
-  lblShift->setText(QString::fromStdString(DeltaTRecordToText(FDeltaT, false, true)));
-  lblOffsetChange->setText(QString::fromStdString(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
+  lblShift->setText(Text(DeltaTRecordToText(FDeltaT, false, true)));
+  lblOffsetChange->setText(Text(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
 }
 
 void TDatesPage::ApplyDeltaTToAllFiles(bool zero) {
@@ -227,7 +228,7 @@ double TDatesPage::ReadOffsetHours() const {
 
 void TDatesPage::SetOffsetEdit(double hours) {
   edtZoneOffset->setProperty("tag", DateCorrection::OffsetToTag(hours));
-  const QString text = QString::fromStdString(DateCorrection::OffsetEditText(hours));
+  const QString text = Text(DateCorrection::OffsetEditText(hours));
   if (edtZoneOffset->text() == text)
     emit edtZoneOffset->textChanged(text);  // the value changed though the text did not
   else

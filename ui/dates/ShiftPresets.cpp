@@ -14,6 +14,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 // Only the name cell of a preset row is editable.
@@ -77,7 +78,7 @@ void TDatesPage::UseSelectedPreset() {
   const std::string error = DateCorrection::ReadPresetRow(cells, values);
   if (!error.empty()) {
     Dialogs::InfoDialog(window(), QStringLiteral("Error in preset file (not visible in this view): ") +
-                                      QString::fromStdString(error), false);
+                                      Text(error), false);
     return;
   }
   const QStringList titles = MainGridTitles();

@@ -13,6 +13,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 QUrl MapPlaceUrl(const TGeotag& geotag) {
   const std::string c = MapPlaceCoordinates(geotag);
@@ -20,19 +21,19 @@ QUrl MapPlaceUrl(const TGeotag& geotag) {
   QUrl url;
   url.setScheme(QStringLiteral("https"));
   url.setHost(QStringLiteral("www.google.com"));
-  const QString place = QString::fromStdString(c);
+  const QString place = Text(c);
   url.setPath(QStringLiteral("/maps/place/") + place + QStringLiteral("/@") + place + QStringLiteral(",12z"));
   return url;
 }
 
 void TLocationsPage::ShowEditedLocation() {
-  FEditedLocationText->setText(QString::fromStdString(GeotagToISO6709(FEditedLocation, false)));
+  FEditedLocationText->setText(Text(GeotagToISO6709(FEditedLocation, false)));
 }
 
 void TLocationsPage::ReadTypedLocation() {
   std::string message;
   if (!TypedTextToGeotag(FLocationInput->text().toStdString(), FEditedLocation, message)) {
-    FEditedLocationText->setText(QString::fromStdString(message));
+    FEditedLocationText->setText(Text(message));
     return;
   }
   ShowEditedLocation();
@@ -42,7 +43,7 @@ TGeotag TLocationsPage::OfferCellLocation(int col, int row) {
   const TGeotag geotag = TextToGeotag(FLocationGrid->CellText(col, row));
   FAddCellToPresetsAction->setEnabled(geotag.Valid);
   FAddCellToPresetsAction->setText(QStringLiteral(" Add to Presetlist: ") +
-                                   (geotag.Valid ? QString::fromStdString(GeotagToISO6709(geotag, false)) : QString()));
+                                   (geotag.Valid ? Text(GeotagToISO6709(geotag, false)) : QString()));
   return geotag;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ui/locations/LocationsPage.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void TLocationsPage::AddEditedLocationToPresets() {
     FEditedLocationText->setText(QStringLiteral("Sorry, it was not valid"));
     return;
   }
-  InsertPresetRow(*FPresetGrid, QString::fromStdString(text));
+  InsertPresetRow(*FPresetGrid, Text(text));
   FHost->SavePresets();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/metadata/MetadataKeyTableLogic.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool TMetadataPage::ValidateMetaKeyTable() {
   const bool opened = written && FHost->OpenInTextEditor(story);
   // The user is told why the program ends, then it ends.
   Dialogs::InfoDialog(
-      window(), QString::fromStdString(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
+      window(), Text(MetaKeyTable::FaultDialogText(fault, story.toStdString(), written, opened)), false);
   FHost->EndProgram();
   return false;
 }
@@ -48,7 +49,7 @@ void TMetadataPage::BuildMetaKeyCombos() {
   for (size_t l = 0; l < lists.size(); ++l) {
     QComboBox* combo = combos[l];
     for (const auto& entry : lists[l]) {
-      combo->addItem(QString::fromStdString(entry.Caption));
+      combo->addItem(Text(entry.Caption));
       const int i = combo->count() - 1;
       combo->setItemData(i, entry.Type, kTypeRole);
       combo->setItemData(i, entry.Extended, kExtendedRole);

@@ -304,7 +304,7 @@ void TProcessingPage::ReloadWrittenFiles(const std::vector<std::string>& names,
   // with their new time and place for another try.
   FHost->RemoveFiles(removedSources);
   QStringList list;
-  for (const std::string& name : names) list << QString::fromStdString(name);
+  for (const std::string& name : names) list << Text(name);
   FHost->LoadFiles(list);
 }
 

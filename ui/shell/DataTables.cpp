@@ -17,6 +17,7 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/shell/MainWindowFolders.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ void TDataTables::ShowTagCell(int column, int row) { FTagCell->setText(FNikonTag
 std::string TDataTables::NikonTagName(const std::string& family, const std::string& number) const {
   // Every row is looked at, title rows included; the last match wins.
   std::string name = number;
-  const QString f = QString::fromStdString(family), n = QString::fromStdString(number);
+  const QString f = Text(family), n = Text(number);
   for (int r = 0; r < FNikonTags->RowCount(); ++r)
     if (FNikonTags->Cells(0, r) == f && FNikonTags->Cells(1, r) == n) name = FNikonTags->CellText(2, r);
   return name;

@@ -20,6 +20,7 @@
 #include "ui/boxes/BoxesPage.h"
 #include "ui/viewer/Preview.h"
 #include "ui/widgets/Panels.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ std::string SizesKey(const QSplitter* s) { return s->objectName().toStdString() 
 
 void ReadSplitterSizes(const TIniFile& ini, QSplitter* s) {
   if (!s || !ini.ValueExists(kLayout, SizesKey(s))) return;
-  const QStringList parts = QString::fromStdString(ini.ReadString(kLayout, SizesKey(s), "")).split(QLatin1Char(','));
+  const QStringList parts = Text(ini.ReadString(kLayout, SizesKey(s), "")).split(QLatin1Char(','));
   QList<int> sizes;
   for (const QString& p : parts) {
     bool ok = false;
@@ -129,7 +130,7 @@ void LoadSettings(TForm1& f, const QString& fileName) {
 
   f.ProcessingPage()->SetUseCustomFolderPicker(ini.ReadBool(kMisc, "FUseCustomSelectDirectoryDialog", true));
   f.FPreventAppCrashByClosingPlayer = ini.ReadBool(kMisc, "FPreventAppCrashByClosingPlayer", true);
-  f.ProcessingPage()->LoadTargetFolder(QString::fromStdString(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
+  f.ProcessingPage()->LoadTargetFolder(Text(ini.ReadString(kMisc, "TargetFolder", "*invalid folder*")));
   f.optDisclaimerAgreed = ini.ReadBool(kMisc, "optDisclaimerAgreed", false);
   ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmiDatesSeparators")), true);
   ReadMenuItemSetting(ini, kMisc, f.findChild<QAction*>(QStringLiteral("optmi30minOffsetStep")), false);

@@ -1,4 +1,5 @@
 #include "ui/shell/MainWindowFolders.h"
+#include "ui/widgets/ModelTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ bool FilesAreEqual(const QString& a, const QString& b) {
 
 bool CopyFileBytes(const QString& source, const QString& target, QString* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = QString::fromStdString(why);
+    if (error) *error = Text(why);
     return false;
   };
   const std::string from = source.toStdString(), to = target.toStdString();

@@ -23,13 +23,14 @@
 #include "ui/viewer/VideoPreviewLogic.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/Panels.h"
+#include "ui/widgets/ModelTexts.h"
 
 namespace {
 
 bool PlayFile(TVideoPreview& player, const TMP4File& file) {
   uint32_t w = 0, h = 0;
   PreviewFrameSize(file.Width, file.Height, file.IsMP4 ? file.PixelAspect : 1.0, w, h);
-  return player.Play(QString::fromStdString(file.FileName), w, h);
+  return player.Play(Text(file.FileName), w, h);
 }
 
 QColor FromTColor(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
@@ -117,7 +118,7 @@ void TPreview::StopAtShutdown() {
 void TPreview::OnPlayerError(const QString& text) {
   if (text.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) {
     FVlcAvailable = false;
-    FHost->NoticeMissingLibVlc(MissingLibVlcNotice(QString::fromStdString(LibVlcFileName())));
+    FHost->NoticeMissingLibVlc(MissingLibVlcNotice(Text(LibVlcFileName())));
     return;
   }
   // A file the player cannot open or decode: said on the message line, the
@@ -173,7 +174,7 @@ void TPreview::StopForRemoval() {
 void TPreview::OnDelayElapsed() {
   const TMP4File* file = FHost->CurrentFile();
   if (!file || !FVlcAvailable || !FPlayer->IsReady() || FHost->NeverShowPreview()) return;
-  if (!QFileInfo::exists(QString::fromStdString(file->FileName))) return;
+  if (!QFileInfo::exists(Text(file->FileName))) return;
   EnsurePlayerHandle();
   file = FHost->CurrentFile();  // the page switches pump the queue
   if (!file) return;
@@ -253,7 +254,7 @@ void TPreview::SliderReleased() {
   FPlayer->SetPosition(target);
   FPosition->setProperty("tag", 0);
   // A paused player reports no time change: the label shows the place sought.
-  FTime->setText(QString::fromStdString(VlcPositionText(target)));
+  FTime->setText(Text(VlcPositionText(target)));
 }
 
 // ---- volume ----

@@ -1,4 +1,5 @@
 #include "ui/viewer/VideoPreview.h"
+#include "ui/widgets/ModelTexts.h"
 
 #include <QPainter>
 
@@ -21,7 +22,7 @@ TVideoPreview::~TVideoPreview() {
 void TVideoPreview::CreateMediaPlayer() {
   std::string error;
   if (!FPlayer->Create({"--image-duration=0.05", "--no-video-title-show", "--no-osd", "--quiet"}, error)) {
-    emit MediaPlayerEncounteredError(QString::fromStdString(error));
+    emit MediaPlayerEncounteredError(Text(error));
     return;
   }
   // Called on libVLC's threads: only queue the news to this widget.
@@ -55,7 +56,7 @@ void TVideoPreview::ClearPicture() {
 bool TVideoPreview::CanPause() const { return FPlayer->CanPause(); }
 QString TVideoPreview::StateName() const { return QString::fromLatin1(VlcStateName(FPlayer->State())); }
 int64_t TVideoPreview::Length() const { return FPlayer->Length(); }
-QString TVideoPreview::PositionText() const { return QString::fromStdString(VlcPositionText(FPlayer->Time())); }
+QString TVideoPreview::PositionText() const { return Text(VlcPositionText(FPlayer->Time())); }
 void TVideoPreview::SetPosition(int64_t milliseconds) { FPlayer->SetTime(milliseconds); }
 void TVideoPreview::SetVolume(int volume) { FPlayer->SetVolume(volume); }
 
