@@ -844,7 +844,6 @@ TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
   Form->resize(1280, 800);
   Form->show();
   ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
-  Form->ShowTab(3);
   // A first run into one folder: its finished message takes its place in
   // the status bar (a new height there lays the whole window out anew).
   Go(Out());
