@@ -73,6 +73,14 @@ void TProcessingPage::LoadTargetFolder(const QString& folder) {
   edtTargetFolder->setText(FTargetFolder);
 }
 
+// The edit's text and hint; a text as it stands is not set again (a line
+// edit lays its text out anew at every setText, and the check runs several
+// times a run).
+void TProcessingPage::ShowTargetFolderText(const QString& text) {
+  if (edtTargetFolder->text() != text) edtTargetFolder->setText(text);
+  if (edtTargetFolder->toolTip() != text) edtTargetFolder->setToolTip(text);
+}
+
 bool TProcessingPage::PrecheckTargetFolder() {
   FHost->DebugLog("Prechecking folder: " + FTargetFolder.toStdString());
   // Each source folder once: the files of a list mostly share a few.
@@ -82,12 +90,10 @@ bool TProcessingPage::PrecheckTargetFolder() {
   const std::vector<std::string> sources(folders.begin(), folders.end());
   FTargetFolderValid = TargetFolderValid(FTargetFolder.toStdString(), sources);
   if (FTargetFolderValid) {
-    edtTargetFolder->setText(FTargetFolder);
-    edtTargetFolder->setToolTip(FTargetFolder);
+    ShowTargetFolderText(FTargetFolder);
     SetGoButtonState(true, "");
   } else if (FHost->PageShown()) {
-    edtTargetFolder->setText(QStringLiteral("Invalid folder"));
-    edtTargetFolder->setToolTip(QStringLiteral("Invalid folder"));
+    ShowTargetFolderText(QStringLiteral("Invalid folder"));
     FHost->ShowMessageLine(QStringLiteral("Target same as (one) of source, or other error"), 0, false);
     SetGoButtonState(false, "Button disabled, target folder not valid. Probably same as source folder.");
   }

@@ -119,6 +119,8 @@ class TProcessingPage : public QWidget {
   void BuildControls();
   void ConnectHandlers();
   void OnSelectTargetFolderClick();
+  // edtTargetFolder's text and hint.
+  void ShowTargetFolderText(const QString& text);
   int ApplyDateToFileNames();
   int ApplyGPExtensionWorkaround();
   int CountTargetFolderFiles();

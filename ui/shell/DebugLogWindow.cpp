@@ -2,11 +2,14 @@
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTime>
 #include <QTreeView>
+
+#include <optional>
 
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/ModelTexts.h"
@@ -108,6 +111,18 @@ TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)
 }
 
 TDebugLogWindow::~TDebugLogWindow() = default;
+
+QTime LocalTimeOfDay(qint64 utcMs) {
+  constexpr qint64 kQuarterHour = 15 * 60 * 1000, kDay = 86400000;
+  static std::optional<qint64> quarter;
+  static qint64 offset = 0;
+  const qint64 q = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
+  if (quarter != q) {
+    quarter = q;
+    offset = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+  }
+  return QTime::fromMSecsSinceStartOfDay(int(((utcMs + offset) % kDay + kDay) % kDay));
+}
 
 void TDebugLogWindow::AddLines(std::vector<std::pair<QTime, std::string>> lines) { FLines->Append(std::move(lines)); }
 

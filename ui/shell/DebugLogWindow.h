@@ -16,6 +16,12 @@ class QTreeView;
 class TDebugLogLines;
 class TPanel;
 
+// The local time of day of a UTC instant (milliseconds since the epoch), as
+// the log stamps its lines. A zone changes its offset only at a quarter hour
+// of UTC: the offset is looked up once per quarter hour (the zone's rules are
+// the costly part of a clock reading).
+QTime LocalTimeOfDay(qint64 utcMs);
+
 class TDebugLogWindow : public QWidget {
   Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QDateTime>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
@@ -191,7 +192,7 @@ void TForm1::BuildDebugLogWindow() {
 }
 
 void TForm1::DebugLog(const std::string& line) {
-  DebugLogLines({{QTime::currentTime(), line}});
+  DebugLogLines({{LocalTimeOfDay(QDateTime::currentMSecsSinceEpoch()), line}});
 }
 
 void TForm1::DebugLogLines(std::vector<std::pair<QTime, std::string>> lines) {

@@ -79,8 +79,8 @@ TMessageLine::TMessageLine(QWidget* parent, QStatusBar* statusBar) : TPanel(pare
 void TMessageLine::ShowMessage(const QString& text, int level, bool flash) {
   const QColor color = level == 0 ? QColor(0xFF, 0x00, 0x00) : level == 2 ? QColor(0x00, 0xFF, 0x00)
                                                                            : QColor(0xFF, 0xFF, 0x00);
-  FMemo->clear();
-  FMemo->setPlainText(text);
+  // The same text again keeps its laid-out document; another replaces it.
+  if (FMemo->toPlainText() != text) FMemo->setPlainText(text);
   SetStatusText(text);
   if (QWidget* holder = parentWidget()) holder->setToolTip(QStringLiteral("Last message was: ") + text);
   FLamp->SetBrushColor(color);

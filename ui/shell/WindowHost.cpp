@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "model/MediaFile.h"
+#include "ui/shell/DebugLogWindow.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/processing/ProcessingPage.h"
@@ -68,23 +69,10 @@ void TWindowHost::FlushBeforeWindowState() { FClosing ? FlushShown() : Flush(); 
 
 void TWindowHost::FlushShown() {
   if (!FDebugLines.empty()) {
-    // The stamps were taken as UTC (cheap); the log shows local time. A
-    // zone's offset changes only at a quarter hour of UTC: it is looked up
-    // once per quarter hour the held lines span, each line with its own.
-    constexpr qint64 kQuarterHour = 15 * 60 * 1000;
-    std::optional<qint64> quarter;
-    qint64 offset = 0;
+    // The stamps were taken as UTC (cheap); the log shows local time.
     std::vector<std::pair<QTime, std::string>> lines;
     lines.reserve(FDebugLines.size());
-    for (auto& [ms, line] : FDebugLines) {
-      const qint64 q = ms >= 0 ? ms / kQuarterHour : (ms - kQuarterHour + 1) / kQuarterHour;
-      if (quarter != q) {
-        quarter = q;
-        offset = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
-      }
-      lines.emplace_back(QTime::fromMSecsSinceStartOfDay(int(((ms + offset) % 86400000 + 86400000) % 86400000)),
-                         std::move(line));
-    }
+    for (auto& [ms, line] : FDebugLines) lines.emplace_back(LocalTimeOfDay(ms), std::move(line));
     FDebugLines.clear();
     FForm.DebugLogLines(std::move(lines));
   }
@@ -115,7 +103,10 @@ std::string TWindowHost::NikonTagName(const std::string& family, const std::stri
 
 bool TWindowHost::Option(std::string_view controlName) { return FForm.Option(controlName); }
 
-bool TWindowHost::EscPressed() { return FForm.EscPressed(); }
+bool TWindowHost::EscPressed() {
+  FEscAsked = true;
+  return FForm.EscPressed();
+}
 
 // Only a load of the window's own lets the queue run within a file: there
 // the file is not yet in the list, and what the user may do meanwhile is
@@ -128,9 +119,12 @@ void TWindowHost::ProcessMessages() {
 // ProgressBar1. A report is held and shown once per interval (and at every
 // flush); so is a clear during a run (each copy clears the display at its
 // end, and the next one fills it a moment later), while another clear shows
-// at once. The message queue is pumped every kReportsPerPump reports, and
-// sooner once kPumpInterval has passed, so that Esc reaches the window
-// between the blocks of even a fast copy.
+// at once. The message queue is pumped every kReportsPerPump reports of a
+// loop that asks for the stop key between them, so that Esc reaches the
+// window between the blocks of even a fast copy, and at the first report
+// once kPumpInterval has passed: the compare of a small copy reports about
+// 50 times in a millisecond, and a pump at every fourth would cost more than
+// the compare.
 void TWindowHost::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
                                    int32_t mbps, bool clear) {
   if (clear && !FBatching) {
@@ -140,7 +134,8 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
     FProgress = TProgress{clear ? std::string() : status, clear ? std::string() : fileName, percent, mbps, clear};
   }
   if (FProgress && ShowDue()) Flush();
-  if (++FReportsSincePump >= kReportsPerPump || !FSincePump.isValid() || FSincePump.elapsed() >= kPumpInterval)
+  if (std::exchange(FEscAsked, false)) ++FReportsSincePump;
+  if (FReportsSincePump >= kReportsPerPump || !FSincePump.isValid() || FSincePump.elapsed() >= kPumpInterval)
     Pump();
 }
 

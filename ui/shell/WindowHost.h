@@ -6,7 +6,8 @@
 //
 // The message queue is pumped once per file of a run, and during a copy at
 // every few progress reports or once kPumpInterval has passed, so that Esc
-// stops a run as soon as ever. What a run shows for each file and each block
+// stops a run as soon as ever; the compare of a copy, which the stop key does
+// not stop, pumps only once kPumpInterval has passed. What a run shows for each file and each block
 // is put into the window at most as often as the window is painted during a
 // run (TForm1::kPaintInterval) instead, since each change there costs the
 // window a layout and a paint: while a write run holds the busy flag, the
@@ -41,7 +42,8 @@ class TWindowHost final : public IModelHost {
  public:
   // A copy's progress reports pump the message queue every kReportsPerPump
   // reports (a copy reports about 50 steps), or at the first report after
-  // kPumpInterval.
+  // kPumpInterval; the reports of a loop that does not ask for the stop key
+  // between them (the compare) only at the first after kPumpInterval.
   static constexpr int kReportsPerPump = 4;
   static constexpr int kPumpInterval = 10;  // ms
 
@@ -116,6 +118,7 @@ class TWindowHost final : public IModelHost {
   int32_t FPhotoWidth = 0, FPhotoHeight = 0;
   QElapsedTimer FSinceShown, FSincePump;
   int FReportsSincePump = 0;
+  bool FEscAsked = false;  // the stop key was asked for since the last report
   struct TProgress {
     std::string Status, FileName;  // made texts of the window only when shown
     int32_t Percent = 0, Mbps = 0;
