@@ -252,9 +252,12 @@ void TProcessingPage::FillProcessGrid() {
 void TProcessingPage::StartTargetFolderWatch() { FTargetFolderWatch->start(); }
 
 void TProcessingPage::TargetFolderWatchTick() {
-  if (!QFileInfo(FTargetFolder).isDir()) return;
+  // A run's copies fill the folder and its list is not prepared while it
+  // runs: the watch rests, and the first tick after the run compares with
+  // the count from before it.
+  if (FHost->RunBusy() || !QFileInfo(FTargetFolder).isDir()) return;
   const int n = CountTargetFolderFiles();
-  if (FTargetFileCount > n && !FHost->RunBusy()) {
+  if (FTargetFileCount > n) {
     PrepareProcessList();
     FHost->DebugLog("deleted in ttCheckDeletedFilesTargetFolderTimer");
   }
