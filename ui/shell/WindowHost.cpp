@@ -68,14 +68,7 @@ void TWindowHost::Flush() {
 void TWindowHost::FlushBeforeWindowState() { FClosing ? FlushShown() : Flush(); }
 
 void TWindowHost::FlushShown() {
-  if (!FDebugLines.empty()) {
-    // The stamps were taken as UTC (cheap); the log shows local time.
-    std::vector<std::pair<QTime, std::string>> lines;
-    lines.reserve(FDebugLines.size());
-    for (auto& [ms, line] : FDebugLines) lines.emplace_back(LocalTimeOfDay(ms), std::move(line));
-    FDebugLines.clear();
-    FForm.DebugLogLines(std::move(lines));
-  }
+  if (!FDebugLines.empty()) FForm.DebugLogLines(std::exchange(FDebugLines, {}));
   ShowHeldProgress();
   if (FPhoto == TPhoto::Cleared) Page().ClearPhotoView();
   if (FPhoto == TPhoto::Shown) Page().ShowPhotoView(FPhotoWidth, FPhotoHeight, FPhotoRgb);
@@ -88,7 +81,7 @@ void TWindowHost::FlushShown() {
 // are, put out once per interval, and at its end (the window flushes then).
 void TWindowHost::DebugLog(const std::string& line) {
   if (!FBatching && !FForm.FLoadingFiles) return FForm.DebugLog(line);
-  FDebugLines.emplace_back(QDateTime::currentMSecsSinceEpoch(), line);
+  FDebugLines.emplace_back(LocalTimeOfDay(QDateTime::currentMSecsSinceEpoch()), line);
   if (!FBatching && ShowDue()) Flush();
 }
 

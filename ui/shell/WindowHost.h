@@ -25,6 +25,7 @@
 // shows, where a single line appended after many lays out every line before
 // it.
 #include <QElapsedTimer>
+#include <QTime>
 #include <QStringList>
 
 #include <cstdint>
@@ -111,7 +112,7 @@ class TWindowHost final : public IModelHost {
   // The run has dropped the busy flag and logs its closing lines: the
   // process-log lines are held until the next Flush.
   bool FClosing = false;
-  std::vector<std::pair<qint64, std::string>> FDebugLines;  // UTC milliseconds, line
+  std::vector<std::pair<QTime, std::string>> FDebugLines;  // stamped as they came
   QStringList FSuccessLines, FErrorLines;
   TPhoto FPhoto = TPhoto::Unchanged;
   std::vector<uint8_t> FPhotoRgb;  // the photo to draw: rows of RGB bytes
