@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QDateTime>
 #include <QTime>
 #include <QTreeView>
 
@@ -382,4 +383,42 @@ TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
   if (after >= before) {  // not across midnight
     EXPECT_TRUE(stamp.msecsSinceStartOfDay() >= before && stamp.msecsSinceStartOfDay() <= after) << text.toStdString();
   }
+}
+
+// The debug log's stamps follow the zone's offset as it changes: at a change
+// of summer time (within a second of the instant before it), and at a change
+// of the system's zone a second after the last stamp.
+TEST(DebugLogStamps, LocalTimeOfDayFollowsTheZonesOffset) {
+  const QByteArray zone = qgetenv("TZ");
+  const auto useZone = [](const char* tz) {
+    qputenv("TZ", tz);
+    tzset();
+  };
+  const auto utc = [](int month, int day, int h, int m, int s, int ms) {
+    return QDateTime(QDate(2021, month, day), QTime(h, m, s, ms), Qt::UTC).toMSecsSinceEpoch();
+  };
+  useZone("CET-1CEST,M3.5.0,M10.5.0/3");  // summer time from 28 March and to 31 October 2021, at 01:00 UTC
+  const struct {
+    qint64 Utc;
+    QTime Local;
+  } cases[] = {
+      {utc(3, 28, 0, 59, 59, 900), QTime(1, 59, 59, 900)},  // winter time
+      {utc(3, 28, 1, 0, 0, 100), QTime(3, 0, 0, 100)},      // summer time, 200 ms later
+      {utc(3, 28, 1, 0, 0, 500), QTime(3, 0, 0, 500)},
+      {utc(3, 28, 0, 30, 0, 0), QTime(1, 30, 0, 0)},        // an earlier instant again
+      {utc(10, 31, 0, 59, 59, 999), QTime(2, 59, 59, 999)},
+      {utc(10, 31, 1, 0, 0, 0), QTime(2, 0, 0, 0)},         // winter time again
+      {utc(7, 1, 23, 30, 0, 0), QTime(1, 30, 0, 0)},        // past midnight
+  };
+  const auto text = [](QTime t) { return t.toString(QStringLiteral("hh:mm:ss.zzz")).toStdString(); };
+  for (const auto& c : cases) EXPECT_EQ(text(LocalTimeOfDay(c.Utc)), text(c.Local)) << c.Utc;
+  const qint64 noon = utc(7, 1, 12, 0, 0, 0);
+  EXPECT_EQ(text(LocalTimeOfDay(noon)), "14:00:00.000");
+  useZone("<+0545>-5:45");  // the user's system moved to another zone
+  EXPECT_EQ(text(LocalTimeOfDay(noon + 1000)), "17:45:01.000");
+  if (zone.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone);
+  tzset();
 }

@@ -114,11 +114,13 @@ TDebugLogWindow::~TDebugLogWindow() = default;
 
 QTime LocalTimeOfDay(qint64 utcMs) {
   constexpr qint64 kQuarterHour = 15 * 60 * 1000, kDay = 86400000;
+  constexpr qint64 kReused = 1000;  // a change of the system's zone shows within a second
   static std::optional<qint64> quarter;
-  static qint64 offset = 0;
+  static qint64 lookedUpAt = 0, offset = 0;
   const qint64 q = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
-  if (quarter != q) {
+  if (quarter != q || utcMs - lookedUpAt >= kReused || utcMs < lookedUpAt) {
     quarter = q;
+    lookedUpAt = utcMs;
     offset = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
   }
   return QTime::fromMSecsSinceStartOfDay(int(((utcMs + offset) % kDay + kDay) % kDay));

@@ -18,8 +18,9 @@ class TPanel;
 
 // The local time of day of a UTC instant (milliseconds since the epoch), as
 // the log stamps its lines. A zone changes its offset only at a quarter hour
-// of UTC: the offset is looked up once per quarter hour (the zone's rules are
-// the costly part of a clock reading).
+// of UTC: an offset looked up is used again for the instants of its quarter
+// hour within a second after it (the zone's rules are the costly part of a
+// clock reading, and a run logs many lines a millisecond).
 QTime LocalTimeOfDay(qint64 utcMs);
 
 class TDebugLogWindow : public QWidget {
