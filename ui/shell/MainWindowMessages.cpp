@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QDateTime>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
