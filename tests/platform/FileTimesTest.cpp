@@ -13,31 +13,10 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "support/ZoneGuard.h"
 #include "platform/RuntimeText.h"
 
 namespace {
-
-// Runs a test body in a fixed zone (Central European, with summer time) and
-// restores the zone afterwards.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* tz) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 double At(int y, int mo, int d, int h, int mi, int s, int ms) {
   return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);

@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include "WindowFixture.h"
+#include "support/ZoneGuard.h"
 #include "ui/widgets/Panels.h"
 #include "ui/shell/MenuHintWindow.h"
 #include "ui/shell/MessageLine.h"
@@ -359,9 +360,7 @@ TEST_F(WindowTest, TheModelsLinesOfALoadAreInTheDebugLogWhenItEnds) {
 // The lines held during a load are stamped with the local time of day, in a
 // zone whose offset from UTC is not whole hours.
 TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
-  const QByteArray zone = qgetenv("TZ");
-  qputenv("TZ", "<+0545>-5:45");
-  tzset();
+  const ZoneGuard zone("<+0545>-5:45");
   Open();
   // ftyp, then a moov whose one box claims more bytes than the moov holds: the model logs it.
   WriteFile(QStringLiteral("z.mp4"), QByteArray::fromHex("00000010" "66747970" "69736f6d" "00000200"
@@ -372,12 +371,6 @@ TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
   Form->LoadFiles({PathOf(QStringLiteral("z.mp4"))});
   const int after = QTime::currentTime().msecsSinceStartOfDay();
   const QString text = DebugLogRows() > 0 ? DebugLogText(0, 0) : QString();
-  if (zone.isNull()) {
-    qunsetenv("TZ");
-  } else {
-    qputenv("TZ", zone);
-  }
-  tzset();
   const QTime stamp = QTime::fromString(text, QStringLiteral("hh:mm:ss:zzz"));
   ASSERT_TRUE(stamp.isValid()) << text.toStdString();
   if (after >= before) {  // not across midnight
@@ -389,15 +382,10 @@ TEST_F(WindowTest, TheLinesOfALoadAreStampedInLocalTime) {
 // of summer time (within a second of the instant before it), and at a change
 // of the system's zone a second after the last stamp.
 TEST(DebugLogStamps, LocalTimeOfDayFollowsTheZonesOffset) {
-  const QByteArray zone = qgetenv("TZ");
-  const auto useZone = [](const char* tz) {
-    qputenv("TZ", tz);
-    tzset();
-  };
   const auto utc = [](int month, int day, int h, int m, int s, int ms) {
     return QDateTime(QDate(2021, month, day), QTime(h, m, s, ms), Qt::UTC).toMSecsSinceEpoch();
   };
-  useZone("CET-1CEST,M3.5.0,M10.5.0/3");  // summer time from 28 March and to 31 October 2021, at 01:00 UTC
+  const ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");  // summer time from 28 March and to 31 October 2021, at 01:00 UTC
   const struct {
     qint64 Utc;
     QTime Local;
@@ -414,11 +402,6 @@ TEST(DebugLogStamps, LocalTimeOfDayFollowsTheZonesOffset) {
   for (const auto& c : cases) EXPECT_EQ(text(LocalTimeOfDay(c.Utc)), text(c.Local)) << c.Utc;
   const qint64 noon = utc(7, 1, 12, 0, 0, 0);
   EXPECT_EQ(text(LocalTimeOfDay(noon)), "14:00:00.000");
-  useZone("<+0545>-5:45");  // the user's system moved to another zone
+  const ZoneGuard moved("<+0545>-5:45");  // the user's system moved to another zone
   EXPECT_EQ(text(LocalTimeOfDay(noon + 1000)), "17:45:01.000");
-  if (zone.isNull())
-    qunsetenv("TZ");
-  else
-    qputenv("TZ", zone);
-  tzset();
 }
