@@ -115,11 +115,10 @@ TDebugLogWindow::~TDebugLogWindow() = default;
 QTime LocalTimeOfDay(qint64 utcMs) {
   constexpr qint64 kQuarterHour = 15 * 60 * 1000, kDay = 86400000;
   constexpr qint64 kReused = 1000;  // a change of the system's zone shows within a second
-  static std::optional<qint64> quarter;
-  static qint64 lookedUpAt = 0, offset = 0;
-  const qint64 q = utcMs >= 0 ? utcMs / kQuarterHour : (utcMs - kQuarterHour + 1) / kQuarterHour;
-  if (quarter != q || utcMs - lookedUpAt >= kReused || utcMs < lookedUpAt) {
-    quarter = q;
+  const auto quarter = [](qint64 ms) { return ms >= 0 ? ms / kQuarterHour : (ms - kQuarterHour + 1) / kQuarterHour; };
+  static std::optional<qint64> lookedUpAt;
+  static qint64 offset = 0;
+  if (!lookedUpAt || utcMs < *lookedUpAt || utcMs - *lookedUpAt >= kReused || quarter(utcMs) != quarter(*lookedUpAt)) {
     lookedUpAt = utcMs;
     offset = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
   }

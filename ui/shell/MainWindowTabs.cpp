@@ -134,16 +134,16 @@ void CollectControls(const QWidget* root, const QWidget* top, const std::vector<
 }  // namespace
 
 void TForm1::PlaceTutorialCallouts() {
-  TPanel* callouts[] = {tutHint1, tutHint2, tutHint3, tutHint4, tutHint5, tutHint6};
+  // The page each callout stands on (-1: every page). Each is shown or
+  // hidden once: a callout shown and hidden again at once still repaints
+  // what it stood over.
+  const struct {
+    TPanel* Callout;
+    int Page;
+  } callouts[] = {{tutHint1, -1}, {tutHint2, 0}, {tutHint3, 0}, {tutHint4, -1}, {tutHint5, 3}, {tutHint6, 3}};
   const bool on = Option("optmiTutorial1Show");
   const int page = CurrentPage();
-  // Callouts 1 and 4 stand on every page, 2 and 3 on the dates page, 5 and 6
-  // on the processing page. Each is shown or hidden once: a callout shown
-  // and hidden again at once still repaints what it stood over.
-  for (TPanel* c : callouts) {
-    const bool onPage = c == tutHint2 || c == tutHint3 ? page == 0 : c == tutHint5 || c == tutHint6 ? page == 3 : true;
-    c->setVisible(on && onPage);
-  }
+  for (const auto& c : callouts) c.Callout->setVisible(on && (c.Page < 0 || c.Page == page));
   if (!on) return;
 
   // The processing page's target row makes room for callouts 5 and 6
@@ -160,7 +160,8 @@ void TForm1::PlaceTutorialCallouts() {
   // What the callouts must not cover: every visible control and the menu
   // titles. Each callout takes the first of its places that is free and
   // inside the window; when none is, the first.
-  std::vector<const QWidget*> skipped(std::begin(callouts), std::end(callouts));
+  std::vector<const QWidget*> skipped;
+  for (const auto& c : callouts) skipped.push_back(c.Callout);
   if (FMenuHintWindow) skipped.push_back(FMenuHintWindow);
   std::vector<QRect> taken;
   CollectControls(this, this, skipped, taken);
@@ -208,6 +209,6 @@ void TForm1::PlaceTutorialCallouts() {
   const QRect go = at(FProcessingPage->GoButton());
   place(tutHint6, {room6 ? at(room6).topLeft() : QPoint(go.x() - tutHint6->width() - 4, go.y()),
                    QPoint(go.x() - tutHint6->width() + 4, go.y() + 5)});
-  for (TPanel* c : callouts)
-    if (c->isVisible()) c->raise();
+  for (const auto& c : callouts)
+    if (c.Callout->isVisible()) c.Callout->raise();
 }

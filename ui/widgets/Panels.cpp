@@ -74,8 +74,10 @@ void TShape::paintEvent(QPaintEvent*) {
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {}
 
+bool TPageControl::ShownWithoutBar() const { return isVisible() && tabBar()->isHidden(); }
+
 void TPageControl::NoteLaidOut() {
-  if (isVisible() && tabBar()->isHidden())
+  if (ShownWithoutBar())
     FLaidOutWithoutBar = size();
   else
     FLaidOutWithoutBar.reset();
@@ -83,7 +85,7 @@ void TPageControl::NoteLaidOut() {
 
 bool TPageControl::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
-    if (FLaidOutWithoutBar && *FLaidOutWithoutBar == size() && isVisible() && tabBar()->isHidden()) {
+    if (FLaidOutWithoutBar == size() && ShownWithoutBar()) {
       updateGeometry();
       return true;
     }

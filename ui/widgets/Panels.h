@@ -70,6 +70,7 @@ class TPageControl : public QTabWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  bool ShownWithoutBar() const;
   // Notes the size a layout with the bar hidden was made for.
   void NoteLaidOut();
   std::optional<QSize> FLaidOutWithoutBar;
