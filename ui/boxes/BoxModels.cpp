@@ -215,8 +215,7 @@ QVariant TBoxTreeModel::data(const QModelIndex& index, int role) const {
   if (node >= FNodeCount) return {};
   if (node == 0) {
     if (role == Qt::DisplayRole)
-      return QStringLiteral("File: ") +
-             Text(BaseName(FFile->FileName));
+      return QStringLiteral("File: ") + Text(BaseName(FFile->FileName));
     if (role == Qt::UserRole) return qlonglong(0);
     return {};
   }

@@ -1,5 +1,4 @@
 #include "ui/shell/MainWindowFolders.h"
-#include "ui/widgets/ModelTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,7 @@
 
 #include "platform/AtomicWrite.h"
 #include "platform/FolderTest.h"
+#include "ui/widgets/ModelTexts.h"
 
 bool IsFolderWritable(const QString& folder) {
   return !folder.isEmpty() && platform::IsFolderWritable(QDir::toNativeSeparators(folder).toStdString());

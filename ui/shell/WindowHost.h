@@ -7,26 +7,25 @@
 // The message queue is pumped once per file of a run, and during a copy at
 // every few progress reports or once kPumpInterval has passed, so that Esc
 // stops a run as soon as ever; the compare of a copy, which the stop key does
-// not stop, pumps only once kPumpInterval has passed. What a run shows for each file and each block
-// is put into the window at most as often as the window is painted during a
-// run (TForm1::kPaintInterval) instead, since each change there costs the
-// window a layout and a paint: while a write run holds the busy flag, the
-// debug-log and process-log lines are held and appended in one go (the
-// debug-log lines also while files load; the window flushes at the load's
-// end), only the last photo is drawn, and the progress display takes the
-// last report or clear. The write-status marks are set at once (the user
-// stops a run by what the process list says). The first update after a quiet
-// interval is set at once, so a single event is never late. What is held is
-// also put out, in the order it came, before anything that shows or reads
-// the window's state (a dialog, the current file, the go button, the target
-// check) and when the busy flag drops; the log lines only after the run's
-// closing lines ("FINISHED"), at the window's flush when the run returns (or
-// a dialog before it): appended in one go, a log lays out only the lines it
-// shows, where a single line appended after many lays out every line before
-// it.
+// not stop, pumps only once kPumpInterval has passed. What a run shows for each
+// file and each block is put into the window at most as often as the window is
+// painted during a run (TForm1::kPaintInterval) instead, since each change
+// there costs the window a layout and a paint: while a write run holds the busy
+// flag, the debug-log and process-log lines are held and appended in one go
+// (the debug-log lines also while files load; the window flushes at the load's
+// end), only the last photo is drawn, and the progress display takes the last
+// report or clear. The write-status marks are set at once (the user stops a run
+// by what the process list says). The first update after a quiet interval is
+// set at once, so a single event is never late. What is held is also put out,
+// in the order it came, before anything that shows or reads the window's state
+// (a dialog, the current file, the go button, the target check) and when the
+// busy flag drops; the log lines only after the run's closing lines
+// ("FINISHED"), at the window's flush when the run returns (or a dialog before
+// it): appended in one go, a log lays out only the lines it shows, where a
+// single line appended after many lays out every line before it.
 #include <QElapsedTimer>
-#include <QTime>
 #include <QStringList>
+#include <QTime>
 
 #include <cstdint>
 #include <optional>

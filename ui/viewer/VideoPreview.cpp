@@ -1,10 +1,11 @@
 #include "ui/viewer/VideoPreview.h"
-#include "ui/widgets/ModelTexts.h"
 
 #include <QPainter>
 
 #include <cstring>
 #include <vector>
+
+#include "ui/widgets/ModelTexts.h"
 
 TVideoPreview::TVideoPreview(QWidget* parent) : QWidget(parent), FPlayer(std::make_unique<TVlcPlayer>()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
