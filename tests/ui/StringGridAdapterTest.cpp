@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <utility>
+
 #include "QtTestApp.h"
 #include "platform/TempFolder.h"
 
@@ -164,6 +166,58 @@ TEST(StringGridAdapter, AutoSizeColumnFollowsEveryChangeOfTheColumn) {
   grid.setFont(big);
   grid.AutoSizeColumn(1, 10);
   EXPECT_GT(grid.columnWidth(1), narrow);
+}
+
+}  // namespace
+
+namespace {
+
+// A column sized to its content is as wide as the table's own sizing makes
+// it, whatever changed in the title's measure since the last sizing: the
+// title, the header's font, its sort indicator, its bounds, a hidden column.
+TEST(StringGridAdapter, AutoSizeColumnSizesTitlesAsTheTableDoes) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(3);
+  grid.SetRowCount(3);
+  for (int r = 1; r < 3; ++r) grid.SetCells(1, r, QStringLiteral("Queued"));
+  QHeaderView* header = grid.horizontalHeader();
+  const auto asTheTable = [&grid] {
+    grid.AutoSizeColumn(1);
+    const int ours = grid.columnWidth(1);
+    grid.resizeColumnToContents(1);
+    return std::pair(ours, grid.columnWidth(1));
+  };
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const auto [ours, table] = asTheTable();
+    EXPECT_EQ(ours, table);
+    return ours;
+  };
+  grid.SetCells(1, 0, QStringLiteral("Write Status and a long title"));
+  const int titled = check("a title wider than the cells");
+  grid.SetCells(1, 2, QStringLiteral("Succes!"));
+  EXPECT_EQ(check("a cell changed"), titled);
+  QFont big = header->font();
+  big.setPointSize(big.pointSize() * 2);
+  header->setFont(big);
+  EXPECT_GT(check("the header's font"), titled);
+  grid.SetCells(1, 0, QStringLiteral("WS"));
+  check("a short title");
+  header->setSortIndicatorShown(true);
+  check("the sort indicator");
+  grid.SetCells(1, 0, QStringLiteral("Write Status and a long title"));
+  header->setMaximumSectionSize(60);
+  EXPECT_EQ(check("the most a section may be"), 60);
+  header->setMaximumSectionSize(1000);
+  grid.setColumnHidden(1, true);
+  grid.AutoSizeColumn(1);
+  grid.setColumnHidden(1, false);
+  const int shownAgain = grid.columnWidth(1);
+  grid.setColumnHidden(1, true);
+  grid.resizeColumnToContents(1);
+  grid.setColumnHidden(1, false);
+  EXPECT_EQ(shownAgain, grid.columnWidth(1));  // sized while hidden, as the table sizes it
 }
 
 }  // namespace

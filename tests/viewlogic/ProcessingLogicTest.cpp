@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 
+#include "model/MediaFile.h"
+#include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "ui/processing/ProcessingLogic.h"
 
@@ -125,6 +129,41 @@ TEST(ProcessingTargetFolder, SourceFoldersByTextAndByIdentity) {
   for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
   EXPECT_FALSE(TargetFolderValid(src, {upper}));
   fs::remove_all(dir);
+}
+
+// The folders the target is checked against: each folder once, with its
+// closing '/', whatever the order and spelling of the names; the same as
+// taking every name apart on its own.
+TEST(ProcessingTargetFolder, SourceFoldersAreEachFilesFolderOnce) {
+  struct TCase {
+    std::vector<std::string> Names;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {{}, {}},
+      {{"/a/b/x.mp4", "/a/b/y.mp4", "/a/c/z.mp4", "/a/b/w.jpg"}, {"/a/b/", "/a/c/"}},
+      {{"/a/b/x.mp4", "/a/b/sub/y.mp4", "/a/b/z.mp4"}, {"/a/b/", "/a/b/sub/"}},
+      {{"/a/b/sub/y.mp4", "/a/b/x.mp4", "/a/bx.mp4"}, {"/a/", "/a/b/", "/a/b/sub/"}},
+      {{"/x.mp4", "/y.mp4", "/a/x.mp4"}, {"//", "/a/"}},
+      {{"x.mp4", "y.mp4"}, {"./"}},
+      {{"/a//b/x.mp4", "/a//b/y.mp4", "/a/b/z.mp4"}, {}},  // as each name alone gives
+      {{"/a/b/", "/a/b/x.mp4", "/a/b"}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Names.empty() ? std::string("none") : c.Names.front());
+    TMP4List files;
+    std::set<std::string> alone;
+    for (const std::string& name : c.Names) {
+      auto f = std::make_unique<TMP4File>();
+      f->FileName = name;
+      files.Add(std::move(f));
+      alone.insert(FolderOf(name) + "/");
+    }
+    const std::vector<std::string> folders = SourceFoldersOf(files);
+    EXPECT_EQ(folders, std::vector<std::string>(alone.begin(), alone.end()));
+    if (!c.Expected.empty()) {
+      EXPECT_EQ(folders, c.Expected);
+    }
+  }
 }
 
 TEST(ProcessingTexts, FinishMessagesCarryTheCounts) {

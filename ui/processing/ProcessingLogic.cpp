@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string_view>
 
+#include "model/MediaFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/PathNames.h"
 
 std::vector<TProcessNote> InitialProcessNotes() {
   return {
@@ -97,6 +101,23 @@ bool TargetFolderValid(const std::string& folder, const std::vector<std::string>
   for (const std::string& source : sourceFolders)
     if (SameTextIgnoringAsciiCase(folder, source) || IsSameFile(folder, source)) return false;
   return true;
+}
+
+// The files of a list mostly share a few folders: a name that stands
+// directly in the folder of the name before it (a folder that does not end in
+// '/' itself, then '/' and a name) is not taken apart again.
+std::vector<std::string> SourceFoldersOf(const TMP4List& files) {
+  std::set<std::string> folders;
+  std::string_view last;
+  for (const auto& f : files) {
+    const std::string& name = f->FileName;
+    const size_t slash = name.rfind('/');
+    if (last.size() >= 2 && last[last.size() - 2] != '/' && slash != std::string::npos && slash + 1 == last.size() &&
+        slash + 1 < name.size() && name.compare(0, slash + 1, last) == 0)
+      continue;
+    last = *folders.insert(FolderOf(name) + "/").first;
+  }
+  return {folders.begin(), folders.end()};
 }
 
 std::string ProcessFinishedText(bool autoOpen, bool removeSources, int32_t validated, int32_t failed) {

@@ -8,6 +8,8 @@
 
 #include "model/VideoTime.h"
 
+class TMP4List;
+
 // One counted warning of the processing tab: files whose notes contain
 // Note (or, for an empty Note, a count made elsewhere) and the line shown.
 struct TProcessNote {
@@ -66,10 +68,6 @@ int32_t CountConflictingNames(const std::vector<std::string>& found, const std::
 // it without ASCII case (two copies of one run would meet in one file).
 std::vector<bool> DuplicateNames(const std::vector<std::string>& destNames);
 
-// The target folder's verdict. Invalid: "*invalid folder*", "\", "/", empty,
-// not an existing directory, or one of the source folders, by the text
-// (without ASCII case) or by device and inode (symlinks, "..", double
-// slashes, bind mounts).
 // The "Write Status" column: before a run, after a proven copy, after a
 // failed one, and for a file the run did not reach (stopped by Esc).
 inline constexpr const char* kWriteStatusQueued = "Queued";
@@ -77,8 +75,15 @@ inline constexpr const char* kWriteStatusSuccess = "Succes!";
 inline constexpr const char* kWriteStatusFailed = "Copy failed";
 inline constexpr const char* kWriteStatusNotWritten = "Not written";
 
+// The target folder's verdict. Invalid: "*invalid folder*", "\", "/", empty,
+// not an existing directory, or one of the source folders, by the text
+// (without ASCII case) or by device and inode (symlinks, "..", double
+// slashes, bind mounts).
 inline constexpr const char* kInvalidFolder = "*invalid folder*";
 bool TargetFolderValid(const std::string& folder, const std::vector<std::string>& sourceFolders);
+// The folders the files stand in, each once and written as the target folder
+// is (with a closing '/'), in text order: the folders the target must not be.
+std::vector<std::string> SourceFoldersOf(const TMP4List& files);
 
 // The message line after a write run: what was done, and how many copies were
 // written and validated and how many failed or were not written.

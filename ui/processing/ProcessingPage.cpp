@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <set>
 
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
@@ -83,11 +82,8 @@ void TProcessingPage::ShowTargetFolderText(const QString& text) {
 
 bool TProcessingPage::PrecheckTargetFolder() {
   FHost->DebugLog("Prechecking folder: " + FTargetFolder.toStdString());
-  // Each source folder once: the files of a list mostly share a few.
-  std::set<std::string> folders;
-  if (const TMP4List* files = FHost->LoadedFiles())
-    for (const auto& f : *files) folders.insert(FolderOf(f->FileName) + "/");  // as the target folder is written
-  const std::vector<std::string> sources(folders.begin(), folders.end());
+  const TMP4List* files = FHost->LoadedFiles();
+  const std::vector<std::string> sources = files ? SourceFoldersOf(*files) : std::vector<std::string>();
   FTargetFolderValid = TargetFolderValid(FTargetFolder.toStdString(), sources);
   if (FTargetFolderValid) {
     ShowTargetFolderText(FTargetFolder);
@@ -214,7 +210,7 @@ void TProcessingPage::PrepareProcessList() {
                               ? QStringLiteral("Target folder is not empty, but there are no conflicting file names..")
                               : QStringLiteral("Target folder is not empty, and some files have same name."));
   for (size_t n : ProcessNoteOrder()) AddProcessWarning(notes[n].Count, Text(notes[n].Explanation));
-  sgProcessWarnings->resizeColumnsToContents();
+  for (int c = 0; c < sgProcessWarnings->ColCount(); ++c) sgProcessWarnings->AutoSizeColumn(c);
   FillProcessGrid();
   FDuplicateDestNames = notes[kNoteDuplicateNames].Count > 0;
   if (FDuplicateDestNames && FTargetFolderValid)

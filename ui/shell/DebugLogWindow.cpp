@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QTreeView>
 
+#include <deque>
 #include <optional>
 
 #include "ui/widgets/ControlBuilding.h"
@@ -38,7 +39,9 @@ QString TimeStamp(const QTime& time) {
 // The logged lines, each with its time, as rows of two columns ("Time",
 // "Text"). A line is kept as it came (its time and its UTF-8 text); the
 // stamp is written, and the text turned into a QString, only when a row is
-// shown or saved: most lines of a long log are never looked at.
+// shown or saved: most lines of a long log are never looked at. The lines
+// stand in a deque, so that an append never moves the lines before it (a
+// session's log grows to many thousands of lines, a run's adds hundreds).
 class TDebugLogLines : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
@@ -52,7 +55,7 @@ class TDebugLogLines : public QAbstractTableModel {
   }
   void Clear() {
     beginResetModel();
-    std::vector<std::pair<QTime, std::string>>().swap(FLines);  // the memory goes too
+    std::deque<std::pair<QTime, std::string>>().swap(FLines);  // the memory goes too
     endResetModel();
   }
   // The lines as text, "hh:mm:ss:zzz line" and CR LF each.
@@ -85,7 +88,7 @@ class TDebugLogLines : public QAbstractTableModel {
   }
 
  private:
-  std::vector<std::pair<QTime, std::string>> FLines;
+  std::deque<std::pair<QTime, std::string>> FLines;
 };
 
 TDebugLogWindow::TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent)

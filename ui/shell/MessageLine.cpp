@@ -100,8 +100,10 @@ void TMessageLine::ShowMessage(const QString& text, int level, bool flash) {
 // lays itself out, and the layouts around it do not hear of the change: the
 // window took the new height only at some later change elsewhere (often in
 // the middle of the next write run, laid out and painted anew there). Asked
-// and told here, the window is laid out with the message.
+// and told here, the window is laid out with the message. The same text
+// again changes nothing there.
 void TMessageLine::SetStatusText(const QString& text) {
+  if (FStatusText->text() == text) return;
   FStatusText->setText(text);
   QWidget* bar = FStatusText->parentWidget();
   if (!bar) return;

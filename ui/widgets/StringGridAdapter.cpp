@@ -238,19 +238,27 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FCells(new TCell
             if (first.Present || first.Extra) emit cellChanged(a.row(), a.column());
           });
   connect(m, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
-    if (o == Qt::Horizontal) ColumnsChanged(first, last);
+    if (o != Qt::Horizontal) return;
+    ColumnsChanged(first, last);
+    TitlesChanged(first, last);
   });
-  const auto everything = [this] {
+  const auto everyColumn = [this] {
     ColumnsChanged(0, columnCount() - 1);
     RowsChanged();
   };
-  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
-                      &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-    connect(m, signal, this, everything);
-  for (auto signal : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
-    connect(m, signal, this, everything);
-  connect(m, &QAbstractItemModel::modelReset, this, everything);
-  connect(m, &QAbstractItemModel::layoutChanged, this, everything);
+  // Rows come and go under the same titles; columns take theirs along.
+  const auto everyTitle = [this, everyColumn] {
+    everyColumn();
+    TitlesChanged(0, columnCount() - 1);
+  };
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(m, signal, this, everyColumn);
+  connect(m, &QAbstractItemModel::rowsMoved, this, everyColumn);
+  for (auto signal : {&QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+    connect(m, signal, this, everyTitle);
+  connect(m, &QAbstractItemModel::columnsMoved, this, everyTitle);
+  connect(m, &QAbstractItemModel::modelReset, this, everyTitle);
+  connect(m, &QAbstractItemModel::layoutChanged, this, everyTitle);
 }
 
 // The view lets go of the cells before they go with this grid's children.
@@ -301,6 +309,18 @@ void TStringGrid::clear() {
 
 void TStringGrid::ColumnsChanged(int first, int last) {
   for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
+}
+
+void TStringGrid::TitlesChanged(int first, int last) {
+  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FTitleWidth.size()); ++c) FTitleWidth[c] = -1;
+}
+
+const QString& TStringGrid::FontKey(const QFont& font) const {
+  if (FFontKey.isEmpty() || font != FKeyedFont) {
+    FKeyedFont = font;
+    FFontKey = font.key();
+  }
+  return FFontKey;
 }
 
 namespace {
@@ -451,7 +471,7 @@ int TStringGrid::sizeHintForColumn(int column) const {
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   // What a text's width depends on besides the text and the delegate.
-  const QString measuredFor = option.font.key() + QLatin1Char('|') +
+  const QString measuredFor = FontKey(option.font) + QLatin1Char('|') +
                               QString::number(reinterpret_cast<quintptr>(style())) + QLatin1Char('|') +
                               QString::number(int(option.features)) + QLatin1Char('|') +
                               QString::number(int(option.direction)) + QLatin1Char('|') +
@@ -504,18 +524,37 @@ int TStringGrid::sizeHintForColumn(int column) const {
 void TStringGrid::AutoSizeColumn(int col, int extra) {
   EndFill();
   if (col < 0 || col >= columnCount()) return;
-  if (static_cast<int>(FSizedWidth.size()) < columnCount()) {
-    FSizedWidth.resize(static_cast<size_t>(columnCount()), -1);
-    FSizedExtra.resize(static_cast<size_t>(columnCount()), 0);
+  const auto columns = static_cast<size_t>(columnCount());
+  if (FSizedWidth.size() < columns) {
+    FSizedWidth.resize(columns, -1);
+    FSizedExtra.resize(columns, 0);
   }
-  const QString font = this->font().key();
-  if (font != FSizedFont) {
+  if (FTitleWidth.size() < columns) FTitleWidth.resize(columns, -1);
+  QHeaderView* header = horizontalHeader();
+  TMeasure now{font(),
+               header->font(),
+               style(),
+               header->style(),
+               header->isSortIndicatorShown(),
+               header->minimumSectionSize(),
+               header->maximumSectionSize()};
+  if (!(now == FMeasure)) {
     std::fill(FSizedWidth.begin(), FSizedWidth.end(), -1);
-    FSizedFont = font;
+    std::fill(FTitleWidth.begin(), FTitleWidth.end(), -1);
+    FMeasure = std::move(now);
   }
   const auto c = static_cast<size_t>(col);
   if (FSizedWidth[c] >= 0 && FSizedExtra[c] == extra && columnWidth(col) == FSizedWidth[c]) return;
-  resizeColumnToContents(col);
+  // As QTableView::resizeColumnToContents: the cells' width or the title's,
+  // whichever is more (a hidden column's title counts nothing). The title's
+  // is measured again only when it changed: the cells change at every fill,
+  // the titles hardly ever.
+  int title = 0;
+  if (!header->isSectionHidden(col)) {
+    if (FTitleWidth[c] < 0) FTitleWidth[c] = header->sectionSizeHint(col);
+    title = FTitleWidth[c];
+  }
+  header->resizeSection(col, std::max(sizeHintForColumn(col), title));
   if (extra != 0) setColumnWidth(col, columnWidth(col) + extra);
   FSizedWidth[c] = columnWidth(col);
   FSizedExtra[c] = extra;

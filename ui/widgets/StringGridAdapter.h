@@ -13,8 +13,9 @@
 // Cells hold UTF-8 text. LoadFromTable / SaveToTable read and write the
 // tab-separated table files (platform/TabTable.h), converting the file's
 // Windows-1252 bytes to and from UTF-8.
-#include <QString>
+#include <QFont>
 #include <QItemSelectionModel>
+#include <QString>
 #include <QTableView>
 #include <QVariant>
 
@@ -104,9 +105,9 @@ class TStringGrid : public QTableView {
   QRect CellRect(int col, int row) const;
 
   // Sizes column `col` to its content plus `extra` pixels. A column whose
-  // cells, title, row count and font did not change since its last sizing,
-  // and whose width is still the one given then, keeps that width (the same
-  // result without measuring every row again).
+  // cells, title, row count, fonts, styles and header bounds did not change
+  // since its last sizing, and whose width is still the one given then,
+  // keeps that width (the same result without measuring every row again).
   void AutoSizeColumn(int col, int extra = 0);
 
   // The width the column's cells ask for, as the table measures it: over
@@ -174,10 +175,28 @@ class TStringGrid : public QTableView {
   // Within a fill: the columns whose cells changed without telling the view.
   bool FFilling = false;
   std::vector<bool> FFilledColumns;
-  // Per column: the width AutoSizeColumn gave (-1: none or changed since).
+  // Per column: the width AutoSizeColumn gave (-1: none or changed since),
+  // and the width the header asks for its title (QHeaderView::
+  // sectionSizeHint; -1: not asked since the title changed).
   std::vector<int> FSizedWidth;
   std::vector<int> FSizedExtra;
-  QString FSizedFont;
+  std::vector<int> FTitleWidth;
+  void TitlesChanged(int first, int last);
+  // What the widths were measured with besides the cells and titles: when
+  // any of it changes, every column is measured again.
+  struct TMeasure {
+    QFont Font, TitleFont;
+    const QStyle* Style = nullptr;
+    const QStyle* TitleStyle = nullptr;
+    bool SortIndicator = false;
+    int LeastSection = 0, MostSection = 0;
+    bool operator==(const TMeasure&) const = default;
+  } FMeasure;
+  // QFont::key writes the font's whole description out: kept for the font
+  // it was last made for.
+  const QString& FontKey(const QFont& font) const;
+  mutable QFont FKeyedFont;
+  mutable QString FFontKey;
   // Row (1..) of each number in column 0, the first row where it stands.
   mutable std::unordered_map<int32_t, int> FRowOfID;
   mutable bool FRowOfIDValid = false;
