@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <string_view>
 
 #include "model/MediaFile.h"
 #include "ui/shell/DebugLogWindow.h"
@@ -52,7 +53,7 @@ void TWindowHost::Pump() {
 
 bool TWindowHost::HasHeld() const {
   return !FDebugLines.empty() || !FSuccessLines.empty() || !FErrorLines.empty() || FPhoto != TPhoto::Unchanged ||
-         FProgress.has_value();
+         FProgressHeld;
 }
 
 void TWindowHost::Flush() {
@@ -121,12 +122,18 @@ void TWindowHost::ProcessMessages() {
 void TWindowHost::ShowCopyProgress(const std::string& status, const std::string& fileName, int32_t percent,
                                    int32_t mbps, bool clear) {
   if (clear && !FBatching) {
-    FProgress.reset();
+    FProgressHeld = false;
     ClearProgressDisplay();
   } else {
-    FProgress = TProgress{clear ? std::string() : status, clear ? std::string() : fileName, percent, mbps, clear};
+    // Into the held report's own strings: a run reports thousands of times.
+    FProgress.Status.assign(clear ? std::string_view() : std::string_view(status));
+    FProgress.FileName.assign(clear ? std::string_view() : std::string_view(fileName));
+    FProgress.Percent = percent;
+    FProgress.Mbps = mbps;
+    FProgress.Clear = clear;
+    FProgressHeld = true;
   }
-  if (FProgress && ShowDue()) Flush();
+  if (FProgressHeld && ShowDue()) Flush();
   if (std::exchange(FEscAsked, false)) ++FReportsSincePump;
   if (FReportsSincePump >= kReportsPerPump || !FSincePump.isValid() || FSincePump.elapsed() >= kPumpInterval)
     Pump();
@@ -141,8 +148,9 @@ void TWindowHost::ClearProgressDisplay() {
 }
 
 void TWindowHost::ShowHeldProgress() {
-  if (!FProgress) return;
-  const TProgress p = *std::exchange(FProgress, std::nullopt);
+  if (!FProgressHeld) return;
+  FProgressHeld = false;
+  const TProgress& p = FProgress;
   if (p.Clear) return ClearProgressDisplay();
   FForm.ProgressBar1->setMaximum(100);
   FForm.StatusBar1Panel2->setText(Text(p.Status));

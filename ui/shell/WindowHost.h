@@ -28,7 +28,6 @@
 #include <QTime>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,5 +123,6 @@ class TWindowHost final : public IModelHost {
     int32_t Percent = 0, Mbps = 0;
     bool Clear = false;  // the display emptied
   };
-  std::optional<TProgress> FProgress;  // the last report not shown yet
+  TProgress FProgress;  // the last report, not shown yet while FProgressHeld
+  bool FProgressHeld = false;
 };
