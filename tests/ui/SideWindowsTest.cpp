@@ -91,8 +91,9 @@ TEST(Splash, GoesAtItsTimeWhileAnotherEventLoopRuns) {
     stoodBefore = FindTopLevel("Splash") != nullptr;
     QElapsedTimer t;
     t.start();
-    // This loop runs on until the splash has gone (at its 500 ms, later on a loaded machine).
-    while (t.elapsed() < 5000 && FindTopLevel("Splash")) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // This loop runs on until the splash has gone (at its 500 ms, later on a
+    // loaded machine: its fade paints 41 times, slow in a sanitizer build).
+    while (t.elapsed() < 30000 && FindTopLevel("Splash")) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     standsAfter = FindTopLevel("Splash") != nullptr;
   });
   ShowSplash(&main, 500, 1.0);
