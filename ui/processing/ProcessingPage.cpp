@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
 #include "platform/PathNames.h"

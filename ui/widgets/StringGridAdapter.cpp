@@ -307,13 +307,16 @@ void TStringGrid::clear() {
   Store().ClearCells(true);
 }
 
-void TStringGrid::ColumnsChanged(int first, int last) {
-  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FSizedWidth.size()); ++c) FSizedWidth[c] = -1;
+namespace {
+// Forgets the kept widths of columns first..last (-1: measure again).
+void ForgetWidths(std::vector<int>& widths, int first, int last) {
+  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(widths.size()); ++c) widths[size_t(c)] = -1;
 }
+}  // namespace
 
-void TStringGrid::TitlesChanged(int first, int last) {
-  for (int c = std::max(first, 0); c <= last && c < static_cast<int>(FTitleWidth.size()); ++c) FTitleWidth[c] = -1;
-}
+void TStringGrid::ColumnsChanged(int first, int last) { ForgetWidths(FSizedWidth, first, last); }
+
+void TStringGrid::TitlesChanged(int first, int last) { ForgetWidths(FTitleWidth, first, last); }
 
 const QString& TStringGrid::FontKey(const QFont& font) const {
   if (FFontKey.isEmpty() || font != FKeyedFont) {
@@ -539,8 +542,8 @@ void TStringGrid::AutoSizeColumn(int col, int extra) {
                header->minimumSectionSize(),
                header->maximumSectionSize()};
   if (!(now == FMeasure)) {
-    std::fill(FSizedWidth.begin(), FSizedWidth.end(), -1);
-    std::fill(FTitleWidth.begin(), FTitleWidth.end(), -1);
+    ColumnsChanged(0, columnCount() - 1);
+    TitlesChanged(0, columnCount() - 1);
     FMeasure = std::move(now);
   }
   const auto c = static_cast<size_t>(col);
