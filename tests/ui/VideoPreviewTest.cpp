@@ -220,10 +220,13 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
   EXPECT_FALSE(PlayPause()->isEnabled());
   EXPECT_FALSE(Slider()->isEnabled());
   EXPECT_FALSE(Knob()->isEnabled());
-  ASSERT_TRUE(WaitFrame());
+  // Until the delayed start the video's paused frame is still shown, and
+  // right after the start the player says "Stopped" until it opens the
+  // photo: so the wait is for the photo's own frame, then for its end.
+  ASSERT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(100, 68); }, 15000));
   ASSERT_TRUE(WaitState("Stopped", 5000));
   QtTestWait(500);
-  EXPECT_FALSE(Player().Frame().isNull());
+  EXPECT_EQ(Player().Frame().size(), QSize(100, 68));
   EXPECT_EQ(State(), QStringLiteral("Stopped"));  // the end of a photo is not repeated
   MakeCurrent(video);
   EXPECT_TRUE(PlayPause()->isEnabled());
