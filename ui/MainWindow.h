@@ -159,7 +159,8 @@ class TForm1 : public QMainWindow {
 
   // ---- what the model's host (ui/shell/WindowHost.h) asks of the window ----
   // Lines stamped with the times they were logged at, appended in one go.
-  void DebugLogLines(std::vector<std::pair<QTime, std::string>> lines);
+  // The lines are moved out; the caller's vector keeps its buffer.
+  void DebugLogLines(std::vector<std::pair<QTime, std::string>>&& lines);
 
   // ---- start-up and shut-down ----
   void FormCreate();

@@ -250,7 +250,7 @@ TEST_F(WindowTest, TheDebugLogKeepsItsBatchesInOrderAcrossAClear) {
     std::vector<std::pair<QTime, std::string>> lines;
     for (int i = batch * 40; i < batch * 40 + 40; ++i)
       lines.emplace_back(QTime(0, 0).addMSecs(i), "old " + std::to_string(i));
-    log.AddLines(lines);
+    log.AddLines(std::move(lines));
   }
   ASSERT_EQ(DebugLogRows(), 2000);
   EXPECT_EQ(DebugLogText(0, 1), QStringLiteral("old 0"));

@@ -96,7 +96,10 @@ class TProcessingPage : public QWidget {
   void ProcessLogSuccess(const std::string& line);
   void ProcessLogError(const std::string& line);
   // Lines held during a run, appended in one go to each log.
-  void AppendProcessLogLines(const QStringList& success, const QStringList& errors);
+  // Appends the given number of lines, each text the lines joined by '\n'
+  // (UTF-8); a log given no lines is left alone.
+  void AppendProcessLogLines(std::string_view successText, int successLines, std::string_view errorText,
+                             int errorLines);
   void ClearProcessLogs();
   int ProcessLogErrorCount() const { return FProcessLogErrors; }
   void ClearPhotoView();

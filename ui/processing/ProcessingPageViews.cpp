@@ -204,11 +204,12 @@ void TProcessingPage::ProcessLogError(const std::string& line) {
   ++FProcessLogErrors;
 }
 
-void TProcessingPage::AppendProcessLogLines(const QStringList& success, const QStringList& errors) {
-  if (!success.isEmpty()) memProcessLogSuccess->appendPlainText(success.join(QLatin1Char('\n')));
-  if (!errors.isEmpty()) {
-    memProcessLogErrors->appendPlainText(errors.join(QLatin1Char('\n')));
-    FProcessLogErrors += static_cast<int>(errors.size());
+void TProcessingPage::AppendProcessLogLines(std::string_view successText, int successLines,
+                                            std::string_view errorText, int errorLines) {
+  if (successLines > 0) memProcessLogSuccess->appendPlainText(Text(successText));
+  if (errorLines > 0) {
+    memProcessLogErrors->appendPlainText(Text(errorText));
+    FProcessLogErrors += errorLines;
   }
 }
 

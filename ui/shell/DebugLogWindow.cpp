@@ -128,7 +128,9 @@ QTime LocalTimeOfDay(qint64 utcMs) {
   return QTime::fromMSecsSinceStartOfDay(int(((utcMs + offset) % kDay + kDay) % kDay));
 }
 
-void TDebugLogWindow::AddLines(std::vector<std::pair<QTime, std::string>> lines) { FLines->Append(std::move(lines)); }
+void TDebugLogWindow::AddLines(std::vector<std::pair<QTime, std::string>>&& lines) {
+  FLines->Append(std::move(lines));
+}
 
 void TDebugLogWindow::ShowBeside(const QRect& frame) {
   move(frame.left() - 20, frame.top() + 50);

@@ -38,8 +38,9 @@ class TDebugLogWindow : public QWidget {
   TDebugLogWindow(std::unique_ptr<THost> host, QWidget* parent);
   ~TDebugLogWindow() override;
 
-  // Lines (UTF-8) stamped with the times they were logged at, appended in one go.
-  void AddLines(std::vector<std::pair<QTime, std::string>> lines);
+  // Lines (UTF-8) stamped with the times they were logged at, appended in
+  // one go. The lines are moved out; the caller's vector keeps its buffer.
+  void AddLines(std::vector<std::pair<QTime, std::string>>&& lines);
   // Shown at the left edge of the given frame (the main window's), a little lower.
   void ShowBeside(const QRect& frame);
   // Saves the lines as text ("hh:mm:ss:zzz line" and CR LF each); false

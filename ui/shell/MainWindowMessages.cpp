@@ -195,7 +195,7 @@ void TForm1::DebugLog(const std::string& line) {
   DebugLogLines({{LocalTimeOfDay(QDateTime::currentMSecsSinceEpoch()), line}});
 }
 
-void TForm1::DebugLogLines(std::vector<std::pair<QTime, std::string>> lines) {
+void TForm1::DebugLogLines(std::vector<std::pair<QTime, std::string>>&& lines) {
   FDebugLogWindow->AddLines(std::move(lines));
 }
 

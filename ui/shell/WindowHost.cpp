@@ -52,24 +52,27 @@ void TWindowHost::Pump() {
 }
 
 bool TWindowHost::HasHeld() const {
-  return !FDebugLines.empty() || !FSuccessLines.empty() || !FErrorLines.empty() || FPhoto != TPhoto::Unchanged ||
+  return !FDebugLines.empty() || FSuccessLog.Lines > 0 || FErrorLog.Lines > 0 || FPhoto != TPhoto::Unchanged ||
          FProgressHeld;
 }
 
 void TWindowHost::Flush() {
   FlushShown();
   FClosing = false;
-  if (!FSuccessLines.isEmpty() || !FErrorLines.isEmpty()) {
-    Page().AppendProcessLogLines(FSuccessLines, FErrorLines);
-    FSuccessLines.clear();
-    FErrorLines.clear();
+  if (FSuccessLog.Lines > 0 || FErrorLog.Lines > 0) {
+    Page().AppendProcessLogLines(FSuccessLog.Text, FSuccessLog.Lines, FErrorLog.Text, FErrorLog.Lines);
+    FSuccessLog.Clear();
+    FErrorLog.Clear();
   }
 }
 
 void TWindowHost::FlushBeforeWindowState() { FClosing ? FlushShown() : Flush(); }
 
 void TWindowHost::FlushShown() {
-  if (!FDebugLines.empty()) FForm.DebugLogLines(std::exchange(FDebugLines, {}));
+  if (!FDebugLines.empty()) {
+    FForm.DebugLogLines(std::move(FDebugLines));  // moves the lines out, not the buffer
+    FDebugLines.clear();
+  }
   ShowHeldProgress();
   if (FPhoto == TPhoto::Cleared) Page().ClearPhotoView();
   if (FPhoto == TPhoto::Shown) Page().ShowPhotoView(FPhotoWidth, FPhotoHeight, FPhotoRgb);
@@ -175,23 +178,33 @@ void TWindowHost::SetGoButtonState(bool enabled, const std::string& reason) {
 
 void TWindowHost::ProcessLogSuccess(const std::string& line) {
   if (!FBatching && !FClosing) return Page().ProcessLogSuccess(line);
-  FSuccessLines << Text(line);
+  FSuccessLog.Add(line);
 }
 
 void TWindowHost::ProcessLogError(const std::string& line) {
   if (!FBatching && !FClosing) return Page().ProcessLogError(line);
-  FErrorLines << Text(line);
+  FErrorLog.Add(line);
+}
+
+void TWindowHost::THeldLog::Add(const std::string& line) {
+  if (Lines++ > 0) Text += '\n';
+  Text += line;
+}
+
+void TWindowHost::THeldLog::Clear() {
+  Text.clear();  // the buffer stays
+  Lines = 0;
 }
 
 void TWindowHost::ClearProcessLogs() {
-  FSuccessLines.clear();
-  FErrorLines.clear();
+  FSuccessLog.Clear();
+  FErrorLog.Clear();
   Page().ClearProcessLogs();
 }
 
 // The held error lines count as logged.
 int32_t TWindowHost::ProcessLogErrorCount() {
-  return Page().ProcessLogErrorCount() + static_cast<int32_t>(FErrorLines.size());
+  return Page().ProcessLogErrorCount() + FErrorLog.Lines;
 }
 
 // A mark shows at once: the user stops a run by what the list shows.

@@ -24,7 +24,6 @@
 // it): appended in one go, a log lays out only the lines it shows, where a
 // single line appended after many lays out every line before it.
 #include <QElapsedTimer>
-#include <QStringList>
 #include <QTime>
 
 #include <cstdint>
@@ -110,8 +109,16 @@ class TWindowHost final : public IModelHost {
   // The run has dropped the busy flag and logs its closing lines: the
   // process-log lines are held until the next Flush.
   bool FClosing = false;
+  // Held lines keep their buffers from run to run: a run logs a few lines per
+  // file, and the window's own part of it stays free of their allocations.
   std::vector<std::pair<QTime, std::string>> FDebugLines;  // stamped as they came
-  QStringList FSuccessLines, FErrorLines;
+  struct THeldLog {
+    std::string Text;  // the lines as they came, joined by '\n'
+    int32_t Lines = 0;
+    void Add(const std::string& line);
+    void Clear();
+  };
+  THeldLog FSuccessLog, FErrorLog;
   TPhoto FPhoto = TPhoto::Unchanged;
   std::vector<uint8_t> FPhotoRgb;  // the photo to draw: rows of RGB bytes
   int32_t FPhotoWidth = 0, FPhotoHeight = 0;
