@@ -95,9 +95,8 @@ class TProcessingPage : public QWidget {
   // The two process logs: one line each call; clearing empties both.
   void ProcessLogSuccess(const std::string& line);
   void ProcessLogError(const std::string& line);
-  // Lines held during a run, appended in one go to each log.
-  // Appends the given number of lines, each text the lines joined by '\n'
-  // (UTF-8); a log given no lines is left alone.
+  // Lines held during a run, appended in one go to each log: each text is
+  // its lines joined by '\n' (UTF-8), and a log given no lines is left alone.
   void AppendProcessLogLines(std::string_view successText, int successLines, std::string_view errorText,
                              int errorLines);
   void ClearProcessLogs();
