@@ -725,7 +725,8 @@ TEST_F(ProcessingTabTest, TheLogsOfARunHoldEveryLineInTheOrderOfTheList) {
 }
 
 // While a run writes, the Go-disabled panel gives its reason, and it goes
-// when the run ends, Go enabled again.
+// when the run ends, Go enabled again. The lists below it stay where they
+// are meanwhile: the panel's room is kept while it is hidden.
 TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfterIt) {
   for (const char* n : {"a.mp4", "b.mp4"}) MakeVideo(n);
   for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4"}))) SetNewTime(*f, kShiftedUtc);
@@ -736,9 +737,14 @@ TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfter
   auto* panel = Child<QWidget>("pnlShowDisabledGoButtonInfo");
   QtTestWait(50);
   ASSERT_TRUE(panel->isHidden());
-  // Looks at the page once the first copy is marked.
+  auto* list = Child<QWidget>("sgProcessList");
+  const auto place = [&] { return QRect(list->mapTo(Form.get(), QPoint()), list->size()); };
+  const QRect before = place();
+  // Looks at the page once the first copy is marked, laid out as the next
+  // paint would have it.
   bool looked = false, shownDuring = false;
   QString reasonDuring;
+  QRect during;
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -746,6 +752,8 @@ TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfter
     looked = true;
     shownDuring = panel->isVisible();
     reasonDuring = Child<QPlainTextEdit>("memDisabledGoButtonInfo2")->toPlainText();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    during = place();
   });
   watch.start();
   Child<QToolButton>("btnGoProcess")->click();
@@ -757,6 +765,14 @@ TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfter
   EXPECT_TRUE(panel->isHidden());
   EXPECT_TRUE(Child<QToolButton>("btnGoProcess")->isEnabled());
   EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Succes!"));
+  const auto text = [](const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+  };
+  EXPECT_EQ(text(during), text(before));
+  // (The two lines of the finished message in the status bar take their
+  // height from the bottom of the window.)
+  EXPECT_EQ(place().topLeft(), before.topLeft());
 }
 
 // The message of a finished run (two lines) makes the status bar under the
@@ -834,9 +850,9 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
 }
 
 // A run repaints what it changes (the process list's marks, the logs, the
-// Go button, the rows the Go-disabled panel moves), and so does the page
-// shown again before it: the naming options above the panel and the
-// player's controls in the left column are not painted again.
+// Go button and the Go-disabled panel), and so does the page shown again
+// before it: the naming options above the panel and the player's controls
+// in the left column are not painted again.
 TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
   const std::vector<std::string> names = CopyPhotos(3);
   for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);

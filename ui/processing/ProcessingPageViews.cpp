@@ -126,6 +126,12 @@ void TProcessingPage::BuildControls() {
   di->addWidget(whyDisabled);
   di->addWidget(memDisabledGoButtonInfo1, 1);
   di->addWidget(memDisabledGoButtonInfo2, 1);
+  // The panel keeps its room while hidden: every run disables Go, and a panel
+  // that came and went would move the lists below it down at the run's start
+  // and up again at its end, painting them whole both times.
+  QSizePolicy keepRoom = pnlShowDisabledGoButtonInfo->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  pnlShowDisabledGoButtonInfo->setSizePolicy(keepRoom);
   v->addWidget(pnlShowDisabledGoButtonInfo);
 
   auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
