@@ -5,6 +5,8 @@
 // the median turn) and the ratio (target: the window adds at most 5 %), and
 // the median of the ratios of the two runs of each turn, which a machine
 // whose load changes from turn to turn blurs least; never fails on a time.
+// Each turn runs the model a second time as well: the same ratio for two
+// identical runs says how much of the window's ratio the disk alone makes.
 //
 // Usage: window_write_run [--turns N] [--scale K] [--shown] [folder, default /tmp]
 //   --turns N  measured turns (default 8; one more before them warms the caches)
@@ -130,8 +132,6 @@ int main(int argc, char** argv) {
   const int videos = kVideos * scale, photos = kPhotos * scale;
   const fs::path base = fs::path(folder) / ("veltrano-window-run-" + std::to_string(::getpid()));
   fs::create_directories(base / "src");
-  fs::create_directories(base / "model");
-  fs::create_directories(base / "window");
   fs::create_directories(base / "config");
   const std::string first = (base / "src" / "v0.mp4").string();
   if (std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine -t 2 -c:v mpeg4 "
@@ -188,35 +188,32 @@ int main(int argc, char** argv) {
     loop.exec();
   };
   idle();
-  std::vector<double> models, windows, modelCpus, windowCpus, ratios;
+  std::vector<double> models, windows, modelCpus, windowCpus, ratios, againRatios;
   for (int turn = 0; turn <= turns; ++turn) {  // turn 0 warms the caches
-    const fs::path m = base / ("model" + std::to_string(turn)), w = base / ("window" + std::to_string(turn));
-    fs::create_directories(m);
-    fs::create_directories(w);
-    double cm = 0.0, cw = 0.0, tm = 0.0, tw = 0.0;
-    auto runModel = [&] {
-      for (auto& f : plainList) f->DestName = (m / fs::path(f->FileName).filename()).string();
+    const std::string n = std::to_string(turn);
+    const fs::path m = base / ("model" + n), w = base / ("window" + n), a = base / ("again" + n);
+    for (const fs::path& p : {m, w, a}) fs::create_directories(p);
+    double cm = 0.0, cw = 0.0, ca = 0.0, tm = 0.0, tw = 0.0, ta = 0.0;
+    auto runModel = [&](const fs::path& into, double& t, double& cpu) {
+      for (auto& f : plainList) f->DestName = (into / fs::path(f->FileName).filename()).string();
       IModelHost* previous = SetModelHost(&plain);
-      tm = Seconds([] { ProcessAllFiles(); }, &cm);
+      t = Seconds([] { ProcessAllFiles(); }, &cpu);
       SetModelHost(previous);
     };
     auto runWindow = [&] {
       form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
       tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
     };
-    if (turn % 2 == 0) {
-      runModel();
-      runWindow();
-    } else {
-      runWindow();
-      runModel();
-    }
+    // The three take each place in the order in turn.
+    const std::function<void()> runs[3] = {[&] { runModel(m, tm, cm); }, runWindow, [&] { runModel(a, ta, ca); }};
+    for (int i = 0; i < 3; ++i) runs[(turn + i) % 3]();
     if (turn == 0) continue;
     models.push_back(tm);
     windows.push_back(tw);
     modelCpus.push_back(cm);
     windowCpus.push_back(cw);
     if (tm > 0) ratios.push_back(tw / tm);
+    if (tm > 0) againRatios.push_back(ta / tm);
     idle();
   }
   const double model = Least(models), window = Least(windows), modelCpu = Least(modelCpus),
@@ -238,6 +235,8 @@ int main(int argc, char** argv) {
               modelCpu / files * 1000.0, windowCpu / files * 1000.0, modelCpu > 0 ? windowCpu / modelCpu : 0.0);
   std::printf("  paired:                window / model of each turn, median %.3f (least %.3f)\n", Median(ratios),
               Least(ratios));
+  std::printf("  noise:                 model again / model of each turn, median %.3f (least %.3f)\n",
+              Median(againRatios), Least(againRatios));
   fs::remove_all(base);
   return 0;
 }
