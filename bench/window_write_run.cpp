@@ -51,20 +51,26 @@ namespace {
 constexpr int kVideos = 20;  // per unit of --scale
 constexpr int kPhotos = 20;
 
-double CpuNow() {
+double CpuNow(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Wall time, and in *cpu the processor time of the whole process (the photo
-// threads too), which a loaded machine's waits do not blur.
-double Seconds(const std::function<void()>& f, double* cpu) {
-  const double c0 = CpuNow();
-  auto t0 = std::chrono::steady_clock::now();
+struct TCpu {
+  double Process = 0.0;  // the whole process, the photo threads too
+  double Thread = 0.0;   // the calling thread, on which the run and the window work
+};
+
+// Wall time, and in *cpu the processor times, which a loaded machine's waits
+// do not blur.
+double Seconds(const std::function<void()>& f, TCpu* cpu) {
+  const double p0 = CpuNow(CLOCK_PROCESS_CPUTIME_ID), t0 = CpuNow(CLOCK_THREAD_CPUTIME_ID);
+  auto w0 = std::chrono::steady_clock::now();
   f();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  *cpu = CpuNow() - c0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  cpu->Process = CpuNow(CLOCK_PROCESS_CPUTIME_ID) - p0;
+  cpu->Thread = CpuNow(CLOCK_THREAD_CPUTIME_ID) - t0;
   return wall;
 }
 
@@ -188,13 +194,14 @@ int main(int argc, char** argv) {
     loop.exec();
   };
   idle();
-  std::vector<double> models, windows, modelCpus, windowCpus, ratios, againRatios;
+  std::vector<double> models, windows, modelCpus, windowCpus, ratios, againRatios, threadRatios, againThreadRatios;
   for (int turn = 0; turn <= turns; ++turn) {  // turn 0 warms the caches
     const std::string n = std::to_string(turn);
     const fs::path m = base / ("model" + n), w = base / ("window" + n), a = base / ("again" + n);
     for (const fs::path& p : {m, w, a}) fs::create_directories(p);
-    double cm = 0.0, cw = 0.0, ca = 0.0, tm = 0.0, tw = 0.0, ta = 0.0;
-    auto runModel = [&](const fs::path& into, double& t, double& cpu) {
+    TCpu cm, cw, ca;
+    double tm = 0.0, tw = 0.0, ta = 0.0;
+    auto runModel = [&](const fs::path& into, double& t, TCpu& cpu) {
       for (auto& f : plainList) f->DestName = (into / fs::path(f->FileName).filename()).string();
       IModelHost* previous = SetModelHost(&plain);
       t = Seconds([] { ProcessAllFiles(); }, &cpu);
@@ -210,10 +217,12 @@ int main(int argc, char** argv) {
     if (turn == 0) continue;
     models.push_back(tm);
     windows.push_back(tw);
-    modelCpus.push_back(cm);
-    windowCpus.push_back(cw);
+    modelCpus.push_back(cm.Process);
+    windowCpus.push_back(cw.Process);
     if (tm > 0) ratios.push_back(tw / tm);
     if (tm > 0) againRatios.push_back(ta / tm);
+    if (cm.Thread > 0) threadRatios.push_back(cw.Thread / cm.Thread);
+    if (cm.Thread > 0) againThreadRatios.push_back(ca.Thread / cm.Thread);
     idle();
   }
   const double model = Least(models), window = Least(windows), modelCpu = Least(modelCpus),
@@ -237,6 +246,8 @@ int main(int argc, char** argv) {
               Least(ratios));
   std::printf("  noise:                 model again / model of each turn, median %.3f (least %.3f)\n",
               Median(againRatios), Least(againRatios));
+  std::printf("  run's thread:          processor time of each turn, window / model median %.3f, model again / "
+              "model %.3f\n", Median(threadRatios), Median(againThreadRatios));
   fs::remove_all(base);
   return 0;
 }
