@@ -366,6 +366,9 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
   if (ids.empty() || !FFileList) return;
   if (FCurrentFile && std::find(ids.begin(), ids.end(), FCurrentFile->FileID) != ids.end())
     StopPreviewForRemovedFile();
+  // The box views may hold a file that is not the current one: they let go
+  // before any file goes.
+  emit FileListChanged();
   // The list is changed without pumping the queue in between, so that no
   // handler sees it half done.
   const TMP4File* reference = FindFileByID(FDatesPage->ReferenceFileID());

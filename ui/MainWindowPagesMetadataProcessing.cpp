@@ -54,6 +54,7 @@ class TForm1::TProcessingHost : public TPageHost<TProcessingPage::THost> {
   bool PageShown() override { return FForm.CurrentPage() == 3; }
   bool RunBusy() override { return FForm.FBusyProcessing; }
   void SetRevertBusy(bool busy) override { FForm.SetRunBusy(busy); }
+  bool FileListBusy() override { return FForm.FileListBusy(); }
   bool Option(std::string_view controlName) override { return FForm.Option(controlName); }
   void WriteAllFiles() override { FForm.WriteAllFiles(); }
   void RemoveFiles(const std::vector<int32_t>& ids) override { FForm.RemoveFilesByID(ids); }

@@ -176,3 +176,32 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
   EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 0);
   ChangeDepthAndClickTheResult();
 }
+
+// A video that leaves the list while another page is shown and another file
+// is current (deleted on disk, dropped by the watch): the box views let go
+// of it with the list, and the box tab shown again holds the current file.
+TEST_F(BoxTabClearingTest, TheBoxViewsLetGoOfAFileDroppedWhileAnotherPageIsShown) {
+  ShowBoxesOfTheFirstFile();
+  Form->LoadFiles({PathOf("b.mp4")});
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  QTest::mouseClick(Child<QToolButton>("TabButton0"), Qt::LeftButton);
+  ASSERT_EQ(Form->CurrentPage(), 0);
+  auto* dates = Child<TStringGrid>("sgDates");
+  int rowOfB = -1;
+  for (int r = 1; r < dates->RowCount(); ++r)
+    if (dates->RowID(r) == 1) rowOfB = r;
+  ASSERT_GT(rowOfB, 0);
+  const QRect cell = dates->visualRect(dates->model()->index(rowOfB - 1, 1));
+  QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_EQ(Form->CurrentFile(), Form->FileList()->Get(1));
+  auto* tree = Child<QTreeView>("TV");
+  ASSERT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("File: a.mp4"));
+  ASSERT_TRUE(QFile::remove(PathOf("a.mp4")));
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 1; }, 5000));
+  EXPECT_EQ(tree->model()->rowCount(), 0) << "the box tree still holds the dropped a.mp4";
+  ExpectNodeListMatchesTree("after the drop");
+  QTest::mouseClick(Child<QToolButton>("TabButton4"), Qt::LeftButton);
+  ASSERT_EQ(tree->model()->rowCount(), 1);
+  EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("File: b.mp4"));
+  ExpectNodeListMatchesTree("on the box tab again");
+}

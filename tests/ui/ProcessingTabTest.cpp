@@ -651,6 +651,42 @@ TEST_F(ProcessingTabTest, AlsoRemoveSourcesKeepsTheSourceWhoseCopyFailed) {
   EXPECT_EQ(names, (std::vector<std::string>{Out("a.mp4"), Src("b.mp4")}));
 }
 
+// Go clicked while more files load (the load pumps the queue between its
+// files) starts no run: with the reload options ticked it would drop the
+// sources, and the busy list would refuse the copies.
+TEST_F(ProcessingTabTest, GoClickedWhileFilesLoadWritesNothing) {
+  for (TMP4File* f : LoadAll(Srcs(CopyPhotos(3)))) SetNewTime(*f, kShiftedUtc);
+  Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
+  Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
+  Form->ProcessingPage()->SetTargetFolder(QString::fromStdString(Out()));
+  Form->ShowTab(3);
+  auto* go = Child<QToolButton>("btnGoProcess");
+  ASSERT_TRUE(go->isEnabled());
+  std::vector<std::string> more;
+  for (int i = 0; i < 3; ++i) {
+    more.push_back(Src("more" + std::to_string(i) + ".jpg"));
+    fs::copy_file(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg", more.back());
+  }
+  int runs = 0;
+  QObject::connect(Form.get(), &TForm1::RunStarted, [&] { ++runs; });
+  bool clicked = false;
+  QTimer click;
+  click.setInterval(0);
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    if (clicked || !Form->FileListBusy()) return;
+    clicked = true;
+    QTest::mouseClick(go, Qt::LeftButton);
+  });
+  click.start();
+  LoadAll(more);
+  click.stop();
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(OutNames().empty());
+  EXPECT_EQ(Form->FileList()->Count(), 6u);
+  EXPECT_FALSE(MessageLine().contains(QStringLiteral("process files loaded"))) << MessageLine().toStdString();
+}
+
 TEST_F(ProcessingTabTest, WriteStatusSaysWhichCopiesFailedAndWhichWereNotWritten) {
   for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) MakeVideo(n);
   for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4", "c.mp4"}))) SetNewTime(*f, kShiftedUtc);

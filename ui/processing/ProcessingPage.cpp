@@ -262,6 +262,7 @@ void TProcessingPage::TargetFolderWatchTick() {
 // ---- Go ----
 
 void TProcessingPage::Go() {
+  if (FHost->FileListBusy()) return;  // the list a load or a removal is changing
   TMP4List* files = FHost->LoadedFiles();
   if (!files || !PrecheckTargetFolder()) return;
   if (files->Empty()) {
@@ -357,7 +358,7 @@ int TProcessingPage::CountRevertibleFiles() {
 }
 
 void TProcessingPage::Revert() {
-  if (FHost->RunBusy()) return;
+  if (FHost->FileListBusy()) return;
   const int n = CountRevertibleFiles();
   if (n == 0) return;
   // Never into a source folder.

@@ -49,6 +49,8 @@ class TProcessingPage : public QWidget {
     // sets it without the window's run signals.
     virtual bool RunBusy() = 0;
     virtual void SetRevertBusy(bool busy) = 0;
+    // Files load, leave the list or a run writes: Go and revert wait.
+    virtual bool FileListBusy() = 0;
     // An option of the window by its control name (the reload options of the special options).
     virtual bool Option(std::string_view controlName) = 0;
     // The write-all run over the loaded files, with the model's host; what
