@@ -71,8 +71,8 @@ void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
 
 // The first `data` child of an ilst item: its offset in the item's bytes and
 // its size; {0, 0} when the item holds none.
-std::pair<size_t, size_t> FirstDataChild(std::span<const uint8_t> item) {
-  size_t pos = 8;
+std::pair<size_t, size_t> FirstDataChild(std::span<const uint8_t> item, size_t header) {
+  size_t pos = header;
   while (pos + 8 <= item.size()) {
     const size_t size = size_t(item[pos]) << 24 | size_t(item[pos + 1]) << 16 | size_t(item[pos + 2]) << 8 |
                         size_t(item[pos + 3]);
@@ -89,12 +89,16 @@ void DecodeMetaItem(TMP4File& file, size_t index) {
   auto item = std::make_unique<TMetaData>();
   const uint32_t itemSize = f.U32("item size");
   const std::string type = f.Bytes(4, "item type");
-  // Children other than the first data box are kept as they are.
+  // Children other than the first data box are kept as they are. The item's
+  // children follow its header, 16 bytes long when it has a 64-bit size.
   const auto bytes = atom.OriginalBytes.Span();
-  if (const auto [at, length] = FirstDataChild(bytes); length > 0 && bytes.size() == atom.Size) {
-    item->ItemPrefix.assign(bytes.begin() + 8, bytes.begin() + std::ptrdiff_t(at));
+  const size_t header = size_t(atom.HeaderSize());
+  if (const auto [at, length] = FirstDataChild(bytes, header); length > 0 && bytes.size() == atom.BoxSize()) {
+    item->ItemPrefix.assign(bytes.begin() + std::ptrdiff_t(header), bytes.begin() + std::ptrdiff_t(at));
     item->ItemSuffix.assign(bytes.begin() + std::ptrdiff_t(at + length), bytes.end());
     f.Seek(int64_t(at), "data size");
+  } else if (header == 16) {
+    f.Seek(16, "data size");
   }
   const uint32_t dataSize = f.U32("data size");
   const std::string dataKind = f.Bytes(4, "data type");
@@ -161,19 +165,21 @@ void DecodeUdtaBytes(std::span<const uint8_t> box, TUdtaData& item) {
   if (box.size() < 8) return;
   const std::string name(box.begin() + 4, box.begin() + 8);
   item.Name = AnsiToUtf8(name);
+  // A size field of 1: the 64-bit size follows the type, the value after it.
+  const size_t header = box[0] == 0 && box[1] == 0 && box[2] == 0 && box[3] == 1 && box.size() >= 16 ? 16 : 8;
   std::span<const uint8_t> value;
-  if (static_cast<uint8_t>(name[0]) == 0xA9 && box.size() >= 13) {
-    item.Language = BE16(box, 10);
-    value = box.subspan(12);
+  if (static_cast<uint8_t>(name[0]) == 0xA9 && box.size() >= header + 5) {
+    item.Language = BE16(box, header + 2);
+    value = box.subspan(header + 4);
     // Several records (a title in more languages): the first is the value.
-    const size_t length = BE16(box, 8);
+    const size_t length = BE16(box, header);
     std::vector<TUdtaTextRecord> more;
     if (length < value.size() && TextRecords(value.subspan(length), more)) {
       value = value.first(length);
       item.MoreRecords = std::move(more);
     }
-  } else if (static_cast<uint8_t>(name[0]) != 0xA9 && box.size() >= 9) {
-    value = box.subspan(8);
+  } else if (static_cast<uint8_t>(name[0]) != 0xA9 && box.size() >= header + 1) {
+    value = box.subspan(header);
   }
   item.Value.Assign(value);
 }
@@ -185,13 +191,18 @@ void DecodeUdtaItem(TMP4File& file, size_t index) {
   const uint32_t size = f.U32("size");
   const std::string name = f.Bytes(4, "type");
   if (!f.Ok()) return;
-  const std::string rest = size >= 8 ? f.Bytes(size - 8, "value") : std::string();
+  // A size field of 1: the box's 64-bit size follows its type.
+  const uint64_t header = size == 1 ? 16 : 8;
+  const uint64_t boxSize = size == 1 ? f.U64("64-bit size") : size;
+  const std::string rest = f.Ok() && boxSize >= header ? f.Bytes(boxSize - header, "value") : std::string();
   if (!f.Ok()) return;
   std::vector<uint8_t> box = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
   box.insert(box.end(), name.begin(), name.end());
+  if (size == 1)
+    for (int shift = 56; shift >= 0; shift -= 8) box.push_back(uint8_t(boxSize >> shift));
   box.insert(box.end(), rest.begin(), rest.end());
   DecodeUdtaBytes(box, *item);
-  if (size >= 8 && size == atom.BoxSize()) item->SourceBytes = std::move(box);
+  if (boxSize >= header && boxSize == atom.BoxSize()) item->SourceBytes = std::move(box);
   item->Kind = StreamHasNonPrintable(item->Value) ? 100 : 1;
   if (name == "\xA9xyz") {
     TGeotag g = TextToGeotag(MemoryText(item->Value));
@@ -207,8 +218,10 @@ void DecodeXtra(TMP4File& file, size_t index) {
   const uint32_t size = f.U32("size");
   const std::string type = f.Bytes(4, "type");
   if (!f.Ok() || type != "Xtra") return;
+  // A size field of 1: the box's 64-bit size follows its type.
+  const uint64_t end = size == 1 ? f.U64("64-bit size") : size;
   // Blocks follow their counts; every length is checked against the box.
-  while (f.Ok() && f.Pos() < static_cast<int64_t>(size) - 1 && f.Left() > 0) {
+  while (f.Ok() && static_cast<uint64_t>(f.Pos()) + 1 < end && f.Left() > 0) {
     const uint32_t blockSize = f.U32("block size");
     if (!f.Ok() || blockSize == 0) continue;
     const uint32_t nameLength = f.U32("name length");
