@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <map>
 #include <unordered_set>
 
 #include "model/MediaFile.h"
@@ -34,6 +35,7 @@
 #include "ui/widgets/GridSortCompare.h"
 #include "ui/MainWindow.h"
 #include "ui/shell/MainMenu.h"
+#include "ui/boxes/BoxesPage.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/processing/ProcessingPage.h"
@@ -383,11 +385,15 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
         if (FFileList->Get(i) == FCurrentFile) FCurrentFile = nullptr;
         FFileList->Delete(i);
       }
+  std::map<int32_t, int32_t> newIDs;  // of the files that stay
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     TMP4File& f = (*FFileList)[i];
     if (&f == reference) FDatesPage->RenumberReference(static_cast<int32_t>(i));
+    newIDs[f.FileID] = static_cast<int32_t>(i);
     f.FileID = static_cast<int32_t>(i);
   }
+  // The box search results name files by their numbers too.
+  FBoxesPage->FollowRenumberedFiles(newIDs);
   if (referenceRemoved) FDatesPage->OnReferenceRemoved();
   QCoreApplication::processEvents();
   RefreshCurrentTab();

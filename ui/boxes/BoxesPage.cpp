@@ -277,6 +277,16 @@ void TBoxesPage::ClearAtomTree() {
   FFile = nullptr;
 }
 
+void TBoxesPage::FollowRenumberedFiles(const std::map<int32_t, int32_t>& newIDs) {
+  for (int r = stgSearchResults->RowCount() - 1; r >= 1; --r) {
+    const auto moved = newIDs.find(stgSearchResults->RowID(r));
+    if (moved == newIDs.end())
+      stgSearchResults->DeleteRow(r);
+    else
+      stgSearchResults->SetCells(0, r, QString::number(moved->second));
+  }
+}
+
 void TBoxesPage::ClearAtomTab() {
   ClearAtomTree();
   SG_AtomSpecific->SetRowCount(1);

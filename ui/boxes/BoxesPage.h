@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ class TBoxesPage : public QWidget {
   // Drops the tree and everything that points into the shown file's boxes.
   void ClearAtomTree();
   void ClearAtomTab();
+  // The search results after files left the list and the rest were
+  // numbered anew (old number -> new number): the rows of the files that
+  // left go, the others take their file's new number.
+  void FollowRenumberedFiles(const std::map<int32_t, int32_t>& newIDs);
   // Makes box `index` the selected one in list and tree and shows its bytes and rows.
   void SelectAtom(int64_t index);
   void FillAtomList(TMP4File& file);
