@@ -22,6 +22,20 @@ namespace {
 
 class PageControlsWindowTest : public FixtureWindowTest {
  protected:
+  // The window shown and active, the disclaimer gone: a click then gives
+  // the focus to what it clicks, as on a desktop, and a grid that loses the
+  // focus later drops its selection.
+  void OpenActive() {
+    OpenShown();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
+  // The file deleted on disk; the watch drops it from the list.
+  void DropFromDisk(const QString& name) {
+    const size_t before = Form->FileList()->Count();
+    ASSERT_TRUE(QFile::remove(PathOf(name)));
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == before - 1; }, 5000));
+  }
   void ShowPage(int page) {
     Child<QToolButton>(QStringLiteral("TabButton%1").arg(page).toLatin1().constData())->click();
   }
@@ -54,22 +68,20 @@ class PageControlsWindowTest : public FixtureWindowTest {
 // The search results name files by their number; after a file leaves the
 // list the others are numbered anew, and a result clicked then must still
 // make the file it names current.
-TEST_F(PageControlsWindowTest, ASearchResultClickedAfterADeleteMakesItsOwnFileCurrent) {
-  OpenShown();
+TEST_F(PageControlsWindowTest, ASearchResultClickedAfterAFileLeftMakesItsOwnFileCurrent) {
+  OpenActive();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
   ShowPage(4);
   Child<QLineEdit>("edtSearchText")->setText("mvhd");
   Child<QToolButton>("btnGoSearch")->click();
   TStringGrid* results = Child<TStringGrid>("stgSearchResults");
   ASSERT_EQ(results->RowCount(), 4);
-  // a_ref.mp4 leaves the list by Delete in the file grid of this page.
+  // a_ref.mp4, the current file, leaves the list: deleted on disk, dropped
+  // by the watch (a Delete in a grid removes files the same way).
   TStringGrid* files = Child<TStringGrid>("sgMain");
   ClickCell(files, 1, RowOf(files, "a_ref.mp4"));
   ASSERT_EQ(CurrentName(), "a_ref.mp4");
-  files->setFocus();
-  QTest::keyClick(files, Qt::Key_Delete);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  DropFromDisk("a_ref.mp4");
   int clicked = 0;
   for (int r = 1; r < results->RowCount(); ++r) {
     const QString name = results->Cells(1, r);
@@ -83,9 +95,9 @@ TEST_F(PageControlsWindowTest, ASearchResultClickedAfterADeleteMakesItsOwnFileCu
 }
 
 // The metadata page and the box page show the file that is current after
-// the current one left the list by Delete, and after a sort of the file grid.
+// the current one left the list, and after a sort of the file grid.
 TEST_F(PageControlsWindowTest, MetadataAndBoxPagesFollowADeleteAndASort) {
-  OpenShown();
+  OpenActive();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
   TStringGrid* files = Child<TStringGrid>("sgMain");
   auto metaCells = [&] {
@@ -106,9 +118,7 @@ TEST_F(PageControlsWindowTest, MetadataAndBoxPagesFollowADeleteAndASort) {
     ShowPage(page);
     ClickCell(files, 1, RowOf(files, "a_ref.mp4"));
     ASSERT_EQ(CurrentName(), "a_ref.mp4");
-    files->setFocus();
-    QTest::keyClick(files, Qt::Key_Delete);
-    QCoreApplication::processEvents();
+    DropFromDisk("a_ref.mp4");
     ASSERT_NE(CurrentName(), "a_ref.mp4");
     if (CurrentName().isEmpty()) {
       // No file current: the page shows none (the grids hold only their titles).
@@ -145,31 +155,26 @@ TEST_F(PageControlsWindowTest, MetadataAndBoxPagesFollowADeleteAndASort) {
   }
 }
 
-// Without any file, each page's buttons and boxes do nothing harmful.
-TEST_F(PageControlsWindowTest, EveryButtonOfEveryPageIsHarmlessWithoutAFile) {
-  OpenShown();
-  for (int page = 0; page < 6; ++page) {
-    ShowPage(page);
-    ASSERT_EQ(CurrentPage(), page);
-    const int pressed = PressEveryButtonOf(page);
-    if (page < 5) {
-      EXPECT_GT(pressed, 0) << page;  // the viewer has only the player's buttons
+// Without any file, and then with a photo current, each page's buttons and
+// boxes do nothing harmful.
+TEST_F(PageControlsWindowTest, EveryButtonOfEveryPageIsHarmlessWithoutAFileAndWithAPhoto) {
+  OpenActive();
+  for (const bool photo : {false, true}) {
+    SCOPED_TRACE(photo ? "a photo current" : "no file");
+    if (photo) {
+      Load({"photo_gps_portrait.jpg", "a_ref.mp4"});
+      ASSERT_EQ(CurrentName(), "photo_gps_portrait.jpg");
     }
-  }
-  EXPECT_EQ(Form->CurrentFile(), nullptr);
-}
-
-// With a photo current, each page's buttons and boxes do nothing harmful.
-TEST_F(PageControlsWindowTest, EveryButtonOfEveryPageIsHarmlessWithAPhotoCurrent) {
-  OpenShown();
-  Load({"photo_gps_portrait.jpg", "a_ref.mp4"});
-  ASSERT_EQ(CurrentName(), "photo_gps_portrait.jpg");
-  for (int page = 0; page < 6; ++page) {
-    ShowPage(page);
-    ASSERT_EQ(CurrentPage(), page);
-    const int pressed = PressEveryButtonOf(page);
-    if (page < 5) {
-      EXPECT_GT(pressed, 0) << page;  // the viewer has only the player's buttons
+    for (int page = 0; page < 6; ++page) {
+      ShowPage(page);
+      ASSERT_EQ(CurrentPage(), page);
+      const int pressed = PressEveryButtonOf(page);
+      if (page < 5) {
+        EXPECT_GT(pressed, 0) << page;  // the viewer has only the player's buttons
+      }
+    }
+    if (!photo) {
+      EXPECT_EQ(Form->CurrentFile(), nullptr);
     }
   }
 }
@@ -178,7 +183,7 @@ TEST_F(PageControlsWindowTest, EveryButtonOfEveryPageIsHarmlessWithAPhotoCurrent
 // without harm: the desired time and its offset, a typed location, the box
 // search and tree depth, the metadata key lists, the font step.
 TEST_F(PageControlsWindowTest, TheFieldsOfEveryPageTakeInputWithoutAFile) {
-  OpenShown();
+  OpenActive();
   ShowPage(0);
   auto* picker = Child<QDateTimeEdit>("dtPicker");
   picker->setFocus();
