@@ -687,6 +687,23 @@ TEST_F(ProcessingTabTest, GoClickedWhileFilesLoadWritesNothing) {
   EXPECT_FALSE(MessageLine().contains(QStringLiteral("process files loaded"))) << MessageLine().toStdString();
 }
 
+// The page shown again at the run's end, as the player's first start does
+// from within the run's last pump (it shows the parking page and the page
+// again), leaves the run's marks in the list.
+TEST_F(ProcessingTabTest, ThePageShownAgainAtTheRunsEndKeepsItsMarks) {
+  for (TMP4File* f : LoadAll(Srcs(CopyPhotos(2)))) SetNewTime(*f, kShiftedUtc);
+  int shown = 0;
+  QObject::connect(Form.get(), &TForm1::RunEnded, [&] {
+    Form->ShowTab(Form->CurrentPage());
+    ++shown;
+  });
+  Go(Out());
+  ASSERT_EQ(shown, 1);
+  ASSERT_TRUE((*Form->FileList())[0].CopyValidated && (*Form->FileList())[1].CopyValidated);
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Succes!"));
+}
+
 TEST_F(ProcessingTabTest, WriteStatusSaysWhichCopiesFailedAndWhichWereNotWritten) {
   for (const char* n : {"a.mp4", "b.mp4", "c.mp4"}) MakeVideo(n);
   for (TMP4File* f : LoadAll(Srcs({"a.mp4", "b.mp4", "c.mp4"}))) SetNewTime(*f, kShiftedUtc);

@@ -163,8 +163,10 @@ void TProcessingPage::AddProcessWarning(int count, const QString& text) {
 
 void TProcessingPage::PrepareProcessList() {
   // The names of a running write stay as they are (the watch and the naming
-  // options can fire while it pumps the queue).
-  if (FHost->RunBusy()) return;
+  // options can fire while it pumps the queue), and so do the marks of a run
+  // until Go has completed them: the run's end shows the current file again,
+  // and the player's first start shows the page again from within that pump.
+  if (FHost->RunBusy() || FMarkingRun) return;
   std::vector<TProcessNote> notes = InitialProcessNotes();
   PrecheckTargetFolder();
   sgProcessWarnings->SetColCount(2);
@@ -279,8 +281,15 @@ void TProcessingPage::Go() {
                                 QStringLiteral(" file(s) will be overwritten in the target folder...\r\n Continue?")))
     return;
   for (const auto& f : *files) f->CopyValidated = false;
-  FHost->WriteAllFiles();
-  MarkUnreachedRowsNotWritten();
+  {
+    struct TMarking {
+      bool& Flag;
+      explicit TMarking(bool& flag) : Flag(flag) { Flag = true; }
+      ~TMarking() { Flag = false; }
+    } marking(FMarkingRun);
+    FHost->WriteAllFiles();
+    MarkUnreachedRowsNotWritten();
+  }
   QCoreApplication::processEvents();
   std::vector<std::string> written;
   std::vector<int32_t> provenSources;

@@ -147,6 +147,9 @@ class TProcessingPage : public QWidget {
   int FTargetFileCount = 0;  // files in the target folder at the last tick of the watch
   int FProcessLogErrors = 0;
   bool FDuplicateDestNames = false;
+  // From the start of Go's write until its write status column is complete:
+  // the list holds that run's marks, and nothing fills it anew meanwhile.
+  bool FMarkingRun = false;
   int FConflictingTargetFiles = 0;  // files of the target folder that copies would replace, at the last list
   bool FUseCustomSelectDirectoryDialog = true;
 
