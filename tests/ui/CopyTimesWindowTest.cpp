@@ -1,0 +1,102 @@
+// The time set on the dates page (desired local time and zone offset of the
+// reference file) through Go into the copies, read back by exiftool and the
+// file system: every file shifted by the same amount, in UTC and local time.
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "DateFixtures.h"
+#include "model/WriterTestUtil.h"
+#include "platform/RuntimeText.h"
+#include "ui/processing/ProcessingPage.h"
+
+namespace {
+
+using writertest::Quote;
+using writertest::Shell;
+
+class CopyTimesWindowTest : public FixtureWindowTest {
+ protected:
+  void KeyOffset(Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(Child<QLineEdit>("edtSpinTimeZone"), key);
+  }
+  void SetPicker(int y, int mo, int d, int h, int mi, int s) {
+    auto* picker = Child<QDateTimeEdit>("dtPicker");
+    QDateTime t = picker->dateTime();
+    t.setDate(QDate(y, mo, d));
+    t.setTime(QTime(h, mi, s));
+    picker->setDateTime(t);
+  }
+  void Go() {
+    QDir().mkpath(PathOf("out"));
+    Child<QCheckBox>("optcbCircumventGPbug")->setChecked(false);  // the copies keep their names
+    Form->ProcessingPage()->SetTargetFolder(PathOf("out/"));
+    Form->ShowTab(3);
+    Child<QToolButton>("btnGoProcess")->click();
+  }
+  std::string Out(const char* name) const { return PathOf("out/").toStdString() + name; }
+  static std::string Exif(const std::string& file, const std::string& tags) {
+    return Shell("TZ=UTC exiftool -s -s -s -f " + tags + " " + Quote(file));
+  }
+  static int64_t ModSeconds(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_mtim.tv_sec);
+  }
+  static int64_t UnixOf(int y, int mo, int d, int h, int mi, int s) {
+    return std::llround(DayCountToUnixSeconds(EncodeDateTime({y, mo, d, h, mi, s, 0})));
+  }
+  QString Errors() const { return Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText(); }
+};
+
+// Reference 2020-06-01 10:00:00 UTC set to 2020-07-01 03:15:00 at +05:30
+// (2020-06-30 21:45:00 UTC): a shift of 29 days 11:45 across a month end and
+// midnight for every file.
+TEST_F(CopyTimesWindowTest, HalfHourOffsetAcrossMonthEndReachesEveryCopy) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Action("optmi30minOffsetStep")->trigger();
+  KeyOffset(Qt::Key_Up, 11);
+  ASSERT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+05:30");
+  SetPicker(2020, 7, 1, 3, 15, 0);
+  Go();
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+  EXPECT_EQ(Exif(Out("a_ref.mp4"), "-QuickTime:CreateDate -Track1:TrackModifyDate -Track1:MediaCreateDate "
+                                   "-Keys:CreationDate"),
+            "2020:06:30 21:45:00\n2020:06:30 21:45:00\n2020:06:30 21:45:00\n2020:07:01 03:15:00+05:30\n");
+  EXPECT_EQ(ModSeconds(Out("a_ref.mp4")), UnixOf(2020, 6, 30, 21, 45, 0));
+  EXPECT_EQ(Exif(Out("b_later.mp4"), "-QuickTime:CreateDate -Track1:TrackModifyDate -Track1:MediaCreateDate "
+                                     "-Keys:CreationDate"),
+            "2021:01:30 21:45:00\n2021:01:30 21:45:00\n2021:01:30 21:45:00\n2021:01:31 03:15:00+05:30\n");
+  EXPECT_EQ(ModSeconds(Out("b_later.mp4")), UnixOf(2021, 1, 30, 21, 45, 0));
+}
+
+// A negative half-hour offset and a local time on a leap day: the reference
+// set to 2024-02-29 22:00:00 at -03:30 is 2024-03-01 01:30:00 UTC.
+TEST_F(CopyTimesWindowTest, NegativeHalfHourOffsetOnALeapDay) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Action("optmi30minOffsetStep")->trigger();
+  KeyOffset(Qt::Key_Down, 7);
+  ASSERT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "-03:30");
+  SetPicker(2024, 2, 29, 22, 0, 0);
+  Go();
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+  EXPECT_EQ(Exif(Out("a_ref.mp4"), "-QuickTime:CreateDate -QuickTime:ModifyDate -Keys:CreationDate"),
+            "2024:03:01 01:30:00\n2024:03:01 01:30:00\n2024:02:29 22:00:00-03:30\n");
+  EXPECT_EQ(ModSeconds(Out("a_ref.mp4")), UnixOf(2024, 3, 1, 1, 30, 0));
+  // b_later is 214 days after the reference: 2024-10-01 01:30:00 UTC.
+  EXPECT_EQ(Exif(Out("b_later.mp4"), "-QuickTime:CreateDate -Keys:CreationDate"),
+            "2024:10:01 01:30:00\n2024:09:30 22:00:00-03:30\n");
+  EXPECT_EQ(ModSeconds(Out("b_later.mp4")), UnixOf(2024, 10, 1, 1, 30, 0));
+}
+
+}  // namespace
