@@ -368,8 +368,8 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
   if (ids.empty() || !FFileList) return;
   if (FCurrentFile && std::find(ids.begin(), ids.end(), FCurrentFile->FileID) != ids.end())
     StopPreviewForRemovedFile();
-  // The box views may hold a file that is not the current one: they let go
-  // before any file goes.
+  // The box views let go of the list before any file goes: the file they
+  // show need not be the current one.
   emit FileListChanged();
   // The list is changed without pumping the queue in between, so that no
   // handler sees it half done.
@@ -405,7 +405,6 @@ void TForm1::StopPreviewForRemovedFile() {
   QCoreApplication::processEvents();
   FCurrentFile = nullptr;
   setWindowTitle(FVersionText + QStringLiteral("   --  "));
-  emit FileListChanged();
   FMetadataPage->ClearMetadataGrids();
   FGeneralInfo->Clear();
   RefreshFileViews();

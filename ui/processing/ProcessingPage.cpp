@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 
@@ -282,11 +283,7 @@ void TProcessingPage::Go() {
     return;
   for (const auto& f : *files) f->CopyValidated = false;
   {
-    struct TMarking {
-      bool& Flag;
-      explicit TMarking(bool& flag) : Flag(flag) { Flag = true; }
-      ~TMarking() { Flag = false; }
-    } marking(FMarkingRun);
+    const QScopedValueRollback<bool> marking(FMarkingRun, true);
     FHost->WriteAllFiles();
     MarkUnreachedRowsNotWritten();
   }
