@@ -9,6 +9,9 @@
 //                   editor, selects every row of its grid and applies it
 //   target=FOLDER   sets the target folder of the processing tab
 //   go              clicks Go
+//   row=N           clicks row N (1 the first file) of the file grid of the
+//                   shown page (sgMain, sgDates or sgGeotag, whichever is
+//                   visible), as a user picks another file
 //   shot=FILE.png   saves what the screen shows of the window (the window
 //                   system's picture, not a fresh rendering)
 //   size=WxH        resizes the window
@@ -26,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,6 +90,19 @@ void RunStep(TForm1& form, const QString& step) {
     form.findChild<QToolButton*>(QStringLiteral("btnUseSelectedGeotagPreset"))->click();
   } else if (key == QLatin1String("target")) {
     form.ProcessingPage()->SetTargetFolder(value);
+  } else if (key == QLatin1String("row")) {
+    for (const char* name : {"sgMain", "sgDates", "sgGeotag"}) {
+      auto* grid = form.findChild<TStringGrid*>(QString::fromLatin1(name));
+      if (!grid || !grid->isVisible()) continue;
+      const QModelIndex cell = grid->model()->index(value.toInt() - 1, 1);
+      const QPoint at = grid->visualRect(cell).center();
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &click);
+      }
+      break;
+    }
   } else if (key == QLatin1String("go")) {
     form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click();
   } else if (key == QLatin1String("shot")) {

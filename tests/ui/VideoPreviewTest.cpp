@@ -232,6 +232,57 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
   EXPECT_TRUE(PlayPause()->isEnabled());
 }
 
+// Photos as phones and editors leave them: one stored on its side with the
+// EXIF orientation "Rotate 90 CW" (a portrait taken with the phone upright),
+// and one without EXIF, so without the EXIF size tags. Each 60 x 100 as
+// stored, blue with a red corner at the stored top left.
+TEST_F(PreviewTest, PhotosShowUprightInTheirOwnShapeOnEveryPage) {
+  const std::string turned = Dir.File("turned.jpg"), plain = Dir.File("plain.jpg");
+  for (const std::string& path : {turned, plain})
+    PreviewShell("ffmpeg -v error -y -f lavfi -i color=blue:s=60x100 -frames:v 1 -vf "
+                 "drawbox=x=0:y=0:w=20:h=20:color=red:t=fill " + Quoted(path) + " 2>&1");
+  PreviewShell("exiftool -q -overwrite_original -Orientation#=6 " + Quoted(turned) + " 2>&1");
+  ASSERT_EQ(PreviewShell("exiftool -s3 -n -Orientation " + Quoted(turned)), "6");
+  ASSERT_EQ(PreviewShell("exiftool -s3 -ExifImageWidth " + Quoted(plain)), "");
+  TForm1& f = ShowWindow();
+  ASSERT_NE(AddFile(turned), nullptr);
+  ASSERT_NE(AddFile(plain), nullptr);
+  auto* grid = Child<TStringGrid>("sgMain");
+  const auto clickRow = [&](int row) {  // the file in that grid row (1 the first)
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  };
+  const auto red = [](QRgb c) { return qRed(c) > 150 && qBlue(c) < 110; };
+  const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 110; };
+
+  // On the dates page the turned photo stands upright: 100 x 60, its stored
+  // top left corner now at the top right.
+  clickRow(1);
+  ASSERT_EQ(f.CurrentFile()->FileName, turned);
+  ASSERT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(100, 60); }, 15000))
+      << Player().Frame().width() << "x" << Player().Frame().height();
+  EXPECT_TRUE(red(Player().Frame().pixel(95, 4)));
+  EXPECT_TRUE(blue(Player().Frame().pixel(4, 4)));
+  EXPECT_TRUE(blue(Player().Frame().pixel(4, 55)));
+
+  // On the viewer page the photo without EXIF keeps its shape, and the
+  // player takes the page's height for it.
+  Child<QToolButton>("TabButton5")->click();
+  clickRow(2);
+  ASSERT_EQ(f.CurrentFile()->FileName, plain);
+  ASSERT_TRUE(QtTestWaitFor([&] { return Player().Frame().size() == QSize(60, 100); }, 15000))
+      << Player().Frame().width() << "x" << Player().Frame().height();
+  EXPECT_TRUE(red(Player().Frame().pixel(4, 4)));
+  EXPECT_TRUE(blue(Player().Frame().pixel(55, 4)));
+  auto* holder = Child<QWidget>("pnlVideoHOLDER5");
+  QtTestWait(200);
+  EXPECT_EQ(Player().parentWidget(), holder);
+  EXPECT_GT(holder->height(), 300);
+  EXPECT_EQ(Player().height(), holder->height());
+  EXPECT_EQ(Player().width(), holder->width());
+  EXPECT_EQ(State(), QStringLiteral("Stopped"));
+}
+
 TEST_F(PreviewTest, NeverShowPreviewAndHidingAPlayingPreview) {
   const std::string clip = Dir.File("clip.mp4");
   ASSERT_TRUE(MakeClip(clip));

@@ -8,6 +8,7 @@
 
 #include "model/DisplayTexts.h"
 #include "model/MediaFile.h"
+#include "ui/viewer/VideoPreviewLogic.h"
 
 namespace {
 
@@ -81,13 +82,9 @@ std::vector<TGeneralInfoRow> GeneralInfoVideoRows(const TMP4File& file) {
 }
 
 std::vector<TGeneralInfoRow> GeneralInfoPhotoRows(const TMP4File& file) {
-  // The picture's own size is that of its frame; the EXIF size tags, which
-  // editors often leave at the camera's size, stand in only without one.
-  if (file.FrameWidth == 0 || file.FrameHeight == 0)
-    return {{"Filesize", FileSizeToText(file.FileSize)}, {"W x H", SizeText(file.Width, file.Height)}};
-  const bool turned = file.Orientation >= 5 && file.Orientation <= 8;  // shown upright, as the EXIF size is
-  return {{"Filesize", FileSizeToText(file.FileSize)},
-          {"W x H", turned ? SizeText(file.FrameHeight, file.FrameWidth) : SizeText(file.FrameWidth, file.FrameHeight)}};
+  uint32_t width = 0, height = 0;
+  ShownPictureSize(file, width, height);
+  return {{"Filesize", FileSizeToText(file.FileSize)}, {"W x H", SizeText(width, height)}};
 }
 
 std::vector<TGeneralInfoRow> GeneralInfoRows(const TMP4File& file) {

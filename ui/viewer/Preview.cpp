@@ -28,9 +28,10 @@
 namespace {
 
 bool PlayFile(TVideoPreview& player, const TMP4File& file) {
-  uint32_t w = 0, h = 0;
-  PreviewFrameSize(file.Width, file.Height, file.IsMP4 ? file.PixelAspect : 1.0, w, h);
-  return player.Play(Text(file.FileName), w, h);
+  uint32_t shownWidth = 0, shownHeight = 0, w = 0, h = 0;
+  ShownPictureSize(file, shownWidth, shownHeight);
+  PreviewFrameSize(shownWidth, shownHeight, file.IsMP4 ? file.PixelAspect : 1.0, w, h);
+  return file.IsMP4 ? player.Play(Text(file.FileName), w, h) : player.ShowPhoto(Text(file.FileName), w, h);
 }
 
 QColor FromTColor(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }

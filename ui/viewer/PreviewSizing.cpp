@@ -136,7 +136,9 @@ void TPreview::FitPage(int page) {
 int TPreview::PictureHeightForWidth(int width) const {
   const TMP4File* file = FHost->CurrentFile();
   if (!file) return -1;
-  return VideoHeightForWidth(width, file->Width, file->Height, file->PixelAspect);
+  uint32_t w = 0, h = 0;
+  ShownPictureSize(*file, w, h);
+  return VideoHeightForWidth(width, w, h, file->PixelAspect);
 }
 
 void TPreview::FitHolder(TPanel* holder) {

@@ -1,5 +1,6 @@
 #include "ui/viewer/VideoPreview.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <cstring>
@@ -40,10 +41,36 @@ bool TVideoPreview::IsReady() const { return FPlayer->IsReady(); }
 
 bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight) {
   FFileName = fileName;
+  FShowingPhoto = false;
   const bool ok = FPlayer->Play(fileName.toStdString(), frameWidth, frameHeight);
   FImage = QImage();
   update();
   return ok;
+}
+
+bool TVideoPreview::ShowPhoto(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight) {
+  FFileName = fileName;
+  FShowingPhoto = true;
+  FPlayer->Stop(1000);
+  FImage = QImage();
+  QImageReader reader(fileName, "jpeg");
+  reader.setAutoTransform(true);  // upright, as the EXIF orientation says
+  // Decoded at the size it is shown at (the reader's size is the stored,
+  // unturned one): a camera's photo decodes in a fraction of the time.
+  const QSize stored = reader.size();
+  if (stored.isValid() && frameWidth > 0 && frameHeight > 0) {
+    const QSize upright = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
+                                                                                             : stored;
+    const QSize fitted = upright.scaled(int(frameWidth), int(frameHeight), Qt::KeepAspectRatio);
+    if (fitted.width() < upright.width()) {
+      const QSize scaled = upright == stored ? fitted : fitted.transposed();
+      reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+  }
+  FImage = reader.read();
+  update();
+  if (FImage.isNull()) emit MediaPlayerEncounteredError(QStringLiteral("VLC could not play ") + fileName);
+  return !FImage.isNull();
 }
 
 void TVideoPreview::Pause() { FPlayer->Pause(); }
@@ -81,6 +108,7 @@ void TVideoPreview::HandleEvent(const TVlcEvent& event) {
 
 void TVideoPreview::TakeFrame() {
   FFramePending = false;
+  if (FShowingPhoto) return;
   std::vector<uint8_t> pixels;
   uint32_t w = 0, h = 0;
   if (!FPlayer->CopyFrame(pixels, w, h) || w == 0 || h == 0) return;

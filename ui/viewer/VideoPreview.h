@@ -3,6 +3,10 @@
 // into memory (so it works on any window system, offscreen too, and can be
 // grabbed). libVLC's events and frames arrive on libVLC's threads; they are
 // queued to this widget's thread and come out as the signals below.
+// A photo is decoded here instead, upright as its EXIF orientation says:
+// libVLC's JPEG decoder gives 24-bit pictures, and its filter that turns
+// them for a memory display takes no 24-bit pixels, so a photo taken upright
+// (orientation 5 to 8) never came out.
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -26,6 +30,9 @@ class TVideoPreview : public QWidget {
   // Stops what plays (waiting up to 1000 ms) and plays the file from its
   // start; the frames are decoded to frameWidth x frameHeight.
   bool Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight);
+  // Stops what plays and shows the photo, scaled down to fit frameWidth x
+  // frameHeight; false (and a black preview) when it does not decode.
+  bool ShowPhoto(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight);
   void Pause();   // when playing (right after Play: as soon as it plays)
   void Resume();  // when paused
   bool Stop(int limitMs);
@@ -58,5 +65,6 @@ class TVideoPreview : public QWidget {
   std::unique_ptr<TVlcPlayer> FPlayer;
   QImage FImage;
   QString FFileName;
+  bool FShowingPhoto = false;  // libVLC's last frames stay out
   std::atomic<bool> FFramePending{false};
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/MediaFile.h"
+
 int SixteenByNineHeight(int width) { return static_cast<int>(std::nearbyint(width * 9.0 / 16.0)); }
 
 int VideoHeightForWidth(int width, uint32_t fileWidth, uint32_t fileHeight, double pixelAspect) {
@@ -37,3 +39,14 @@ void PreviewFrameSize(uint32_t fileWidth, uint32_t fileHeight, double pixelAspec
 }
 
 bool SliderOnOwnRow(int barWidth, int widthBesideSlider) { return barWidth - widthBesideSlider < 100; }
+
+void ShownPictureSize(const TMP4File& file, uint32_t& width, uint32_t& height) {
+  width = file.Width;
+  height = file.Height;
+  // The picture's own size is that of its frame; the EXIF size tags, which
+  // editors often leave at the camera's size, stand in only without one.
+  if (file.IsMP4 || file.FrameWidth == 0 || file.FrameHeight == 0) return;
+  const bool turned = file.Orientation >= 5 && file.Orientation <= 8;
+  width = turned ? file.FrameHeight : file.FrameWidth;
+  height = turned ? file.FrameWidth : file.FrameHeight;
+}

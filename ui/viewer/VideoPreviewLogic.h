@@ -3,6 +3,8 @@
 // knob's drag, the slider's seek and the size frames are decoded to.
 #include <cstdint>
 
+class TMP4File;
+
 // Holder height for a width at 16:9: width * 9 / 16, rounded (halves to even).
 int SixteenByNineHeight(int width);
 // The height that shows a picture of fileWidth x fileHeight (with its pixel
@@ -23,6 +25,10 @@ bool UseLargePlayerControls(int barWidth);
 // when the picture's size is unknown.
 void PreviewFrameSize(uint32_t fileWidth, uint32_t fileHeight, double pixelAspect, uint32_t& width,
                       uint32_t& height);
+// The size a file's picture is shown at: a video's sample size; a photo's
+// frame as it stands upright (its EXIF orientation 5 to 8 turns it), or,
+// without a frame size, its EXIF size tags (0 x 0 when neither was read).
+void ShownPictureSize(const TMP4File& file, uint32_t& width, uint32_t& height);
 // Whether the control bar's position slider goes on a row of its own below
 // the buttons: beside them (widthBesideSlider is what they take) it would
 // get less than the width a user can aim a position with.
