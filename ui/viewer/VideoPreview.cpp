@@ -59,13 +59,10 @@ bool TVideoPreview::ShowPhoto(const QString& fileName, uint32_t frameWidth, uint
   // unturned one): a camera's photo decodes in a fraction of the time.
   const QSize stored = reader.size();
   if (stored.isValid() && frameWidth > 0 && frameHeight > 0) {
-    const QSize upright = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed()
-                                                                                             : stored;
-    const QSize fitted = upright.scaled(int(frameWidth), int(frameHeight), Qt::KeepAspectRatio);
-    if (fitted.width() < upright.width()) {
-      const QSize scaled = upright == stored ? fitted : fitted.transposed();
-      reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-    }
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const QSize fitted = upright.scaled(int(frameWidth), int(frameHeight), Qt::KeepAspectRatio).expandedTo({1, 1});
+    if (fitted.width() < upright.width()) reader.setScaledSize(turned ? fitted.transposed() : fitted);
   }
   FImage = reader.read();
   update();
