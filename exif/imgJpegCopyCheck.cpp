@@ -165,16 +165,10 @@ std::string TagName(uint32_t word, uint16_t tag) {
   return DirName(word) + " " + name + "($" + IntToHex(int64_t(tag), 4) + ")";
 }
 
-const TJpegSegment* FirstExif(const TBytes& bytes, const TJpegLayout& layout) {
-  for (const TJpegSegment& s : layout.Segments)
-    if (IsExifSegment(bytes, s)) return &s;
-  return nullptr;
-}
-
-// The segments other than the first EXIF one, each as its bytes.
+// The segments other than the photo's EXIF one, each as its bytes.
 std::vector<TBytes> KeptSegments(const TBytes& bytes, const TJpegLayout& layout) {
   std::vector<TBytes> out;
-  const TJpegSegment* exif = FirstExif(bytes, layout);
+  const TJpegSegment* exif = PhotoExifSegment(bytes, layout);
   for (const TJpegSegment& s : layout.Segments) {
     if (&s == exif) continue;
     out.emplace_back(bytes.begin() + s.Start, bytes.begin() + s.Start + s.WholeLength());
@@ -406,11 +400,11 @@ std::vector<std::string> CompareJpegCopy(const TBytes& source, const TBytes& cop
     errors.push_back("the data after the image moved in the copy by " +
                      std::to_string(b.ScanStart - a.ScanStart) + " bytes");
 
-  const TJpegSegment* exifA = FirstExif(source, a);
+  const TJpegSegment* exifA = PhotoExifSegment(source, a);
   if (exifA == nullptr) return errors;
   TRawExif rawA;
   if (!rawA.Read(source, *exifA)) return errors;  // nothing the reader could keep
-  const TJpegSegment* exifB = FirstExif(copy, b);
+  const TJpegSegment* exifB = PhotoExifSegment(copy, b);
   TRawExif rawB;
   if (exifB == nullptr || !rawB.Read(copy, *exifB)) {
     errors.push_back("EXIF data lost in the copy");

@@ -16,7 +16,7 @@
 // must find in the copy the bytes it found in the source. A
 // directory reached twice in the copy, or a pointer of the source that led
 // nowhere and leads to new data in the copy, fails the copy. Every segment of
-// the source other than its first EXIF segment must stand in the copy byte
+// the source other than its EXIF segment (PhotoExifSegment) must stand in the copy byte
 // for byte and in its order, the bytes from the first SOS marker on must be
 // the source's, and data after the image must keep their place.
 #include <cstdint>

@@ -111,6 +111,20 @@ bool IsExifSegment(const TBytes& bytes, const TJpegSegment& segment) {
          std::memcmp(bytes.data() + segment.PayloadStart, "Exif\0", 5) == 0;
 }
 
+const TJpegSegment* PhotoExifSegment(const TBytes& bytes, const TJpegLayout& layout) {
+  const TJpegSegment* first = nullptr;
+  for (const TJpegSegment& s : layout.Segments) {
+    if (!IsExifSegment(bytes, s)) continue;
+    if (first == nullptr) first = &s;
+    if (s.Present < 6 + 8) continue;
+    const uint8_t* h = bytes.data() + s.PayloadStart + 6;
+    if ((h[0] == 'I' && h[1] == 'I' && h[2] == 42 && h[3] == 0) ||
+        (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && h[3] == 42))
+      return &s;
+  }
+  return first;
+}
+
 TBytes JpegWithExifSegment(const TBytes& source, const TJpegLayout& layout,
                            const TBytes& exifSegment) {
   if (layout.LengthTooSmall)
@@ -121,12 +135,7 @@ TBytes JpegWithExifSegment(const TBytes& source, const TJpegLayout& layout,
   // The source's bytes as they stand around the EXIF segment, gaps, fill
   // bytes and every other segment included.
   int64_t cut = layout.ScanStart, rest = layout.ScanStart;
-  const TJpegSegment* old = nullptr;
-  for (const TJpegSegment& s : layout.Segments)
-    if (IsExifSegment(source, s)) {
-      old = &s;
-      break;
-    }
+  const TJpegSegment* old = PhotoExifSegment(source, layout);
   if (old != nullptr) {
     cut = old->Start;
     rest = old->Start + old->WholeLength();

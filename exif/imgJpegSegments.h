@@ -48,9 +48,14 @@ bool WalkJpegSegments(const TBytes& bytes, TJpegLayout& layout);
 bool IsStartOfFrame(uint8_t marker);
 // An APP1 segment whose payload starts with "Exif\0\0".
 bool IsExifSegment(const TBytes& bytes, const TJpegSegment& segment);
+// The photo's EXIF segment: the first EXIF APP1 segment that holds a TIFF
+// header (byte order and 42), the one the loader reads; a malformed one
+// before it is carried as any other segment. Without such a segment, the
+// first EXIF APP1 segment; nullptr when there is none.
+const TJpegSegment* PhotoExifSegment(const TBytes& bytes, const TJpegLayout& layout);
 
 // The bytes of a copy of the JPEG `source`: the source byte for byte, except
-// that its first EXIF APP1 segment is replaced by `exifSegment` (a whole
+// that its EXIF segment (PhotoExifSegment) is replaced by `exifSegment` (a whole
 // segment with marker and length; nothing when empty). Without an EXIF
 // segment in the source, the new one stands after the leading APP0
 // segments. Raises EImgMeta when the source has no scan or a segment is

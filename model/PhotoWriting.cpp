@@ -259,12 +259,7 @@ TBytes MakeJPGCopy(const TCopyOrder& file, TBytes& source) {
   const bool location = file.GeotagChanged;
   TJpegLayout layout;
   if (!WalkJpegSegments(source, layout)) throw EImgMeta("not a JPEG image");
-  const TJpegSegment* oldExif = nullptr;
-  for (const TJpegSegment& s : layout.Segments)
-    if (IsExifSegment(source, s)) {
-      oldExif = &s;
-      break;
-    }
+  const TJpegSegment* oldExif = PhotoExifSegment(source, layout);
   TBytes exifSegment;
   if (oldExif != nullptr && !info.ExifData) {
     // EXIF data this reader cannot read stay as they are, unless they must change.
