@@ -873,9 +873,12 @@ TEST_F(ProcessingTabTest, ARunPaintsTheWindowAtMostTenTimesASecondAndItsEndAfter
   // that the run lasts a few tenths of a second.
   QElapsedTimer clock;
   clock.start();
-  TEventTimes passes(Form.get(), QEvent::UpdateRequest, clock);
-  TEventTimes listPaints(Child<TStringGrid>("sgProcessList")->viewport(), QEvent::Paint, clock);
+  // Only what comes while the run is busy counts: the paint its end releases
+  // can come within the millisecond of its end.
   qint64 start = -1, end = -1;  // the run's, its closing lines and message left out
+  const auto running = [&] { return start >= 0 && end < 0; };
+  TEventTimes passes(Form.get(), QEvent::UpdateRequest, clock, running);
+  TEventTimes listPaints(Child<TStringGrid>("sgProcessList")->viewport(), QEvent::Paint, clock, running);
   QObject::connect(Form.get(), &TForm1::RunStarted, &passes, [&] { start = clock.elapsed(); });
   QObject::connect(Form.get(), &TForm1::RunEnded, &passes, [&] { end = clock.elapsed(); });
   QTimer slow;
