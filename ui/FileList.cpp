@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -366,6 +367,11 @@ void TForm1::RemoveMissingFiles() {
 
 void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
   if (ids.empty() || !FFileList) return;
+  // The ids name the files as they are numbered now: while the queue runs
+  // within (the player's stop, the refresh) the list is busy, so that no
+  // other removal numbers it anew under them. Every road here holds it: the
+  // grids' Delete, the watch and the reload of a run's copies.
+  const QScopedValueRollback<bool> removing(FRemovingFiles, true);
   if (FCurrentFile && std::find(ids.begin(), ids.end(), FCurrentFile->FileID) != ids.end())
     StopPreviewForRemovedFile();
   // The box views let go of the list before any file goes: the file they

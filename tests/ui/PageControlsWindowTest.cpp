@@ -10,10 +10,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <set>
+#include <utility>
 
 #include "DateFixtures.h"
 #include "model/MediaFile.h"
@@ -219,4 +221,51 @@ TEST_F(PageControlsWindowTest, TheFieldsOfEveryPageTakeInputWithoutAFile) {
   QTest::keyClick(font, Qt::Key_Up);
   for (int page = 0; page < 6; ++page) ShowPage(page);
   EXPECT_EQ(Form->CurrentFile(), nullptr);
+}
+
+namespace {
+
+// Runs `action` once, in the first pump of the queue inside the next tick
+// of a timer (a slot of its that pumps), as input that came meanwhile is.
+class TInsideNextTick : public QObject {
+ public:
+  TInsideNextTick(QTimer* timer, std::function<void()> action) : FTimer(timer), FAction(std::move(action)) {
+    timer->installEventFilter(this);
+  }
+  ~TInsideNextTick() override { FTimer->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FTimer && event->type() == QEvent::Timer && FAction)
+      QTimer::singleShot(0, this, std::exchange(FAction, nullptr));
+    return false;
+  }
+
+ private:
+  QTimer* FTimer;
+  std::function<void()> FAction;
+};
+
+}  // namespace
+
+// The watch drops a file deleted on disk; a Delete pressed while it does
+// (the player's stop lets the queue run) removes no other file: the ids
+// the watch found are not numbered anew under it.
+TEST_F(PageControlsWindowTest, ADeleteWhileTheWatchDropsAFileRemovesNoOtherFile) {
+  OpenActive();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  TStringGrid* files = Child<TStringGrid>("sgMain");
+  ClickCell(files, 1, RowOf(files, "b_later.mp4"));
+  ASSERT_EQ(CurrentName(), "b_later.mp4");
+  ASSERT_TRUE(files->hasFocus());
+  bool pressed = false;
+  TInsideNextTick hook(Child<QTimer>("ttCheckDeletedFiles"), [&] {
+    pressed = true;
+    QTest::keyClick(files, Qt::Key_Delete);  // b_later.mp4, selected and current
+  });
+  ASSERT_TRUE(QFile::remove(PathOf("b_later.mp4")));
+  ASSERT_TRUE(QtTestWaitFor([&] { return pressed && RowOf(files, "b_later.mp4") < 0; }, 5000));
+  QtTestWait(100);
+  QStringList left;
+  for (const auto& f : *Form->FileList()) left << QFileInfo(QString::fromStdString(f->FileName)).fileName();
+  EXPECT_EQ(left, QStringList({"a_ref.mp4", "nohead.mp4"}));
+  for (const QString& name : left) EXPECT_GE(RowOf(files, name), 1) << qPrintable(name);
 }
