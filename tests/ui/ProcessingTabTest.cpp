@@ -938,3 +938,50 @@ TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Go or revert clicked a few times as a run ends (the run's end and Go
+// after it let the queue run, with the finished dialog, the marks and the
+// reload still to come) starts nothing inside that Go: no second run that
+// would replace its copies without asking, no revert over them.
+TEST_F(ProcessingTabTest, GoAndRevertClickedAsARunEndsStartNothingInsideIt) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  RemoveEveryFile();
+  TMP4File& copy = Load(Out("a.mp4"));  // a copy: it can be reverted
+  ASSERT_TRUE(copy.HasPRIM && copy.MoovIsLast);
+  SetNewTime(copy, EncodeDateTime({2021, 6, 1, 12, 0, 0, 0}));
+  Answer.Yes = true;  // every question the clicks bring is answered yes
+  int runs = 0;
+  QObject::connect(Form.get(), &TForm1::RunStarted, [&] { ++runs; });
+  for (const char* button : {"btnGoProcess", "btnRevertFiles"}) {
+    SCOPED_TRACE(button);
+    const QString target = PathOf(QStringLiteral("back_%1/").arg(QLatin1String(button)));
+    QDir().mkpath(target);
+    runs = 0;
+    Requests.clear();
+    int clicks = 0;
+    QTimer clicking;
+    clicking.setInterval(0);
+    QObject::connect(&clicking, &QTimer::timeout, [&] {
+      if (++clicks == 3) clicking.stop();  // a few clicks, in the pumps that come first
+      QTest::mouseClick(Child<QToolButton>(button), Qt::LeftButton);
+    });
+    QMetaObject::Connection atEnd = QObject::connect(Form.get(), &TForm1::RunEnded, [&] {
+      if (clicks == 0) clicking.start();
+    });
+    Go(target.toStdString());
+    clicking.stop();
+    QObject::disconnect(atEnd);
+    EXPECT_GT(clicks, 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(Messages(Dialogs::TKind::YesNo).empty()) << Messages(Dialogs::TKind::YesNo).front().toStdString();
+    const std::string written = target.toStdString() + "a.mp4";
+    EXPECT_EQ(Tag(written, "-QuickTime:CreateDate"), "2021:06:01 12:00:00");
+    EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  }
+}
+
+}  // namespace

@@ -266,6 +266,10 @@ void TProcessingPage::TargetFolderWatchTick() {
 
 void TProcessingPage::Go() {
   if (FHost->FileListBusy()) return;  // the list a load or a removal is changing
+  // Go's end (the run's end, the finished dialog, the marks, the reload)
+  // lets the queue run: a click then starts no second run inside this one.
+  if (FGoing) return;
+  const QScopedValueRollback<bool> going(FGoing, true);
   TMP4List* files = FHost->LoadedFiles();
   if (!files || !PrecheckTargetFolder()) return;
   if (files->Empty()) {
@@ -364,7 +368,7 @@ int TProcessingPage::CountRevertibleFiles() {
 }
 
 void TProcessingPage::Revert() {
-  if (FHost->FileListBusy()) return;
+  if (FHost->FileListBusy() || FGoing) return;  // nor over the copies of a Go not yet done
   const int n = CountRevertibleFiles();
   if (n == 0) return;
   // Never into a source folder.

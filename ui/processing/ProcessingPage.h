@@ -150,6 +150,7 @@ class TProcessingPage : public QWidget {
   // From the start of Go's write until its write status column is complete:
   // the list holds that run's marks, and nothing fills it anew meanwhile.
   bool FMarkingRun = false;
+  bool FGoing = false;  // from Go's start to its end: Go and revert wait
   int FConflictingTargetFiles = 0;  // files of the target folder that copies would replace, at the last list
   bool FUseCustomSelectDirectoryDialog = true;
 
