@@ -116,9 +116,9 @@ class TForm1 : public QMainWindow {
   void SetCurrentFile(int32_t id);
   TMP4File* CurrentFile() const { return FCurrentFile; }  // null when none
   int32_t CurrentFileID() const;                          // -1 when none
-  // A load, a removal or a write run is under way: the deleted-file watch
-  // waits, and opening, deleting and sorting are refused.
-  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing; }
+  // A load, a removal or a write run (up to the end it shows) is under way:
+  // the deleted-file watch waits, and opening, deleting and sorting are refused.
+  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing || FWritingAll; }
   // Fills sgMain, sgDates and sgGeotag from the file list again (what a sort or
   // an option of the grids does; the benches time it).
   void FillFileGrids();
@@ -252,6 +252,9 @@ class TForm1 : public QMainWindow {
   TMP4File* FCurrentFile = nullptr;  // owned by FFileList; null when none
   bool optDisclaimerAgreed = false;
   bool FBusyProcessing = false;
+  // The write-all run from its start to its end shown (the current file
+  // again, the finished dialog): the list holds the run's marks meanwhile.
+  bool FWritingAll = false;
   void SetRunBusy(bool busy);
   // While files load or a run writes, the window is painted at most once per
   // kPaintInterval, the first time one interval after the work began: each

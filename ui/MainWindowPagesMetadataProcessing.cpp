@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyle>
 
@@ -107,6 +108,9 @@ void TForm1::BuildPageProcess() {
 }
 
 void TForm1::WriteAllFiles() {
+  // The run's end lets the queue run after the busy flag is down: the list
+  // stays as the run's marks name it until they are complete.
+  const QScopedValueRollback<bool> writing(FWritingAll, true);
   ProcessAllFiles();
   FHost->Flush();  // what the run's host still holds, before the page marks the rows it did not reach
 }

@@ -985,3 +985,31 @@ TEST_F(ProcessingTabTest, GoAndRevertClickedAsARunEndsStartNothingInsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source deleted on disk while the run writes is dropped by the watch
+// once Go is done (the run's end lets the queue run, as its finished dialog
+// does): the process list then names each file that stays under its own
+// number, the number a click on its row makes current.
+TEST_F(ProcessingTabTest, ASourceDeletedDuringARunLeavesTheListOnlyOnceGoIsDone) {
+  for (TMP4File* f : LoadAll(Srcs(CopyPhotos(3)))) SetNewTime(*f, kShiftedUtc);
+  Child<QTimer>("ttCheckDeletedFiles")->start();  // as the window's show starts it
+  QObject::connect(Form.get(), &TForm1::RunEnded, [&] {
+    fs::remove(Src("p0.jpg"));
+    QtTestWait(500);  // the watch ticks meanwhile
+  });
+  Go(Out());
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 2; }));
+  TStringGrid* list = Child<TStringGrid>("sgProcessList");
+  ASSERT_EQ(list->RowCount(), 3);
+  for (int row = 1; row < list->RowCount(); ++row) {
+    SCOPED_TRACE(row);
+    const TMP4File* f = Form->FileList()->FindByID(list->Cells(0, row).toInt());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(list->Cells(1, row).toStdString(), fs::path(f->FileName).filename().string());
+  }
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg"}));
+}
+
+}  // namespace
