@@ -205,3 +205,31 @@ TEST_F(BoxTabClearingTest, TheBoxViewsLetGoOfAFileDroppedWhileAnotherPageIsShown
   EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("File: b.mp4"));
   ExpectNodeListMatchesTree("on the box tab again");
 }
+
+// The watch's tick that comes due while the box tab fills for a file just
+// clicked (the fill lets the queue run once) and drops that file, deleted
+// on disk meanwhile: the tab then shows no box of it, and nothing reads it.
+TEST_F(BoxTabClearingTest, AFileDroppedByTheWatchWhileItsBoxesFillIsNotShown) {
+  ShowBoxesOfTheFirstFile();
+  Form->LoadFiles({PathOf("b.mp4")});
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  ASSERT_EQ(Form->CurrentPage(), 4);
+  auto* files = Child<TStringGrid>("sgMain");
+  ASSERT_TRUE(files->isVisible());
+  int rowOfB = -1;
+  for (int r = 1; r < files->RowCount(); ++r)
+    if (files->RowID(r) == 1) rowOfB = r;
+  ASSERT_GT(rowOfB, 0);
+  ASSERT_TRUE(QFile::remove(PathOf("b.mp4")));
+  // The tick is due at the next pass of the event loop: the one of the fill.
+  ASSERT_TRUE(QMetaObject::invokeMethod(Child<QTimer>("ttCheckDeletedFiles"), "timeout", Qt::QueuedConnection));
+  const QRect cell = files->visualRect(files->model()->index(rowOfB - 1, 1));
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
+  auto* tree = Child<QTreeView>("TV");
+  for (int i = 0; i < tree->model()->rowCount(); ++i)
+    EXPECT_NE(tree->model()->index(i, 0).data().toString(), QStringLiteral("File: b.mp4"));
+  ExpectNodeListMatchesTree("after the drop");
+  QTest::keyClick(Child<QSpinBox>("spinTreeDepth"), Qt::Key_Up);
+  ExpectNodeListMatchesTree("after a depth change");
+}

@@ -305,6 +305,9 @@ void TBoxesPage::ShowAtomTab(TMP4File* file) {
   pnlAtomNotMuchAtomForJPG->setVisible(file && !file->IsMP4);
   if (!boxes) return;
   FillAtomList(*file);
+  // The fill lets the queue run: the file may have left the list meanwhile
+  // (the views let go of it then), and its boxes are not read again.
+  if (FFile != file) return;
   BuildAtomTree(*file);
   {
     const QSignalBlocker block(TV->selectionModel());
