@@ -143,6 +143,11 @@ struct TBuildState {
   std::vector<uint8_t> UdtaTail;          // bytes of the udta after its readable children
   std::vector<uint8_t> UdtaMetaHdlr;      // the hdlr of the source's udta/meta, as read
   std::vector<uint8_t> MetaHdlr;          // the hdlr of the source's meta, as read
+  // The other children of the source's meta boxes (an XML box, padding,
+  // ...), which no item list holds: carried as read after the items. The
+  // lead: the version word that follows the header of an ISO meta.
+  std::vector<uint8_t> UdtaMetaKept, MetaKept;
+  std::vector<uint8_t> UdtaMetaLead, MetaLead;
   std::vector<TUdtaWork> Udta;
   std::vector<TMetaWork> UdtaMeta;
   std::vector<TMetaWork> Meta;
@@ -186,6 +191,26 @@ void CheckRebuiltBoxes(TBuildState& s) {
       const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
       auto& keep = moovMeta ? s.MetaHdlr : s.UdtaMetaHdlr;
       if (keep.empty() && (moovMeta || udtaMeta)) keep = a.OriginalBytes.ToVector();
+    }
+    if (a.ParentType == "meta" && a.Type != "hdlr" && a.Type != "keys" && a.Type != "ilst" &&
+        a.OriginalBytes.size() == a.BoxSize()) {
+      const TAtom& meta = f.Atoms[size_t(a.ParentIndex)];
+      const TAtom& up = f.Atoms[size_t(meta.ParentIndex)];
+      const bool moovMeta = meta.ParentIndex == s.Moov;
+      const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
+      if (moovMeta || udtaMeta) {
+        auto& kept = moovMeta ? s.MetaKept : s.UdtaMetaKept;
+        auto& lead = moovMeta ? s.MetaLead : s.UdtaMetaLead;
+        if (kept.empty()) {
+          int64_t first = meta.DataEnd;
+          for (const auto& c : f.Atoms)
+            if (c->ParentIndex == a.ParentIndex) first = std::min(first, c->Position);
+          const auto before = MoovSpan(s, meta.DataStart, first);
+          if (before.size() == 4 && IsPadding(before)) lead.assign(before.begin(), before.end());
+        }
+        const auto bytes = a.OriginalBytes.Span();
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
+      }
     }
     const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
     const bool udta = a.Type == "udta" && a.ParentIndex == s.Moov;
@@ -354,9 +379,10 @@ void WriteIlstItem(TMemoryStream& ilst, const TMetaWork& m, WriteName writeName)
 }
 
 // A meta of named items (an iTunes-style item list): the handler as read
-// (an "mdir" one when there is none), then the ilst.
-void BuildNamedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items, TMemoryStream& meta,
-                    const char* what) {
+// (an "mdir" one when there is none), the ilst, then the source's other
+// children as read.
+void BuildNamedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items,
+                    const std::vector<uint8_t>& kept, TMemoryStream& meta, const char* what) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
@@ -382,10 +408,30 @@ void BuildNamedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
   }
   Finish(ilst, "ilst");
   Append(meta, ilst.Bytes());
+  Append(meta, kept);
   Finish(meta, what);
 }
 
-void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) { BuildNamedMeta(s.UdtaMetaHdlr, s.UdtaMeta, meta, "udta/meta"); }
+// A meta without items that the source's meta had other children: its
+// header as read (the version word of an ISO meta), its handler, and those
+// children as read.
+void BuildKeptMeta(const std::vector<uint8_t>& lead, const std::vector<uint8_t>& hdlr,
+                   const std::vector<uint8_t>& kept, TMemoryStream& meta, const char* what) {
+  TStreamHelper h(meta);
+  h.WriteBE_UInt32(0);
+  h.WriteRawText("meta");
+  Append(meta, lead);
+  Append(meta, hdlr);
+  Append(meta, kept);
+  Finish(meta, what);
+}
+
+void BuildUdtaMetaBox(TBuildState& s, TMemoryStream& meta) {
+  if (s.UdtaMeta.empty())
+    BuildKeptMeta(s.UdtaMetaLead, s.UdtaMetaHdlr, s.UdtaMetaKept, meta, "udta/meta");
+  else
+    BuildNamedMeta(s.UdtaMetaHdlr, s.UdtaMeta, s.UdtaMetaKept, meta, "udta/meta");
+}
 
 void BuildXtraBox(TBuildState& s, TMemoryStream& xtra) {
   // Names ignoring ASCII case; equal names kept together by an exact tie-break.
@@ -424,9 +470,10 @@ void StateItems(const std::vector<TMetaWork>& from, std::vector<TMoovItems::TIte
 // The new udta into `udta` (left empty when none is built).
 void BuildUdta(TBuildState& s, TMemoryStream& udta) {
   if (!s.Rules.WriteUdta) return;
-  if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty()) return;
+  const bool keptMeta = s.Rules.WriteUdtaMeta && !s.UdtaMetaKept.empty();
+  if (s.Udta.empty() && s.UdtaMeta.empty() && s.Xtra.empty() && s.UdtaTail.empty() && !keptMeta) return;
   WriteUdtaItems(s, udta);
-  if (s.Rules.WriteUdtaMeta && !s.UdtaMeta.empty()) {
+  if (s.Rules.WriteUdtaMeta && (!s.UdtaMeta.empty() || keptMeta)) {
     TMemoryStream meta;
     BuildUdtaMetaBox(s, meta);
     Append(udta, meta.Bytes());
@@ -450,8 +497,10 @@ void BuildUdta(TBuildState& s, TMemoryStream& udta) {
 }
 
 // A meta of keyed items: the handler as read (an "mdta" one when there is
-// none), the keys and the ilst of items named by key index.
-void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items, TMemoryStream& meta) {
+// none), the keys and the ilst of items named by key index, then the
+// source's other children as read.
+void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWork>& items,
+                    const std::vector<uint8_t>& kept, TMemoryStream& meta) {
   TStreamHelper h(meta);
   h.WriteBE_UInt32(0);
   h.WriteRawText("meta");
@@ -496,6 +545,7 @@ void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
   }
   Finish(ilst, "ilst");
   Append(meta, ilst.Bytes());
+  Append(meta, kept);
   Finish(meta, "meta");
 }
 
@@ -504,10 +554,14 @@ void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
 // meta of that handler; keyed items (new keys too) go into an "mdta" meta of
 // their own after it.
 void BuildMeta(TBuildState& s, TMemoryStream& meta) {
-  if (!s.Rules.WriteMeta || s.Meta.empty()) return;
+  if (!s.Rules.WriteMeta || (s.Meta.empty() && s.MetaKept.empty())) return;
   const auto& hdlr = s.MetaHdlr;
+  if (s.Meta.empty()) {
+    BuildKeptMeta(s.MetaLead, hdlr, s.MetaKept, meta, "meta");
+    return;
+  }
   if (hdlr.size() < 20 || std::string(hdlr.begin() + 16, hdlr.begin() + 20) != "mdir") {
-    BuildKeyedMeta(hdlr, s.Meta, meta);
+    BuildKeyedMeta(hdlr, s.Meta, s.MetaKept, meta);
     StateItems(s.Meta, s.Items.Meta);
     return;
   }
@@ -515,10 +569,10 @@ void BuildMeta(TBuildState& s, TMemoryStream& meta) {
   for (const TMetaWork& m : s.Meta) (m.Namespace.empty() ? named : keyed).push_back(m);
   StateItems(named, s.Items.Meta);
   StateItems(keyed, s.Items.Meta);
-  if (!named.empty()) BuildNamedMeta(hdlr, named, meta, "meta");
+  if (!named.empty() || !s.MetaKept.empty()) BuildNamedMeta(hdlr, named, s.MetaKept, meta, "meta");
   if (!keyed.empty()) {
     TMemoryStream more;
-    BuildKeyedMeta({}, keyed, more);
+    BuildKeyedMeta({}, keyed, {}, more);
     Append(meta, more.Bytes());
   }
   meta.Seek(0);

@@ -11,10 +11,11 @@
 //  - a source that already holds a `PRIM` box and ends with its `moov` (a copy
 //    made here): the bytes before that `moov`, then the new one.
 // The new `moov` keeps every byte of the source's last `moov` in its order:
-// the `udta` and `meta` are rebuilt from the edited lists where they stood,
-// every other child (also one the box reader did not accept, and bytes that
-// are no box) is carried as read, header times patched. Fragmented files
-// (`mvex`, `moof`) are refused.
+// the `udta` and `meta` are rebuilt from the edited lists where they stood
+// (a `meta`'s children that hold no items, such as an XML box, carried as
+// read after its items), every other child (also one the box reader did not
+// accept, and bytes that are no box) is carried as read, header times
+// patched. Fragmented files (`mvex`, `moof`) are refused.
 // A copy is written under a temporary name in the target folder, flushed to
 // the disk, compared with its source, read back by the box reader, and only
 // then renamed to its destination name. A copy that is stopped, fails or
