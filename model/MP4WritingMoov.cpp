@@ -412,9 +412,9 @@ void BuildNamedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
   Finish(meta, what);
 }
 
-// A meta without items that the source's meta had other children: its
-// header as read (the version word of an ISO meta), its handler, and those
-// children as read.
+// A meta that holds no items but had other children in the source: its
+// header as read (with the version word of an ISO meta), its handler and
+// those children, as read.
 void BuildKeptMeta(const std::vector<uint8_t>& lead, const std::vector<uint8_t>& hdlr,
                    const std::vector<uint8_t>& kept, TMemoryStream& meta, const char* what) {
   TStreamHelper h(meta);

@@ -1,15 +1,18 @@
-// A video copy differs from its source only in what the user asked for: a
-// file given nothing, only a new time, only a new place or a cleared place
-// is copied, and the copy is compared with its source as strangers read
-// them. ffprobe finds the same format, streams and chapters and the same
-// tags but for the asked ones; ffmpeg finds every packet of every stream;
-// exiftool finds the same tags but for the asked ones (every tag of the
-// source as often as the source has it, in any order: the new moov stands
-// at the end); our reader finds what was asked. The sources are shapes that
-// cameras, phones and tools write: a timecode track, chapters, several
-// audio tracks with a subtitle track, a rotated picture, an edit list,
-// QuickTime keys, 3GPP asset items, free, skip and uuid boxes, two mdat
-// boxes, and meta boxes that hold an XML box beside their items.
+// A video copy differs from its source only in what the user asked for:
+// each source is copied given nothing, only a new time, only a new place
+// and, where it states one, a cleared place, and every copy is compared
+// with its source as strangers read them. ffprobe finds the same format,
+// streams and chapters, every packet of every stream (its times, flags,
+// position and the hash of its bytes) and the same tags but for the asked
+// ones; exiftool finds the same tags but for the asked ones, each as often
+// as the source has it (in any order: the new moov stands at the end); a
+// new place is the only place a copy states, a cleared one leaves none; our
+// reader finds what was asked. The sources are shapes that cameras, phones
+// and tools write: a timecode track, chapters, several audio tracks with a
+// subtitle track, a rotated picture, an edit list, QuickTime keys, 3GPP
+// asset items, free, skip and uuid boxes, two mdat boxes, meta boxes that
+// hold an XML box beside their items, and an mdat that runs to the end of
+// the file (refused).
 
 #include <algorithm>
 #include <functional>
@@ -356,6 +359,20 @@ TEST_P(WriterUnaskedTest, CopyDiffersOnlyInWhatWasAsked) {
     }
     EXPECT_EQ(Differences(Without(a.Probe, probeAsked), Without(b.Probe, probeAsked)), std::vector<std::string>{});
     EXPECT_EQ(Differences(Without(a.Exif, exifAsked), Without(b.Exif, exifAsked)), std::vector<std::string>{});
+    // The place the copy states is the asked one, or none when it was
+    // cleared.
+    for (const std::string& l : b.Probe) {
+      const bool placeTag = l.find(".tags.") != std::string::npos && l.find("location") != std::string::npos;
+      if (placeTag && ask == TAsk::Place) {
+        EXPECT_NE(l.find("+48.8584+2.2945"), std::string::npos) << l;
+      }
+      if (ask == TAsk::ClearedPlace) {
+        EXPECT_FALSE(placeTag) << l;
+      }
+    }
+    if (ask == TAsk::ClearedPlace) {
+      EXPECT_EQ(Without(b.Exif, {"GPS", "Location"}), b.Exif);
+    }
   }
 }
 
