@@ -552,7 +552,9 @@ void BuildKeyedMeta(const std::vector<uint8_t>& hdlr, const std::vector<TMetaWor
 // The new meta into `meta` (left empty when none is built).
 // A moov meta of handler "mdir" keeps its named items as named items in a
 // meta of that handler; keyed items (new keys too) go into an "mdta" meta of
-// their own after it.
+// their own after it. A meta of another handler (a camera's XML, "nrtm")
+// stays as read, and the items go into an "mdta" meta of their own after
+// it: readers take keys only from a meta of that handler.
 void BuildMeta(TBuildState& s, TMemoryStream& meta) {
   if (!s.Rules.WriteMeta || (s.Meta.empty() && s.MetaKept.empty())) return;
   const auto& hdlr = s.MetaHdlr;
@@ -560,7 +562,17 @@ void BuildMeta(TBuildState& s, TMemoryStream& meta) {
     BuildKeptMeta(s.MetaLead, hdlr, s.MetaKept, meta, "meta");
     return;
   }
-  if (hdlr.size() < 20 || std::string(hdlr.begin() + 16, hdlr.begin() + 20) != "mdir") {
+  const std::string handler = hdlr.size() < 20 ? std::string() : std::string(hdlr.begin() + 16, hdlr.begin() + 20);
+  if (!handler.empty() && handler != "mdir" && handler != "mdta") {
+    BuildKeptMeta(s.MetaLead, hdlr, s.MetaKept, meta, "meta");
+    TMemoryStream more;
+    BuildKeyedMeta({}, s.Meta, {}, more);
+    Append(meta, more.Bytes());
+    StateItems(s.Meta, s.Items.Meta);
+    meta.Seek(0);
+    return;
+  }
+  if (handler != "mdir") {
     BuildKeyedMeta(hdlr, s.Meta, s.MetaKept, meta);
     StateItems(s.Meta, s.Items.Meta);
     return;

@@ -359,6 +359,15 @@ TEST_P(WriterUnaskedTest, CopyDiffersOnlyInWhatWasAsked) {
     }
     EXPECT_EQ(Differences(Without(a.Probe, probeAsked), Without(b.Probe, probeAsked)), std::vector<std::string>{});
     EXPECT_EQ(Differences(Without(a.Exif, exifAsked), Without(b.Exif, exifAsked)), std::vector<std::string>{});
+    // ffmpeg reads the new creation-date or location key (it reads keys
+    // only in a meta of handler "mdta").
+    auto has = [&](const std::string& line) { return std::count(b.Probe.begin(), b.Probe.end(), line) == 1; };
+    if (ask == TAsk::Time) {
+      EXPECT_TRUE(has("format.tags.com_apple_quicktime_creationdate=\"2022-07-08T09:10:11\""));
+    }
+    if (ask == TAsk::Place) {
+      EXPECT_TRUE(has("format.tags.com_apple_quicktime_location_ISO6709=\"+48.8584+2.2945/\""));
+    }
     // The place the copy states is the asked one, or none when it was
     // cleared.
     for (const std::string& l : b.Probe) {
