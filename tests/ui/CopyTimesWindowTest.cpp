@@ -15,7 +15,10 @@
 
 #include "DateFixtures.h"
 #include "model/WriterTestUtil.h"
+#include "platform/FileTimes.h"
 #include "platform/RuntimeText.h"
+#include "support/ZoneGuard.h"
+#include "ui/dates/DatesPage.h"
 #include "ui/processing/ProcessingPage.h"
 
 namespace {
@@ -34,6 +37,15 @@ class CopyTimesWindowTest : public FixtureWindowTest {
     t.setDate(QDate(y, mo, d));
     t.setTime(QTime(h, mi, s));
     picker->setDateTime(t);
+  }
+  // A click on the picker's section under the character `at` of its text
+  // ("yyyy-MM-dd HH:mm:ss"), then arrow presses there.
+  void StepPicker(int at, Qt::Key key, int times) {
+    auto* picker = Child<QDateTimeEdit>("dtPicker");
+    auto* line = picker->findChild<QLineEdit*>();
+    const int x = 4 + line->fontMetrics().horizontalAdvance(line->text().left(at));
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    for (int i = 0; i < times; ++i) QTest::keyClick(picker, key);
   }
   void Go() {
     QDir().mkpath(PathOf("out"));
@@ -97,6 +109,42 @@ TEST_F(CopyTimesWindowTest, NegativeHalfHourOffsetOnALeapDay) {
   EXPECT_EQ(Exif(Out("b_later.mp4"), "-QuickTime:CreateDate -Keys:CreationDate"),
             "2024:10:01 01:30:00\n2024:09:30 22:00:00-03:30\n");
   EXPECT_EQ(ModSeconds(Out("b_later.mp4")), UnixOf(2024, 10, 1, 1, 30, 0));
+}
+
+// The file system's times are read to the millisecond. With one as the
+// root, a copy holds the whole second that the grid shows in every field:
+// 10:00:00.700 two hours on is 12:00:00 in the header boxes as in the
+// creation-date key, not 12:00:01 there.
+TEST_F(CopyTimesWindowTest, AFileTimeWithMillisecondsGivesTheCopyTheSecondTheGridShows) {
+  ZoneGuard zone("UTC0");  // the file times' local time is UTC
+  OpenShown();
+  const struct {
+    const char* Name;
+    double Modified;
+  } files[] = {{"a_ref.mp4", EncodeDateTime({2020, 6, 1, 10, 0, 0, 700})},
+               {"b_later.mp4", EncodeDateTime({2021, 1, 1, 10, 0, 0, 300})}};
+  QStringList paths;
+  for (const auto& f : files) {
+    ASSERT_TRUE(QFile::copy(FixtureFolder() + f.Name, PathOf(f.Name)));
+    ASSERT_TRUE(platform::SetFileTimesUTC(PathOf(f.Name).toStdString(), f.Modified).AccessAndModificationSet);
+    paths << PathOf(f.Name);
+  }
+  Form->LoadFiles(paths);
+  TickTimeSource(kTimeFileModified);
+  ASSERT_EQ(Form->DatesPage()->RootTimeSource(), kTimeFileModified);
+  StepPicker(12, Qt::Key_Up, 2);  // the hours
+  TStringGrid* d = Child<TStringGrid>("sgDates");
+  EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "2020-06-01     12:00:00+00:00");
+  EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "2021-01-01     12:00:00+00:00");
+  Go();
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+  const std::string tags = "-QuickTime:CreateDate -Track1:TrackCreateDate -Track1:MediaCreateDate -Keys:CreationDate";
+  EXPECT_EQ(Exif(Out("a_ref.mp4"), tags),
+            "2020:06:01 12:00:00\n2020:06:01 12:00:00\n2020:06:01 12:00:00\n2020:06:01 12:00:00+00:00\n");
+  EXPECT_EQ(ModSeconds(Out("a_ref.mp4")), UnixOf(2020, 6, 1, 12, 0, 0));
+  EXPECT_EQ(Exif(Out("b_later.mp4"), tags),
+            "2021:01:01 12:00:00\n2021:01:01 12:00:00\n2021:01:01 12:00:00\n2021:01:01 12:00:00+00:00\n");
+  EXPECT_EQ(ModSeconds(Out("b_later.mp4")), UnixOf(2021, 1, 1, 12, 0, 0));
 }
 
 }  // namespace

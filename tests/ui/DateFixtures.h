@@ -2,6 +2,7 @@
 // The small videos the build makes, shared by the window tests.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -52,6 +53,25 @@ class FixtureWindowTest : public WindowTest {
   static void ClickTitle(TStringGrid* g, int col) {
     QHeaderView* h = g->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+  }
+  // The check box over a column of the main grid that makes it the time source
+  // (the one shown, when a rebuild of the boxes leaves an old one to be freed).
+  QCheckBox* TimeSourceBox(int column) const {
+    QCheckBox* found = nullptr;
+    for (QCheckBox* b : Child<QWidget>("pnlSGCheckBoxes1")
+                            ->findChildren<QCheckBox*>(QStringLiteral("CheckBoxHeader%1").arg(column)))
+      if (!found || b->isVisible()) found = b;
+    return found;
+  }
+  // Scrolls the main grid to a time-source column until its box shows, and clicks it.
+  void TickTimeSource(int column) {
+    TStringGrid* m = Child<TStringGrid>("sgMain");
+    ASSERT_TRUE(QtTestWaitFor([&] {
+      m->scrollTo(m->model()->index(0, column));
+      QCheckBox* b = TimeSourceBox(column);
+      return b && b->isVisible();
+    }));
+    QTest::mouseClick(TimeSourceBox(column), Qt::LeftButton);
   }
   QString CurrentName() const {
     return Form->CurrentFile() ? QFileInfo(QString::fromStdString(Form->CurrentFile()->FileName)).fileName() : QString();

@@ -40,15 +40,6 @@ class FileDatesTest : public FixtureWindowTest {
   void KeyOffset(Qt::Key key, int times) {
     for (int i = 0; i < times; ++i) QTest::keyClick(Child<QLineEdit>("edtSpinTimeZone"), key);
   }
-  // The check box over a column of the main grid that makes it the time source
-  // (the one shown, when a rebuild of the boxes leaves an old one to be freed).
-  QCheckBox* TimeSourceBox(int column) const {
-    QCheckBox* found = nullptr;
-    for (QCheckBox* b : Child<QWidget>("pnlSGCheckBoxes1")
-                            ->findChildren<QCheckBox*>(QStringLiteral("CheckBoxHeader%1").arg(column)))
-      if (!found || b->isVisible()) found = b;
-    return found;
-  }
   const QStringList kAll = {"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4",
                             "nohead.mp4", kPhoto};
 };

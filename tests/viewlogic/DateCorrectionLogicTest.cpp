@@ -69,6 +69,11 @@ TEST(DateCorrectionLogic, ShiftFromPickerAndNewTimes) {
       {"reference without time, file without time", Time(0.0), Time(0.0), Day(2022, 3, 4, 5), 1.0, true,
        Day(2022, 3, 4, 5), 1.0},
       {"a value of 0 is no change", Time(0.0), Time(0.0), 0.0, 0.0, false, 0.0, 0.0},
+      // A file time to the millisecond: its copy holds the second the grid shows.
+      {"milliseconds dropped", Time(Day(2021, 1, 1, 8) + 700.0 / 86400000.0), Time(Day(2020, 6, 1, 10)), 2 * kHour,
+       0.0, true, Day(2021, 1, 1, 10), 0.0},
+      {"milliseconds of the shift dropped", Time(Day(2021, 1, 1, 8) + 300.0 / 86400000.0), Time(Day(2020, 6, 1, 10)),
+       2 * kHour + 999.0 / 86400000.0, 0.0, true, Day(2021, 1, 1, 10, 0, 1), 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,19 @@
 
 namespace DateCorrection {
 
+namespace {
+// The whole second that every text of a day count shows (its milliseconds
+// rounded, then dropped). The file system's times are read to the
+// millisecond; the header boxes round their seconds, the creation-date key
+// and the grid drop them, so a new time with milliseconds would be one
+// second apart in the copy's fields.
+double ShownSecond(double value) {
+  const double whole = std::trunc(value);
+  const double ms = std::round(std::fabs(value - whole) * 86400000.0);
+  return whole + std::copysign(std::floor(ms / 1000.0) / 86400.0, value);
+}
+}  // namespace
+
 int PickRootSource(int checkedColumn, int previousRoot) {
   return IsTimeSourceColumn(checkedColumn) ? checkedColumn : previousRoot;
 }
@@ -23,7 +36,7 @@ void NewTimeOf(const TVideoTime& root, const TVideoTime& reference, const TDelta
   const TVideoTime& base = reference.Value == 0.0 ? reference : root;
   changed = false;
   if (base.Value == 0.0 && reference.Value != 0.0) return;  // nothing to shift
-  const double value = base.Value + delta.Delta;
+  const double value = ShownSecond(base.Value + delta.Delta);
   if (value == 0.0) return;
   changed = true;
   newTime.HasOffset = true;

@@ -29,7 +29,9 @@ int ChooseReferenceIndex(const std::vector<double>& rootValues);
 //   root time shifted; a file without one stays untouched.
 // - The reference has no time: the shift is then the picker's absolute time,
 //   and every file gets it.
-// A new time whose Value comes out 0 is not a change.
+// The new time holds the whole second its texts show (a root time to the
+// millisecond drops the milliseconds). A new time whose Value comes out 0
+// is not a change.
 // On return `changed` says whether the file takes `newTime`; newTime keeps
 // its other fields (label, track, text) and gets Value, ZoneOffset, HasOffset.
 void NewTimeOf(const TVideoTime& root, const TVideoTime& reference, const TDeltaTRecord& delta, bool& changed,
