@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -145,6 +146,41 @@ TEST_F(CopyTimesWindowTest, AFileTimeWithMillisecondsGivesTheCopyTheSecondTheGri
   EXPECT_EQ(Exif(Out("b_later.mp4"), tags),
             "2021:01:01 12:00:00\n2021:01:01 12:00:00\n2021:01:01 12:00:00\n2021:01:01 12:00:00+00:00\n");
   EXPECT_EQ(ModSeconds(Out("b_later.mp4")), UnixOf(2021, 1, 1, 12, 0, 0));
+}
+
+// A photo whose GPS stamp is 2:18 before its DateTimeOriginal has the zone
+// offset +02:18 (2.3 hours). As the reference it keeps that offset: a
+// minute more in the picker shifts every file by a minute and no zone, and
+// one press of Up makes it +03:18, in the grid and in the copies.
+TEST_F(CopyTimesWindowTest, AnOffsetInTenthsOfAnHourStaysTheOffsetShown) {
+  OpenShown();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/photo_canon_40d_100x68.jpg"), PathOf("p.jpg")));
+  Shell("exiftool -q -overwrite_original -DateTimeOriginal='2021:03:28 12:18:00' -OffsetTimeOriginal=+02:18 "
+        "-GPSDateStamp=2021:03:28 -GPSTimeStamp=10:00:00 " + Quote(PathOf("p.jpg").toStdString()));
+  // Its creation-date key: 2021-03-04 13:34:56+01:00.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_TEST_DATA "/mov_keys_creationdate_iso6709_xyz.mov"), PathOf("k.mov")));
+  Form->LoadFiles({PathOf("p.jpg"), PathOf("k.mov")});
+  TickTimeSource(kTimeQtCreation);
+  ASSERT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
+  ASSERT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+02:18");
+  StepPicker(15, Qt::Key_Up, 1);  // the minutes
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:01:00");
+  EXPECT_EQ(Child<QLabel>("lblDeltaTOffset")->text(), "+00:00");
+  TStringGrid* d = Child<TStringGrid>("sgDates");
+  EXPECT_EQ(Cell(d, 2, "p.jpg"), "2021-03-28     12:19:00+02:18");
+  EXPECT_EQ(Cell(d, 3, "p.jpg"), "2021-03-28 10:01:00");
+  EXPECT_EQ(Cell(d, 2, "k.mov"), "2021-03-04     13:35:56+01:00");
+  KeyOffset(Qt::Key_Up, 1);
+  EXPECT_EQ(Child<QLineEdit>("edtSpinTimeZone")->text(), "+03:18");
+  EXPECT_EQ(Cell(d, 2, "p.jpg"), "2021-03-28     12:19:00+03:18");
+  EXPECT_EQ(Cell(d, 3, "p.jpg"), "2021-03-28 09:01:00");
+  EXPECT_EQ(Cell(d, 2, "k.mov"), "2021-03-04     13:35:56+02:00");
+  Go();
+  EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+  EXPECT_EQ(Exif(Out("p.jpg"), "-DateTimeOriginal -OffsetTimeOriginal -GPSDateStamp -GPSTimeStamp"),
+            "2021:03:28 12:19:00\n+03:18\n2021:03:28\n09:01:00\n");
+  EXPECT_EQ(Exif(Out("k.mov"), "-QuickTime:CreateDate -Keys:CreationDate"),
+            "2021:03:04 11:35:56\n2021:03:04 13:35:56+02:00\n");
 }
 
 }  // namespace

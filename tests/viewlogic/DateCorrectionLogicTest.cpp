@@ -105,6 +105,11 @@ TEST(DateCorrectionLogic, OffsetEditStepsStayInRange) {
   }
   EXPECT_EQ(OffsetToTag(5.5), 550);
   EXPECT_EQ(OffsetToTag(-3.75), -375);
+  // Offsets in tenths of an hour (a photo's, from its GPS stamp) are held as they are.
+  for (int tenths = -120; tenths <= 140; ++tenths) EXPECT_EQ(OffsetToTag(tenths / 10.0), tenths * 10) << tenths;
+  EXPECT_EQ(TagToOffset(OffsetToTag(2.3)), 2.3);
+  EXPECT_EQ(OffsetToTag(1.0 / 3.0), 33);  // below a hundredth: towards zero
+  EXPECT_EQ(OffsetToTag(-1.0 / 3.0), -33);
   EXPECT_EQ(TagToOffset(-1200), -12.0);
   EXPECT_EQ(OffsetEditText(5.5), "+05:30");
   EXPECT_EQ(OffsetEditText(-12.0), "-12:00");

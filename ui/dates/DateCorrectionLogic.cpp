@@ -51,7 +51,13 @@ TDeltaTRecord ShiftFromPicker(double pickerLocal, double offsetHours, const TVid
   return d;
 }
 
-int32_t OffsetToTag(double hours) { return static_cast<int32_t>(std::trunc(100.0 * hours)); }
+int32_t OffsetToTag(double hours) {
+  // A product a hair off a whole number is that number: 2.3 hours (+02:18)
+  // is 229.99999999999997 hundredths in binary, not 2.29 hours.
+  const double hundredths = 100.0 * hours;
+  const double nearest = std::round(hundredths);
+  return static_cast<int32_t>(std::fabs(hundredths - nearest) < 1e-6 ? nearest : std::trunc(hundredths));
+}
 
 double TagToOffset(int32_t tag) { return tag / 100.0; }
 
