@@ -319,6 +319,21 @@ bool CarriedAsRead(const TUdtaWork& u) {
          read.MoreRecords == u.MoreRecords;
 }
 
+// The language written for the first record of a rebuilt \u00A9-item. Its
+// text was typed or made here and is UTF-8, but readers (ffmpeg, this
+// program) take the text of a record with a Macintosh language code (below
+// 0x400) for Mac OS Roman. Such a text that is not plain ASCII is written
+// with the ISO 639-2 code "und" (undetermined), which says UTF-8; plain
+// ASCII reads the same either way and keeps its language.
+uint16_t FirstRecordLanguage(const TUdtaWork& u) {
+  constexpr uint16_t kUndetermined = 0x55C4;  // "und", packed
+  const bool ascii = std::all_of(u.Value.begin(), u.Value.end(), [](uint8_t b) { return b < 0x80; });
+  if (u.Language >= 0x400 || ascii) return u.Language;
+  return IsValidUtf8(std::string_view(reinterpret_cast<const char*>(u.Value.data()), u.Value.size()))
+             ? kUndetermined
+             : u.Language;
+}
+
 void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
   TStreamHelper h(udta);
   h.WriteBE_UInt32(0);
@@ -339,7 +354,7 @@ void WriteUdtaItems(TBuildState& s, TMemoryStream& udta) {
       if (u.Value.size() > 0xFFFF)
         throw EBuildRefused("udta item " + u.Name + " text too long for its 16-bit length");
       ih.WriteBE_UInt16(uint16_t(u.Value.size()));
-      ih.WriteBE_UInt16(u.Language);
+      ih.WriteBE_UInt16(FirstRecordLanguage(u));
     } else if (u.Name == "meta") {
       ModelHost().MessageBox("Hey, it is the meta");
     }

@@ -31,12 +31,22 @@ std::string RunCommand(const std::string& cmd) {
 }
 
 bool HaveExiftool() { return !RunCommand("exiftool -ver 2>/dev/null").empty(); }
+bool HaveFfprobe() { return !RunCommand("ffprobe -version 2>/dev/null").empty(); }
 
 // One tag of a file as exiftool reads it (-s3: the value only), without the line end.
 std::string Exif(const QString& file, const std::string& tag) {
   std::string out = RunCommand("exiftool -a -s3 -" + tag + " '" + file.toStdString() + "' 2>/dev/null");
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+// One format tag of a file as ffprobe reads it, without the line end; "(none)" when it has none.
+std::string Probe(const QString& file, const std::string& tag) {
+  std::string out = RunCommand("ffprobe -v error -show_entries format_tags='" + tag +
+                               "' -of default=noprint_wrappers=1 '" + file.toStdString() + "' 2>/dev/null");
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  const std::string key = "TAG:" + tag + "=";
+  return out.rfind(key, 0) == 0 ? out.substr(key.size()) : "(none)";
 }
 
 QString DataFile(const char* name) { return QStringLiteral(VELTRANO_TEST_DATA "/") + QLatin1String(name); }
@@ -281,6 +291,42 @@ TEST_F(MetadataTabTest, AddedAndEditedItemsAreInTheCopyAndDeletedOnesAreNot) {
     EXPECT_EQ(Exif(copy, "ItemList:Encoder"), "Lavf59.27.100");
     QFile::remove(PathOf(QStringLiteral("edited.mp4")));
     QFile::remove(copy);
+  }
+}
+
+// A text typed into a \xA9-item is UTF-8. The first record of the \xA9nam of
+// the QuickTime fixture, and of one added here, has the Macintosh language
+// code 0 (English), under which ffmpeg and this program read a text as Mac
+// OS Roman: a typed text that is not plain ASCII must read back as typed
+// all the same, with ffprobe, exiftool and this program; a plain ASCII text
+// keeps the English of its record.
+TEST_F(MetadataTabTest, TypedUdtaTextsReadBackAsTyped) {
+  if (!HaveExiftool() || !HaveFfprobe()) GTEST_SKIP() << "exiftool or ffprobe not installed";
+  const char* const texts[] = {"Plain title", "Caf\xC3\xA9 cr\xC3\xA8me", "\xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80"};
+  const QString title = QString::fromUtf8("\xC2\xA9nam");
+  Start();
+  for (const bool added : {false, true}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + (added ? " (added)" : " (edited)"));
+      TMP4File* file = Load(DataFile(added ? "h264_aac.mp4" : "mov_keys_creationdate_iso6709_xyz.mov"));
+      ASSERT_NE(file, nullptr);
+      QCoreApplication::processEvents();
+      TStringGrid* grid = Child<TStringGrid>("sgMD_UDTA");
+      if (added) Pick(Child<QComboBox>("cboxUdtaItems"), title);
+      grid->setCurrentCell(0, 1);  // the key first, then its value
+      EditValue(grid, RowOfKey(grid, title), QString::fromUtf8(text));
+      const QString copy = WriteCopy(file, QStringLiteral("copy.mov"));
+      EXPECT_EQ(Probe(copy, "title"), text);
+      const bool ascii = std::string(text) == "Plain title";
+      EXPECT_EQ(Probe(copy, "title-eng"), ascii ? text : "(none)");
+      EXPECT_EQ(Exif(copy, "UserData:Title"), text);
+      Load(copy);
+      QCoreApplication::processEvents();
+      const int row = RowOfKey(grid, title);
+      ASSERT_GT(row, 0);
+      EXPECT_EQ(grid->CellText(2, row), text);
+      QFile::remove(copy);
+    }
   }
 }
 
