@@ -120,6 +120,29 @@ TEST(GeneralInfoPeers, AnamorphicClipAgainstFfprobe) {
   EXPECT_EQ(Value(rows, "Filesize"), FileSizeToText(int64_t(std::filesystem::file_size(clip))));
 }
 
+TEST(GeneralInfoPeers, TwoVideoTracksShowTheLastTracksPictureAlone) {
+  // A square 320 x 240 track, then a 160 x 120 track of pixels 3:2 wide.
+  TScratchDir dir;
+  const std::string clip = dir.File("two_tracks.mp4");
+  PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i testsrc=size=160x120:rate=10 "
+               "-t 0.4 -map 0 -map 1 -filter:v:1 setsar=3/2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p " +
+               Quoted(clip) + " 2>&1");
+  auto f = LoadModelFile(clip);
+  ASSERT_TRUE(f);
+  const auto rows = GeneralInfoRows(*f);
+  const auto second = [&](const std::string& entry) {
+    return PreviewShell("ffprobe -v error -select_streams v:1 -show_entries stream=" + entry +
+                        " -of default=noprint_wrappers=1:nokey=1 " + Quoted(clip));
+  };
+  ASSERT_EQ(second("width") + " x " + second("height"), "160 x 120");
+  ASSERT_EQ(second("sample_aspect_ratio"), "3:2");
+  ASSERT_EQ(second("display_aspect_ratio"), "2:1");
+  EXPECT_EQ(Value(rows, "W x H"), "160 x 120");
+  EXPECT_EQ(Value(rows, "Displ. W x H"), "240 x 120");  // 160 pixels of 3:2
+  EXPECT_EQ(Value(rows, "DisplRatio"), "2:1");
+  EXPECT_EQ(Value(rows, "FPS").rfind("10", 0), 0u) << Value(rows, "FPS");
+}
+
 TEST(GeneralInfoPeers, PhotoAgainstExiftool) {
   // A camera photo whose EXIF size and picture size agree.
   const std::string photo = std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg";

@@ -67,7 +67,10 @@ std::vector<TGeneralInfoRow> GeneralInfoVideoRows(const TMP4File& file) {
   rows.emplace_back("Filesize", FileSizeToText(file.FileSize));
   rows.emplace_back("Duration", GeneralInfoDurationText(file.Duration, file.Timescale));
   if (!vt) return rows;
-  const uint32_t dw = DisplayWidth(file.Width, file.PixelAspect);
+  // The shown picture is the track's own: its width and its pixel aspect
+  // (square without a pasp box), not the file's, which are another track's
+  // when the file has more than one.
+  const uint32_t dw = DisplayWidth(vt->Width, vt->PixelAspect > 0.0 ? vt->PixelAspect : 1.0);
   rows.emplace_back("Format", vt->SampleEntryType);
   rows.emplace_back("EncoderName", vt->CompressorName);
   rows.emplace_back("FPS", vt->FrameRateText);
