@@ -3,6 +3,8 @@
 // parameter set), H.265 (hvcC) and MPEG-4 (esds), the frame rate from the
 // decoding time-to-sample table and the pixel aspect ratio.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "model/AtomDecoders.h"
 #include "model/ExpGolomb.h"
@@ -387,12 +389,21 @@ void DecodeSTTS(TMP4File& file, size_t index) {
   if (!track || track->HandlerRef.ComponentSubtype != "vide") return;
   if (!f.Need(static_cast<uint64_t>(count) * 8, "time-to-sample entries")) return;
   const double timescale = track->Timescale;
+  std::vector<std::pair<uint32_t, uint32_t>> entries;  // sample count, sample delta
+  entries.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t samples = f.U32("sample count");
+    entries.emplace_back(samples, f.U32("sample delta"));
+  }
+  // Two entries are mostly one rate whose last sample lasts apart (or
+  // holds no time); two runs of several samples each at other deltas are
+  // two rates, as a join of two clips has.
+  const bool twoRates = count == 2 && entries[0].first > 1 && entries[1].first > 1 && entries[0].second != 0 &&
+                        entries[1].second != 0 && entries[0].second != entries[1].second;
   uint64_t totalSamples = 0, totalDuration = 0;
-  if (count >= 3) {
+  if (count >= 3 || twoRates) {
     uint32_t smallest = 4294967295u, largest = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t samples = f.U32("sample count");
-      const uint32_t delta = f.U32("sample delta");
+    for (const auto& [samples, delta] : entries) {
       totalSamples += samples;
       totalDuration += static_cast<uint64_t>(samples) * delta;
       if (delta != 0 && delta < smallest) smallest = delta;
@@ -407,9 +418,7 @@ void DecodeSTTS(TMP4File& file, size_t index) {
     track->FrameRateText = FrameRateNumberText(average) + " VFR";
     track->FrameRateRange = FrameRateNumberText(lowest) + "-" + FrameRateNumberText(highest);
   } else if (count >= 1) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t samples = f.U32("sample count");
-      const uint32_t delta = f.U32("sample delta");
+    for (const auto& [samples, delta] : entries) {
       if (delta == 0) continue;
       totalSamples += samples;
       totalDuration += static_cast<uint64_t>(samples) * delta;

@@ -220,6 +220,8 @@ TEST(DecodeSampleDescriptions, FrameRatesFromStts) {
       {"last sample apart", {{299, 1001}, {1, 1000}}, "29.97 CFR", ""},
       {"zero delta skipped", {{10, 1001}, {1, 0}}, "29.97 CFR", ""},
       {"variable", {{100, 1001}, {1, 1000}, {50, 1001}}, nullptr, "29.97-30.00"},
+      // A join of a 10 and a 30 frames-per-second clip: two runs, two rates.
+      {"two rates", {{10, 3000}, {30, 1000}}, "20.00 VFR", "10.00-30.00"},
       {"no samples", {{0, 1001}, {0, 2000}, {0, 1000}}, "0.00 VFR", "15.00-30.00"},
       {"empty", {}, "", ""},
   };

@@ -143,6 +143,27 @@ TEST(GeneralInfoPeers, TwoVideoTracksShowTheLastTracksPictureAlone) {
   EXPECT_EQ(Value(rows, "FPS").rfind("10", 0), 0u) << Value(rows, "FPS");
 }
 
+TEST(GeneralInfoPeers, AJoinOfTwoFrameRatesIsVariable) {
+  // One second at 10 frames per second, then one at 30, joined unchanged.
+  TScratchDir dir;
+  const std::string clip = dir.File("joined.mp4");
+  for (const char* rate : {"10", "30"})
+    PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=" + std::string(rate) +
+                 " -t 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mpegts " + Quoted(dir.File(rate) + ".ts"));
+  PreviewShell("ffmpeg -v error -y -i " + Quoted("concat:" + dir.File("10.ts") + "|" + dir.File("30.ts")) +
+               " -c copy " + Quoted(clip) + " 2>&1");
+  auto f = LoadModelFile(clip);
+  ASSERT_TRUE(f);
+  // ffprobe: the frames last 1/10 s and 1/30 s, 20 frames per second on average.
+  const std::string durations = PreviewShell("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time "
+                                             "-of csv=p=0 " + Quoted(clip) + " | sort -u | tr '\\n' ' '");
+  ASSERT_EQ(durations, "0.033333 0.100000 ");
+  ASSERT_EQ(FfprobeVideo(clip, "avg_frame_rate"), "20/1");
+  const auto rows = GeneralInfoRows(*f);
+  EXPECT_EQ(Value(rows, "FPS"), "20.00 VFR");
+  EXPECT_EQ(Value(rows, "FPS min-max"), "10.00-30.00");
+}
+
 TEST(GeneralInfoPeers, PhotoAgainstExiftool) {
   // A camera photo whose EXIF size and picture size agree.
   const std::string photo = std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg";
