@@ -70,12 +70,13 @@ double GetJPGGPSDateTime(const TImgInfo& info) {
   // A date stamp without a time stamp names no instant: no midnight is made up.
   auto* timeTag = dynamic_cast<TFloatTag*>(FindExifTag(info, "GPSTimeStamp"));
   if (!timeTag || timeTag->Count != 3) return 0;
+  // Nor does one with a part that cannot be read or has no value (n/0).
   TExifRational parts[3];
   for (int i = 0; i < 3; ++i)
-    if (!timeTag->GetRational(i, parts[i])) return date;
+    if (!timeTag->GetRational(i, parts[i])) return 0;
   double h = 0, m = 0, s = 0;
   if (!RationalValue(parts[0], h) || !RationalValue(parts[1], m) || !RationalValue(parts[2], s))
-    return date;
+    return 0;
   if (!(h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 60))
     throw EModelError("GPSTimeStamp is not a time of day");
   // Rounded as a whole, so 59.6 s carries into the next minute (and day).

@@ -16,11 +16,12 @@ class TImgInfo;
 // "DateTimeOriginal" as a day count; 0 when absent or not a valid date-time.
 double GetJPGDateTimeOriginal(const TImgInfo& info);
 // "GPSDateStamp" plus "GPSTimeStamp" (UTC) as a day count; 0 without a date
-// stamp that parses or without a time stamp of three rationals. The time of day is the sum of the three rationals'
-// seconds rounded to a whole second (59.6 s carries into the next minute,
-// 23:59:59.6 into the next day); a time stamp with a zero denominator adds
-// nothing. Raises EModelError when a part lies outside a time of day
-// (hour >= 24, minute or second >= 60, a negative part).
+// stamp that parses or without a time stamp of three rationals, and 0 for a
+// time stamp with a zero denominator (no midnight is made up). The time of
+// day is the sum of the three rationals' seconds rounded to a whole second
+// (59.6 s carries into the next minute, 23:59:59.6 into the next day).
+// Raises EModelError when a part lies outside a time of day (hour >= 24,
+// minute or second >= 60, a negative part).
 double GetJPGGPSDateTime(const TImgInfo& info);
 // The EXIF GPS position: valid when latitude and longitude exist and pass
 // the range check; 5 decimals, origin 4.

@@ -105,6 +105,9 @@ TEST_F(PhotoLoadTest, EachValueStandsAlone) {
       // A date stamp without a time stamp names no instant either: no
       // midnight is made up, and no zone offset follows.
       {"no_gps_time.jpg", "-GPSTimeStamp=", false, true},
+      // Nor does a time stamp of which a part has no value (seconds 1/0,
+      // which exiftool reads as Inf).
+      {"gps_seconds_1_0.jpg", "'-GPSTimeStamp#=14 30 inf'", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +119,8 @@ TEST_F(PhotoLoadTest, EachValueStandsAlone) {
     EXPECT_EQ(f->Width, 3000u);
     EXPECT_EQ(f->Orientation, 6);
   }
+  EXPECT_EQ(Shell("exiftool -s3 -GPSDateStamp -GPSTimeStamp " + Quote(dir_ / "gps_seconds_1_0.jpg")),
+            "2021:03:04\nInf:NaN:000000000NaN\n");
   auto f = Load(dir_ / "no_gps_time.jpg");
   EXPECT_EQ(f->TimeTub.GetTime(kTimeExifGps).Value, 0.0);
   EXPECT_FALSE(f->TimeTub.GetTime(kTimeQtCreation).HasOffset);
