@@ -440,7 +440,12 @@ void DecodePasp(TMP4File& file, size_t index) {
   const double ratio = v != 0 ? static_cast<double>(h) / v : 1.0;
   if (TTrakInfo* track = TrakOf(file, atom)) {
     track->PixelAspect = ratio;
-    file.PixelAspect = track->PixelAspect;
+    // The file's pixel aspect goes with its picture size: its first video track's.
+    for (const auto& t : file.TrakInfos) {
+      if (t->HandlerRef.ComponentSubtype != "vide") continue;
+      if (t.get() == track) file.PixelAspect = ratio;
+      break;
+    }
   }
   if (v != 0 && v != 1) AddAtomSpecificData(atom, "Pasp", FloatRowText(ratio));
 }

@@ -120,27 +120,52 @@ TEST(GeneralInfoPeers, AnamorphicClipAgainstFfprobe) {
   EXPECT_EQ(Value(rows, "Filesize"), FileSizeToText(int64_t(std::filesystem::file_size(clip))));
 }
 
-TEST(GeneralInfoPeers, TwoVideoTracksShowTheLastTracksPictureAlone) {
-  // A square 320 x 240 track, then a 160 x 120 track of pixels 3:2 wide.
-  TScratchDir dir;
+// A 320 x 240 track at 25 frames per second, then a 160 x 120 track at 10;
+// the track numbered `wide` (0 or 1) has pixels 3:2 wide, the other square.
+std::string TwoTrackClip(const TScratchDir& dir, int wide) {
   const std::string clip = dir.File("two_tracks.mp4");
   PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i testsrc=size=160x120:rate=10 "
-               "-t 0.4 -map 0 -map 1 -filter:v:1 setsar=3/2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p " +
-               Quoted(clip) + " 2>&1");
+               "-t 0.4 -map 0 -map 1 -filter:v:" + std::to_string(wide) + " setsar=3/2 -c:v libx264 -preset ultrafast "
+               "-pix_fmt yuv420p " + Quoted(clip) + " 2>&1");
+  return clip;
+}
+
+std::string FfprobeStream(const std::string& clip, int stream, const std::string& entry) {
+  return PreviewShell("ffprobe -v error -select_streams v:" + std::to_string(stream) + " -show_entries stream=" +
+                      entry + " -of default=noprint_wrappers=1:nokey=1 " + Quoted(clip));
+}
+
+TEST(GeneralInfoPeers, TwoVideoTracksShowTheLastTracksPictureAlone) {
+  TScratchDir dir;
+  const std::string clip = TwoTrackClip(dir, 1);
   auto f = LoadModelFile(clip);
   ASSERT_TRUE(f);
   const auto rows = GeneralInfoRows(*f);
-  const auto second = [&](const std::string& entry) {
-    return PreviewShell("ffprobe -v error -select_streams v:1 -show_entries stream=" + entry +
-                        " -of default=noprint_wrappers=1:nokey=1 " + Quoted(clip));
-  };
-  ASSERT_EQ(second("width") + " x " + second("height"), "160 x 120");
-  ASSERT_EQ(second("sample_aspect_ratio"), "3:2");
-  ASSERT_EQ(second("display_aspect_ratio"), "2:1");
+  ASSERT_EQ(FfprobeStream(clip, 1, "width") + " x " + FfprobeStream(clip, 1, "height"), "160 x 120");
+  ASSERT_EQ(FfprobeStream(clip, 1, "sample_aspect_ratio"), "3:2");
+  ASSERT_EQ(FfprobeStream(clip, 1, "display_aspect_ratio"), "2:1");
   EXPECT_EQ(Value(rows, "W x H"), "160 x 120");
   EXPECT_EQ(Value(rows, "Displ. W x H"), "240 x 120");  // 160 pixels of 3:2
   EXPECT_EQ(Value(rows, "DisplRatio"), "2:1");
   EXPECT_EQ(Value(rows, "FPS").rfind("10", 0), 0u) << Value(rows, "FPS");
+}
+
+TEST(GeneralInfoPeers, TheFilesPictureIsItsFirstVideoTrackSizeAndPixelAspect) {
+  // The size and pixel aspect the preview and the file grid use are those of
+  // the first video track, the one a player shows, whichever track has which.
+  for (int wide : {0, 1}) {
+    SCOPED_TRACE(wide);
+    TScratchDir dir;
+    const std::string clip = TwoTrackClip(dir, wide);
+    auto f = LoadModelFile(clip);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(FfprobeStream(clip, 0, "width") + " x " + FfprobeStream(clip, 0, "height"), "320 x 240");
+    const std::string sar = FfprobeStream(clip, 0, "sample_aspect_ratio");
+    ASSERT_EQ(sar, wide == 0 ? "3:2" : "1:1");
+    EXPECT_EQ(f->Width, 320u);
+    EXPECT_EQ(f->Height, 240u);
+    EXPECT_DOUBLE_EQ(f->PixelAspect, wide == 0 ? 1.5 : 1.0);
+  }
 }
 
 TEST(GeneralInfoPeers, AJoinOfTwoFrameRatesIsVariable) {
