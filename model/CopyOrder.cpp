@@ -47,6 +47,7 @@ std::unique_ptr<TAtom> BoxCopy(const TAtom& a) {
   c->OriginalIndex = a.OriginalIndex;
   c->TrackID = a.TrackID;
   c->SoundVersion = a.SoundVersion;
+  c->ItemsUnread = a.ItemsUnread;
   return c;
 }
 

@@ -104,13 +104,12 @@ void DecodeMetaItem(TMP4File& file, size_t index) {
   const std::string dataKind = f.Bytes(4, "data type");
   item->DataType = f.U32("type indicator");
   item->Locale = f.U32("locale");
-  if (!f.Ok()) return;
-  if (dataSize < 16) {
-    f.Overrun("data size");
+  if (f.Ok() && dataSize < 16) f.Overrun("data size");
+  const std::string value = f.Ok() ? f.Bytes(dataSize - 16, "value") : std::string();
+  if (!f.Ok()) {
+    atom.ItemsUnread = bytes.size() > header;  // an item of its header alone holds nothing
     return;
   }
-  const std::string value = f.Bytes(dataSize - 16, "value");
-  if (!f.Ok()) return;
   item->Value.Assign(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
   const bool keyed = static_cast<uint8_t>(type[0]) == 0;
   if (keyed) {
@@ -245,6 +244,7 @@ void DecodeXtra(TMP4File& file, size_t index) {
       file.XtraItems.Add(std::move(item));
     }
   }
+  if (!f.Ok()) atom.ItemsUnread = true;
 }
 
 void CollectAppleKeys(TMP4File& file) {

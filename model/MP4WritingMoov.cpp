@@ -212,6 +212,14 @@ void CheckRebuiltBoxes(TBuildState& s) {
         kept.insert(kept.end(), bytes.begin(), bytes.end());
       }
     }
+    // An item that could not be read is in no list: the box rebuilt from
+    // the lists would lose it.
+    const bool xtra = a.Type == "Xtra" && a.ParentType == "udta" && f.Atoms[size_t(a.ParentIndex)].ParentIndex == s.Moov;
+    const bool kept = (under && (s.Rules.WriteMeta || s.Rules.WriteUdta)) ||
+                      (xtra && s.Rules.WriteUdta && s.Rules.WriteXtra);
+    if (a.ItemsUnread && kept)
+      throw EBuildRefused("box " + SanitizeUtf8(AnsiToUtf8(a.Type)) + " at " + IntToStr(a.Position) +
+                          " holds items that cannot be read; it cannot be rebuilt");
     const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
     const bool udta = a.Type == "udta" && a.ParentIndex == s.Moov;
     if (!rebuilt && !udta) continue;

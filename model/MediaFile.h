@@ -72,6 +72,9 @@ struct TAtom {
   TAtomSpecificDataList SpecificData;
   int32_t TrackID = -1;
   int16_t SoundVersion = -1;
+  // An ilst item or an Xtra box whose value(s) could not be read (a length
+  // past the box): what was not read is in no item list.
+  bool ItemsUnread = false;
 
   // The size the box covers: its 64-bit size when it has one, else Size.
   uint64_t BoxSize() const { return LargeSize ? LargeSize : Size; }

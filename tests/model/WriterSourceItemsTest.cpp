@@ -91,6 +91,35 @@ Bytes MdirMoovMeta(const Bytes& b) {
   return f.Build();
 }
 
+// A udta whose Xtra box holds a value whose size runs far past the box:
+// the value cannot be read, so no list holds it.
+Bytes UnreadableXtraValue(const Bytes& b) {
+  TFileBoxes f(b);
+  const std::string name = "WM/SubTitle";
+  Bytes record;
+  BE(record, 4 + 4 + name.size() + 4 + 4 + 2 + 4, 4);
+  BE(record, name.size(), 4);
+  Chars(record, name);
+  BE(record, 1, 4);           // one value
+  BE(record, 0x7FFFFFFF, 4);  // its size
+  BE(record, 8, 2);           // a text
+  Chars(record, std::string("a\0b\0", 4));
+  UdtaOf(f).Children.push_back(Leaf("Xtra", record));
+  return f.Build();
+}
+
+// A moov meta of named items whose first item's data box states a size
+// larger than the item: that item cannot be read.
+Bytes UnreadableMetaItem(const Bytes& b) {
+  TFileBoxes f(b);
+  Bytes data = DataBox(1, Text("Moov title"));
+  data[2] = 0x01;  // 256 bytes more than it has
+  Bytes ilst = Box("ilst", Cat({Box("\xA9nam", data), Box("\xA9" "ART", DataBox(1, Text("Moov artist")))}));
+  Bytes meta = FullBox("meta", Cat({MdirHdlr(), ilst}));
+  f.Moov.Children.push_back(Leaf("meta", Bytes(meta.begin() + 8, meta.end())));
+  return f.Build();
+}
+
 // A second root moov after the first (both complete).
 Bytes TwoMoovs(const Bytes& b) {
   TFileBoxes f(b);
@@ -279,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
                       THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
+                      THREE_CHANGES("unreadableXtraValue", kMp4, UnreadableXtraValue, "items that cannot be read", nullptr),
+                      THREE_CHANGES("unreadableMetaItem", kMp4, UnreadableMetaItem, "items that cannot be read", nullptr),
                       THREE_CHANGES("tkhdSecond", kMp4, TkhdSecond, nullptr, TrackIdsFromTkhd)),
     [](const auto& info) { return std::string(info.param.name); });
 
