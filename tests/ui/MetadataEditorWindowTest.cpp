@@ -13,6 +13,7 @@
 
 #include "WindowFixture.h"
 #include "model/MP4Writing_Main.h"
+#include "model/DecodeSupport.h"
 #include "model/MediaFile.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -313,7 +314,6 @@ TEST_F(MetadataTabTest, TypedUdtaTextsReadBackAsTyped) {
       QCoreApplication::processEvents();
       TStringGrid* grid = Child<TStringGrid>("sgMD_UDTA");
       if (added) Pick(Child<QComboBox>("cboxUdtaItems"), title);
-      grid->setCurrentCell(0, 1);  // the key first, then its value
       EditValue(grid, RowOfKey(grid, title), QString::fromUtf8(text));
       const QString copy = WriteCopy(file, QStringLiteral("copy.mov"));
       EXPECT_EQ(Probe(copy, "title"), text);
@@ -328,6 +328,53 @@ TEST_F(MetadataTabTest, TypedUdtaTextsReadBackAsTyped) {
       QFile::remove(copy);
     }
   }
+}
+
+// Each file keeps its own edits, and a value cell stays editable across a
+// change of file: a double-click on the cell that was current for the
+// file before opens its editor for the new file too.
+TEST_F(MetadataTabTest, EditsStayWithTheirFileAcrossAChangeOfFile) {
+  Start();
+  TMP4File* a = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
+  TMP4File* b = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
+  ASSERT_TRUE(a && b);
+  TStringGrid* files = Child<TStringGrid>("sgMain");
+  TStringGrid* grid = Child<TStringGrid>("sgMD_Meta2");
+  auto clickFile = [&](const TMP4File* f) {
+    for (int r = 1; r < files->RowCount(); ++r)
+      if (files->RowID(r) == f->FileID) {
+        int col = 1;
+        while (files->isColumnHidden(col)) ++col;
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(files->model()->index(r - 1, col)).center());
+      }
+    QtTestWait(80);
+  };
+  // A double-click on the make's value cell, the text typed, Return.
+  auto typeIntoMake = [&](const QString& text) {
+    const int row = RowOfKey(grid, QStringLiteral("com.apple.quicktime.make"));
+    ASSERT_GT(row, 0);
+    const QPoint cell = grid->visualRect(grid->model()->index(row - 1, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QtTestWaitFor([&] { return !editor->isVisible(); }, 1000);
+  };
+  auto make = [](const TMP4File* f) { return MemoryText(f->MetaItemsEdited[2].Value); };
+  clickFile(a);
+  ASSERT_EQ(Form->CurrentFile(), a);
+  typeIntoMake(QStringLiteral("Camera A"));
+  clickFile(b);
+  ASSERT_EQ(Form->CurrentFile(), b);
+  EXPECT_EQ(grid->Cells(2, RowOfKey(grid, QStringLiteral("com.apple.quicktime.make"))), QStringLiteral("Veltrano Cam"));
+  typeIntoMake(QStringLiteral("Camera B"));
+  clickFile(a);
+  EXPECT_EQ(grid->Cells(2, RowOfKey(grid, QStringLiteral("com.apple.quicktime.make"))), QStringLiteral("Camera A"));
+  EXPECT_EQ(make(a), "Camera A");
+  EXPECT_EQ(make(b), "Camera B");
+  EXPECT_EQ(MemoryText(a->MetaItems[2].Value), "Veltrano Cam");  // the lists as read
 }
 
 TEST_F(MetadataTabTest, AnEditWritesBackOnlyTheChangedRow) {

@@ -153,6 +153,9 @@ void TMetadataPage::FillItemGrid(int section) {
     if (editable) grid->SetCellEditable(2, r, true);
     if (sec == MetaEditor::secMeta2) grid->SetCellData(5, r, Qt::ToolTipRole, kMovedHint);
   }
+  // A current cell that stays where it was (the list of another file, or
+  // refilled) moves no current cell: its editing is set here as a move would.
+  SectionSelectCell(section, grid->currentColumn(), grid->currentRow() + 1);
   grid->viewport()->update();
 }
 
