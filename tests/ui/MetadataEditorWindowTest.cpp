@@ -377,6 +377,43 @@ TEST_F(MetadataTabTest, EditsStayWithTheirFileAcrossAChangeOfFile) {
   EXPECT_EQ(MemoryText(a->MetaItems[2].Value), "Veltrano Cam");  // the lists as read
 }
 
+// A value longer than a line editor takes by default (32767 characters)
+// reaches the editor whole: opening it and pressing Return leaves the item
+// as it is, and a character typed at the end adds just that character.
+TEST_F(MetadataTabTest, ALongValueIsEditedWhole) {
+  Start();
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  ASSERT_NE(file, nullptr);
+  const std::string text = std::string(40000, 'x') + "END";
+  TMetaData& item = file->MetaItemsEdited.Add();
+  item.Key = "com.apple.quicktime.description";
+  item.Namespace = "mdta";
+  item.DataType = 1;
+  item.Value = TMemoryStream(std::vector<uint8_t>(text.begin(), text.end()));
+  Form->MetadataPage()->FillMetadataTab();
+  TStringGrid* grid = Child<TStringGrid>("sgMD_Meta2");
+  struct TStep {
+    const char* Typed;  // at the end of the editor's text
+    std::string Value;  // the item's value after Return
+  };
+  const TStep steps[] = {{"", text}, {"!", text + "!"}};
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Typed);
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->end(false);
+    QTest::keyClicks(editor, QString::fromLatin1(step.Typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QtTestWaitFor([&] { return !editor->isVisible(); }, 1000);
+    const std::string value = MemoryText(file->MetaItemsEdited[0].Value);
+    EXPECT_TRUE(value == step.Value) << value.size() << " bytes, ending \""
+                                     << value.substr(value.size() - std::min<size_t>(value.size(), 5)) << '"';
+  }
+}
+
 TEST_F(MetadataTabTest, AnEditWritesBackOnlyTheChangedRow) {
   Start();
   TMP4File* file = Load(DataFile("h264_aac.mp4"));

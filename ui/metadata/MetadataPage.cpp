@@ -9,11 +9,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "model/MediaFile.h"
@@ -104,6 +107,19 @@ TPanel* BuildVideoList(QSplitter* parent, const TVideoListNames& names, QComboBo
                                          addit ? *addit : nullptr, banner));
   return panel;
 }
+
+// The editor of a value cell takes the whole value: a line editor's default
+// limit (32767 characters) would cut a longer one as it is opened, and
+// Return would write the cut text into the item.
+class TWholeValueDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
+  }
+};
 
 // Delete in an item grid, as a key-up.
 class TKeyUpFilter : public QObject {
@@ -266,6 +282,7 @@ void TMetadataPage::ConnectHandlers() {
   for (const TWiring& w : wiring) {
     const int s = w.Section;
     TStringGrid* grid = SectionGrid(s);
+    grid->setItemDelegate(new TWholeValueDelegate(grid));
     // The photo panel's lists are never filled; their handlers read the video panel's lists.
     for (QComboBox* c : {SectionCombo(s), w.PhotoCombo})
       connect(c, &QComboBox::activated, this, [this, s](int) { SectionItemsSelect(s); });
