@@ -255,11 +255,9 @@ TEST_F(PageControlsWindowTest, ADeleteWhileTheWatchDropsAFileRemovesNoOtherFile)
   TStringGrid* files = Child<TStringGrid>("sgMain");
   ClickCell(files, 1, RowOf(files, "b_later.mp4"));
   ASSERT_EQ(CurrentName(), "b_later.mp4");
-  // The click gave the grid the focus; on a loaded machine the window can
-  // lose its activation a moment meanwhile, and the grid has the focus
-  // again once the window is active.
-  Form->activateWindow();
-  ASSERT_TRUE(QtTestWaitFor([&] { return files->hasFocus(); }, 5000));
+  // The Delete below goes to the grid itself (under the sanitizers on a
+  // loaded machine the window did not always have its activation back, and
+  // with it the grid's focus, after the click).
   bool pressed = false;
   TInsideNextTick hook(Child<QTimer>("ttCheckDeletedFiles"), [&] {
     pressed = true;

@@ -792,7 +792,15 @@ TEST_F(ProcessingTabTest, TheGoDisabledPanelGivesItsReasonDuringARunAndGoesAfter
   ASSERT_TRUE(panel->isHidden());
   auto* list = Child<QWidget>("sgProcessList");
   const auto place = [&] { return QRect(list->mapTo(Form.get(), QPoint()), list->size()); };
-  const QRect before = place();
+  // The page laid out as it stands before Go: in a sanitizer build the
+  // window's first layouts take longer than a moment.
+  QRect before;
+  ASSERT_TRUE(QtTestWaitFor([&] {
+    const QRect now = place();
+    QtTestWait(100);
+    before = place();
+    return before == now;
+  }, 10000));
   // Looks at the page once the first copy is marked, laid out as the next
   // paint would have it.
   bool looked = false, shownDuring = false;
