@@ -2,6 +2,7 @@
 // (named or key-indexed), the children of udta and the Xtra box; then the
 // time and location sources taken from them and the choice of the file's
 // location.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -220,7 +221,9 @@ void DecodeXtra(TMP4File& file, size_t index) {
   // A size field of 1: the box's 64-bit size follows its type.
   const uint64_t end = size == 1 ? f.U64("64-bit size") : size;
   // Blocks follow their counts; every length is checked against the box.
+  int64_t blockStart = f.Pos();
   while (f.Ok() && static_cast<uint64_t>(f.Pos()) + 1 < end && f.Left() > 0) {
+    blockStart = f.Pos();
     const uint32_t blockSize = f.U32("block size");
     if (!f.Ok() || blockSize == 0) continue;
     const uint32_t nameLength = f.U32("name length");
@@ -244,7 +247,12 @@ void DecodeXtra(TMP4File& file, size_t index) {
       file.XtraItems.Add(std::move(item));
     }
   }
-  if (!f.Ok()) atom.ItemsUnread = true;
+  // A stop leaves the rest of the box unread; zero bytes there (padding) hold nothing.
+  if (!f.Ok()) {
+    const auto bytes = atom.OriginalBytes.Span();
+    const size_t from = std::min(bytes.size(), size_t(std::max<int64_t>(blockStart, 0)));
+    atom.ItemsUnread = std::any_of(bytes.begin() + std::ptrdiff_t(from), bytes.end(), [](uint8_t b) { return b != 0; });
+  }
 }
 
 void CollectAppleKeys(TMP4File& file) {
