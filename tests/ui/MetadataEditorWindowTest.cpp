@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTextBrowser>
 
@@ -356,11 +357,11 @@ TEST_F(MetadataTabTest, EditsStayWithTheirFileAcrossAChangeOfFile) {
     const QPoint cell = grid->visualRect(grid->model()->index(row - 1, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    auto* editor = grid->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = grid->findChild<QLineEdit*>();  // the view deletes it once closed
     ASSERT_TRUE(editor && editor->isVisible());
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
-    QtTestWaitFor([&] { return !editor->isVisible(); }, 1000);
+    QtTestWaitFor([&] { return !editor || !editor->isVisible(); }, 1000);
   };
   auto make = [](const TMP4File* f) { return MemoryText(f->MetaItemsEdited[2].Value); };
   clickFile(a);
@@ -402,12 +403,12 @@ TEST_F(MetadataTabTest, ALongValueIsEditedWhole) {
     const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    auto* editor = grid->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = grid->findChild<QLineEdit*>();  // the view deletes it once closed
     ASSERT_TRUE(editor && editor->isVisible());
     editor->end(false);
     QTest::keyClicks(editor, QString::fromLatin1(step.Typed));
     QTest::keyClick(editor, Qt::Key_Return);
-    QtTestWaitFor([&] { return !editor->isVisible(); }, 1000);
+    QtTestWaitFor([&] { return !editor || !editor->isVisible(); }, 1000);
     const std::string value = MemoryText(file->MetaItemsEdited[0].Value);
     EXPECT_TRUE(value == step.Value) << value.size() << " bytes, ending \""
                                      << value.substr(value.size() - std::min<size_t>(value.size(), 5)) << '"';
