@@ -184,40 +184,39 @@ void CheckRebuiltBoxes(TBuildState& s) {
     int64_t root = int64_t(i);
     while (root >= 0 && f.Atoms[size_t(root)].ParentIndex >= 0) root = f.Atoms[size_t(root)].ParentIndex;
     if (root != s.Moov) continue;
-    if (a.Type == "hdlr" && a.ParentType == "meta" && a.OriginalBytes.size() == a.BoxSize()) {
-      const TAtom& meta = f.Atoms[size_t(a.ParentIndex)];
-      const TAtom& up = f.Atoms[size_t(meta.ParentIndex)];
-      const bool moovMeta = meta.ParentIndex == s.Moov;
-      const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
-      auto& keep = moovMeta ? s.MetaHdlr : s.UdtaMetaHdlr;
-      if (keep.empty() && (moovMeta || udtaMeta)) keep = a.OriginalBytes.ToVector();
-    }
-    if (a.ParentType == "meta" && a.Type != "hdlr" && a.Type != "keys" && a.Type != "ilst" &&
-        a.OriginalBytes.size() == a.BoxSize()) {
+    // A moov meta's or a udta meta's children read whole: its handler is
+    // kept for the rebuilt meta, and what no item list holds (not keys, not
+    // ilst) is carried after its items.
+    if (a.ParentType == "meta" && a.Type != "keys" && a.Type != "ilst" && a.OriginalBytes.size() == a.BoxSize()) {
       const TAtom& meta = f.Atoms[size_t(a.ParentIndex)];
       const TAtom& up = f.Atoms[size_t(meta.ParentIndex)];
       const bool moovMeta = meta.ParentIndex == s.Moov;
       const bool udtaMeta = up.Type == "udta" && up.ParentIndex == s.Moov;
       if (moovMeta || udtaMeta) {
-        auto& kept = moovMeta ? s.MetaKept : s.UdtaMetaKept;
-        auto& lead = moovMeta ? s.MetaLead : s.UdtaMetaLead;
-        if (kept.empty()) {
-          int64_t first = meta.DataEnd;
-          for (const auto& c : f.Atoms)
-            if (c->ParentIndex == a.ParentIndex) first = std::min(first, c->Position);
-          const auto before = MoovSpan(s, meta.DataStart, first);
-          if (before.size() == 4 && IsPadding(before)) lead.assign(before.begin(), before.end());
+        if (a.Type == "hdlr") {
+          auto& keep = moovMeta ? s.MetaHdlr : s.UdtaMetaHdlr;
+          if (keep.empty()) keep = a.OriginalBytes.ToVector();
+        } else {
+          auto& kept = moovMeta ? s.MetaKept : s.UdtaMetaKept;
+          auto& lead = moovMeta ? s.MetaLead : s.UdtaMetaLead;
+          if (kept.empty()) {
+            int64_t first = meta.DataEnd;
+            for (const auto& c : f.Atoms)
+              if (c->ParentIndex == a.ParentIndex) first = std::min(first, c->Position);
+            const auto before = MoovSpan(s, meta.DataStart, first);
+            if (before.size() == 4 && IsPadding(before)) lead.assign(before.begin(), before.end());
+          }
+          const auto bytes = a.OriginalBytes.Span();
+          kept.insert(kept.end(), bytes.begin(), bytes.end());
         }
-        const auto bytes = a.OriginalBytes.Span();
-        kept.insert(kept.end(), bytes.begin(), bytes.end());
       }
     }
     // An item that could not be read is in no list: the box rebuilt from
     // the lists would lose it.
     const bool xtra = a.Type == "Xtra" && a.ParentType == "udta" && f.Atoms[size_t(a.ParentIndex)].ParentIndex == s.Moov;
-    const bool kept = (under && (s.Rules.WriteMeta || s.Rules.WriteUdta)) ||
-                      (xtra && s.Rules.WriteUdta && s.Rules.WriteXtra);
-    if (a.ItemsUnread && kept)
+    const bool fromLists = (under && (s.Rules.WriteMeta || s.Rules.WriteUdta)) ||
+                           (xtra && s.Rules.WriteUdta && s.Rules.WriteXtra);
+    if (a.ItemsUnread && fromLists)
       throw EBuildRefused("box " + SanitizeUtf8(AnsiToUtf8(a.Type)) + " at " + IntToStr(a.Position) +
                           " holds items that cannot be read; it cannot be rebuilt");
     const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
