@@ -115,6 +115,7 @@ void TForm1::ConnectFileList() {
   installEventFilter(watch);
   connect(FMainMenu, &TMainMenu::OpenFilesChosen, this, &TForm1::OpenFilesFromMenu);
   connect(ttCheckDeletedFiles, &QTimer::timeout, this, &TForm1::ttCheckDeletedFilesTimer);
+  connect(this, &TForm1::FileListChanged, this, [this] { ++FFileListChanges; });
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
@@ -240,6 +241,8 @@ void TForm1::LoadFiles(const QStringList& names) {
   FHoldRefresh = false;
   RefreshCurrentTab();
   SetCurrentFile(0);
+  // The grids were filled for the file current before; they go to the new one.
+  SyncGridSelections(nullptr);
   QCoreApplication::processEvents();
   if (FCloseAfterLoad) {
     FCloseAfterLoad = false;
@@ -293,7 +296,17 @@ void TForm1::GeneralGridMouseUp(TStringGrid* grid, Qt::KeyboardModifiers modifie
 
 void TForm1::WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers modifiers) {
   if (FRemovingFiles) return;
+  // The pump may fill the grids anew (the first preview takes the player
+  // through the parking page and back), and a fill puts the cursor back on
+  // the current file, which would undo the key. While the list and the
+  // current file stay as they were, the grid gets back the rows the key left.
+  const TStringGrid::TRowChoice keyed = grid->RowChoice();
+  const unsigned listChanges = FFileListChanges;
+  const TMP4File* current = FCurrentFile;
   QCoreApplication::processEvents();
+  if (listChanges == FFileListChanges && current == FCurrentFile && keyed.CurrentID >= 0 &&
+      grid->CurrentRowID() != keyed.CurrentID)
+    grid->RestoreRowChoice(keyed);
   if (key == Qt::Key_Delete) RemoveSelectedFiles(grid);
   if (key == Qt::Key_A && (modifiers & Qt::ControlModifier)) SelectAllGridRows(grid);
   HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);

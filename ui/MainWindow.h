@@ -270,6 +270,7 @@ class TForm1 : public QMainWindow {
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;
+  unsigned FFileListChanges = 0;  // counts the loads and removals begun
   bool FPreventAppCrashByClosingPlayer = true;
   QString FSettingsFileName;
   QString FLayoutFileName;

@@ -1,7 +1,9 @@
 // Clicks, keys and sorts in the window's grids make the right file current.
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "DateFixtures.h"
@@ -77,4 +79,48 @@ TEST_F(CurrentFileTest, ARefillOfTheGridsKeepsTheCurrentCellsColumn) {
     EXPECT_EQ(g->currentColumn(), 1) << "the cursor stays in its column";
     EXPECT_EQ(CurrentName(), name);
   }
+}
+
+// The first preview of a session takes the player through the parking page
+// and back, which fills the file grids anew. When that comes in the queue
+// the key-up pumps, the arrow's row is still the file it makes current.
+TEST_F(CurrentFileTest, AnArrowReleasedAsTheFirstPreviewStartsMakesItsRowCurrent) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  TStringGrid* g = Child<TStringGrid>("sgMain");
+  ASSERT_EQ(CurrentName(), "a_ref.mp4");
+  QTimer* delay = Child<QTimer>("tmrVideoDelay");
+  // Only a machine that stood still for the delay within the load's last pump has run it already.
+  if (!delay->isActive()) GTEST_SKIP() << "the first preview came within the load";
+  ASSERT_EQ(g->CurrentRowID(), 0);
+  QSignalSpy fired(delay, &QTimer::timeout);
+  g->setFocus();
+  QTest::keyPress(g, Qt::Key_Down);
+  ASSERT_EQ(g->currentRow(), 1);
+  QTest::qSleep(delay->interval() + 30);  // the delay is due, and runs in the key-up's pump
+  QTest::keyRelease(g, Qt::Key_Down);
+  EXPECT_EQ(fired.count(), 1);
+  EXPECT_EQ(g->currentRow(), 1);
+  EXPECT_EQ(CurrentName(), "b_later.mp4");
+}
+
+// A load makes its first file current, and the grids' cursors go with it:
+// the arrows and Delete work from the row of the file shown.
+TEST_F(CurrentFileTest, ALoadPutsEveryGridsCursorOnTheFileItMakesCurrent) {
+  OpenShown();
+  Load({"b_later.mp4", "nohead.mp4"});
+  TStringGrid* grids[] = {Child<TStringGrid>("sgMain"), Child<TStringGrid>("sgDates")};
+  for (TStringGrid* g : grids) EXPECT_EQ(g->CurrentRowID(), 0) << g->objectName().toStdString();
+  ClickCell(grids[0], 1, RowOf(grids[0], "nohead.mp4"));
+  ASSERT_EQ(CurrentName(), "nohead.mp4");
+  Load({"a_ref.mp4"});
+  ASSERT_EQ(CurrentName(), "b_later.mp4");
+  for (TStringGrid* g : grids) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(g->CurrentRowID(), 0);
+    EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{0});
+  }
+  grids[0]->setFocus();
+  QTest::keyClick(grids[0], Qt::Key_Down);
+  EXPECT_EQ(CurrentName(), "nohead.mp4");
 }

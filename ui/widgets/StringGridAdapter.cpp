@@ -703,6 +703,16 @@ void TStringGrid::SelectRowOfID(int32_t id, int column) {
   setSelectionMode(mode);
 }
 
+TStringGrid::TRowChoice TStringGrid::RowChoice() const { return {SelectedRowIDs(), CurrentRowID(), currentColumn()}; }
+
+void TStringGrid::RestoreRowChoice(const TRowChoice& choice) {
+  ReselectRows(choice.Selected, choice.CurrentID, choice.Column);
+  // Several rows are selected again without the cursor: it goes back too.
+  const int row = FindRowByID(choice.CurrentID);
+  if (choice.Selected.size() >= 2 && row >= 1)
+    setCurrentCell(row - 1, std::max(0, choice.Column), QItemSelectionModel::NoUpdate);
+}
+
 void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column) {
   EndFill();
   if (ids.size() < 2) {

@@ -95,6 +95,14 @@ class TStringGrid : public QTableView {
   // After a refill: the rows of `ids` (the selection before it) are selected
   // again when they were several, else the row of `currentID` in `column`.
   void ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column);
+  // The selected rows and the current cell, by file id, and back.
+  struct TRowChoice {
+    std::vector<int32_t> Selected;
+    int32_t CurrentID = -1;
+    int Column = -1;
+  };
+  TRowChoice RowChoice() const;
+  void RestoreRowChoice(const TRowChoice& choice);
 
   // Cells editable by the user (double click, F2, typing); off by default.
   void SetEditing(bool on);
