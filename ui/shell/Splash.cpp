@@ -135,12 +135,11 @@ void ShowSplash(QWidget* owner, int milliseconds, double scale) {
     r.moveCenter(around.center());
     splash->move(r.topLeft());
   }
-  splash->show();
-  splash->raise();
-
   // The splash goes by its own timer, fading out (opacity 255, 250, ..., 55).
   // It does not wait for this function: work that runs an event loop of its
   // own meanwhile (a step of a script, a dialog) does not keep it on screen.
+  // The timer runs before the splash is shown: the showing itself may pump
+  // the queue, and such work may start in there.
   bool gone = false;
   QTimer::singleShot(std::max(0, milliseconds) + 1, splash.get(), [&gone, shown = splash.get(), picture] {
     for (int alpha = 255; alpha > 50; alpha -= 5) {
@@ -150,6 +149,9 @@ void ShowSplash(QWidget* owner, int milliseconds, double scale) {
     shown->close();
     gone = true;
   });
+  splash->show();
+  splash->raise();
+
   // The event loop runs while the splash stands (also after the application
   // was asked to quit, when a new event loop would not run).
   while (!gone) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
