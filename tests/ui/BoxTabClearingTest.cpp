@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "support/BoxBuilder.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/widgets/HexView.h"
 
 namespace {
 
@@ -232,4 +234,44 @@ TEST_F(BoxTabClearingTest, AFileDroppedByTheWatchWhileItsBoxesFillIsNotShown) {
   ExpectNodeListMatchesTree("after the drop");
   QTest::keyClick(Child<QSpinBox>("spinTreeDepth"), Qt::Key_Up);
   ExpectNodeListMatchesTree("after a depth change");
+}
+
+// The current file removed by the user (Delete on its row) while the box tab
+// shows one of its boxes with the caret inside: every view of the tab lets go
+// of it, the caret's offset too, and none shows anything of it afterwards.
+TEST_F(BoxTabClearingTest, EveryViewOfTheTabLetsGoOfTheRemovedCurrentFile) {
+  ShowBoxesOfTheFirstFile();
+  auto* tree = Child<QTreeView>("TV");
+  QModelIndex mvhd;
+  for (const QModelIndex& moov : tree->model()->match(tree->model()->index(0, 0, tree->model()->index(0, 0)),
+                                                      Qt::DisplayRole, QStringLiteral("moov")))
+    mvhd = tree->model()->match(tree->model()->index(0, 0, moov), Qt::DisplayRole, QStringLiteral("mvhd")).value(0);
+  ASSERT_TRUE(mvhd.isValid());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(mvhd).center());
+  auto* hex = Child<THexView>("MPHex");
+  ASSERT_EQ(hex->Data().size(), 108);
+  // A click on the hex pair of byte 12 (the gutter "0x0028" and two blanks, then half a character).
+  const int cw = hex->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const int rh = hex->fontMetrics().height();
+  QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, QPoint(8 * cw + cw / 2 + 12 * 3 * cw + cw, rh / 2));
+  ASSERT_EQ(hex->CaretPosition(), 12);
+  ASSERT_EQ(Child<QLineEdit>("edtOffset")->text(), QStringLiteral("12"));
+
+  TStringGrid* files = Child<TStringGrid>("sgMain");
+  files->setFocus();
+  files->setCurrentCell(0, 1);
+  files->selectRow(0);
+  QTest::keyClick(files, Qt::Key_Delete);
+  ASSERT_EQ(Form->FileList()->Count(), 0u);
+  ASSERT_EQ(Form->CurrentFile(), nullptr);
+  EXPECT_EQ(tree->model()->rowCount(), 0);
+  EXPECT_EQ(Child<QTableView>("SGAtomInfoListT2")->model()->rowCount(), 0);
+  EXPECT_EQ(Child<TStringGrid>("SG_AtomSpecific")->RowCount(), 1);
+  EXPECT_TRUE(hex->Data().isEmpty());
+  EXPECT_TRUE(Child<THexView>("MPHexSub")->Data().isEmpty());
+  EXPECT_EQ(Child<QLineEdit>("edtOffset")->text(), QString()) << "the caret's offset in the removed file's box";
+  TStringGrid* values = Child<TStringGrid>("SGInterpretedValues");
+  for (int r = 1; r < values->RowCount(); ++r)
+    for (int c = 1; c < values->ColCount(); ++c) EXPECT_EQ(values->Cells(c, r), QString()) << r << " " << c;
+  EXPECT_EQ(Child<TStringGrid>("stgSearchResults")->RowCount(), 1);
 }

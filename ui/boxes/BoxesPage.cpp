@@ -292,6 +292,7 @@ void TBoxesPage::ClearAtomTab() {
   SG_AtomSpecific->SetRowCount(1);
   MPHex->Clear();
   MPHexSub->Clear();
+  edtHexOffset->clear();  // the caret's offset was one in the bytes just cleared
   if (SGInterpretedValues->RowCount() < 9) SGInterpretedValues->SetRowCount(9);
   for (int r = 1; r <= 8; ++r)
     for (int c = 1; c <= 4; ++c) SGInterpretedValues->SetCells(c, r, QString());
