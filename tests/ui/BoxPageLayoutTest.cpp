@@ -66,7 +66,10 @@ TEST_F(BoxPageLayoutTest, EveryInterpretationColumnShowsItsWholeTextAt1280And160
   const QByteArray patterns[] = {
       QByteArray("\x80\x00\x00\x00\x00\x00\x00\x80", 8), QByteArray(8, '\xFF'),
       QByteArray("\xFF\xEF\xFF\xFF\xFF\xFF\xEF\xFF", 8), QByteArray("\xFE\xFF\x7F\xFF\xFF\x7F\xFF\xFE", 8),
-      QByteArray("\xFF\xFF\xFF\xFE\x00\x00\x00\x01", 8)};
+      QByteArray("\xFF\xFF\xFF\xFE\x00\x00\x00\x01", 8),
+      // A negative single between 1E-5 and 1E-4: fixed notation with four
+      // zeros and 15 digits, the longest text of all ("-0.0000123456793517107").
+      QByteArray("\x4A\x20\x4F\xB7\x00\x00\x00\x00", 8)};
   for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     ShowBoxesAt(size.width(), size.height());

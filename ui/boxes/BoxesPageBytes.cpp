@@ -96,7 +96,9 @@ void TBoxesPage::SizeInterpretationGrid() {
   const QString candidates[] = {
       Text(FormatDateTime("yyyy-mm-dd hh:nn:ss", EncodeDate(2040, 12, 28) + EncodeTime(23, 59, 59, 0))),
       QStringLiteral("-9223372036854775808"), QStringLiteral("18446744073709551615"),
-      QStringLiteral("-8.88888888888E+308")};
+      QStringLiteral("-8.88888888888E+308"),
+      // A negative single between 1E-5 and 1E-4 in fixed notation: 15 digits after four zeros.
+      QStringLiteral("-0.0000888888888888888")};
   QString widest;
   for (const QString& c : candidates)
     if (g->fontMetrics().horizontalAdvance(c) > g->fontMetrics().horizontalAdvance(widest)) widest = c;
