@@ -3,6 +3,8 @@
 // the box list can be made taller by its splitter and keeps that height at
 // the next start.
 #include <QApplication>
+#include <QClipboard>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStyle>
@@ -119,4 +121,23 @@ TEST_F(BoxPageLayoutTest, TheBoxListCanBeMadeTallerAndKeepsItsHeight) {
   ASSERT_TRUE(QtTestWaitFor(
       [&] { return std::abs(Child<QTableView>("SGAtomInfoListT2")->height() - after) <= rowHeight / 2; }))
       << Child<QTableView>("SGAtomInfoListT2")->height() << " against " << after;
+}
+
+// Edit > "Copy Treeview to Clipboard": a picture of the tree panel with its
+// title and depth bar, down to the tree's last row; the search bar and the
+// search results below the tree are not the tree and stay out of it.
+TEST_F(BoxPageLayoutTest, TheTreePictureHoldsTheTitleTheDepthBarAndTheTreeOnly) {
+  ShowBoxesAt(1280, 800);
+  QWidget* panel = Child<QWidget>("pnlTreeMaster");
+  QWidget* tree = Child<QWidget>("TV");
+  QApplication::clipboard()->clear();
+  Form->findChild<QAction*>("miCopyTreeView")->trigger();
+  const QPixmap picture = QApplication::clipboard()->pixmap();
+  ASSERT_FALSE(picture.isNull());
+  const qreal ratio = picture.devicePixelRatio();
+  const QSize size(qRound(picture.width() / ratio), qRound(picture.height() / ratio));
+  const QRect inside = panel->contentsRect();
+  const QPoint treeBottom = tree->mapTo(panel, QPoint(0, tree->height()));
+  EXPECT_EQ(size, QSize(inside.width(), treeBottom.y() - inside.top()));
+  EXPECT_GT(Child<QWidget>("edtSearchText")->mapTo(panel, QPoint(0, 0)).y(), size.height() + inside.top() - 1);
 }

@@ -502,7 +502,11 @@ void TBoxesPage::ApplyFontSize(int pointSize) {
 void TBoxesPage::bntCopyRightSymbolClick() { edtSearchText->setText(edtSearchText->text() + QString::fromUtf8("\xC2\xA9")); }
 
 void TBoxesPage::actCopyTreeviewExecute() {
-  QApplication::clipboard()->setPixmap(pnlTreeMaster->grab(pnlTreeMaster->contentsRect()));
+  // The panel's client area with the title and the depth bar, down to the
+  // tree's last row: the search below the tree shares the panel, not the picture.
+  QRect tree = pnlTreeMaster->contentsRect();
+  tree.setBottom(TV->mapTo(pnlTreeMaster, QPoint(0, TV->height())).y() - 1);
+  QApplication::clipboard()->setPixmap(pnlTreeMaster->grab(tree));
 }
 
 void TBoxesPage::SortGridByTitleClick(TStringGrid* grid, int col) {
