@@ -6,12 +6,14 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTableView>
 #include <QTreeView>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +307,56 @@ TEST_F(BoxTabTest, A64BitMdatAndAFileThatShrankOrVanishedSinceLoading) {
   SelectNode(QStringLiteral("mdat"));
   EXPECT_EQ(Hex().Data().size(), 0);
   EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("Cannot read"))) << MessageLine().toStdString();
+}
+
+// A file rewritten on disk after it was loaded, at the same path: the box
+// list is the one loaded, so the bytes now at a box's offsets need not be
+// that box's. The hex view shows what the file holds now and says so: when
+// the bytes there no longer begin with the box's size and type, when only
+// the file's size tells, and when only its modification time does. The file
+// as loaded shows no such line.
+TEST_F(BoxTabTest, AFileRewrittenOnDiskSinceItWasLoadedIsSaidSo) {
+  Open();
+  const std::string path = Temp("clip.mp4");
+  std::filesystem::copy_file(kFfmpegMp4, path);
+  const auto loadedTime = std::filesystem::last_write_time(path);
+  Show(Load(path));
+  auto reselectMvhd = [&] {
+    Child<QPlainTextEdit>("memWarning")->clear();
+    Tree()->setCurrentIndex(Top());
+    SelectNode(QStringLiteral("mvhd"));
+  };
+  reselectMvhd();
+  ASSERT_EQ(Hex().Data().size(), 108);
+  EXPECT_EQ(MessageLine(), QString()) << "the file as loaded";
+
+  // Another video at the same path: mvhd's offset now holds other bytes.
+  std::filesystem::copy_file(std::string(VELTRANO_TEST_DATA) + "/quicktime_keys.mov", path,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::vector<uint8_t> other = ReadFileBytes(path);
+  reselectMvhd();
+  EXPECT_EQ(Hex().Data(), QByteArray(reinterpret_cast<const char*>(other.data()) + 40, 108))
+      << "what the file holds now";
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("changed since it was loaded"))) << MessageLine().toStdString();
+
+  // The loaded bytes and one byte more: the boxes stand where they stood.
+  std::vector<uint8_t> longer = ReadFileBytes(kFfmpegMp4);
+  longer.push_back(0);
+  ASSERT_TRUE(TBoxBuilder().Raw(longer).WriteFile(path));
+  reselectMvhd();
+  EXPECT_EQ(Hex().Data(), QByteArray(reinterpret_cast<const char*>(longer.data()) + 40, 108));
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("changed since it was loaded"))) << MessageLine().toStdString();
+
+  // The loaded bytes, written anew: only the modification time tells.
+  std::filesystem::copy_file(kFfmpegMp4, path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::last_write_time(path, loadedTime + std::chrono::seconds(5));
+  reselectMvhd();
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("changed since it was loaded"))) << MessageLine().toStdString();
+
+  // And with the time it had at the load: the file as loaded, no line.
+  std::filesystem::last_write_time(path, loadedTime);
+  reselectMvhd();
+  EXPECT_EQ(MessageLine(), QString());
 }
 
 TEST_F(BoxTabTest, SearchOverAllLoadedFiles) {

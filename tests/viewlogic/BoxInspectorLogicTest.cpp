@@ -2,6 +2,8 @@
 // node texts and images.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/MediaFile.h"
 #include "ui/boxes/BoxInspectorLogic.h"
 
@@ -80,5 +82,54 @@ TEST(AtomImageIndex, DecodedRowsThenTheTrackHandlerWins) {
     a.Handler = c.Handler;
     if (c.Rows) a.SpecificData.Add().Name = "x";
     EXPECT_EQ(AtomImageIndex(a), c.Image);
+  }
+}
+
+TEST(AtomBytesAsLoaded, TheFileSizeItsTimeAndTheBoxHeaderAtItsOffset) {
+  auto typed = [](TAtom a, uint32_t typeNum) {
+    a.TypeNum = typeNum;
+    return a;
+  };
+  const uint32_t moov = 0x6D6F6F76, mdat = 0x6D646174;
+  const TAtom mvhd = typed(Box(40, 108), 0x6D766864);
+  // A key entry: Type holds its number, TypeNum the type bytes of the file.
+  TAtom key = typed(Box(1008, 40), moov);
+  key.Type = "1";
+  const TAtom small64 = typed(Box(48, 300, 300), mdat);       // 64-bit size below 4 GiB
+  const TAtom large64 = typed(Box(48, 1, 5ull << 30), mdat);  // and over it
+  const int64_t largeFile = (5ll << 30) + 48;
+  using B = std::vector<uint8_t>;
+  const B head = {0, 0, 0, 108, 'm', 'v', 'h', 'd'};
+  struct TCase {
+    const char* Name;
+    const TAtom* Atom;
+    TFileStamp Loaded, Now;
+    B Shown;
+    bool AsLoaded;
+  };
+  const TCase cases[] = {
+      {"size and type as loaded", &mvhd, {5000, 7}, {5000, 7}, {0, 0, 0, 108, 'm', 'v', 'h', 'd', 0, 0}, true},
+      {"another type there", &mvhd, {5000, 7}, {5000, 7}, {0, 0, 0, 108, 'm', 'o', 'o', 'v'}, false},
+      {"another size there", &mvhd, {5000, 7}, {5000, 7}, {0, 0, 0, 120, 'm', 'v', 'h', 'd'}, false},
+      {"the file grew by a byte", &mvhd, {5000, 7}, {5001, 7}, head, false},
+      {"the file shrank", &mvhd, {5000, 7}, {4999, 7}, head, false},
+      {"written since the load", &mvhd, {5000, 7}, {5000, 8}, head, false},
+      {"modification time not known then", &mvhd, {5000, 0}, {5000, 8}, head, true},
+      {"modification time not known now", &mvhd, {5000, 7}, {5000, 0}, head, true},
+      {"nothing read, same size", &mvhd, {5000, 7}, {5000, 7}, {}, true},
+      {"only the size field read", &mvhd, {5000, 7}, {5000, 7}, {0, 0, 0, 108}, true},
+      {"only part of the size field read", &mvhd, {5000, 7}, {5000, 7}, {0, 0}, true},
+      {"a key entry", &key, {3000, 7}, {3000, 7}, {0, 0, 0, 40, 'm', 'o', 'o', 'v'}, true},
+      {"64-bit size below 4 GiB: field 1, then the size", &small64, {5000, 7}, {5000, 7},
+       {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 1, 0x2C}, true},
+      {"64-bit size over 4 GiB", &large64, {largeFile, 7}, {largeFile, 7},
+       {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 1, 0x40, 0, 0, 0}, true},
+      {"64-bit size, another size there", &large64, {largeFile, 7}, {largeFile, 7},
+       {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 1, 0x40, 0, 0, 8}, false},
+      {"64-bit size, a 32-bit size there", &small64, {5000, 7}, {5000, 7}, {0, 0, 1, 0x2C, 'm', 'd', 'a', 't'}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(AtomBytesAsLoaded(*c.Atom, c.Loaded, c.Now, c.Shown), c.AsLoaded);
   }
 }

@@ -33,6 +33,23 @@ int64_t AtomBytesToShow(const TAtom& atom, int64_t fileSize, bool onlyAtom) {
   return static_cast<int64_t>(std::min<uint64_t>(count, kMaxShownAtomBytes));
 }
 
+bool AtomBytesAsLoaded(const TAtom& atom, const TFileStamp& loaded, const TFileStamp& now,
+                       std::span<const uint8_t> shown) {
+  if (now.Size != loaded.Size) return false;
+  if (now.ModificationNs && loaded.ModificationNs && now.ModificationNs != loaded.ModificationNs) return false;
+  auto be = [&](size_t at, size_t bytes) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < bytes; ++i) v = (v << 8) | shown[at + i];
+    return v;
+  };
+  const uint64_t sizeField = atom.LargeSize ? 1 : atom.Size;
+  if (shown.size() >= 4 && be(0, 4) != sizeField) return false;
+  // TypeNum keeps the type bytes of the file where Type holds a key number.
+  if (shown.size() >= 8 && be(4, 4) != atom.TypeNum) return false;
+  if (atom.LargeSize && shown.size() >= 16 && be(8, 8) != atom.LargeSize) return false;
+  return true;
+}
+
 std::string AtomNodeText(const TAtom& atom) {
   const size_t slash = atom.FullPath.find_last_of('\\');
   return AnsiToUtf8(slash == std::string::npos ? atom.FullPath : atom.FullPath.substr(slash + 1));

@@ -5,6 +5,7 @@
 // are UTF-8; box types stand in the model in Windows-1252 and are converted here.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,21 @@ uint64_t AtomWholeSize(const TAtom& atom, int64_t fileSize);
 // the end of the file (fileSize is the size the file has now); with onlyAtom
 // also no more than the box covers. Never below 0.
 int64_t AtomBytesToShow(const TAtom& atom, int64_t fileSize, bool onlyAtom);
+
+// A file's size and modification time (nanoseconds since 1970; 0 when not known).
+struct TFileStamp {
+  int64_t Size = 0;
+  int64_t ModificationNs = 0;
+};
+// Whether what is read now at a box's start is still the box as loaded: the
+// file has the size it had then, and the modification time when both are
+// known (`loaded` from the model's FileSize and LoadedModificationNs), and
+// the bytes shown (`shown`, read from the box's start) begin with the box's
+// size field (1 for a box with a 64-bit size, then that size) and its four
+// type bytes, as far as they were read. A file rewritten since the load holds
+// other bytes at the offsets of the box list.
+bool AtomBytesAsLoaded(const TAtom& atom, const TFileStamp& loaded, const TFileStamp& now,
+                       std::span<const uint8_t> shown);
 
 // The last part of a box path (after the last backslash), as UTF-8.
 std::string AtomNodeText(const TAtom& atom);

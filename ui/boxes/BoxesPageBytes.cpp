@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
+
+#include <sys/stat.h>
 
 #include "model/DisplayTexts.h"
 #include "model/StreamTexts.h"
@@ -25,6 +28,18 @@
 #include "ui/boxes/ValueInterpretationLogic.h"
 #include "ui/widgets/ModelTexts.h"
 
+namespace {
+
+// The file's modification time as the model takes it at the load
+// (nanoseconds since 1970); 0 when it cannot be read.
+int64_t ModificationNs(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return 0;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
   THexView* hex = MPHex;
   const TAtom& atom = file.Atoms[index];
@@ -32,15 +47,24 @@ void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
   try {
     // The source is opened read-only and read no further than it reaches now.
     TFileReadStream source(file.FileName);
-    const int64_t count = AtomBytesToShow(atom, source.Size(), cbShowOnlyTheAtom->isChecked());
-    if (count == 0 && atom.Position >= source.Size())
-      FHost->ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."),
-                            1, false);
+    const int64_t size = source.Size();
+    const int64_t count = AtomBytesToShow(atom, size, cbShowOnlyTheAtom->isChecked());
     bytes.resize(static_cast<qsizetype>(count));
     if (count > 0) {
       source.Seek(atom.Position);
       bytes.resize(static_cast<qsizetype>(source.Read(bytes.data(), static_cast<size_t>(count))));
     }
+    // The box list is the file's as it was loaded; the bytes are read now.
+    const std::span<const uint8_t> shown(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                         static_cast<size_t>(bytes.size()));
+    if (count == 0 && atom.Position >= size)
+      FHost->ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."),
+                            1, false);
+    else if (!AtomBytesAsLoaded(atom, {file.FileSize, file.LoadedModificationNs}, {size, ModificationNs(file.FileName)},
+                                shown))
+      FHost->ShowMessageLine(QStringLiteral("The file has changed since it was loaded: the bytes shown are the ones "
+                                            "it holds now, the atoms are the ones it held then."),
+                             1, false);
   } catch (const EStreamError& e) {
     FHost->ShowMessageLine(QStringLiteral("Cannot read the atom's bytes: ") + Text(e.what()), 0,
                            false);
