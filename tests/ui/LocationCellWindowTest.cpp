@@ -44,3 +44,34 @@ TEST_F(LocationCellTest, ClickedLocationGoesIntoTheEditorAndThePopUpItem) {
   EXPECT_FALSE(addToPresets->isEnabled());
   EXPECT_EQ(addToPresets->text(), " Add to Presetlist: ");
 }
+
+// A place set on several files chosen with the mouse: the grid shows it in
+// their rows, keeps them selected and its cursor on the current file, so
+// that the next key moves on from there (not from the first row).
+TEST_F(LocationCellTest, ThePlaceSetOnSeveralFilesAndTheCursorStaysOnTheCurrentFile) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4"});
+  Child<QToolButton>("TabButton1")->click();
+  TStringGrid* g = Child<TStringGrid>("sgGeotag");
+  ClickCell(g, 1, 2);
+  const QPoint third = g->visualRect(g->model()->index(2, 1)).center();
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+  ASSERT_EQ(CurrentName(), QStringLiteral("20200601_110000.mp4"));
+  auto* input = Child<QLineEdit>("edtGeoTagInput");
+  input->clear();
+  QTest::keyClicks(input, "-0.5,-0.5");
+  Child<QToolButton>("btnUseSelectedGeotagPreset")->click();
+  for (int row = 1; row <= 4; ++row) {
+    SCOPED_TRACE(row);
+    const bool set = row == 2 || row == 3;
+    EXPECT_EQ(g->Cells(2, row), set ? QStringLiteral("-0.500-0.500/") : QStringLiteral("NF"));
+    EXPECT_EQ(g->Cells(5, row), set ? QStringLiteral("Y") : QStringLiteral("N"));
+    EXPECT_EQ(g->selectionModel()->isSelected(g->model()->index(row - 1, 0)), set);
+  }
+  EXPECT_EQ(g->currentRow() + 1, 3);
+  g->setFocus();
+  QTest::keyClick(g, Qt::Key_Down);
+  EXPECT_TRUE(QtTestWaitFor([&] { return CurrentName() == QStringLiteral("20200601_123000.mp4"); }))
+      << CurrentName().toStdString();
+  EXPECT_EQ(g->currentRow() + 1, 4);
+}

@@ -707,10 +707,6 @@ TStringGrid::TRowChoice TStringGrid::RowChoice() const { return {SelectedRowIDs(
 
 void TStringGrid::RestoreRowChoice(const TRowChoice& choice) {
   ReselectRows(choice.Selected, choice.CurrentID, choice.Column);
-  // Several rows are selected again without the cursor: it goes back too.
-  const int row = FindRowByID(choice.CurrentID);
-  if (choice.Selected.size() >= 2 && row >= 1)
-    setCurrentCell(row - 1, std::max(0, choice.Column), QItemSelectionModel::NoUpdate);
 }
 
 void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column) {
@@ -737,6 +733,10 @@ void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentI
     i = j + 1;
   }
   if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // The cursor goes back too, onto the row of `currentID`: the refill took
+  // it away, and a key would then move on from the first row.
+  const int row = FindRowByID(currentID);
+  if (row >= 1) setCurrentCell(row - 1, std::max(0, column), QItemSelectionModel::NoUpdate);
 }
 
 int TStringGrid::FindRowByID(int32_t id) const {

@@ -93,7 +93,8 @@ class TStringGrid : public QTableView {
   // current column, which a refill has lost: column 0).
   void SelectRowOfID(int32_t id, int column = -1);
   // After a refill: the rows of `ids` (the selection before it) are selected
-  // again when they were several, else the row of `currentID` in `column`.
+  // again when they were several, else the row of `currentID` in `column`;
+  // the cursor stands on the row of `currentID` in either case.
   void ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column);
   // The selected rows and the current cell, by file id, and back.
   struct TRowChoice {
