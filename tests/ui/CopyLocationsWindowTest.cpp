@@ -109,6 +109,11 @@ class CopyLocationsWindowTest : public WindowTest {
     }
     return out;
   }
+  // The place texts of a video copy as ffprobe reads them (udta ©xyz and the meta key).
+  static std::string FFprobePlace(const std::string& file) {
+    return Shell("ffprobe -v error -show_entries format_tags=location:format_tags=com.apple.quicktime.location.ISO6709 "
+                 "-of default=nw=1 " + Quote(file));
+  }
   // The GPS position of a photo copy as exiftool reads it: lat ref, lat, lon ref, lon, alt ref, alt.
   static std::string PhotoPlace(const std::string& file) {
     return Shell("exiftool -s -s -s -n -GPSLatitudeRef -GPSLatitude -GPSLongitudeRef -GPSLongitude "
@@ -159,6 +164,52 @@ TEST_F(CopyLocationsWindowTest, ValuesNearZeroAndAtTheLimitsKeepTheirSigns) {
   EXPECT_EQ(Tag(Out("c.mov"), "-UserData:GPSCoordinates"), "-90 180");
   EXPECT_EQ(Tag(Out("c.mov"), "-Keys:GPSCoordinates"), "-90 180");
   EXPECT_EQ(PhotoPlace(Out("c.jpg")), "S\n-90\nE\n180\n");
+}
+
+// Decimal degrees are read as typed, with a bare point, leading zeros or a
+// plus sign, and ISO 6709 in degrees and minutes keeps its position to five
+// decimals: the copies state those numbers, and our reader reads them back.
+TEST_F(CopyLocationsWindowTest, TypedNumbersReachTheCopiesAsTyped) {
+  Load("mov_keys_creationdate_iso6709_xyz.mov", "a.mov");
+  Load("photo_gps_portrait.jpg", "a.jpg");
+  Load("mov_keys_creationdate_iso6709_xyz.mov", "b.mov");
+  Load("photo_no_exif.jpeg", "b.jpg");
+  TypeAndApply(QStringLiteral("0052.5, -.25, +1.5"), {1, 2});
+  TypeAndApply(QStringLiteral("+4851.50-00217.67/"), {3, 4});
+  Go();
+  ExpectValidated(4);
+  EXPECT_EQ(Tag(Out("a.mov"), "-UserData:GPSCoordinates"), "52.5 -0.25 1.5");
+  EXPECT_EQ(Tag(Out("a.mov"), "-Keys:GPSCoordinates"), "52.5 -0.25 1.5");
+  EXPECT_EQ(PhotoPlace(Out("a.jpg")), "N\n52.5\nW\n-0.25\n0\n1.5\n");
+  // ffprobe shows both items' ISO 6709 texts, as the editor showed them.
+  EXPECT_EQ(FFprobePlace(Out("a.mov")),
+            "TAG:location=+52.500-0.250+1.50/\nTAG:com.apple.quicktime.location.ISO6709=+52.500-0.250+1.50/\n");
+  EXPECT_EQ(FFprobePlace(Out("b.mov")), "TAG:location=+48.85833-2.29450/\n"
+                                        "TAG:com.apple.quicktime.location.ISO6709=+48.85833-2.29450/\n");
+  EXPECT_EQ(Tag(Out("b.mov"), "-UserData:GPSCoordinates"), "48.85833 -2.2945");
+  EXPECT_EQ(Tag(Out("b.mov"), "-Keys:GPSCoordinates"), "48.85833 -2.2945");
+  const std::string place = PhotoPlace(Out("b.jpg"));
+  double lat = 0, lon = 0;
+  char latRef = 0, lonRef = 0;
+  ASSERT_EQ(std::sscanf(place.c_str(), "%c %lf %c %lf", &latRef, &lat, &lonRef, &lon), 4) << place;
+  EXPECT_EQ(latRef, 'N');
+  EXPECT_EQ(lonRef, 'W');
+  EXPECT_NEAR(lat, 48.858333333, 1e-8);
+  EXPECT_NEAR(lon, -2.2945, 1e-8);
+  // Reloaded: each copy's place items read as the place typed.
+  for (const char* name : {"a.mov", "a.jpg", "b.mov", "b.jpg"}) {
+    SCOPED_TRACE(name);
+    TMP4File copy;
+    ASSERT_TRUE(copy.LoadFile(Out(name)));
+    ASSERT_TRUE(copy.Geotag.Valid);
+    const bool a = name[0] == 'a';
+    EXPECT_NEAR(copy.Geotag.Lat, a ? 52.5 : 48.858333333, a ? 1e-9 : 0.5e-5);
+    EXPECT_NEAR(copy.Geotag.Lon, a ? -0.25 : -2.2945, 1e-6);
+    EXPECT_EQ(copy.Geotag.HasAlt, a);
+    if (a) {
+      EXPECT_NEAR(copy.Geotag.Alt, 1.5, 1e-9);
+    }
+  }
 }
 
 // Many decimals: the video items state five, rounded; the photo tags the value typed.

@@ -4,16 +4,28 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
 #include <stdexcept>
+#include <vector>
 
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/widgets/StringGridAdapter.h"
+
+// Takes the addresses the window asks the desktop to open.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> Urls;
+ public slots:
+  void Open(const QUrl& url) { Urls.push_back(url); }
+};
 
 namespace {
 
@@ -114,17 +126,67 @@ TEST_F(LocationEditingTest, AnInvalidLocationIsNeverApplied) {
   TMP4File& a = AddFile();
   a.Geotag = Location("+48.85800+002.29400/");
   a.HasGeotag = true;
+  SelectRows({1});
+  // Nothing typed yet: nothing to apply (not latitude and longitude 0).
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+  EXPECT_FALSE(a.GeotagChanged);
+  // Nor once the typed text is gone again.
+  Type(QStringLiteral("1"));
+  QTest::keyClick(Input(), Qt::Key_Backspace);
+  ASSERT_EQ(Input()->text(), QString());
+  EXPECT_EQ(Shown()->text(), QStringLiteral("NF"));
+  Child<QPlainTextEdit>("memWarning")->clear();
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+  EXPECT_FALSE(a.GeotagChanged);
+  // A text that does not convert leaves nothing to apply: not the location
+  // typed before it, which the editor no longer shows.
   Type(QStringLiteral("52.37,4.89"));
   Paste(QStringLiteral("abc,4"));
   ASSERT_EQ(Input()->text(), QStringLiteral("abc,4"));
   EXPECT_EQ(Shown()->text(), QStringLiteral("Cannot convert to float values, sorry.."));
-  EXPECT_TRUE(Edited().Valid);  // the previous one stays
-  Type(QStringLiteral("95,4"));  // parses, out of range
   EXPECT_FALSE(Edited().Valid);
-  SelectRows({1});
   Click("btnUseSelectedGeotagPreset");
   EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
   EXPECT_NEAR(a.Geotag.Lat, 48.858, 1e-9);
+  EXPECT_FALSE(a.GeotagChanged);
+  // Key by key: the last key spoils the text, the location read a key before is not applied.
+  Child<QPlainTextEdit>("memWarning")->clear();
+  Type(QStringLiteral("52.37,4.89x"));
+  EXPECT_EQ(Shown()->text(), QStringLiteral("Cannot convert to float values, sorry.."));
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+  EXPECT_FALSE(a.GeotagChanged);
+  // Texts whose numbers would be read as others: decimal commas (four
+  // numbers), a blank inside a number, an exponent, comma-free text that is
+  // not ISO 6709 (its bad part would read as 0).
+  for (const char* typed : {"52,37, 4,89", "52,3 4,8", "5e1,4", "+48.85abc+2.29/"}) {
+    SCOPED_TRACE(typed);
+    Child<QPlainTextEdit>("memWarning")->clear();
+    Type(QString::fromLatin1(typed));
+    EXPECT_FALSE(Edited().Valid) << GeotagToISO6709(Edited(), false);
+    Click("btnUseSelectedGeotagPreset");
+    EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+    EXPECT_FALSE(a.GeotagChanged);
+  }
+  Type(QStringLiteral("95,4"));  // parses, out of range
+  EXPECT_FALSE(Edited().Valid);
+  EXPECT_EQ(Shown()->text(), QStringLiteral("Lat out range"));
+  Child<QPlainTextEdit>("memWarning")->clear();
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+  EXPECT_NEAR(a.Geotag.Lat, 48.858, 1e-9);
+  EXPECT_FALSE(a.GeotagChanged);
+  // Decimal degrees with four digits before the point are no minutes.
+  Type(QStringLiteral("45,1000"));
+  EXPECT_EQ(Shown()->text(), QStringLiteral("; Lon out range"));
+  // Nor an altitude that a photo's GPS tags cannot hold.
+  Type(QStringLiteral("52.37,4.89,99999999999"));
+  EXPECT_EQ(Shown()->text(), QStringLiteral("Alt out range"));
+  Child<QPlainTextEdit>("memWarning")->clear();
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
   EXPECT_FALSE(a.GeotagChanged);
   // Nor opened on the web map.
   Child<QPlainTextEdit>("memWarning")->clear();
@@ -212,6 +274,114 @@ TEST_F(LocationEditingTest, PresetsAddPickRenameDeleteAndAreSaved) {
   EXPECT_EQ(Shown()->text(), QStringLiteral("Sorry, it was not valid"));
 }
 
+// The editor takes a preset only when the user picks one (a click, or the
+// keys that move to another preset), not when the list gets the focus and
+// its cursor goes to its first row, nor when a deletion moves the cursor.
+TEST_F(LocationEditingTest, OnlyAPickedPresetReplacesTheEditorsLocation) {
+  ShowLocationTab();
+  // Keys go to the main window, not to the disclaimer shown at this first start.
+  ASSERT_TRUE(QtTestWaitFor([&] {
+    Form->activateWindow();
+    return QApplication::activeWindow() == Form.get();
+  }));
+  const int rowsBefore = Presets()->RowCount();
+  ASSERT_GE(rowsBefore, 4);
+  Input()->setFocus(Qt::TabFocusReason);
+  Type(QStringLiteral("52.37,4.89"));
+  // Tab through the page, the preset list included.
+  bool passed = false;
+  for (int i = 0; i < 20 && !passed; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    passed = QApplication::focusWidget() == Presets();
+  }
+  ASSERT_TRUE(passed);
+  QTest::keyClick(Presets(), Qt::Key_Tab);
+  EXPECT_NEAR(Edited().Lat, 52.37, 1e-9);
+  EXPECT_EQ(Shown()->text().toStdString(), GeotagToISO6709(Edited(), false));
+  // Picked by a click, then by the arrow key.
+  ClickCell(Presets(), 0, 2);
+  const TGeotag second = Location(Presets()->Cells(1, 2).toUtf8().constData());
+  EXPECT_NEAR(Edited().Lat, second.Lat, 1e-9);
+  QTest::keyClick(Presets(), Qt::Key_Down);
+  const TGeotag third = Location(Presets()->Cells(1, 3).toUtf8().constData());
+  EXPECT_NEAR(Edited().Lat, third.Lat, 1e-9);
+  // The same preset clicked again after a typed location: taken again.
+  Type(QStringLiteral("10,20"));
+  ClickCell(Presets(), 1, 3);
+  EXPECT_NEAR(Edited().Lat, third.Lat, 1e-9);
+  // A deletion moves the cursor to the next preset; the typed location stays.
+  Type(QStringLiteral("13,14"));
+  Child<QAction>("misgGeotagPresetListDeleteRow")->trigger();
+  ASSERT_EQ(Presets()->RowCount(), rowsBefore - 1);
+  EXPECT_TRUE(Edited().Valid);
+  EXPECT_NEAR(Edited().Lat, 13.0, 1e-9);
+  EXPECT_NEAR(Edited().Lon, 14.0, 1e-9);
+  EXPECT_EQ(Shown()->text().toStdString(), GeotagToISO6709(Edited(), false));
+  // So is an added one, which moves the cursor down a row.
+  Click("btnAddToGeotagPresetList");
+  ASSERT_EQ(Presets()->RowCount(), rowsBefore);
+  EXPECT_NEAR(Edited().Lat, 13.0, 1e-9);
+}
+
+// A description pasted with a TAB, a line break, quotes and characters
+// beyond Windows-1252 stays one cell: the file quotes it, a restart reads it back.
+TEST_F(LocationEditingTest, ADescriptionWithTabsAndLineBreaksIsKeptOverARestart) {
+  const int rows = Presets()->RowCount();
+  const QString name = QString::fromUtf8("Ams\tter\r\ndam \"q\" \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  Presets()->edit(Presets()->model()->index(0, 0));
+  auto* editor = Presets()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QApplication::clipboard()->setText(name);
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(QtTestWaitFor([&] { return Presets()->Cells(0, 1) == name; })) << Presets()->Cells(0, 1).toStdString();
+  const QString location = Presets()->Cells(1, 1);
+  Close();
+  Open();
+  EXPECT_EQ(Presets()->RowCount(), rows);
+  EXPECT_EQ(Presets()->Cells(0, 1), name);
+  EXPECT_EQ(Presets()->Cells(1, 1), location);
+}
+
+// A preset file edited by hand: its locations are checked when applied, as typed ones are.
+TEST_F(LocationEditingTest, AHandEditedPresetIsCheckedBeforeItIsApplied) {
+  Close();
+  WriteFile(QStringLiteral("GEOTAGPRESETS.TAB"),
+            "Description\tXYZ\r\nHigh\t+1.5+2.5+99999999999/\r\nNonsense\tsomewhere\r\nFine\t+1.5+2.5+12/\r\n");
+  Open();
+  Form->ShowTab(1);
+  TMP4File& a = AddFile();
+  ASSERT_EQ(Presets()->RowCount(), 4);
+  SelectRows({1});
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    Child<QPlainTextEdit>("memWarning")->clear();
+    ClickCell(Presets(), 0, row);
+    SelectRows({1});
+    Click("btnUseSelectedGeotagPreset");
+    EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
+    EXPECT_FALSE(a.GeotagChanged);
+  }
+  ClickCell(Presets(), 0, 3);
+  SelectRows({1});
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_TRUE(a.GeotagChanged);
+  EXPECT_NEAR(a.Geotag.Alt, 12.0, 1e-9);
+}
+
+// The map opens the place of the editor's location, its numbers in plain decimals.
+TEST_F(LocationEditingTest, TheMapOpensThePlaceOfTheEditorsLocation) {
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+  Type(QStringLiteral("0.00001,-0.0001"));
+  Click("btnOpenInGoogleMaps");
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(catcher.Urls.size(), 1u);
+  EXPECT_EQ(catcher.Urls[0].toString(),
+            QStringLiteral("https://www.google.com/maps/place/0.00001,-0.0001/@0.00001,-0.0001,12z"));
+}
+
 TEST_F(LocationEditingTest, GridCellToPresetThroughThePopUpMenu) {
   AddFile();
   Grid()->SetCells(2, 1, QStringLiteral("+48.85800+002.29400/"));
@@ -232,3 +402,5 @@ TEST_F(LocationEditingTest, GridCellToPresetThroughThePopUpMenu) {
 }
 
 }  // namespace
+
+#include "LocationEditingTest.moc"

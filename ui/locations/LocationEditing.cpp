@@ -31,10 +31,14 @@ void TLocationsPage::ShowEditedLocation() {
 }
 
 void TLocationsPage::ReadTypedLocation() {
+  const std::string typed = FLocationInput->text().toStdString();
   std::string message;
-  if (!TypedTextToGeotag(FLocationInput->text().toStdString(), FEditedLocation, message)) {
-    FEditedLocationText->setText(Text(message));
-    return;
+  if (!TypedTextToGeotag(typed, FEditedLocation, message)) {
+    // What was read a key earlier is no longer what the editor shows: it
+    // holds nothing to apply, map or add until the text reads again.
+    FEditedLocation = TGeotag{};
+    FEditedLocation.Message = message;
+    FEditedLocation.Source = typed;
   }
   ShowEditedLocation();
 }
@@ -73,7 +77,11 @@ void TLocationsPage::ApplySourceToSelectedFiles(int source) {
 
 void TLocationsPage::ApplyEditedLocationToSelected() {
   FEditedLocation.Origin = 3;
-  ValidateGeotag(FEditedLocation);
+  // The range check alone would pass a location that holds no place at all
+  // (nothing typed yet, a text that did not read: latitude and longitude 0)
+  // or one whose altitude the check does not look at.
+  if (FEditedLocation.Valid) ValidateGeotag(FEditedLocation);
+  LimitAltitude(FEditedLocation);  // a preset or a file's own location, too
   if (!FEditedLocation.Valid) {
     // An invalid location would drop a file's own location items from its copy.
     FHost->ShowMessageLine(QString::fromLatin1(kNoValidLocation), 1, true);

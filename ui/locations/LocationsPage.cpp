@@ -3,6 +3,7 @@
 #include "ui/locations/LocationsPage.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,10 +90,16 @@ void TLocationsPage::ConnectHandlers() {
   connect(FAddPresetButton, &QToolButton::clicked, this, &TLocationsPage::AddEditedLocationToPresets);
   connect(FAddCellToPresetsAction, &QAction::triggered, this, &TLocationsPage::AddCellLocationToPresets);
   connect(FDeletePresetAction, &QAction::triggered, this, &TLocationsPage::DeleteCurrentPreset);
+  // A preset is taken when the user picks it: a click (also on the preset
+  // already selected), or a key that selects another. The cursor that the
+  // list puts on its first row when it gets the focus, or that a deletion
+  // moves on, selects nothing and takes nothing.
   connect(FPresetGrid, &TStringGrid::cellClicked, this, [this](int row, int) { PickPreset(row + 1); });
-  connect(FPresetGrid, &TStringGrid::currentCellChanged, this, [this](int row, int, int, int) {
-    if (row >= 0) PickPreset(row + 1);
-  });
+  connect(FPresetGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection&) {
+            const QModelIndex current = FPresetGrid->currentIndex();
+            if (current.isValid() && selected.contains(current)) PickPreset(current.row() + 1);
+          });
   FPresetGrid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FPresetGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { FPresetMenu->popup(FPresetGrid->viewport()->mapToGlobal(at)); });
