@@ -51,6 +51,19 @@ bool DestinationIsSource(const std::string& source, const std::string& dest) {
   return IsSameFile(source, dest);
 }
 
+namespace {
+
+// The source open for the copy is the file as it was loaded: its size and
+// modification time (a file written again since, also to the same size,
+// would be copied with the box list of another).
+bool SourceAsLoaded(const TFileReadStream& source, int64_t size, int64_t modificationNs) {
+  struct stat st {};
+  if (::fstat(source.Fd(), &st) != 0 || int64_t(st.st_size) != size) return false;
+  return modificationNs == 0 || int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == modificationNs;
+}
+
+}  // namespace
+
 // ---- Copy methods ----
 
 TCopyMethod ChooseCopyMethod(const TCopyOrder& file) {
@@ -122,7 +135,7 @@ bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4Cop
   auto temp = std::make_shared<TTempCopy>(file.DestName);
   {
     TFileReadStream source(file.FileName);
-    if (source.Size() != file.FileSize) {
+    if (!SourceAsLoaded(source, file.FileSize, file.LoadedModificationNs)) {
       job.Error = "not written: the source changed since it was loaded";
       return false;
     }
@@ -206,7 +219,8 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
     TTempCopy temp(file.DestName);
     {
       TFileReadStream source(file.FileName);
-      if (source.Size() != file.FileSize) return fail("the source changed since it was loaded");
+      if (!SourceAsLoaded(source, file.FileSize, file.LoadedModificationNs))
+        return fail("the source changed since it was loaded");
       if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
       TFileWriteStream dest(temp.Fd(), temp.DestName());
       // OverWriteFreePrim2MoovMvhd: the kept boxes get back their first types.

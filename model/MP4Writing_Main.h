@@ -69,6 +69,10 @@ bool RootBlocksConsecutive(const TMP4File& file);
 // goes to *reason when given.
 bool CheckBeforeWrite(const TMP4File& file, std::string* reason = nullptr);
 bool CheckBeforeWrite(const TCopyOrder& order, std::string* reason = nullptr);
+// The reason of a refused destination that is the file of another loaded
+// source (the write run and the revert check every destination against the
+// files of all their sources).
+inline constexpr const char* kDestinationIsAnotherSource = "the destination is the file of another loaded source";
 // What a new `moov` states, as the builder wrote it, in written order: the
 // boxes of the udta items, and the items of the udta/meta, the meta boxes
 // and the Xtra box (for Xtra: Key the name, DataType the value type). The

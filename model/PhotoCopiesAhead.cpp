@@ -9,7 +9,8 @@
 
 namespace {
 
-// A copy committed ahead that is not to stand: its name goes again.
+// A copy made ahead that is not to stand: its temporary goes with the job
+// (no copy is committed ahead, so no file of the target folder was replaced).
 void Drop(std::future<TJPGCopyJob>& job) {
   if (!job.valid()) return;
   TJPGCopyJob done = job.get();
@@ -33,8 +34,9 @@ void TPhotoCopiesAhead::DropAll() {
 // than there are processors.
 size_t TPhotoCopiesAhead::MaxAhead() { return 16; }
 
+// On a worker: made, checked and flushed under its temporary name.
 TJPGCopyJob TPhotoCopiesAhead::Make(const TCopyOrder& order) const {
-  return CommitJPGCopy(PrepareJPGCopy(order), setFileTimes_ ? order.NewTime.Value : 0.0);
+  return FlushJPGCopy(PrepareJPGCopy(order), setFileTimes_ ? order.NewTime.Value : 0.0);
 }
 
 void TPhotoCopiesAhead::StartFrom(size_t index) {
@@ -62,9 +64,10 @@ void TPhotoCopiesAhead::StartFrom(size_t index) {
 }
 
 TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
+  const double fileTime = setFileTimes_ ? files_[index].NewTime.Value : 0.0;
   StartFrom(index);
   auto it = ahead_.find(index);
-  if (it == ahead_.end()) return Make(files_[index]);
+  if (it == ahead_.end()) return CommitJPGCopy(Make(files_[index]), fileTime);
   std::future<TJPGCopyJob> job = std::move(it->second);
   ahead_.erase(it);
   TJPGCopyJob result = job.get();
@@ -76,8 +79,10 @@ TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
     next_ = index + 1;
     result = Make(files_[index]);
   }
-  StartFrom(index + 1);  // the next ones start while this one is reported
-  return result;
+  StartFrom(index + 1);  // the next ones start while this one is committed and reported
+  // Its turn has come: the copy gets its destination name here, on the
+  // run's thread.
+  return CommitJPGCopy(std::move(result), fileTime);
 }
 
 void TPhotoCopiesAhead::Refuse(size_t index) {

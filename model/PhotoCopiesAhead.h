@@ -4,14 +4,18 @@
 // A photo copy spends most of its time in the disk flush, the read back and
 // the decode of its image; the run makes the next few photos of the list
 // while it reports the one before them. The workers call nothing of the
-// window: each makes, checks and commits its copy (PrepareJPGCopy and
-// CommitJPGCopy; the commits of several workers share the disk's journal);
-// the run takes the copies in the list's order and shows and logs each on
-// its own thread (ReportJPGCopy), so the logs and the photo view read as
-// they would one file at a time. The workers read the run's orders, taken
-// at its start, which nothing changes while it runs. A copy committed ahead that the run does
-// not take (a stop, a refusal) is taken back. Only photos that follow each other are made ahead: a video stops
-// the look-ahead until its copy is done.
+// window: each makes, checks and flushes its copy under its temporary name
+// (PrepareJPGCopy and FlushJPGCopy; the flushes of several workers share
+// the disk's journal); the run takes the copies in the list's order, gives
+// each its destination name (CommitJPGCopy: the rename and the folder sync)
+// and shows and logs it on its own thread (ReportJPGCopy), so the logs and
+// the photo view read as they would one file at a time. No copy replaces a
+// file of the target folder before the run has reached it: a copy made
+// ahead that the run does not take (a stop, a refusal) is removed, and the
+// file its name would have replaced stays as it was. The workers read the
+// run's orders, taken at its start, which nothing changes while it runs.
+// Only photos that follow each other are made ahead: a video stops the
+// look-ahead until its copy is done.
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -30,12 +34,13 @@ class TPhotoCopiesAhead {
   TPhotoCopiesAhead& operator=(const TPhotoCopiesAhead&) = delete;
 
   // The prepared copy of the photo at `index` (made now when it was not made
-  // ahead), after starting the photos that follow it. Copies made ahead of
+  // ahead), committed to its destination name (CommitJPGCopy), after starting
+  // the photos that follow it. Copies made ahead of
   // an earlier index that was not taken are dropped.
   // A copy made ahead that failed for want of space is made again in its
   // turn, with the copies made ahead of it dropped first.
   TJPGCopyJob Take(size_t index);
-  // The photo at `index` is not written: a copy made of it is taken back.
+  // The photo at `index` is not written: a copy made of it is removed.
   void Refuse(size_t index);
 
   // At most this many copies in the making at once, and no more source

@@ -477,8 +477,14 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
   return job;
 }
 
+TJPGCopyJob FlushJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
+  if (job.Error.empty() && job.Check.Valid && job.Temp && !job.Flushed && job.CommitError.empty())
+    job.Flushed = job.Temp->Flush(&job.CommitError, fileTimeUTC);
+  return job;
+}
+
 TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
-  if (job.Error.empty() && job.Check.Valid && job.Temp)
+  if (job.Error.empty() && job.Check.Valid && job.Temp && !job.Committed && job.CommitError.empty())
     job.Committed = job.Temp->Commit(&job.CommitError, fileTimeUTC);
   return job;
 }

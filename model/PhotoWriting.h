@@ -43,10 +43,13 @@ std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& order);
 // The whole photo copy in two halves, so that copies can be made on worker
 // threads while the run reports the ones before them. PrepareJPGCopy calls
 // nothing of the window: it writes the copy under its temporary name, reads
-// it back and checks it, and keeps what the check found; CommitJPGCopy
-// makes a valid copy durable under its destination name; ReportJPGCopy, on
-// the run's thread, shows the decoded copy and writes the findings to the
-// process logs.
+// it back and checks it, and keeps what the check found; FlushJPGCopy
+// brings a valid copy to the disk with its file times, still under its
+// temporary name (a worker may do both); CommitJPGCopy makes it durable
+// under its destination name (the rename and the folder sync, on the run's
+// thread when the photo's turn has come: a file of the target folder that
+// the copy replaces stays until then); ReportJPGCopy, on the run's thread,
+// shows the decoded copy and writes the findings to the process logs.
 struct TJPGView {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -63,14 +66,19 @@ struct TJPGCopyJob {
   TJPGCheck Check;
   std::shared_ptr<TTempCopy> Temp;  // the valid copy, open under its temporary name
   bool NoSpace = false;             // no copy for want of space on the disk
+  bool Flushed = false;             // on the disk with its file times, under its temporary name
   bool Committed = false;           // durable under its destination name (CommitJPGCopy)
-  std::string CommitError;          // why the commit of a valid copy failed
+  std::string CommitError;          // why the flush or the commit of a valid copy failed
 };
 TJPGCopyJob PrepareJPGCopy(const TCopyOrder& order);
-// Commits a prepared valid copy to its destination name (file times,
-// rename, folder sync) without the window; what happened goes into the job.
-// fileTimeUTC: the copy's file times (a day count taken as UTC), set before
-// its rename; 0.0 leaves them as written.
+// Flushes a prepared valid copy and sets its file times, without the window
+// and without a rename; what happened goes into the job. fileTimeUTC: the
+// copy's file times (a day count taken as UTC); 0.0 leaves them as written.
+TJPGCopyJob FlushJPGCopy(TJPGCopyJob job, double fileTimeUTC);
+// Commits a prepared valid copy to its destination name (the flush and the
+// file times unless FlushJPGCopy did them, the rename, the folder sync)
+// without the window; what happened goes into the job. A copy whose flush
+// failed is not committed.
 TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC);
 // The report of a prepared copy of the source `fileName` whose commit was
 // already tried (CommitJPGCopy). Logs the findings (no OK line for a copy

@@ -10,6 +10,7 @@
 #include "model/PhotoCopiesAhead.h"
 #include "model/PhotoWriting.h"
 #include "platform/DurableFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/PathNames.h"
 
 namespace {
@@ -54,6 +55,11 @@ void ProcessAllFiles() {
   orders.reserve(files->Count());
   for (const auto& f : *files) orders.push_back(TakeCopyOrder(*f));
   const TWriteOptions options = ReadWriteOptions();
+  // The files of every source of the run: no copy takes the name of one (a
+  // source reached through a symbolic link from another folder may stand in
+  // the target folder; the copy would replace it).
+  TFileIdentitySet sources;
+  for (const TCopyOrder& o : orders) sources.Add(o.FileName);
 
   host.ClearProcessLogs();
   host.SetGoButtonState(false, "Button disabled while processing. Esc stops process");
@@ -81,7 +87,12 @@ void ProcessAllFiles() {
       };
       try {
         std::string reason;
-        if (!CheckBeforeWrite(order, &reason)) {
+        bool writable = CheckBeforeWrite(order, &reason);
+        if (writable && sources.Contains(order.DestName)) {
+          writable = false;
+          reason = kDestinationIsAnotherSource;
+        }
+        if (!writable) {
           if (!order.IsMP4) photos.Refuse(i);
           host.ProcessLogError(BaseName(order.FileName) + "     ERROR: not written: " + reason);
           mark(false);
@@ -89,7 +100,7 @@ void ProcessAllFiles() {
         }
         host.ClearPhotoView();
         if (!order.IsMP4) {
-          // Made, proven and committed by the look-ahead; reported here.
+          // Made and proven by the look-ahead, committed in its turn; reported here.
           TJPGCopyJob job = photos.Take(i);
           mark(ReportJPGCopy(order.FileName, job));
           continue;

@@ -51,8 +51,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 void SetDurableFaultHook(TDurableFaultHook hook) { gFault.store(hook); }
 
-TDurableFile::TDurableFile(const std::string& destName) : destName_(destName) {
-  const std::string dir = FolderOf(destName);
+TDurableFile::TDurableFile(const std::string& destName) : destName_(destName), dir_(FolderOf(destName)) {
+  const std::string& dir = dir_;
   destBase_ = BaseName(destName);
   if (destBase_.empty()) {
     error_ = "no file name in " + destName;
@@ -107,7 +107,7 @@ bool TDurableFile::Commit(std::string* error, double utcDayCount) {
   return Rename(error, utcDayCount) && SyncFolder(error);
 }
 
-bool TDurableFile::Rename(std::string* error, double utcDayCount) {
+bool TDurableFile::Flush(std::string* error, double utcDayCount) {
   if (fd_ < 0 || renamed_ || name_.empty()) {
     if (error) *error = "no file to commit for " + destName_;
     return false;
@@ -122,7 +122,27 @@ bool TDurableFile::Rename(std::string* error, double utcDayCount) {
     if (err != 0 || ::futimens(fd_, times) != 0)
       return Fail(error, "cannot set the file times of " + destName_, err ? err : errno);
   }
-  err = InjectedFault(TDurableStep::Rename, destName_);
+  flushed_ = true;
+  return true;
+}
+
+bool TDurableFile::Rename(std::string* error, double utcDayCount) {
+  if (fd_ < 0 || renamed_ || name_.empty()) {
+    if (error) *error = "no file to commit for " + destName_;
+    return false;
+  }
+  if (!flushed_ && !Flush(error, utcDayCount)) return false;
+  // The folder's name must still lead to the folder that holds the
+  // temporary: one moved away (and maybe replaced) during the copy would
+  // get the copy where the destination name does not lead.
+  struct stat held {}, named {};
+  if (::fstat(dirFd_, &held) != 0 || ::stat(dir_.c_str(), &named) != 0 || !SameFile(held, named)) {
+    if (error)
+      *error = "cannot rename the copy to its destination name " + destName_ + ": the folder " + dir_ +
+               " was moved or replaced during the write";
+    return false;
+  }
+  const int err = InjectedFault(TDurableStep::Rename, destName_);
   if (err != 0 || ::renameat(dirFd_, base_.c_str(), dirFd_, destBase_.c_str()) != 0)
     return Fail(error, "cannot rename the copy to its destination name " + destName_, err ? err : errno);
   renamed_ = true;

@@ -37,8 +37,16 @@ class TDurableFile {
   // (access and modification) to set, a day count taken as UTC; 0.0 leaves
   // the times as written.
   bool Commit(std::string* error, double utcDayCount = 0.0);
-  // fdatasync, futimens (when utcDayCount is not 0.0) and renameat; false
-  // with *error when a step fails (the temporary is then removed).
+  // The first half of Rename: fdatasync and futimens (when utcDayCount is
+  // not 0.0), nothing under the destination name yet; false with *error
+  // when a step fails. Another thread may flush a file that the owner's
+  // thread renames afterwards.
+  bool Flush(std::string* error, double utcDayCount = 0.0);
+  // Flush (unless done; its utcDayCount then stands) and renameat, but only
+  // while the folder's name still leads to the folder the temporary was
+  // made in (a folder moved away and replaced meanwhile fails the rename:
+  // the copy would stand where its name does not lead); false with *error
+  // when a step fails (the temporary is then removed).
   bool Rename(std::string* error, double utcDayCount = 0.0);
   // fsync of the folder after Rename. When it fails the destination name
   // is removed again and *error says why.
@@ -60,12 +68,14 @@ class TDurableFile {
   bool Fail(std::string* error, const std::string& what, int err);
 
   std::string destName_;
+  std::string dir_;       // the folder's name
   std::string name_;
   std::string base_;      // the temporary's name in the folder
   std::string destBase_;  // the destination's name in the folder
   std::string error_;
   int dirFd_ = -1;
   int fd_ = -1;
+  bool flushed_ = false;
   bool renamed_ = false;
 };
 

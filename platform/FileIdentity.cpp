@@ -15,3 +15,13 @@ bool IsSameFile(const std::string& a, const std::string& b) {
   const auto cb = std::filesystem::weakly_canonical(b, eb);
   return !ea && !eb && ca == cb;
 }
+
+void TFileIdentitySet::Add(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) ids_.insert({st.st_dev, st.st_ino});
+}
+
+bool TFileIdentitySet::Contains(const std::string& name) const {
+  struct stat st {};
+  return !ids_.empty() && ::stat(name.c_str(), &st) == 0 && ids_.count({st.st_dev, st.st_ino}) > 0;
+}

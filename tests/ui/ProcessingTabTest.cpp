@@ -1021,3 +1021,95 @@ TEST_F(ProcessingTabTest, ASourceDeletedDuringARunLeavesTheListOnlyOnceGoIsDone)
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the target folder whose name starts with "." (hidden) is a
+// conflict all the same: the overwrite question is asked, and No keeps it.
+TEST_F(ProcessingTabTest, AHiddenTargetFileOfACopysNameIsAskedAbout) {
+  MakeVideo("a.mp4");
+  fs::rename(Src("a.mp4"), Src(".a.mp4"));
+  Load(Src(".a.mp4"));
+  WriteFile(QStringLiteral("out/.a.mp4"), QByteArray("keep me"));
+  Answer.Yes = false;
+  Go(Out());
+  bool asked = false;
+  for (const auto& r : Requests)
+    asked |= r.Kind == Dialogs::TKind::YesNo && r.Caption == QStringLiteral("Overwriting files in target folder") &&
+             r.Text == QStringLiteral("1 file(s) will be overwritten in the target folder...\r\n Continue?");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadFile(QStringLiteral("out/.a.mp4")), QByteArray("keep me"));
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
+}
+
+// Two copies of one name from two folders would be reverted into one file of
+// the target folder, the second over the first: the revert writes nothing
+// and says why.
+TEST_F(ProcessingTabTest, RevertOfTwoCopiesOfOneNameWritesNothing) {
+  MakeVideo("a.mp4");
+  MakeVideo("b.mp4", "+48.8577+002.2950/");
+  QDir().mkpath(PathOf("src2"));
+  QDir().mkpath(PathOf("out2"));
+  fs::rename(Src("b.mp4"), PathOf("src2/a.mp4").toStdString());
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  RemoveEveryFile();
+  SetNewTime(Load(PathOf("src2/a.mp4").toStdString()), kShiftedUtc);
+  Go(PathOf("out2/").toStdString());
+  ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  RemoveEveryFile();
+  LoadAll({Out("a.mp4"), PathOf("out2/a.mp4").toStdString()});
+  QDir().mkpath(PathOf("back"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
+  Form->ShowTab(3);
+  Answer.Yes = true;
+  Child<QToolButton>("btnRevertFiles")->click();
+  EXPECT_TRUE(fs::is_empty(PathOf("back").toStdString()));
+  EXPECT_EQ(MessageLine(), QStringLiteral("Two or more files to revert have the same name: nothing reverted."));
+  EXPECT_FALSE(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(QStringLiteral("Revert")));
+}
+
+}  // namespace
+
+namespace {
+
+// Esc during a revert stops it before its next file, as it stops a write
+// run: the files after the one being reverted are not written.
+TEST_F(ProcessingTabTest, EscDuringARevertStopsItBeforeTheNextFile) {
+  const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4", "d.mp4"};
+  for (const std::string& n : names) MakeVideo(n);
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+  Go(Out());
+  RemoveEveryFile();
+  std::vector<std::string> copies;
+  for (const std::string& n : names) copies.push_back(Out(n));
+  LoadAll(copies);
+  QDir().mkpath(PathOf("back"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
+  Form->ShowTab(3);
+  // Presses Esc once the first file is being reverted.
+  bool pressed = false;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (pressed || !Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(
+                       QStringLiteral("Reverting file: ")))
+      return;
+    pressed = true;
+    QCoreApplication::postEvent(Form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  });
+  watch.start();
+  Answer.Yes = true;
+  Child<QToolButton>("btnRevertFiles")->click();
+  watch.stop();
+  ASSERT_TRUE(pressed);
+  std::vector<std::string> back;
+  for (const auto& e : fs::directory_iterator(PathOf("back").toStdString())) back.push_back(e.path().filename().string());
+  EXPECT_LE(back.size(), 1u) << ::testing::PrintToString(back);
+  for (const std::string& n : back) EXPECT_EQ(Shell("cmp " + Quote(PathOf("back/").toStdString() + n) + " " + Quote(Src(n))), "");
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(
+      QStringLiteral("Reverting stopped by Esc...")));
+}
+
+}  // namespace

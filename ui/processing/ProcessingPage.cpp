@@ -16,6 +16,9 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
+#include "model/ModelHost.h"
+#include "platform/DurableFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/PathNames.h"
 #include "ui/processing/FolderPicker.h"
 #include "ui/processing/ProcessingLogic.h"
@@ -142,12 +145,16 @@ int TProcessingPage::ApplyGPExtensionWorkaround() {
 }
 
 namespace {
-// The names of the files directly in a folder (no hidden files: the copies
-// in the making are hidden).
+// The names of the files directly in a folder: every entry that is not a
+// folder (hidden files, links, also broken ones, and other kinds: a copy
+// replaces any of them), but the temporaries of copies in the making.
 std::vector<std::string> FolderFileNames(const QString& folder) {
   std::vector<std::string> out;
   if (folder.isEmpty() || folder == QLatin1String(kInvalidFolder)) return out;
-  for (const QString& name : QDir(folder).entryList(QDir::Files)) out.push_back(name.toStdString());
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    std::string n = name.toStdString();
+    if (!TDurableFile::IsTempName(n)) out.push_back(std::move(n));
+  }
   return out;
 }
 }  // namespace
@@ -373,6 +380,17 @@ void TProcessingPage::Revert() {
   if (n == 0) return;
   // Never into a source folder.
   if (!PrecheckTargetFolder()) return;
+  // Each reverted file gets its own name in the target folder: two of one
+  // name (from two folders) would meet in one file, the second over the first.
+  std::vector<std::string> revertNames;
+  for (const auto& f : *FHost->LoadedFiles())
+    if (f->HasPRIM && f->MoovIsLast) revertNames.push_back(BaseName(f->FileName));
+  for (bool duplicate : DuplicateNames(revertNames))
+    if (duplicate) {
+      FHost->ShowMessageLine(QStringLiteral("Two or more files to revert have the same name: nothing reverted."), 1,
+                             true);
+      return;
+    }
   if (!Dialogs::YesNoDialog(window(), QStringLiteral("There are "),
                             QString::number(n) +
                                 QStringLiteral(" file(s) that can be reverted to original...\r\n Perform this action?")))
@@ -391,6 +409,8 @@ void TProcessingPage::Revert() {
 
 void TProcessingPage::RevertFiles() {
   ClearProcessLogs();
+  IModelHost& model = ModelHost();
+  model.ClearStopRequested();  // a stop asked for before the revert does not stop it
   const std::string target = FTargetFolder.toStdString();
   int reverted = 0, failed = 0;
   struct TBusy {
@@ -398,6 +418,10 @@ void TProcessingPage::RevertFiles() {
     explicit TBusy(THost& host) : Host(host) { Host.SetRevertBusy(true); }
     ~TBusy() { Host.SetRevertBusy(false); }
   } busy(*FHost);
+  // No reverted file takes the name of a loaded source's file (one reached
+  // through a symbolic link may stand in the target folder).
+  TFileIdentitySet sources;
+  for (const auto& f : *FHost->LoadedFiles()) sources.Add(f->FileName);
   for (const auto& f : *FHost->LoadedFiles()) {
     f->DestName = target + BaseName(f->FileName);
     std::string reason;
@@ -406,6 +430,18 @@ void TProcessingPage::RevertFiles() {
       return;  // the files after it are not touched either
     }
     if (!f->HasPRIM || !f->MoovIsLast) continue;
+    // Esc stops the revert before its next file (the one being copied when
+    // it came was stopped and is not written).
+    if (model.StopRequested()) {
+      ProcessLogSuccess("Reverting stopped by Esc...");
+      model.ClearStopRequested();
+      break;
+    }
+    if (sources.Contains(f->DestName)) {
+      ProcessLogError(BaseName(f->FileName) + "     ERROR: not reverted: " + kDestinationIsAnotherSource);
+      ++failed;
+      continue;
+    }
     ProcessLogSuccess("Reverting file: " + f->FileName);
     std::string error;
     bool ok = false;

@@ -1,0 +1,134 @@
+// What a write run leaves in the target folder for the files it does not
+// write: a file of the target folder that a copy was to replace stays as it
+// was until that copy is proven and reported, also when the run stops
+// before it (Esc) and the copy had been made ahead. A copy is reported good
+// only where its destination name leads to it: not when the target folder
+// was moved away and replaced during the copy. A video changed on disk since
+// it was loaded is refused, as a photo is.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <string>
+
+#include "WriterTestUtil.h"
+#include "model/MP4Writing_Main.h"
+#include "support/FakeHost.h"
+
+using namespace writertest;
+
+namespace {
+
+class WriteRunSafetyTest : public TRunFolderTest {
+ protected:
+  TMP4File& AddPhoto(const std::string& name) {
+    fs::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", Src(name));
+    auto f = std::make_unique<TMP4File>();
+    EXPECT_TRUE(f->LoadFile(Src(name)));
+    TMP4File& added = AddLoaded(std::move(f), name);
+    added.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+    added.TimeChanged = true;
+    return added;
+  }
+  TMP4File& AddVideo(const std::string& name) {
+    WriteFile(Src(name), SyntheticVideo(3000, StandardMoov()));
+    auto f = LoadVideo(Src(name));
+    EXPECT_TRUE(f);
+    return AddLoaded(std::move(f), name);
+  }
+  static Bytes OldBytes(const std::string& name) {
+    const std::string text = "the file " + name + " of the target folder before the run";
+    return Bytes(text.begin(), text.end());
+  }
+};
+
+// Six photos whose names stand in the target folder (the user agreed to
+// overwrite them); the run stops after the first. The first is the new
+// copy; the five the run did not reach are the files they were, though the
+// run had made their copies ahead.
+TEST_F(WriteRunSafetyTest, AStopLeavesTheTargetFilesOfThePhotosNotReached) {
+  const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
+  for (const std::string& n : names) {
+    AddPhoto(n);
+    WriteFile(Out(n), OldBytes(n));
+  }
+  host_.StopAfterMarks = 1;
+  ProcessAllFiles();
+  EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
+  EXPECT_EQ(host_.StatusTexts, std::vector<std::string>{"Writing stopped by Esc..."});
+  EXPECT_EQ(OutNames(), names);  // and no temporary left
+  EXPECT_NE(ReadFile(Out("a.jpg")), OldBytes("a.jpg"));
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(ReadFile(Out(names[i])), OldBytes(names[i])) << names[i];
+}
+
+std::string gMoveFolderOf;  // the destination at whose flush the target folder is moved away
+std::string gMovedTo;
+
+int MoveTargetFolderAway(TDurableStep step, const std::string& dest) {
+  if (step != TDurableStep::Flush || dest != gMoveFolderOf) return 0;
+  const fs::path folder = fs::path(dest).parent_path();
+  fs::rename(folder, gMovedTo);
+  WriteFile(folder.string(), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'l', 'd', 'e', 'r'});
+  return 0;
+}
+
+// The target folder is moved away and a file put in its place while the
+// first copy is committed: that copy is reported failed and left nowhere;
+// the second finds no folder and fails too.
+TEST_F(WriteRunSafetyTest, ATargetFolderReplacedByAFileDuringACopyFailsIt) {
+  AddVideo("a.mp4");
+  AddVideo("b.mp4");
+  gMoveFolderOf = Out("a.mp4");
+  gMovedTo = (dir_.Path() / "moved").string();
+  SetDurableFaultHook(&MoveTargetFolderAway);
+  ProcessAllFiles();
+  SetDurableFaultHook(nullptr);
+  EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{});
+  ASSERT_EQ(host_.ErrorLog.size(), 2u) << ::testing::PrintToString(host_.ErrorLog);
+  EXPECT_EQ(host_.ErrorLog[0].rfind("a.mp4     ERROR: ", 0), 0u) << host_.ErrorLog[0];
+  EXPECT_EQ(host_.ErrorLog[1].rfind("b.mp4     ERROR: not written: ", 0), 0u) << host_.ErrorLog[1];
+  for (const auto& line : host_.SuccessLog) EXPECT_EQ(line.find("OK:"), std::string::npos) << line;
+  std::vector<std::string> moved;
+  for (const auto& e : fs::directory_iterator(gMovedTo)) moved.push_back(e.path().filename().string());
+  EXPECT_EQ(moved, std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "out"));
+}
+
+// A video whose file was written again since it was loaded (the same size,
+// another modification time) is refused; the others are written.
+TEST_F(WriteRunSafetyTest, AVideoChangedSinceLoadingIsRefused) {
+  AddVideo("a.mp4");
+  AddVideo("touched.mp4");
+  struct stat st {};
+  ASSERT_EQ(::stat(Src("touched.mp4").c_str(), &st), 0);
+  struct utimbuf times {st.st_atime, st.st_mtime - 100};
+  ASSERT_EQ(::utime(Src("touched.mp4").c_str(), &times), 0);
+  ProcessAllFiles();
+  EXPECT_EQ(host_.ErrorLog,
+            std::vector<std::string>{"touched.mp4     ERROR: not written: the source changed since it was loaded"});
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"a.mp4"});
+  EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
+}
+
+// A loaded source whose file stands in the target folder, reached through a
+// symbolic link from another folder: another file's copy of that name would
+// replace the source itself (the link then leads to the copy). It is
+// refused; the link's own copy is written.
+TEST_F(WriteRunSafetyTest, ACopyIsNeverWrittenOverTheFileOfAnotherSource) {
+  WriteFile(Out("a.mp4"), SyntheticVideo(3000, StandardMoov()));
+  fs::create_symlink(Out("a.mp4"), Src("linked.mp4"));
+  const Bytes before = ReadFile(Out("a.mp4"));
+  AddLoaded(LoadVideo(Src("linked.mp4")), "linked.mp4");
+  fs::create_directories(dir_.Path() / "other");
+  const std::string other = (dir_.Path() / "other" / "a.mp4").string();
+  WriteFile(other, SyntheticVideo(5000, StandardMoov()));
+  AddLoaded(LoadVideo(other), "a.mp4");
+  ProcessAllFiles();
+  EXPECT_EQ(ReadFile(Out("a.mp4")), before);
+  EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
+  ASSERT_EQ(host_.ErrorLog.size(), 1u) << ::testing::PrintToString(host_.ErrorLog);
+  EXPECT_EQ(host_.ErrorLog[0], "a.mp4     ERROR: not written: the destination is the file of another loaded source");
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4", "linked.mp4"}));
+}
+
+}  // namespace
