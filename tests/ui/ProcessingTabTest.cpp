@@ -1113,3 +1113,34 @@ TEST_F(ProcessingTabTest, EscDuringARevertStopsItBeforeTheNextFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click held in the queue while the run's last copy was committed comes
+// once the run has let go of the window: a naming option changed then names
+// other files than the ones written. The copies reloaded are the ones the
+// run wrote (the option is changed at every pump of the queue after the
+// run's end, so also at the one before the reload takes the names).
+TEST_F(ProcessingTabTest, ANamingOptionChangedAsTheRunEndsReloadsTheCopiesWritten) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
+  Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
+  auto* dated = Child<QCheckBox>("optcbAddDateToFileName");
+  QTimer click;
+  click.setInterval(0);
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    dated->setChecked(false);
+    dated->setChecked(true);
+  });
+  QObject::connect(Form.get(), &TForm1::RunEnded, [&] { click.start(); });
+  Go(Out());
+  click.stop();
+  EXPECT_EQ(OutNames(), std::vector<std::string>{"a.mp4"});
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
+  EXPECT_EQ((*Form->FileList())[0].FileName, Out("a.mp4"));
+  EXPECT_TRUE(MessageLine().contains(QStringLiteral("1 copies written and validated, 0 failed or not written.")))
+      << MessageLine().toStdString();
+}
+
+}  // namespace

@@ -293,21 +293,24 @@ void TProcessingPage::Go() {
                                 QStringLiteral(" file(s) will be overwritten in the target folder...\r\n Continue?")))
     return;
   for (const auto& f : *files) f->CopyValidated = false;
-  {
-    const QScopedValueRollback<bool> marking(FMarkingRun, true);
-    FHost->WriteAllFiles();
-    MarkUnreachedRowsNotWritten();
-  }
-  QCoreApplication::processEvents();
   std::vector<std::string> written;
   std::vector<int32_t> provenSources;
   int validated = 0;
-  for (const auto& f : *files)
-    if (f->CopyValidated) {
-      written.push_back(f->DestName);
-      provenSources.push_back(f->FileID);
-      ++validated;
-    }
+  {
+    // The names stay those the run wrote until they are taken: a click held
+    // in the queue during the run's last copy comes in the pump below, and a
+    // naming option changed there would name other files.
+    const QScopedValueRollback<bool> marking(FMarkingRun, true);
+    FHost->WriteAllFiles();
+    MarkUnreachedRowsNotWritten();
+    QCoreApplication::processEvents();
+    for (const auto& f : *files)
+      if (f->CopyValidated) {
+        written.push_back(f->DestName);
+        provenSources.push_back(f->FileID);
+        ++validated;
+      }
+  }
   const int failed = static_cast<int>(files->Count()) - validated;
   const bool autoOpen = FHost->Option("optcbAutoOpenProcessedFiles");
   const bool removeSources = autoOpen && FHost->Option("optcbRemoveSourceFiles");
