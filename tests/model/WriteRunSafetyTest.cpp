@@ -4,8 +4,12 @@
 // before it (Esc) and the copy had been made ahead. A copy is reported good
 // only where its destination name leads to it: not when the target folder
 // was moved away and replaced during the copy. A video changed on disk since
-// it was loaded is refused, as a photo is.
+// it was loaded is refused, as a photo is. A target folder that cannot be
+// written (read-only) or fills up during the run fails the copies that do
+// not fit, leaves no part of them, and changes no source; nor does a revert
+// into a full folder.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -18,6 +22,23 @@
 using namespace writertest;
 
 namespace {
+
+// A tmpfs mounted on a folder for the test's time (needs the right to
+// mount: Mounted() is false without it).
+class TMountedFolder {
+ public:
+  TMountedFolder(const std::string& folder, const char* options, unsigned long flags = 0) : folder_(folder) {
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
+  }
+  ~TMountedFolder() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
 
 class WriteRunSafetyTest : public TRunFolderTest {
  protected:
@@ -129,6 +150,77 @@ TEST_F(WriteRunSafetyTest, ACopyIsNeverWrittenOverTheFileOfAnotherSource) {
   ASSERT_EQ(host_.ErrorLog.size(), 1u) << ::testing::PrintToString(host_.ErrorLog);
   EXPECT_EQ(host_.ErrorLog[0], "a.mp4     ERROR: not written: the destination is the file of another loaded source");
   EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4", "linked.mp4"}));
+}
+
+// A read-only target folder: every copy fails with the reason, nothing is
+// written, no source changes.
+TEST_F(WriteRunSafetyTest, AReadOnlyTargetFolderFailsEveryCopy) {
+  AddVideo("a.mp4");
+  AddPhoto("b.jpg");
+  const std::string a = Sha256(Src("a.mp4")), b = Sha256(Src("b.jpg"));
+  TMountedFolder ro(Out(""), "size=1m", MS_RDONLY);
+  if (!ro.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  ProcessAllFiles();
+  EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{});
+  ASSERT_EQ(host_.ErrorLog.size(), 2u) << ::testing::PrintToString(host_.ErrorLog);
+  EXPECT_EQ(host_.ErrorLog[0].rfind("a.mp4     ERROR: not written: cannot create a file in ", 0), 0u) << host_.ErrorLog[0];
+  EXPECT_EQ(host_.ErrorLog[1].rfind("b.jpg     ERROR: not written: cannot create a file in ", 0), 0u) << host_.ErrorLog[1];
+  for (const std::string& line : host_.ErrorLog)
+    EXPECT_NE(line.find("Read-only file system"), std::string::npos) << line;
+  EXPECT_EQ(OutNames(), std::vector<std::string>{});
+  EXPECT_EQ(Sha256(Src("a.mp4")), a);
+  EXPECT_EQ(Sha256(Src("b.jpg")), b);
+}
+
+// Photos into a target folder that fills up during the run (a tmpfs of four
+// pages, made ahead on workers): each copy stands proven under its name or
+// failed with "No space left on device" and left nothing; the sources are
+// as they were.
+TEST_F(WriteRunSafetyTest, PhotosIntoATargetThatFillsUpLeaveOnlyProvenCopies) {
+  std::vector<std::string> names, sums;
+  for (int i = 0; i < 8; ++i) {
+    names.push_back("p" + std::to_string(i) + ".jpg");
+    AddPhoto(names.back());
+    sums.push_back(Sha256(Src(names.back())));
+  }
+  TMountedFolder full(Out(""), "size=16k");
+  if (!full.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  ProcessAllFiles();
+  EXPECT_FALSE(host_.MarkedSuccess.empty());
+  EXPECT_FALSE(host_.ErrorLog.empty());
+  std::vector<std::string> marked;
+  for (int32_t id : host_.MarkedSuccess) marked.push_back(names[size_t(id)]);
+  EXPECT_EQ(OutNames(), marked);  // no temporary, no unproven copy
+  for (const std::string& line : host_.ErrorLog)
+    EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
+  EXPECT_EQ(host_.MarkedSuccess.size() + host_.ErrorLog.size(), names.size());
+  // What stands there is the whole copy, read back by a stranger.
+  for (const std::string& n : marked)
+    EXPECT_EQ(Shell("exiftool -s -s -s -DateTimeOriginal " + Quote(Out(n))), "2021:03:04 12:34:56\n") << n;
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Sha256(Src(names[i])), sums[i]) << names[i];
+}
+
+// A revert into a folder too small for it fails with the reason and leaves
+// nothing there; the copy it reads stays as it was.
+TEST_F(WriteRunSafetyTest, ARevertIntoAFullFolderLeavesNothing) {
+  WriteFile(Src("a.mp4"), SyntheticVideo(300000, StandardMoov()));
+  AddLoaded(LoadVideo(Src("a.mp4")), "a.mp4").NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
+  list_[0].TimeChanged = true;
+  ProcessAllFiles();
+  ASSERT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
+  auto copy = LoadVideo(Out("a.mp4"));
+  ASSERT_TRUE(copy && copy->HasPRIM && copy->MoovIsLast);
+  const std::string before = Sha256(Out("a.mp4"));
+  const std::string back = (dir_.Path() / "back").string();
+  fs::create_directories(back);
+  TMountedFolder full(back, "size=64k");
+  if (!full.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs";
+  copy->DestName = back + "/a.mp4";
+  std::string error;
+  EXPECT_FALSE(WriteBackMP4Copy(*copy, &error));
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(back));
+  EXPECT_EQ(Sha256(Out("a.mp4")), before);
 }
 
 }  // namespace

@@ -1144,3 +1144,73 @@ TEST_F(ProcessingTabTest, ANamingOptionChangedAsTheRunEndsReloadsTheCopiesWritte
 }
 
 }  // namespace
+
+namespace {
+
+// Names as people give them: letters of other scripts, blanks, a folder of
+// such a name as the target, the date put before each name; and a name that
+// the date makes too long for the file system (255 bytes): its copy fails
+// with the reason and leaves nothing, the other is written, read back by
+// ffprobe with its new time, and no source changes.
+TEST_F(ProcessingTabTest, UnicodeAndBlankNamesAndANameTooLongWithItsDate) {
+  const std::string plain = "clip \xC3\xB1 \xE6\x97\xA5\xE6\x9C\xAC \xE2\x9C\x93.mp4";  // "clip ñ 日本 ✓.mp4"
+  std::string longName = "L";
+  for (int i = 0; i < 119; ++i) longName += "\xC3\xA9";  // "é": 243 bytes with ".mp4"
+  longName += ".mp4";
+  MakeVideo(plain);
+  fs::copy_file(Src(plain), Src(longName));
+  const std::string before = Sha256(Src(plain)), beforeLong = Sha256(Src(longName));
+  for (TMP4File* f : LoadAll(Srcs({plain, longName}))) SetNewTime(*f, kShiftedUtc);
+  const std::string target = Out("\xE7\x9B\xAE\xE6\xA0\x87 folder with spaces/");  // "目标 folder with spaces/"
+  fs::create_directories(target);
+  Child<QCheckBox>("optcbAddDateToFileName")->setChecked(true);
+  Go(target);
+  const std::string copy = target + "20200101_130000_" + plain;
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(target)) written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"20200101_130000_" + plain});  // no temporary left
+  EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  EXPECT_EQ(ProcessCell(5, 2), QStringLiteral("Copy failed"));
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().contains(QStringLiteral("File name too long")))
+      << Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().toStdString();
+  EXPECT_EQ(Shell("ffprobe -v error -show_entries format_tags=creation_time -of default=nw=1:nk=1 " + Quote(copy)),
+            "2020-01-01T12:00:00.000000Z\n");
+  EXPECT_EQ(FrameMd5(copy), FrameMd5(Src(plain)));
+  EXPECT_EQ(Sha256(Src(plain)), before);
+  EXPECT_EQ(Sha256(Src(longName)), beforeLong);
+}
+
+}  // namespace
+
+namespace {
+
+// A revert never writes over the file of a loaded source: one reached
+// through a symbolic link from another folder may stand in the target
+// folder under the name a reverted file gets.
+TEST_F(ProcessingTabTest, RevertNeverWritesOverTheFileOfALoadedSource) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Go(Out());
+  ASSERT_EQ(ProcessCell(5, 1), QStringLiteral("Succes!"));
+  RemoveEveryFile();
+  // Another video, a.mp4 in the folder "back", loaded as src/linked.mp4.
+  QDir().mkpath(PathOf("back"));
+  const std::string other = PathOf("back/a.mp4").toStdString();
+  MakeVideo("other.mp4", "+48.8577+002.2950/");
+  fs::rename(Src("other.mp4"), other);
+  fs::create_symlink(other, Src("linked.mp4"));
+  const std::string before = Sha256(other);
+  LoadAll({Out("a.mp4"), Src("linked.mp4")});
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
+  Form->ShowTab(3);
+  Answer.Yes = true;
+  Child<QToolButton>("btnRevertFiles")->click();
+  EXPECT_EQ(Sha256(other), before);
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().startsWith(
+      QStringLiteral("a.mp4     ERROR: not reverted: the destination is the file of another loaded source")))
+      << Child<QPlainTextEdit>("memProcessLogErrors")->toPlainText().toStdString();
+  EXPECT_TRUE(Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().endsWith(
+      QStringLiteral("Finished reverting files: 0 reverted, 1 failed.")));
+}
+
+}  // namespace
