@@ -9,8 +9,9 @@
 
 namespace {
 
-// A copy made ahead that is not to stand: its temporary goes with the job
-// (no copy is committed ahead, so no file of the target folder was replaced).
+// A copy made ahead that is not to stand: its temporary goes with the job,
+// or, committed ahead, its name goes again (a name that nothing held: no
+// copy made ahead replaces a file).
 void Drop(std::future<TJPGCopyJob>& job) {
   if (!job.valid()) return;
   TJPGCopyJob done = job.get();
@@ -34,9 +35,9 @@ void TPhotoCopiesAhead::DropAll() {
 // than there are processors.
 size_t TPhotoCopiesAhead::MaxAhead() { return 16; }
 
-// On a worker: made, checked and flushed under its temporary name.
+// On a worker: made, checked, flushed, and committed when its name is free.
 TJPGCopyJob TPhotoCopiesAhead::Make(const TCopyOrder& order) const {
-  return FlushJPGCopy(PrepareJPGCopy(order), setFileTimes_ ? order.NewTime.Value : 0.0);
+  return CommitNewJPGCopy(PrepareJPGCopy(order), setFileTimes_ ? order.NewTime.Value : 0.0);
 }
 
 void TPhotoCopiesAhead::StartFrom(size_t index) {
@@ -80,8 +81,8 @@ TJPGCopyJob TPhotoCopiesAhead::Take(size_t index) {
     result = Make(files_[index]);
   }
   StartFrom(index + 1);  // the next ones start while this one is committed and reported
-  // Its turn has come: the copy gets its destination name here, on the
-  // run's thread.
+  // Its turn has come: a copy whose name a file held replaces it now, on
+  // the run's thread.
   return CommitJPGCopy(std::move(result), fileTime);
 }
 

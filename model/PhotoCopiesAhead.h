@@ -4,16 +4,18 @@
 // A photo copy spends most of its time in the disk flush, the read back and
 // the decode of its image; the run makes the next few photos of the list
 // while it reports the one before them. The workers call nothing of the
-// window: each makes, checks and flushes its copy under its temporary name
-// (PrepareJPGCopy and FlushJPGCopy; the flushes of several workers share
-// the disk's journal); the run takes the copies in the list's order, gives
-// each its destination name (CommitJPGCopy: the rename and the folder sync)
-// and shows and logs it on its own thread (ReportJPGCopy), so the logs and
-// the photo view read as they would one file at a time. No copy replaces a
-// file of the target folder before the run has reached it: a copy made
-// ahead that the run does not take (a stop, a refusal) is removed, and the
-// file its name would have replaced stays as it was. The workers read the
-// run's orders, taken at its start, which nothing changes while it runs.
+// window: each makes, checks and flushes its copy, and commits it when no
+// file holds its destination name (PrepareJPGCopy and CommitNewJPGCopy; the
+// commits of several workers share the disk's journal); the run takes the
+// copies in the list's order, commits those whose name a file held
+// (CommitJPGCopy: that file is replaced only now) and shows and logs each on
+// its own thread (ReportJPGCopy), so the logs and the photo view read as
+// they would one file at a time. No copy replaces a file of the target
+// folder before the run has reached it: a copy made ahead that the run does
+// not take (a stop, a refusal) is removed, or taken back from the name that
+// nothing held before, and the file its name would have replaced stays as
+// it was. The workers read the run's orders, taken at its start, which
+// nothing changes while it runs.
 // Only photos that follow each other are made ahead: a video stops the
 // look-ahead until its copy is done.
 #include <cstddef>

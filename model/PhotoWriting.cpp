@@ -477,9 +477,18 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
   return job;
 }
 
-TJPGCopyJob FlushJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
-  if (job.Error.empty() && job.Check.Valid && job.Temp && !job.Flushed && job.CommitError.empty())
-    job.Flushed = job.Temp->Flush(&job.CommitError, fileTimeUTC);
+TJPGCopyJob CommitNewJPGCopy(TJPGCopyJob job, double fileTimeUTC) {
+  if (!job.Error.empty() || !job.Check.Valid || !job.Temp || job.Committed || !job.CommitError.empty()) return job;
+  if (!job.Flushed) job.Flushed = job.Temp->Flush(&job.CommitError, fileTimeUTC);
+  if (!job.Flushed) return job;
+  switch (job.Temp->RenameToNewName(&job.CommitError)) {
+    case TDurableFile::TNewName::Renamed:
+      job.Committed = job.Temp->SyncFolder(&job.CommitError);
+      break;
+    case TDurableFile::TNewName::Held:  // a file of that name: replaced in the photo's turn
+    case TDurableFile::TNewName::Failed:
+      break;
+  }
   return job;
 }
 

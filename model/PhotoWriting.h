@@ -43,13 +43,15 @@ std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& order);
 // The whole photo copy in two halves, so that copies can be made on worker
 // threads while the run reports the ones before them. PrepareJPGCopy calls
 // nothing of the window: it writes the copy under its temporary name, reads
-// it back and checks it, and keeps what the check found; FlushJPGCopy
-// brings a valid copy to the disk with its file times, still under its
-// temporary name (a worker may do both); CommitJPGCopy makes it durable
-// under its destination name (the rename and the folder sync, on the run's
-// thread when the photo's turn has come: a file of the target folder that
-// the copy replaces stays until then); ReportJPGCopy, on the run's thread,
-// shows the decoded copy and writes the findings to the process logs.
+// it back and checks it, and keeps what the check found; CommitNewJPGCopy
+// brings a valid copy to the disk with its file times and commits it when
+// its destination name is free (a worker may do both: no file is replaced
+// then, so a copy made ahead that the run does not take can go again without
+// a loss); CommitJPGCopy makes it durable under its destination name (the
+// rename and the folder sync, on the run's thread when the photo's turn has
+// come: a file of the target folder that the copy replaces stays until
+// then); ReportJPGCopy, on the run's thread, shows the decoded copy and
+// writes the findings to the process logs.
 struct TJPGView {
   int32_t Width = 0;
   int32_t Height = 0;
@@ -71,14 +73,17 @@ struct TJPGCopyJob {
   std::string CommitError;          // why the flush or the commit of a valid copy failed
 };
 TJPGCopyJob PrepareJPGCopy(const TCopyOrder& order);
-// Flushes a prepared valid copy and sets its file times, without the window
-// and without a rename; what happened goes into the job. fileTimeUTC: the
-// copy's file times (a day count taken as UTC); 0.0 leaves them as written.
-TJPGCopyJob FlushJPGCopy(TJPGCopyJob job, double fileTimeUTC);
+// Flushes a prepared valid copy and sets its file times, without the window,
+// and commits it (rename, folder sync) only when no file holds its
+// destination name (TDurableFile::RenameToNewName): a file there is left
+// for CommitJPGCopy to replace in the photo's turn. What happened goes into
+// the job. fileTimeUTC: the copy's file times (a day count taken as UTC);
+// 0.0 leaves them as written.
+TJPGCopyJob CommitNewJPGCopy(TJPGCopyJob job, double fileTimeUTC);
 // Commits a prepared valid copy to its destination name (the flush and the
-// file times unless FlushJPGCopy did them, the rename, the folder sync)
-// without the window; what happened goes into the job. A copy whose flush
-// failed is not committed.
+// file times unless CommitNewJPGCopy did them, the rename, the folder sync)
+// without the window; what happened goes into the job. A copy committed
+// already stays so; one whose flush failed is not committed.
 TJPGCopyJob CommitJPGCopy(TJPGCopyJob job, double fileTimeUTC);
 // The report of a prepared copy of the source `fileName` whose commit was
 // already tried (CommitJPGCopy). Logs the findings (no OK line for a copy

@@ -100,7 +100,8 @@ void ProcessAllFiles() {
         }
         host.ClearPhotoView();
         if (!order.IsMP4) {
-          // Made and proven by the look-ahead, committed in its turn; reported here.
+          // Made and proven by the look-ahead (committed there when its name was
+          // free), committed in its turn when a file held the name; reported here.
           TJPGCopyJob job = photos.Take(i);
           mark(ReportJPGCopy(order.FileName, job));
           continue;

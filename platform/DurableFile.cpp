@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -132,22 +133,49 @@ bool TDurableFile::Rename(std::string* error, double utcDayCount) {
     return false;
   }
   if (!flushed_ && !Flush(error, utcDayCount)) return false;
-  // The folder's name must still lead to the folder that holds the
-  // temporary: one moved away (and maybe replaced) during the copy would
-  // get the copy where the destination name does not lead.
-  struct stat held {}, named {};
-  if (::fstat(dirFd_, &held) != 0 || ::stat(dir_.c_str(), &named) != 0 || !SameFile(held, named)) {
-    if (error)
-      *error = "cannot rename the copy to its destination name " + destName_ + ": the folder " + dir_ +
-               " was moved or replaced during the write";
-    return false;
-  }
+  if (!FolderStands(error)) return false;
   const int err = InjectedFault(TDurableStep::Rename, destName_);
   if (err != 0 || ::renameat(dirFd_, base_.c_str(), dirFd_, destBase_.c_str()) != 0)
     return Fail(error, "cannot rename the copy to its destination name " + destName_, err ? err : errno);
   renamed_ = true;
   name_.clear();
   return true;
+}
+
+// The folder's name must still lead to the folder that holds the temporary:
+// one moved away (and maybe replaced) during the copy would get the copy
+// where the destination name does not lead.
+bool TDurableFile::FolderStands(std::string* error) const {
+  struct stat held {}, named {};
+  if (::fstat(dirFd_, &held) == 0 && ::stat(dir_.c_str(), &named) == 0 && SameFile(held, named)) return true;
+  if (error)
+    *error = "cannot rename the copy to its destination name " + destName_ + ": the folder " + dir_ +
+             " was moved or replaced during the write";
+  return false;
+}
+
+TDurableFile::TNewName TDurableFile::RenameToNewName(std::string* error, double utcDayCount) {
+  if (fd_ < 0 || renamed_ || name_.empty()) {
+    if (error) *error = "no file to commit for " + destName_;
+    return TNewName::Failed;
+  }
+  if (!flushed_ && !Flush(error, utcDayCount)) return TNewName::Failed;
+  if (!FolderStands(error)) return TNewName::Failed;
+  const int err = InjectedFault(TDurableStep::Rename, destName_);
+  if (err != 0) {
+    Fail(error, "cannot rename the copy to its destination name " + destName_, err);
+    return TNewName::Failed;
+  }
+  if (::renameat2(dirFd_, base_.c_str(), dirFd_, destBase_.c_str(), RENAME_NOREPLACE) != 0) {
+    const int why = errno;
+    // A file of that name, or no such rename here: Rename does it in its turn.
+    if (why == EEXIST || why == EINVAL || why == ENOSYS || why == EOPNOTSUPP) return TNewName::Held;
+    Fail(error, "cannot rename the copy to its destination name " + destName_, why);
+    return TNewName::Failed;
+  }
+  renamed_ = true;
+  name_.clear();
+  return TNewName::Renamed;
 }
 
 bool TDurableFile::SyncFolder(std::string* error) {

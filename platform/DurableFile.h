@@ -48,6 +48,14 @@ class TDurableFile {
   // the copy would stand where its name does not lead); false with *error
   // when a step fails (the temporary is then removed).
   bool Rename(std::string* error, double utcDayCount = 0.0);
+  // Rename, but only to a name that nothing holds yet (renameat2 with
+  // RENAME_NOREPLACE): a file of that name is never replaced. Renamed:
+  // the copy stands under its name (SyncFolder still to come). Held: a file
+  // of that name exists (or the file system cannot rename so), nothing was
+  // done, and Rename is left to do it. Failed: a step failed, *error says
+  // why.
+  enum class TNewName { Renamed, Held, Failed };
+  TNewName RenameToNewName(std::string* error, double utcDayCount = 0.0);
   // fsync of the folder after Rename. When it fails the destination name
   // is removed again and *error says why.
   bool SyncFolder(std::string* error);
@@ -66,6 +74,8 @@ class TDurableFile {
 
  private:
   bool Fail(std::string* error, const std::string& what, int err);
+  // Whether the folder's name still leads to the folder of the temporary.
+  bool FolderStands(std::string* error) const;
 
   std::string destName_;
   std::string dir_;       // the folder's name

@@ -63,23 +63,23 @@ class WriteRunSafetyTest : public TRunFolderTest {
   }
 };
 
-// Six photos whose names stand in the target folder (the user agreed to
-// overwrite them); the run stops after the first. The first is the new
-// copy; the five the run did not reach are the files they were, though the
-// run had made their copies ahead.
+// Six photos, four of whose names stand in the target folder (the user
+// agreed to overwrite them); the run stops after the first. The first is the
+// new copy; the files of the photos the run did not reach are the files they
+// were, though the run had made their copies ahead, and the names that held
+// no file hold none again.
 TEST_F(WriteRunSafetyTest, AStopLeavesTheTargetFilesOfThePhotosNotReached) {
   const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"};
-  for (const std::string& n : names) {
-    AddPhoto(n);
-    WriteFile(Out(n), OldBytes(n));
-  }
+  const std::vector<std::string> present = {"a.jpg", "b.jpg", "d.jpg", "f.jpg"};
+  for (const std::string& n : names) AddPhoto(n);
+  for (const std::string& n : present) WriteFile(Out(n), OldBytes(n));
   host_.StopAfterMarks = 1;
   ProcessAllFiles();
   EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
   EXPECT_EQ(host_.StatusTexts, std::vector<std::string>{"Writing stopped by Esc..."});
-  EXPECT_EQ(OutNames(), names);  // and no temporary left
-  EXPECT_NE(ReadFile(Out("a.jpg")), OldBytes("a.jpg"));
-  for (size_t i = 1; i < names.size(); ++i) EXPECT_EQ(ReadFile(Out(names[i])), OldBytes(names[i])) << names[i];
+  EXPECT_EQ(OutNames(), present);  // and no temporary left
+  EXPECT_EQ(Shell("exiftool -s -s -s -DateTimeOriginal " + Quote(Out("a.jpg"))), "2021:03:04 12:34:56\n");
+  for (size_t i = 1; i < present.size(); ++i) EXPECT_EQ(ReadFile(Out(present[i])), OldBytes(present[i])) << present[i];
 }
 
 std::string gMoveFolderOf;  // the destination at whose flush the target folder is moved away
