@@ -1214,3 +1214,44 @@ TEST_F(ProcessingTabTest, RevertNeverWritesOverTheFileOfALoadedSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the window while a revert writes is refused as during a write run.
+TEST_F(ProcessingTabTest, CloseIsRefusedWhileARevertWrites) {
+  const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4"};
+  for (const std::string& n : names) MakeVideo(n);
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+  Go(Out());
+  RemoveEveryFile();
+  std::vector<std::string> copies;
+  for (const std::string& n : names) copies.push_back(Out(n));
+  LoadAll(copies);
+  QDir().mkpath(PathOf("back"));
+  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
+  Form->ShowTab(3);
+  bool tried = false, closed = true;
+  QString said;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (tried || !Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(QStringLiteral("Reverting file: ")))
+      return;
+    tried = true;
+    closed = Form->close();
+    const auto info = Messages(Dialogs::TKind::Info);
+    if (!info.empty()) said = info.back();
+  });
+  watch.start();
+  Answer.Yes = true;
+  Child<QToolButton>("btnRevertFiles")->click();
+  watch.stop();
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(said, QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
+  for (const std::string& n : names)
+    EXPECT_EQ(Shell("cmp " + Quote(PathOf("back/").toStdString() + n) + " " + Quote(Src(n))), "") << n;
+  EXPECT_TRUE(Form->close());  // the revert has ended
+}
+
+}  // namespace
