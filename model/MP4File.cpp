@@ -1,6 +1,5 @@
 // TMP4File: construction, the load driver and the box-list queries;
 // TMP4List; the time and location collections.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -233,9 +232,7 @@ void TMP4File::DetectMajorBrand() {
 }
 
 void TMP4File::ReadFileSystemTimes() {
-  struct stat st {};
-  if (::stat(FileName.c_str(), &st) == 0)
-    LoadedModificationNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  LoadedModificationNs = platform::FileStampOf(FileName).ModificationNs;
   // Only the values change; labels, offsets and valid flags stay.
   const double modified = platform::GetFileModificationTime(FileName);
   if (modified != -1.0) TimeTub.Source(kTimeFileModified)->Value = modified;

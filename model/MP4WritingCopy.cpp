@@ -11,6 +11,7 @@
 #include "model/MP4Writing_Main.h"
 
 #include "platform/FileIdentity.h"
+#include "platform/FileTimes.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
 #include "model/CopyCompare.h"
@@ -57,9 +58,8 @@ namespace {
 // modification time (a file written again since, also to the same size,
 // would be copied with the box list of another).
 bool SourceAsLoaded(const TFileReadStream& source, int64_t size, int64_t modificationNs) {
-  struct stat st {};
-  if (::fstat(source.Fd(), &st) != 0 || int64_t(st.st_size) != size) return false;
-  return modificationNs == 0 || int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == modificationNs;
+  const platform::TFileStamp now = platform::FileStampOf(source.Fd());
+  return now.Size == size && (modificationNs == 0 || now.ModificationNs == modificationNs);
 }
 
 }  // namespace

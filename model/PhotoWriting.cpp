@@ -2,7 +2,6 @@
 #include "model/PhotoWriting.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include "model/MediaFile.h"
 #include "model/PhotoLoading.h"
 #include "model/Streams.h"
+#include "platform/FileTimes.h"
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "platform/WholeReadWrite.h"
@@ -443,10 +443,9 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
     {
       const int fd = ::open(file.FileName.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + ErrorText(errno));
-      struct stat st {};
-      const bool same = ::fstat(fd, &st) == 0 && int64_t(st.st_size) == file.FileSize &&
-                        (file.LoadedModificationNs == 0 ||
-                         int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == file.LoadedModificationNs);
+      const platform::TFileStamp now = platform::FileStampOf(fd);
+      const bool same = now.Size == file.FileSize &&
+                        (file.LoadedModificationNs == 0 || now.ModificationNs == file.LoadedModificationNs);
       try {
         if (same) source = ReadWholeFile(fd, file.FileName);
       } catch (...) {

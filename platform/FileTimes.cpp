@@ -69,4 +69,22 @@ TSetFileTimesResult SetFileTimesUTC(const std::string& path, double utcDayCount)
   return result;
 }
 
+namespace {
+
+TFileStamp StampOf(const struct stat& st) {
+  return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+TFileStamp FileStampOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? StampOf(st) : TFileStamp{};
+}
+
+TFileStamp FileStampOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? StampOf(st) : TFileStamp{};
+}
+
 }  // namespace platform

@@ -34,4 +34,13 @@ bool UTCDayCountToTimespec(double utcDayCount, struct timespec& time);
 // Seconds since 1970 (UTC) to a local-time day count, to the millisecond.
 double UnixTimeToLocalDayCount(int64_t seconds, int64_t nanoseconds);
 
+// A file's size and modification time (nanoseconds since 1970): what a file
+// read earlier is compared by to tell whether it was written since.
+struct TFileStamp {
+  int64_t Size = -1;           // -1 when the file could not be asked
+  int64_t ModificationNs = 0;  // 0 when not known
+};
+TFileStamp FileStampOf(const std::string& path);
+TFileStamp FileStampOf(int fd);  // of a file open at fd
+
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileTimes.h"
+
 struct TAtom;
 class TMP4File;
 class TMP4List;
@@ -25,11 +27,7 @@ uint64_t AtomWholeSize(const TAtom& atom, int64_t fileSize);
 // also no more than the box covers. Never below 0.
 int64_t AtomBytesToShow(const TAtom& atom, int64_t fileSize, bool onlyAtom);
 
-// A file's size and modification time (nanoseconds since 1970; 0 when not known).
-struct TFileStamp {
-  int64_t Size = 0;
-  int64_t ModificationNs = 0;
-};
+using platform::TFileStamp;
 // Whether what is read now at a box's start is still the box as loaded: the
 // file has the size it had then, and the modification time when both are
 // known (`loaded` from the model's FileSize and LoadedModificationNs), and

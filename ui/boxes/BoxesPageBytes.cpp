@@ -13,12 +13,11 @@
 #include <cstring>
 #include <span>
 
-#include <sys/stat.h>
-
 #include "model/DisplayTexts.h"
 #include "model/StreamTexts.h"
 #include "model/MediaFile.h"
 #include "model/Streams.h"
+#include "platform/FileTimes.h"
 #include "platform/RuntimeText.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/boxes/BoxInspectorLogic.h"
@@ -27,18 +26,6 @@
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/boxes/ValueInterpretationLogic.h"
 #include "ui/widgets/ModelTexts.h"
-
-namespace {
-
-// The file's modification time as the model takes it at the load
-// (nanoseconds since 1970); 0 when it cannot be read.
-int64_t ModificationNs(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return 0;
-  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-}  // namespace
 
 void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
   THexView* hex = MPHex;
@@ -60,7 +47,7 @@ void TBoxesPage::ShowAtomBytes(size_t index, TMP4File& file) {
     if (count == 0 && atom.Position >= size)
       FHost->ShowMessageLine(QStringLiteral("The file ends before this atom; it has changed since it was loaded."),
                             1, false);
-    else if (!AtomBytesAsLoaded(atom, {file.FileSize, file.LoadedModificationNs}, {size, ModificationNs(file.FileName)},
+    else if (!AtomBytesAsLoaded(atom, {file.FileSize, file.LoadedModificationNs}, {size, platform::FileStampOf(file.FileName).ModificationNs},
                                 shown))
       FHost->ShowMessageLine(QStringLiteral("The file has changed since it was loaded: the bytes shown are the ones "
                                             "it holds now, the atoms are the ones it held then."),
