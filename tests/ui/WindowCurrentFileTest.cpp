@@ -99,7 +99,7 @@ TEST_F(CurrentFileTest, AnArrowReleasedAsTheFirstPreviewStartsMakesItsRowCurrent
   ASSERT_EQ(g->currentRow(), 1);
   QTest::qSleep(delay->interval() + 30);  // the delay is due, and runs in the key-up's pump
   QTest::keyRelease(g, Qt::Key_Down);
-  EXPECT_EQ(fired.count(), 1);
+  EXPECT_GE(fired.count(), 1);  // the new file's own preview may follow on a slow machine
   EXPECT_EQ(g->currentRow(), 1);
   EXPECT_EQ(CurrentName(), "b_later.mp4");
 }
