@@ -70,6 +70,15 @@ class ProcessingTabTest : public WindowTest {
     return added;
   }
   TMP4File& Load(const std::string& name) { return *LoadAll({name}).front(); }
+  // Whether the overwrite question was asked for `count` files.
+  bool AskedToOverwrite(int count) const {
+    const QString text = QString::number(count) + QStringLiteral(" file(s) will be overwritten in the target folder...\r\n Continue?");
+    for (const auto& r : Requests)
+      if (r.Kind == Dialogs::TKind::YesNo && r.Caption == QStringLiteral("Overwriting files in target folder") &&
+          r.Text == text)
+        return true;
+    return false;
+  }
   // p0.jpg, p1.jpg ...: copies of a camera photo in the source folder.
   std::vector<std::string> CopyPhotos(int count) const {
     std::vector<std::string> names;
@@ -303,11 +312,7 @@ TEST_F(ProcessingTabTest, OverwriteQuestionAnsweredNoWritesNothing) {
   WriteFile(QStringLiteral("out/a.mp4"), QByteArray("keep me"));
   Answer.Yes = false;
   Go(Out());
-  bool asked = false;
-  for (const auto& r : Requests)
-    asked |= r.Kind == Dialogs::TKind::YesNo && r.Caption == QStringLiteral("Overwriting files in target folder") &&
-             r.Text == QStringLiteral("1 file(s) will be overwritten in the target folder...\r\n Continue?");
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(AskedToOverwrite(1));
   EXPECT_EQ(ReadFile(QStringLiteral("out/a.mp4")), QByteArray("keep me"));
   EXPECT_EQ(OutNames(), (std::vector<std::string>{"a.mp4"}));
   EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
@@ -1033,11 +1038,7 @@ TEST_F(ProcessingTabTest, AHiddenTargetFileOfACopysNameIsAskedAbout) {
   WriteFile(QStringLiteral("out/.a.mp4"), QByteArray("keep me"));
   Answer.Yes = false;
   Go(Out());
-  bool asked = false;
-  for (const auto& r : Requests)
-    asked |= r.Kind == Dialogs::TKind::YesNo && r.Caption == QStringLiteral("Overwriting files in target folder") &&
-             r.Text == QStringLiteral("1 file(s) will be overwritten in the target folder...\r\n Continue?");
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(AskedToOverwrite(1));
   EXPECT_EQ(ReadFile(QStringLiteral("out/.a.mp4")), QByteArray("keep me"));
   EXPECT_EQ(ProcessCell(5, 1), QStringLiteral("Queued"));
 }
