@@ -225,7 +225,32 @@ bool ReadBackMP4Copy(const TMP4CopyJob& job, int copyFd, std::string& why) {
   }
 }
 
-bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why) {
+namespace {
+
+// The mvhd and the traks of the last root moov, in file order, as read.
+std::vector<std::span<const uint8_t>> MovieBoxes(const TMP4File& f) {
+  std::vector<std::span<const uint8_t>> out;
+  const int64_t moov = LastRootMoovIndex(f);
+  const int64_t mvhd = MarkedMvhdIndex(f);
+  if (mvhd >= 0) out.push_back(f.Atoms[size_t(mvhd)].OriginalBytes.Span());
+  for (const auto& a : f.Atoms)
+    if (a->ParentIndex == moov && a->Type == "trak") out.push_back(a->OriginalBytes.Span());
+  return out;
+}
+
+// The restored moov holds the movie of the copy's appended moov, which was
+// built from it: the same mvhd and traks outside their header times.
+bool SameMovieAsCopy(const TMP4File& restored, const TMP4File& copy, std::string& why) {
+  const auto a = MovieBoxes(restored), b = MovieBoxes(copy);
+  bool same = a.size() == b.size() && MarkedMvhdIndex(copy) >= 0;
+  for (size_t i = 0; same && i < a.size(); ++i) same = HeaderTimesCleared(a[i]) == HeaderTimesCleared(b[i]);
+  if (!same) why = "the restored movie header and tracks are not the ones of the copy's moov, ";
+  return same;
+}
+
+}  // namespace
+
+bool ReadBackRestoredFile(int fd, const std::string& name, const TMP4File& copy, std::string& why) {
   try {
     auto f = ParseOpenFile(fd, name);
     if (!WholeFileReads(*f, why)) return false;
@@ -233,7 +258,7 @@ bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why) {
       why = "the file read back is not a source with its moov and mvhd, ";
       return false;
     }
-    return true;
+    return SameMovieAsCopy(*f, copy, why);
   } catch (const std::exception& e) {
     why = std::string("the file cannot be read back: ") + e.what() + ", ";
     return false;

@@ -243,7 +243,7 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
       return fail(cmp.Message + "the written file is not the source's first state, " +
                   UIntToStr(cmp.DiffCount) + " differences..");
     std::string why;
-    if (!ReadBackRestoredFile(temp.Fd(), temp.Name(), why)) return fail(why + "not written");
+    if (!ReadBackRestoredFile(temp.Fd(), temp.Name(), file, why)) return fail(why + "not written");
     // A zero time field (read as 1904-01-01) sets no file time.
     const double times =
         file.PrimCreationTime != 0.0 && file.PrimCreationTime != kMP4Epoch ? file.PrimCreationTime : 0.0;

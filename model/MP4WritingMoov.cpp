@@ -660,6 +660,15 @@ int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
   return end;
 }
 
+std::vector<uint8_t> HeaderTimesCleared(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out(bytes.begin(), bytes.end());
+  TRawBox box;
+  if (!RawBoxAt(out, 0, out.size(), box)) return out;
+  if (box.Type == "mvhd") PatchHeaderTimes(out, box, -1.0);
+  if (box.Type == "trak") PatchTrakTimes(out, box, -1.0);
+  return out;
+}
+
 int64_t LastRootMoovIndex(const TMP4File& file) {
   int64_t best = -1;
   for (size_t i = 0; i < file.Atoms.Count(); ++i) {

@@ -95,6 +95,11 @@ struct TMoovItems {
 // what the box states goes there.
 void BuildNewMoov(const TCopyOrder& order, const TWriteOptions& options, TMemoryStream& moov,
                   TMoovItems* items = nullptr);
+// The bytes of an mvhd or trak box with the header times the builder
+// writes (mvhd, and a trak's tkhd and mdhd) set to zero, found as the
+// builder finds them; other bytes as given. Two such boxes that differ only
+// in those times come out equal.
+std::vector<uint8_t> HeaderTimesCleared(std::span<const uint8_t> box);
 // The file offset where the children of a box end (its data start when it
 // has none); bytes from there to its end are no readable box.
 int64_t ChildrenEnd(const TMP4File& file, int64_t index);
@@ -191,8 +196,10 @@ void FlushAndDropCache(int fd, const std::string& name);
 // ones asked for. False with *why (ending in ", ") otherwise.
 bool ReadBackMP4Copy(const TMP4CopyJob& job, int copyFd, std::string& why);
 // The write-back's result read back: whole boxes, a moov with its mvhd, no
-// PRIM box.
-bool ReadBackRestoredFile(int fd, const std::string& name, std::string& why);
+// PRIM box, and the movie the copy was made from: its mvhd and its traks,
+// header times aside, are the ones of the copy's appended moov (the builder
+// carries them as read), so a kept moov damaged since is not restored.
+bool ReadBackRestoredFile(int fd, const std::string& name, const TMP4File& copy, std::string& why);
 // Box type bytes as shown in log lines: control and high bytes as glyphs.
 std::string BoxTypeGlyphs(const std::string& bytes);
 

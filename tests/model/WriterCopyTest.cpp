@@ -216,6 +216,51 @@ TEST_F(WriterCopyOfCopyTest, WriteBackSetsNoFileTimeFromAZeroPrimTime) {
   EXPECT_GT(st.st_mtim.tv_sec, 1600000000);  // left as written: now, not 1904
 }
 
+// A copy whose kept moov (the root free box) was damaged after it was
+// written: its write-back would be that damaged moov, not the source the
+// copy was made from, whose header and tracks the appended moov still
+// states. It is refused and nothing is left.
+TEST_F(WriterCopyOfCopyTest, WriteBackOfACopyWhoseKeptMoovWasDamagedIsRefused) {
+  auto f = LoadVideo(Fixture("h264_aac.mp4"));
+  ASSERT_TRUE(f);
+  f->DestName = dir_ / "copy.mp4";
+  SetNewTime(*f);
+  ASSERT_TRUE(CopyVideo(*f));
+  const Bytes copy = ReadFile(f->DestName);
+  auto loaded = LoadVideo(f->DestName);
+  ASSERT_TRUE(loaded);
+  auto at = [&](const std::string& path) {
+    const int64_t i = loaded->FindAtomByPath(path);
+    EXPECT_GE(i, 0) << path;
+    return i < 0 ? size_t(0) : size_t(loaded->Atoms[size_t(i)].Position);
+  };
+  struct Damage {
+    const char* what;
+    size_t offset;
+    Bytes bytes;
+  };
+  const Damage damages[] = {
+      {"the kept trak's size set to 0", at("\\\\free\\trak[1]"), {0, 0, 0, 0}},
+      {"the kept movie header's size set to 16", at("\\\\free\\PRIM"), {0, 0, 0, 16}},
+      {"the kept trak's edts retyped mvhd", at("\\\\free\\trak[1]\\edts") + 4, {'m', 'v', 'h', 'd'}},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Bytes damaged = copy;
+    std::copy(d.bytes.begin(), d.bytes.end(), damaged.begin() + std::ptrdiff_t(d.offset));
+    WriteFile(dir_ / "damaged.mp4", damaged);
+    auto c = LoadVideo(dir_ / "damaged.mp4");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->HasPRIM && c->MoovIsLast && c->SizeMatches);
+    c->DestName = dir_ / "back.mp4";
+    std::string error;
+    EXPECT_FALSE(WriteBackMP4Copy(*c, &error));
+    EXPECT_NE(error.find("the restored movie header and tracks are not the ones of the copy's moov"), std::string::npos)
+        << error;
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"copy.mp4", "damaged.mp4"}));
+  }
+}
+
 // ---- Proofs that refuse a bad copy ----
 
 struct Tamper {
