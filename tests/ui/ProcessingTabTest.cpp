@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 
@@ -34,6 +35,8 @@ using writertest::Quote;
 using writertest::Sha256;
 using writertest::Shell;
 namespace fs = std::filesystem;
+
+const double kShiftedUtc = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});  // 10:00 UTC shifted by two hours
 
 class ProcessingTabTest : public WindowTest {
  protected:
@@ -123,6 +126,39 @@ class ProcessingTabTest : public WindowTest {
     Child<QToolButton>("btnGoProcess")->click();
   }
   QString ProcessCell(int col, int row) const { return Child<TStringGrid>("sgProcessList")->Cells(col, row); }
+  // Fresh videos of these names copied by Go into out/, the copies loaded in
+  // place of their sources, and back/ the target a revert of them writes into.
+  void LoadCopiesToRevert(const std::vector<std::string>& names) {
+    for (const std::string& n : names) MakeVideo(n);
+    for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+    Go(Out());
+    RemoveEveryFile();
+    std::vector<std::string> copies;
+    for (const std::string& n : names) copies.push_back(Out(n));
+    LoadAll(copies);
+    QDir().mkpath(PathOf("back"));
+    Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
+    Form->ShowTab(3);
+  }
+  // Reverts the loaded files, the question answered Yes, and calls `during`
+  // once, from the queue, as soon as the log says the first file is being
+  // reverted. Whether it was called.
+  bool RevertCallingOnceReverting(const std::function<void()>& during) {
+    bool called = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (called || !Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(
+                        QStringLiteral("Reverting file: ")))
+        return;
+      called = true;
+      during();
+    });
+    watch.start();
+    Answer.Yes = true;
+    Child<QToolButton>("btnRevertFiles")->click();
+    return called;
+  }
   std::string Tag(const std::string& file, const std::string& tag) const {
     std::string out = Shell("exiftool -s -s -s -n " + tag + " " + Quote(file));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -152,8 +188,6 @@ class ProcessingTabTest : public WindowTest {
     return names;
   }
 };
-
-const double kShiftedUtc = EncodeDateTime({2020, 1, 1, 12, 0, 0, 0});  // 10:00 UTC shifted by two hours
 
 TEST_F(ProcessingTabTest, GoWritesValidatedCopiesWithTheNewTimesAndLocation) {
   MakeVideo("a.mp4");
@@ -1078,33 +1112,10 @@ namespace {
 // Esc during a revert stops it before its next file, as it stops a write
 // run: the files after the one being reverted are not written.
 TEST_F(ProcessingTabTest, EscDuringARevertStopsItBeforeTheNextFile) {
-  const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4", "d.mp4"};
-  for (const std::string& n : names) MakeVideo(n);
-  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
-  Go(Out());
-  RemoveEveryFile();
-  std::vector<std::string> copies;
-  for (const std::string& n : names) copies.push_back(Out(n));
-  LoadAll(copies);
-  QDir().mkpath(PathOf("back"));
-  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
-  Form->ShowTab(3);
-  // Presses Esc once the first file is being reverted.
-  bool pressed = false;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (pressed || !Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(
-                       QStringLiteral("Reverting file: ")))
-      return;
-    pressed = true;
+  LoadCopiesToRevert({"a.mp4", "b.mp4", "c.mp4", "d.mp4"});
+  ASSERT_TRUE(RevertCallingOnceReverting([&] {
     QCoreApplication::postEvent(Form.get(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-  });
-  watch.start();
-  Answer.Yes = true;
-  Child<QToolButton>("btnRevertFiles")->click();
-  watch.stop();
-  ASSERT_TRUE(pressed);
+  }));
   std::vector<std::string> back;
   for (const auto& e : fs::directory_iterator(PathOf("back").toStdString())) back.push_back(e.path().filename().string());
   EXPECT_LE(back.size(), 1u) << ::testing::PrintToString(back);
@@ -1221,33 +1232,14 @@ namespace {
 // Closing the window while a revert writes is refused as during a write run.
 TEST_F(ProcessingTabTest, CloseIsRefusedWhileARevertWrites) {
   const std::vector<std::string> names = {"a.mp4", "b.mp4", "c.mp4"};
-  for (const std::string& n : names) MakeVideo(n);
-  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
-  Go(Out());
-  RemoveEveryFile();
-  std::vector<std::string> copies;
-  for (const std::string& n : names) copies.push_back(Out(n));
-  LoadAll(copies);
-  QDir().mkpath(PathOf("back"));
-  Form->ProcessingPage()->SetTargetFolder(PathOf("back/"));
-  Form->ShowTab(3);
-  bool tried = false, closed = true;
+  LoadCopiesToRevert(names);
+  bool closed = true;
   QString said;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (tried || !Child<QPlainTextEdit>("memProcessLogSuccess")->toPlainText().contains(QStringLiteral("Reverting file: ")))
-      return;
-    tried = true;
+  ASSERT_TRUE(RevertCallingOnceReverting([&] {
     closed = Form->close();
     const auto info = Messages(Dialogs::TKind::Info);
     if (!info.empty()) said = info.back();
-  });
-  watch.start();
-  Answer.Yes = true;
-  Child<QToolButton>("btnRevertFiles")->click();
-  watch.stop();
-  ASSERT_TRUE(tried);
+  }));
   EXPECT_FALSE(closed);
   EXPECT_EQ(said, QStringLiteral("Sorry, busy processing, cannot close. Use Esc to stop processing."));
   for (const std::string& n : names)
