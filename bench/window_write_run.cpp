@@ -198,7 +198,6 @@ int main(int argc, char** argv) {
   for (int turn = 0; turn <= turns; ++turn) {  // turn 0 warms the caches
     const std::string n = std::to_string(turn);
     const fs::path m = base / ("model" + n), w = base / ("window" + n), a = base / ("again" + n);
-    for (const fs::path& p : {m, w, a}) fs::create_directories(p);
     TCpu cm, cw, ca;
     double tm = 0.0, tw = 0.0, ta = 0.0;
     auto runModel = [&](const fs::path& into, double& t, TCpu& cpu) {
@@ -211,8 +210,13 @@ int main(int argc, char** argv) {
       form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
       tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
     };
-    // The three take each place in the order in turn.
+    // The three take each place in the order in turn, and so do their
+    // folders, made in the order of the runs: where the file system puts a
+    // new file depends on its folder, and the window's folder, always made
+    // second, cost its run a few percent in most sets of turns.
     const std::function<void()> runs[3] = {[&] { runModel(m, tm, cm); }, runWindow, [&] { runModel(a, ta, ca); }};
+    const fs::path folders[3] = {m, w, a};
+    for (int i = 0; i < 3; ++i) fs::create_directories(folders[(turn + i) % 3]);
     for (int i = 0; i < 3; ++i) runs[(turn + i) % 3]();
     if (turn == 0) continue;
     models.push_back(tm);
