@@ -151,8 +151,8 @@ void TDatesPage::UseSelectedRowAsReference() {
 }
 
 void TDatesPage::ShowReferenceInPicker() {
-  const int row = sgDates->FindRowByID(FReferenceFileID);
-  if (row >= 1) sgDates->setCurrentCell(row - 1, std::max(0, sgDates->currentColumn()));
+  // The grid's cursor stays on the current file (the arrows and Delete work
+  // from the file the window shows); the red frame marks the reference.
   const TMP4List* files = FHost->LoadedFiles();
   const TMP4File* f = files ? files->FindByID(FReferenceFileID) : nullptr;
   if (!f) return;
