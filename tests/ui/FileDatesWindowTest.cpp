@@ -480,3 +480,36 @@ TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
   EXPECT_TRUE(d->selectionModel()->selectedIndexes().isEmpty());
   EXPECT_EQ(d->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
 }
+
+// The reference removed under a shift: with "Autozero" ticked the shift is
+// zero and the picker shows the new reference's own time; unticked, the
+// shift stays and the picker shows the new reference shifted.
+TEST_F(FileDatesTest, RemovingTheReferenceUnderAShiftShowsTheNewReferenceAsTheShiftSays) {
+  for (const bool autoZero : {true, false}) {
+    SCOPED_TRACE(autoZero ? "autozero" : "shift kept");
+    OpenShown();
+    Load({"a_ref.mp4", "b_later.mp4"});
+    auto* box = Child<QCheckBox>("cbAutZeroRootTime");
+    if (!autoZero) QTest::mouseClick(box, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(box->isChecked(), autoZero);
+    SetPicker(1.0);
+    ASSERT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +01:00:00");
+    TStringGrid* d = Child<TStringGrid>("sgDates");
+    d->setFocus();
+    d->setCurrentCell(RowOf(d, "a_ref.mp4") - 1, 0);
+    d->selectRow(RowOf(d, "a_ref.mp4") - 1);
+    QTest::keyClick(d, Qt::Key_Delete);
+    ASSERT_EQ(Form->FileList()->Count(), 1u);
+    const QString picker = Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss");
+    if (autoZero) {
+      EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +00:00:00");
+      EXPECT_EQ(picker, "2021-01-01 10:00:00");
+      EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "Untouched");
+    } else {
+      EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +01:00:00");
+      EXPECT_EQ(picker, "2021-01-01 11:00:00");
+      EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "2021-01-01     11:00:00+00:00");
+    }
+    Close();
+  }
+}

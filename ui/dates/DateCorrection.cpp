@@ -115,8 +115,12 @@ void TDatesPage::RestartAtRootSource(int column) {
 }
 
 void TDatesPage::OnReferenceRemoved() {
+  // As at a new root source: a shift to be zeroed goes first, so that the
+  // picker shows the new reference's own time under the zero shift.
+  const bool zero = cbAutoZeroOnNewReference->isChecked();
+  if (zero) ZeroDeltaT();
   ChooseReferenceFile();
-  ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
+  ApplyDeltaTToAllFiles(zero);
 }
 
 void TDatesPage::ChooseReferenceFile() {
