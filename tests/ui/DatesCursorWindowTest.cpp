@@ -1,8 +1,10 @@
-// The dates grid's cursor stays on the current file when the shift is
-// reset or a preset is applied: the arrows and Delete then work from the
-// file the window shows, not from the reference.
+// The dates grid's cursor and what acts on its row: the cursor stays on the
+// current file when the shift is reset or a preset is applied, so that the
+// arrows work from the file the window shows; "Row as reference" without a
+// row under the cursor takes no reference and keeps the shift.
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +13,7 @@
 
 #include "DateFixtures.h"
 #include "model/MediaFile.h"
+#include "ui/dates/DatesPage.h"
 
 namespace {
 
@@ -58,4 +61,26 @@ TEST_F(DatesCursorTest, ZeroAndAPresetKeepTheCursorOnTheCurrentFile) {
     QTest::keyClick(d, Qt::Key_Down);
     EXPECT_EQ(CurrentName(), "20200601_110000.mp4");
   }
+}
+
+TEST_F(DatesCursorTest, RowAsReferenceWithoutARowKeepsTheShift) {
+  OpenShown();
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  TStringGrid* d = Child<TStringGrid>("sgDates");
+  auto* picker = Child<QDateTimeEdit>("dtPicker");
+  picker->setDateTime(picker->dateTime().addSecs(3600));
+  // The current file removed: no file is current and the cursor is on no row.
+  ClickCell(d, 1, RowOf(d, "nohead.mp4"));
+  ASSERT_EQ(CurrentName(), "nohead.mp4");
+  QTest::keyClick(d, Qt::Key_Delete);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  ASSERT_EQ(d->CurrentRowID(), -1);
+  ASSERT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +01:00:00");
+  QTest::mouseClick(Child<QToolButton>("btnRowxAsReferenceTime"), Qt::LeftButton);
+  EXPECT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +01:00:00");
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), 0);
+  EXPECT_EQ(Cell(d, 2, "a_ref.mp4"), "2020-06-01     11:00:00+00:00");
+  EXPECT_EQ(Cell(d, 2, "b_later.mp4"), "2021-01-01     11:00:00+00:00");
 }

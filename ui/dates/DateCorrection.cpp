@@ -148,7 +148,12 @@ void TDatesPage::SetReferenceFile(int32_t id) {
 }
 
 void TDatesPage::UseSelectedRowAsReference() {
-  SetReferenceFile(sgDates->CurrentRowID());
+  // Without a file row under the cursor there is no new reference, and the
+  // shift is not zeroed for one.
+  const TMP4List* files = FHost->LoadedFiles();
+  const int32_t id = sgDates->CurrentRowID();
+  if (!files || !files->FindByID(id)) return;
+  SetReferenceFile(id);
   ApplyDeltaTToAllFiles(cbAutoZeroOnNewReference->isChecked());
   FHost->RefreshCurrentTab();
   ShowReferenceInPicker();
