@@ -119,8 +119,9 @@ void TForm1::ConnectFileList() {
   for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()}) {
     if (!g) continue;
     g->installEventFilter(watch);
-    connect(g, &TStringGrid::cellClicked, this,
-            [this, g](int, int) { GeneralGridMouseUp(g, QApplication::keyboardModifiers()); });
+    // Mouse up, not a click: a drag over rows ends on the file it makes current.
+    connect(g, &TStringGrid::mouseReleased, this,
+            [this, g](Qt::KeyboardModifiers modifiers) { GeneralGridMouseUp(g, modifiers); });
   }
   // On the pages past the locations the main grid stays at its first column.
   connect(sgMain->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {

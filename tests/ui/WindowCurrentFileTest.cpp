@@ -124,3 +124,24 @@ TEST_F(CurrentFileTest, ALoadPutsEveryGridsCursorOnTheFileItMakesCurrent) {
   QTest::keyClick(grids[0], Qt::Key_Down);
   EXPECT_EQ(CurrentName(), "nohead.mp4");
 }
+
+// A drag over the rows of a file grid (a selection of several files) makes
+// the file under the mouse at its release current, as a click does.
+TEST_F(CurrentFileTest, ADragOverRowsMakesTheFileWhereItEndsCurrent) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
+  for (TStringGrid* g : {Child<TStringGrid>("sgDates"), Child<TStringGrid>("sgMain")}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    ClickCell(g, 1, RowOf(g, "a_ref.mp4"));
+    ASSERT_EQ(CurrentName(), "a_ref.mp4");
+    const QPoint from = g->visualRect(g->model()->index(RowOf(g, "b_later.mp4") - 1, 1)).center();
+    const QPoint to = g->visualRect(g->model()->index(RowOf(g, "nohead.mp4") - 1, 1)).center();
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(g->viewport(), (from + to) / 2);
+    QTest::mouseMove(g->viewport(), to);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(g->SelectedRowIDs().size(), 3u) << "the drag selected the rows it went over";
+    EXPECT_EQ(CurrentName(), "nohead.mp4");
+    EXPECT_EQ(g->CurrentRowID(), Form->CurrentFile() ? Form->CurrentFile()->FileID : -1);
+  }
+}

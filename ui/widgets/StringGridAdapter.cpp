@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -666,6 +667,12 @@ void TStringGrid::EditCell(int col, int row) {
   const QModelIndex index = Store().index(row - 1, col);
   setCurrentIndex(index);
   edit(index);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  QTableView::mouseReleaseEvent(event);
+  emit mouseReleased(modifiers);
 }
 
 int32_t TStringGrid::RowID(int row) const {

@@ -169,6 +169,13 @@ class TStringGrid : public QTableView {
   void currentCellChanged(int currentRow, int currentColumn, int previousRow, int previousColumn);
   void cellChanged(int row, int column);  // a cell's text, role or flags changed
   void itemSelectionChanged();
+  // A mouse button was released over the cells, after the table took the
+  // release (a click, or the end of a drag over rows); the current cell is
+  // then the one the mouse was last over.
+  void mouseReleased(Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   class TCells;
