@@ -73,13 +73,14 @@ double StepOffset(double hours, int stepMinutes, bool up) {
 
 std::string OffsetChangeText(double hours) {
   const double magnitude = std::fabs(hours);
-  const double wholeDays = std::floor(magnitude / 24.0);
-  // "hh:nn" of the part below a day, then the whole days added to the hours.
-  std::string rest = ZoneOffsetToText(magnitude - wholeDays * 24.0).substr(1);
-  const int hh = std::stoi(rest.substr(0, rest.find(':'))) + static_cast<int>(wholeDays) * 24;
-  std::string h = std::to_string(hh);
+  const double belowADay = std::fmod(magnitude, 24.0);
+  // "hh:nn" of the part below a day, then the whole days' hours added, in a
+  // double: a change read from the preset table may hold more than an int.
+  const std::string rest = ZoneOffsetToText(belowADay).substr(1);
+  const size_t colon = rest.find(':');
+  std::string h = FloatToFixed(std::stod(rest.substr(0, colon)) + (magnitude - belowADay), 0);
   if (h.size() < 2) h.insert(0, "0");
-  return (hours >= 0.0 ? "+" : "-") + h + rest.substr(rest.find(':'));
+  return (hours >= 0.0 ? "+" : "-") + h + rest.substr(colon);
 }
 
 double FirstBoxDate() { return EncodeDate(1904, 1, 1); }
