@@ -378,6 +378,36 @@ TEST_F(MetadataTabTest, EditsStayWithTheirFileAcrossAChangeOfFile) {
   EXPECT_EQ(MemoryText(a->MetaItems[2].Value), "Veltrano Cam");  // the lists as read
 }
 
+// A value being typed when the page is filled anew (here because another
+// file vanished from disk and left the list) is kept, in its own file: the
+// fill does not put the stored value back into the open editor.
+TEST_F(MetadataTabTest, AValueBeingTypedSurvivesARefillOfThePage) {
+  Start();
+  TMP4File* a = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
+  TMP4File* b = Load(DataFile("h264_aac.mp4"));
+  ASSERT_TRUE(a && b);
+  const QString gone = QString::fromStdString(b->FileName);
+  Form->SetCurrentFile(a->FileID);
+  TStringGrid* grid = Child<TStringGrid>("sgMD_Meta2");
+  const int row = RowOfKey(grid, QStringLiteral("com.apple.quicktime.make"));
+  ASSERT_GT(row, 0);
+  const QPoint cell = grid->visualRect(grid->model()->index(row - 1, 2)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+  QPointer<QLineEdit> editor = grid->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor && editor->isVisible());
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Typed"));
+  ASSERT_TRUE(QFile::remove(gone));
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 1; }, 10000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Form->CurrentFile(), a);
+  EXPECT_EQ(MemoryText(a->MetaItemsEdited[2].Value), "Typed");
+  EXPECT_EQ(grid->Cells(2, row), QStringLiteral("Typed"));
+  EXPECT_TRUE(!editor || !editor->isVisible() || editor->text() == QStringLiteral("Typed"));
+  EXPECT_EQ(MemoryText(a->MetaItems[2].Value), "Veltrano Cam");  // the list as read
+}
+
 // A value longer than a line editor takes by default (32767 characters)
 // reaches the editor whole: opening it and pressing Return leaves the item
 // as it is, and a character typed at the end adds just that character.

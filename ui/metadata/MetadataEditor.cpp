@@ -91,12 +91,14 @@ void TMetadataPage::ShowMetaPanel(TPanel* shown, TPanel* parked) {
 }
 
 void TMetadataPage::ShowMetadataTab(TMP4File* file) {
+  CommitOpenEditors();  // for the file it was typed for
   FFile = file;
   FillMetadataTab();
 }
 
 void TMetadataPage::FillMetadataTab() {
   if (!FFile) return;
+  CommitOpenEditors();
   ShowSavedInfoBanner(*FFile);
   if (FFile->IsMP4) {
     ShowMetaPanel(pnlRightT2_FillMeta, pnlRightT2_FillEXIF);
@@ -243,6 +245,16 @@ void TMetadataPage::SectionEditingDone(int section) {
     if (ok && MetaEditor::WriteItemText(*FFile, sec, index, value.toStdString()))
       grid->SetCellData(2, r, kOriginalTextRole, value);
   }
+}
+
+// The window fills the page anew while the user may be typing into a value
+// cell (a file that vanished from disk leaves the list, the page is shown
+// again): a fill would put the stored value back into the open editor, and
+// the text typed so far would be gone. It is taken as when the focus leaves
+// the editor.
+void TMetadataPage::CommitOpenEditors() {
+  for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})
+    if (SectionGrid(section)->CommitEditor()) SectionEditingDone(section);
 }
 
 // ---- deleting ----

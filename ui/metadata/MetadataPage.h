@@ -88,6 +88,8 @@ class TMetadataPage : public QWidget {
   void SectionSelectCell(int section, int col, int row);
   void SectionEditingDone(int section);
   void SectionKeyUp(int section, int key);
+  // A value still being typed goes into the page's file before its lists are filled anew.
+  void CommitOpenEditors();
   TStringGrid* SectionGrid(int section) const;
   QComboBox* SectionCombo(int section) const;
   // False (after the dialog, "errorstory.txt", the text editor and the end request) on a faulty row.

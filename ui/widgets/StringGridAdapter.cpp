@@ -675,6 +675,15 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
   emit mouseReleased(modifiers);
 }
 
+bool TStringGrid::CommitEditor() {
+  if (state() != QAbstractItemView::EditingState) return false;
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor) return false;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
 int32_t TStringGrid::RowID(int row) const {
   int32_t id = -1;
   if (row < 1 || !TryStrToInt(CellText(0, row), id)) return -1;

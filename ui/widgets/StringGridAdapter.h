@@ -59,6 +59,9 @@ class TStringGrid : public QTableView {
   std::vector<int> SelectedRows() const;
   // Opens the cell's editor (the cell is made current first).
   void EditCell(int col, int row);
+  // An editor still open puts its text into its cell and closes, as when the
+  // focus leaves it; false when none was open.
+  bool CommitEditor();
 
   // For a fill that rewrites every row: the grid gets `rows` rows (title row
   // included) and keeps the items of the rows it has, so that a cell whose
