@@ -2,6 +2,7 @@
 // the program on a faulty key table), the sections of loaded videos against
 // exiftool, adding, editing and deleting items, and the edits found in a copy.
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QPointer>
@@ -503,6 +504,32 @@ TEST_F(MetadataTabTest, FillAddsEachOfferedKeyOnceAndDeleteRenumbers) {
   EXPECT_EQ(g->RowCount(), int(udta) - 1);
   EXPECT_EQ(g->Cells(1, 2), third);
   for (int r = 1; r < g->RowCount(); ++r) EXPECT_EQ(g->Cells(0, r), QString::number(r - 1));
+}
+
+// Delete held down repeats; the item of the selected row goes, and only it
+// (the next row, selected after the refill, stays with its item).
+TEST_F(MetadataTabTest, DeleteHeldDownDeletesTheSelectedItemOnly) {
+  Start();
+  TMP4File* file = Load(DataFile("mov_keys_creationdate_iso6709_xyz.mov"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->MetaItemsEdited.Count(), 3u);
+  TStringGrid* grid = Child<TStringGrid>("sgMD_Meta2");
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+  ASSERT_EQ(grid->SelectedRows(), std::vector<int>{1});
+  // As the window system sends a held key: a press, a release and a press
+  // for each repeat, then the release.
+  QTest::sendKeyEvent(QTest::Press, grid, Qt::Key_Delete, QString(), Qt::NoModifier);
+  for (int i = 0; i < 3; ++i)
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent repeat(type, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(grid, &repeat);
+    }
+  QTest::sendKeyEvent(QTest::Release, grid, Qt::Key_Delete, QString(), Qt::NoModifier);
+  ASSERT_EQ(file->MetaItemsEdited.Count(), 2u);
+  EXPECT_EQ(file->MetaItemsEdited[0].Key, "com.apple.quicktime.location.ISO6709");
+  EXPECT_EQ(file->MetaItemsEdited[1].Key, "com.apple.quicktime.make");
+  ASSERT_EQ(grid->RowCount(), 3);
+  EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("com.apple.quicktime.location.ISO6709"));
 }
 
 TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {

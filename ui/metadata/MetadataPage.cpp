@@ -121,12 +121,18 @@ class TWholeValueDelegate : public QStyledItemDelegate {
   }
 };
 
-// Delete in an item grid, as a key-up.
+// Delete in an item grid, as a key-up: once per release of the key. A key
+// held down repeats, and each repeat comes as a release and a press; the
+// rows after a deletion stay selected, so a held Delete taken at each of its
+// repeats would delete one item after the other.
 class TKeyUpFilter : public QObject {
  public:
   TKeyUpFilter(QObject* parent, std::function<void(int)> onKeyUp) : QObject(parent), FOnKeyUp(std::move(onKeyUp)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyRelease) FOnKeyUp(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) FOnKeyUp(key->key());
+    }
     return QObject::eventFilter(watched, event);
   }
 
