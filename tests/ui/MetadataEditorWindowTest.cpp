@@ -574,6 +574,24 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->rowCount(), 0);
 }
 
+// The banners that say the shown file was just written leave with the file:
+// with no file left, none of them stays.
+TEST_F(MetadataTabTest, NoJustWrittenBannerStaysWhenTheFileIsRemoved) {
+  Start();
+  TMP4File* file = Load(DataFile("h264_aac.mp4"));
+  ASSERT_NE(file, nullptr);
+  file->CopyValidated = true;  // as a run leaves a source whose copy was proven
+  Form->MetadataPage()->FillMetadataTab();
+  const char* banners[] = {"Panel104", "Panel105", "Panel106", "Panel107"};
+  for (const char* n : banners) ASSERT_FALSE(Child<QWidget>(n)->isHidden()) << n;
+  TStringGrid* files = Child<TStringGrid>("sgMain");
+  files->setFocus();
+  QTest::keyClick(files, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(files, Qt::Key_Delete);
+  ASSERT_EQ(Form->FileList()->Count(), 0u);
+  for (const char* n : banners) EXPECT_TRUE(Child<QWidget>(n)->isHidden()) << n;
+}
+
 // With "don't write time anywhere" the copy gets no creation-date key, so
 // the tab promises none; the copy written agrees.
 TEST_F(MetadataTabTest, NoCreationDateKeyIsPromisedWithoutTime) {

@@ -112,6 +112,8 @@ void TMetadataPage::FillMetadataTab() {
 
 void TMetadataPage::ClearMetadataGrids() {
   for (TStringGrid* g : {sgMD_Meta2, sgMD_UDTA, sgMD_Meta1, sgMD_Xtra, sgMD_EXIF}) EmptyToTitleRow(g);
+  // The file they spoke of is gone: its "just written" banners go too.
+  for (TPanel* banner : {FMeta2SavedBanner, FMeta1SavedBanner, FUdtaSavedBanner, FXtraSavedBanner}) banner->hide();
   sgMD_Meta2_addit->clear();
   sgMD_Meta2_addit->setRowCount(0);
   BlankCells(sgMD_udta_addit);

@@ -59,7 +59,7 @@ class TMetadataPage : public QWidget {
   void ShowMetadataTab(TMP4File* file);
   // Refills the lists for the page's file (after its items or the hex option changed).
   void FillMetadataTab();
-  // The item lists down to their titles, the planned additions empty.
+  // The item lists down to their titles, the planned additions empty, no "just written" banner.
   void ClearMetadataGrids();
   // Follows the window's current file without filling (CurrentFileChanged).
   void FollowCurrentFile(TMP4File* file) { FFile = file; }
