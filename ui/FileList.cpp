@@ -308,10 +308,23 @@ void TForm1::WorkGridKeyUp(TStringGrid* grid, int key, Qt::KeyboardModifiers mod
   if (listChanges == FFileListChanges && current == FCurrentFile && keyed.CurrentID >= 0 &&
       grid->CurrentRowID() != keyed.CurrentID)
     grid->RestoreRowChoice(keyed);
-  if (key == Qt::Key_Delete) RemoveSelectedFiles(grid);
+  if (key == Qt::Key_Delete) RemoveSelectedFilesKeepingCursorRow(grid);
   if (key == Qt::Key_A && (modifiers & Qt::ControlModifier)) SelectAllGridRows(grid);
   HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);
   QCoreApplication::processEvents();
+}
+
+// The cursor keeps its row as far as the shorter list reaches: the file that
+// moved up into it (or the last one) becomes current, as a click on it makes
+// it, in every grid.
+void TForm1::RemoveSelectedFilesKeepingCursorRow(TStringGrid* grid) {
+  const int row = grid->currentRow() + 1;  // grid row
+  RemoveSelectedFiles(grid);
+  if (FCurrentFile || row < 1 || grid->RowCount() < 2) return;
+  const int id = grid->RowID(std::min(row, grid->RowCount() - 1));
+  if (id < 0) return;
+  SetCurrentFile(id);
+  SyncGridSelections(nullptr);
 }
 
 void TForm1::SelectAllGridRows(TStringGrid* grid) {

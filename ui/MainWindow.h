@@ -217,6 +217,9 @@ class TForm1 : public QMainWindow {
   void HandleFileGridClick(int col, int row, TStringGrid* grid);
   void SelectAllGridRows(TStringGrid* grid);
   void RemoveSelectedFiles(TStringGrid* grid);
+  // Delete on a file grid: the selected files go, and the file then in the
+  // cursor's row becomes current.
+  void RemoveSelectedFilesKeepingCursorRow(TStringGrid* grid);
   void RemoveAllFiles();
   void RemoveMissingFiles();
   void RemoveFilesByID(const std::vector<int32_t>& ids);

@@ -71,11 +71,12 @@ TEST_F(DatesCursorTest, RowAsReferenceWithoutARowKeepsTheShift) {
   TStringGrid* d = Child<TStringGrid>("sgDates");
   auto* picker = Child<QDateTimeEdit>("dtPicker");
   picker->setDateTime(picker->dateTime().addSecs(3600));
-  // The current file removed: no file is current and the cursor is on no row.
+  // The current file gone from disk and dropped by the watch: no file is
+  // current and the cursor is on no row.
   ClickCell(d, 1, RowOf(d, "nohead.mp4"));
   ASSERT_EQ(CurrentName(), "nohead.mp4");
-  QTest::keyClick(d, Qt::Key_Delete);
-  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  ASSERT_TRUE(QFile::remove(PathOf("nohead.mp4")));
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FileList()->Count() == 2u; }, 5000));
   ASSERT_EQ(d->CurrentRowID(), -1);
   ASSERT_EQ(Child<QLabel>("lblDeltaT")->text(), "+0d  +01:00:00");
   QTest::mouseClick(Child<QToolButton>("btnRowxAsReferenceTime"), Qt::LeftButton);

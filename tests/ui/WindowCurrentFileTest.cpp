@@ -145,3 +145,33 @@ TEST_F(CurrentFileTest, ADragOverRowsMakesTheFileWhereItEndsCurrent) {
     EXPECT_EQ(g->CurrentRowID(), Form->CurrentFile() ? Form->CurrentFile()->FileID : -1);
   }
 }
+
+// Delete on a file grid removes the selected files and makes the file then
+// standing in the cursor's row current (the last row's when the list got
+// shorter than that), in the grid and in the others: the views do not go
+// blank while files are left.
+TEST_F(CurrentFileTest, DeleteMakesTheFileInTheCursorsRowCurrent) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
+  TStringGrid* grids[] = {Child<TStringGrid>("sgMain"), Child<TStringGrid>("sgDates")};
+  const auto deleteRow = [&](TStringGrid* g, const QString& name) {
+    ClickCell(g, 1, RowOf(g, name));
+    ASSERT_EQ(CurrentName(), name);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(RowOf(g, name), -1);
+  };
+  const auto expectCurrent = [&](const QString& name) {
+    EXPECT_EQ(CurrentName(), name);
+    for (TStringGrid* g : grids)
+      EXPECT_EQ(g->CurrentRowID(), Form->CurrentFile() ? Form->CurrentFile()->FileID : -2)
+          << g->objectName().toStdString();
+  };
+  deleteRow(grids[0], "b_later.mp4");  // row 2 of 4
+  expectCurrent("20200601_110000.mp4");
+  deleteRow(grids[0], "nohead.mp4");  // the last row
+  expectCurrent("20200601_110000.mp4");
+  deleteRow(grids[1], "a_ref.mp4");  // row 1 of 2, on the dates page
+  expectCurrent("20200601_110000.mp4");
+  EXPECT_EQ(Form->FileList()->Count(), 1u);
+}
