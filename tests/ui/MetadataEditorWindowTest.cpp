@@ -574,6 +574,29 @@ TEST_F(MetadataTabTest, PlannedAdditionsAndThePhotoSection) {
   EXPECT_EQ(Child<TStringGrid>("sgMD_Meta2_addit")->rowCount(), 0);
 }
 
+// "Fill" fills the four lists of a video; a photo has none of them (its
+// panel shows its location only), so the button rests while a photo is
+// current, and a click on it adds nothing to the photo.
+TEST_F(MetadataTabTest, FillRestsWhileAPhotoIsCurrent) {
+  Start();
+  auto* fill = Child<QToolButton>("btnFillMetaVariables");
+  TMP4File* photo = Load(QStringLiteral(VELTRANO_TEST_DATA "/photo_gps_portrait.jpg"));
+  ASSERT_NE(photo, nullptr);
+  const auto edited = [&] {
+    return photo->MetaItemsEdited.Count() + photo->UdtaMetaItemsEdited.Count() + photo->UdtaItemsEdited.Count() +
+           photo->XtraItemsEdited.Count();
+  };
+  const size_t items = edited();
+  EXPECT_FALSE(fill->isEnabled());
+  QTest::mouseClick(fill, Qt::LeftButton);
+  EXPECT_EQ(edited(), items);
+  TMP4File* video = Load(DataFile("h264_aac.mp4"));
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(fill->isEnabled());
+  Form->SetCurrentFile(photo->FileID);
+  EXPECT_FALSE(fill->isEnabled());
+}
+
 // The banners that say the shown file was just written leave with the file:
 // with no file left, none of them stays.
 TEST_F(MetadataTabTest, NoJustWrittenBannerStaysWhenTheFileIsRemoved) {

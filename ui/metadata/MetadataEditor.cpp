@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QBoxLayout>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -100,6 +101,8 @@ void TMetadataPage::FillMetadataTab() {
   if (!FFile) return;
   CommitOpenEditors();
   ShowSavedInfoBanner(*FFile);
+  // A photo has none of the four lists "Fill" fills.
+  btnFillMetaVariables->setEnabled(FFile->IsMP4);
   if (FFile->IsMP4) {
     ShowMetaPanel(pnlRightT2_FillMeta, pnlRightT2_FillEXIF);
     for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})
@@ -114,6 +117,7 @@ void TMetadataPage::ClearMetadataGrids() {
   for (TStringGrid* g : {sgMD_Meta2, sgMD_UDTA, sgMD_Meta1, sgMD_Xtra, sgMD_EXIF}) EmptyToTitleRow(g);
   // The file they spoke of is gone: its "just written" banners go too.
   for (TPanel* banner : {FMeta2SavedBanner, FMeta1SavedBanner, FUdtaSavedBanner, FXtraSavedBanner}) banner->hide();
+  btnFillMetaVariables->setEnabled(true);  // without a file it says that it needs one
   sgMD_Meta2_addit->clear();
   sgMD_Meta2_addit->setRowCount(0);
   BlankCells(sgMD_udta_addit);
@@ -217,6 +221,7 @@ void TMetadataPage::btnFillAllMetaVariablesClick() {
     FHost->ShowMessageLine(QStringLiteral("This only works when a file is selected..."), 1, true);
     return;
   }
+  if (!FFile->IsMP4) return;
   for (int section : {MetaEditor::secMeta2, MetaEditor::secMeta1, MetaEditor::secUdta, MetaEditor::secXtra})
     for (int e = 0; e < SectionCombo(section)->count(); ++e) AddSectionItem(section, e, false);
   FillMetadataTab();
