@@ -58,7 +58,7 @@ uint64_t Seconds(double time) { return MP4TimeSeconds(time, 1); }
 int64_t MoovTail(const TMP4File& f) {
   const int64_t moov = LastRootMoovIndex(f);
   if (moov < 0) return -1;
-  return f.Atoms[size_t(moov)].DataEnd - ChildrenEnd(f, moov);
+  return f.Atoms[size_t(moov)].DataEnd - ChildrenEnds(f)[size_t(moov)];
 }
 
 // The paths of the boxes below the last root moov that hold children and
@@ -72,9 +72,10 @@ std::set<std::string> PathsWithBytesAfterChildren(const TMP4File& f) {
     parent[size_t(p)] = true;
     under[i] = p == moov || under[size_t(p)];
   }
+  const std::vector<int64_t> ends = ChildrenEnds(f);
   std::set<std::string> out;
   for (size_t i = 0; i < f.Atoms.Count(); ++i)
-    if (under[i] && parent[i] && ChildrenEnd(f, int64_t(i)) < f.Atoms[i].DataEnd) out.insert(f.Atoms[i].FullPath);
+    if (under[i] && parent[i] && ends[i] < f.Atoms[i].DataEnd) out.insert(f.Atoms[i].FullPath);
   return out;
 }
 

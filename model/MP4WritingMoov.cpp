@@ -178,6 +178,7 @@ std::span<const uint8_t> MoovSpan(const TBuildState& s, int64_t from, int64_t to
 // bytes of a udta after its last readable child are kept.
 void CheckRebuiltBoxes(TBuildState& s) {
   const TMP4File& f = s.File;
+  const std::vector<int64_t> childrenEnds = ChildrenEnds(f);
   for (size_t i = 0; i < f.Atoms.Count(); ++i) {
     const TAtom& a = f.Atoms[i];
     const bool under = a.FullPath.rfind("\\\\moov\\meta", 0) == 0 || a.FullPath.rfind("\\\\moov\\udta\\meta", 0) == 0;
@@ -222,7 +223,7 @@ void CheckRebuiltBoxes(TBuildState& s) {
     const bool rebuilt = (a.Type == "meta" || a.Type == "keys" || a.Type == "ilst") && under;
     const bool udta = a.Type == "udta" && a.ParentIndex == s.Moov;
     if (!rebuilt && !udta) continue;
-    const int64_t covered = ChildrenEnd(f, int64_t(i));
+    const int64_t covered = childrenEnds[i];
     if (covered >= a.DataEnd) continue;
     auto tail = MoovSpan(s, covered, a.DataEnd);
     if (IsPadding(tail)) continue;
@@ -653,11 +654,12 @@ void AssembleMoov(TBuildState& s, TMemoryStream& moov) {
 
 }  // namespace
 
-int64_t ChildrenEnd(const TMP4File& f, int64_t index) {
-  int64_t end = f.Atoms[size_t(index)].DataStart;
-  for (size_t i = 0; i < f.Atoms.Count(); ++i)
-    if (f.Atoms[i].ParentIndex == index) end = std::max(end, f.Atoms[i].DataEnd);
-  return end;
+std::vector<int64_t> ChildrenEnds(const TMP4File& f) {
+  std::vector<int64_t> ends(f.Atoms.Count());
+  for (size_t i = 0; i < f.Atoms.Count(); ++i) ends[i] = f.Atoms[i].DataStart;
+  for (const auto& a : f.Atoms)
+    if (a->ParentIndex >= 0) ends[size_t(a->ParentIndex)] = std::max(ends[size_t(a->ParentIndex)], a->DataEnd);
+  return ends;
 }
 
 std::vector<uint8_t> HeaderTimesCleared(std::span<const uint8_t> bytes) {

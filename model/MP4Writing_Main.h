@@ -100,9 +100,10 @@ void BuildNewMoov(const TCopyOrder& order, const TWriteOptions& options, TMemory
 // builder finds them; other bytes as given. Two such boxes that differ only
 // in those times come out equal.
 std::vector<uint8_t> HeaderTimesCleared(std::span<const uint8_t> box);
-// The file offset where the children of a box end (its data start when it
-// has none); bytes from there to its end are no readable box.
-int64_t ChildrenEnd(const TMP4File& file, int64_t index);
+// For every box of the list (by index), the file offset where its children
+// end (its data start when it has none); bytes from there to its end are no
+// readable box. One pass over the list.
+std::vector<int64_t> ChildrenEnds(const TMP4File& file);
 
 // ---- Block copy ----
 

@@ -1,5 +1,6 @@
 // Copies of damaged sources: a copy the writer accepts is read back by our
 // own reader, and what it holds of the source's moov is the source's.
+#include <chrono>
 #include <random>
 
 #include "WriterTestUtil.h"
@@ -67,6 +68,43 @@ TEST(WriterRobustness, AcceptedCopiesOfDamagedSourcesHoldTheSourcesBoxes) {
   }
   EXPECT_GT(accepted, 0);
   EXPECT_EQ(accepted + refused, 60);
+}
+
+// A moov of 800 KB holding 50000 small boxes that each hold one box. The
+// read-back of its copy asks, for every box below the moov that holds
+// children, where those children end; each answer went through the whole
+// box list, so the copy took minutes (time growing with the square of the
+// number of boxes). Now it takes about a second (a few under the
+// sanitizers).
+TEST(WriterRobustness, CopyOfAMoovOfManySmallBoxesIsWrittenInSeconds) {
+  TTempDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  Bytes many;
+  const Bytes one = Box("pbox", Box("cbox", {}));
+  for (int i = 0; i < 50000; ++i) many.insert(many.end(), one.begin(), one.end());
+  const std::string src = dir / "src.mp4";
+  WriteFile(src, SyntheticVideo(1000, Box("moov", Cat({Mvhd(0, 3600), Trak(1, 3600), Box("many", many)}))));
+  auto f = LoadVideo(src);
+  ASSERT_TRUE(f);
+  ASSERT_GE(f->Atoms.Count(), 100000u);
+  f->DestName = dir / "copy.mp4";
+  f->NewTime.Value = Utc(2021, 3, 4, 10, 10, 10);
+  f->NewTime.Valid = true;
+  f->TimeChanged = true;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(CopyVideo(*f)) << (host.ErrorLog.empty() ? "" : host.ErrorLog[0]);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 25.0);
+  EXPECT_EQ(Shell("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quote(f->DestName) + " >/dev/null"), "");
+  auto copy = LoadVideo(f->DestName);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->SizeMatches);
+  auto boxesOfMany = [](const TMP4File& file) {
+    return std::count_if(file.Atoms.begin(), file.Atoms.end(),
+                         [](const auto& a) { return a->FullPath.rfind("\\\\moov\\many", 0) == 0; });
+  };
+  EXPECT_EQ(boxesOfMany(*copy), 100001);
+  EXPECT_EQ(boxesOfMany(*copy), boxesOfMany(*f));
 }
 
 }  // namespace
