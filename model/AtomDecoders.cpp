@@ -53,4 +53,6 @@ void DecodeAtoms(TMP4File& file) {
     else if (atom.ParentPath == "\\\\moov\\udta\\" && atom.Type != "meta" && atom.Type != "Xtra")
       DecodeUdtaItem(file, i);
   }
+  // Once all items are read: one pass over the list.
+  MarkDuplicateKeys(file.MetaItems);
 }

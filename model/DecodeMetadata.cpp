@@ -4,6 +4,8 @@
 // location.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "model/AtomDecoders.h"
@@ -51,12 +53,10 @@ void FindIlstKeyname(TMP4File& file, const TAtom& item, TMetaData& data, uint32_
 }  // namespace
 
 void MarkDuplicateKeys(TMetaItemList& list) {
-  for (size_t i = 0; i < list.Count(); ++i)
-    for (size_t j = i + 1; j < list.Count(); ++j)
-      if (list[j].Key == list[i].Key) {
-        list[i].Unique = false;
-        break;
-      }
+  // From the last item back: an item whose key a later one has is repeated.
+  std::unordered_set<std::string_view> later;
+  for (size_t i = list.Count(); i-- > 0;)
+    if (!later.insert(list[i].Key).second) list[i].Unique = false;
 }
 
 void DecodeMetaHdlr(TMP4File& file, size_t index, TMetaItemList& list) {
@@ -132,7 +132,6 @@ void DecodeMetaItem(TMP4File& file, size_t index) {
       file.UdtaMetaItems.Add(std::move(item));
     }
   }
-  MarkDuplicateKeys(file.MetaItems);
   if (dataKind != "data") ModelHost().DebugLog("Weird. ilst atom not of type data in file: " + file.FileName);
   if (static_cast<uint64_t>(dataSize) + 8 != itemSize)
     ModelHost().DebugLog("itif or name in MetaItemAtom? in file: " + file.FileName);

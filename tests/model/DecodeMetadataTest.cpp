@@ -2,6 +2,8 @@
 // Xtra, the Apple keys that carry a time or a place, and the location choice.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "model/AtomDecoders.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
@@ -122,6 +124,41 @@ TEST(DecodeMetadata, RepeatedKeyMarksTheEarlierItemsNotUnique) {
   EXPECT_TRUE(f.MetaItems[1].Unique);
   EXPECT_TRUE(f.MetaItems[2].Unique);
   EXPECT_EQ(StreamText(f.MetaItems[2].Value), "B");
+}
+
+// A meta of 6000 key-indexed items (about 200 KB), the first key repeated by
+// the last item. Which items a later one repeats is found once all are read;
+// going through the whole list after each item took time growing with the
+// cube of the items (minutes for this file).
+TEST(DecodeMetadata, ManyItemsLoadInSecondsAndTheRepeatedKeyIsMarked) {
+  const uint32_t count = 6000;
+  auto key = [&](uint32_t i) { return "com.example.key" + std::to_string(i == count - 1 ? 0 : i); };
+  const auto start = std::chrono::steady_clock::now();
+  TLoaded t;
+  ASSERT_TRUE(t.Load(Movie([&](auto& b) {
+    b.Box("meta", [&](auto& m) {
+      m.FullBox("hdlr", 0, 0, [](auto& h) { h.BE32(0).Chars("mdta").Zeros(12).BE8(0); });
+      m.FullBox("keys", 0, 0, [&](auto& k) {
+        k.BE32(count);
+        for (uint32_t i = 0; i < count; ++i) KeyEntry(k, key(i));
+      });
+      m.Box("ilst", [&](auto& l) {
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t n = i + 1;
+          IlstItem(l, {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}, "v");
+        }
+      });
+    });
+  })));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  TMP4File& f = t.File;
+  ASSERT_EQ(f.MetaItems.Count(), count);
+  EXPECT_EQ(f.MetaItems[0].Key, key(0));
+  EXPECT_EQ(f.MetaItems[count - 1].Key, key(0));
+  EXPECT_FALSE(f.MetaItems[0].Unique);
+  size_t unique = 0;
+  for (const auto& m : f.MetaItems) unique += m->Unique;
+  EXPECT_EQ(unique, count - 1);
 }
 
 TEST(DecodeMetadata, UdtaItems) {
