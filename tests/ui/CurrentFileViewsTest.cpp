@@ -6,10 +6,13 @@
 #include <QSlider>
 #include <QTest>
 
+#include <functional>
+
 #include "PreviewFixtures.h"
 #include "WindowFixture.h"
 #include "ui/processing/ProcessingPage.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/viewer/Preview.h"
 #include "ui/viewer/VideoPreview.h"
 
 namespace {
@@ -115,6 +118,53 @@ TEST_F(CurrentFileViewsTest, AfterEveryFileIsRemovedNothingOfThemIsShown) {
     for (int x = 0; x < preview.width(); ++x)
       if (qGray(preview.pixel(x, y)) > 16) ++lit;
   EXPECT_EQ(lit, 0);
+}
+
+// The position slider and the time label show the current video's place
+// only: a photo made current, or a video that leaves the list (by the Delete
+// key or gone from disk), takes its place and length with it.
+TEST_F(CurrentFileViewsTest, NoPositionOfAVideoStaysOnceItIsNoLongerCurrent) {
+  ASSERT_TRUE(Form->Preview()->VideoPlayer().IsReady());
+  ASSERT_TRUE(MakeClip(PathOf("long.mp4").toStdString(), 320, 240, 6));
+  Form->LoadFiles({PathOf("long.mp4")});
+  TStringGrid* grid = Child<TStringGrid>("sgMain");
+  auto* slider = Child<QSlider>("trkPosition2");
+  auto* time = Child<QLabel>("lblTime");
+  const struct {
+    const char* Name;
+    std::function<void()> Leave;
+  } cases[] = {
+      {"a photo made current", [&] { ClickRow(grid, QStringLiteral("photo.jpg")); }},
+      {"Delete on its row",
+       [&] {
+         grid->setFocus();
+         QTest::keyClick(grid, Qt::Key_Delete);
+         ASSERT_TRUE(QtTestWaitFor([&] { return RowOf(grid, QStringLiteral("long.mp4")) < 0; }));
+         // The file that moved into the row is current: away from it, to the photo.
+         ClickRow(grid, QStringLiteral("photo.jpg"));
+       }},
+      {"gone from disk", [&] {
+         ASSERT_TRUE(QFile::remove(PathOf("long.mp4")));
+         ASSERT_TRUE(QtTestWaitFor([&] { return RowOf(grid, QStringLiteral("long.mp4")) < 0; }));
+       }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!QFileInfo::exists(PathOf("long.mp4"))) {
+      ASSERT_TRUE(MakeClip(PathOf("long.mp4").toStdString(), 320, 240, 6));
+    }
+    if (RowOf(grid, QStringLiteral("long.mp4")) < 0) Form->LoadFiles({PathOf("long.mp4")});
+    ClickRow(grid, QStringLiteral("long.mp4"));
+    ASSERT_EQ(Form->CurrentFile()->FileName, PathOf("long.mp4").toStdString());
+    ASSERT_TRUE(QtTestWaitFor([&] { return time->text() != QStringLiteral("00:00:00") && slider->value() > 0; },
+                              15000));
+    ASSERT_GT(slider->maximum(), 0);
+    c.Leave();
+    ASSERT_TRUE(!Form->CurrentFile() || !Form->CurrentFile()->IsMP4);
+    QtTestWait(500);  // time for the player's last news of the video
+    EXPECT_EQ(time->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(slider->maximum(), 0);
+  }
 }
 
 TEST_F(CurrentFileViewsTest, TheProcessingTabShowsAnOldPhotoOnlyWhileAPhotoIsCurrent) {

@@ -132,10 +132,12 @@ void TPreview::OnPlayerOpening() {
 }
 
 void TPreview::OnLengthChanged(qint64 milliseconds) {
+  if (!CurrentFileIsVideo()) return;  // news of a video that has left
   if (FPlayer->IsReady()) FPosition->setMaximum(int(std::clamp<qint64>(milliseconds, 0, INT_MAX)));
 }
 
 void TPreview::OnTimeChanged(qint64 milliseconds) {
+  if (!CurrentFileIsVideo()) return;
   if (FPosition->property("tag").toInt() == 0) FPosition->setValue(int(std::clamp<qint64>(milliseconds, 0, INT_MAX)));
   if (FPlayer->IsReady()) {
     FTime->setText(FPlayer->PositionText());
@@ -154,7 +156,22 @@ void TPreview::OnEndReached() {
 
 void TPreview::FollowCurrentFile() {
   if (!FHost->CurrentFile()) FPlayer->ClearPicture();
+  // Without a current video there is no position: the slider and the time
+  // label let go of the last video's (the player's events still in the
+  // queue for it are left out, see CurrentFileIsVideo).
+  if (!CurrentFileIsVideo()) ShowNoPosition();
   FollowPage(FHost->CurrentPage());
+}
+
+bool TPreview::CurrentFileIsVideo() const {
+  const TMP4File* file = FHost->CurrentFile();
+  return file && file->IsMP4;
+}
+
+void TPreview::ShowNoPosition() {
+  FPosition->setMaximum(0);  // the value follows to 0
+  FTime->setText(Text(VlcPositionText(0)));
+  FPosition->setToolTip(FTime->text());
 }
 
 void TPreview::FollowPage(int page) {

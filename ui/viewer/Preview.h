@@ -128,6 +128,8 @@ class TPreview : public QObject {
   void OnTimeChanged(qint64 milliseconds);
   void OnEndReached();
   void OnDelayElapsed();
+  bool CurrentFileIsVideo() const;  // a current file, and not a photo
+  void ShowNoPosition();            // the slider at 0 of 0, the time 00:00:00
   void EnsurePlayerHandle();
   void EnablePlayerControls();
   void PlayPauseClick();
