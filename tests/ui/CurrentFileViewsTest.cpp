@@ -62,6 +62,14 @@ class CurrentFileViewsTest : public WindowTest {
     QTest::mouseClick(b, Qt::LeftButton);
     QtTestWait(50);
   }
+  // The preview shows no picture: every pixel of it is near black.
+  bool PreviewDark() const {
+    const QImage preview = Child("vlcPlayer")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < preview.height(); ++y)
+      for (int x = 0; x < preview.width(); ++x)
+        if (qGray(preview.pixel(x, y)) > 16) return false;
+    return true;
+  }
   bool PlayerControlsOn() const {
     return Child<QToolButton>("btnPlayPause")->isEnabled() && Child<QSlider>("trkPosition2")->isEnabled();
   }
@@ -164,6 +172,36 @@ TEST_F(CurrentFileViewsTest, NoPositionOfAVideoStaysOnceItIsNoLongerCurrent) {
     EXPECT_EQ(time->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(slider->value(), 0);
     EXPECT_EQ(slider->maximum(), 0);
+  }
+}
+
+// With "Never show video preview" ticked on the viewer page no preview
+// starts on a file change, and none of the file before stays there either:
+// neither its last frame nor a file the user played with the transport.
+TEST_F(CurrentFileViewsTest, WithPreviewsOffAFileChangeLeavesNoPictureOfTheFileBefore) {
+  ASSERT_TRUE(Form->Preview()->VideoPlayer().IsReady());
+  ClickTab(Child<QToolButton>("TabButton5"));
+  TStringGrid* grid = Child<TStringGrid>("sgMain");
+  ASSERT_TRUE(QtTestWaitFor([&] { return !PreviewDark(); }, 15000));  // the first file's preview
+  Action("optmiNeverShowVideoPreview")->trigger();
+  ASSERT_TRUE(Action("optmiNeverShowVideoPreview")->isChecked());
+  const struct {
+    const char* Name;
+    bool PlayByHand;
+  } cases[] = {{"the preview shown before", false}, {"a file played with the transport", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.PlayByHand) {
+      ClickRow(grid, QStringLiteral("wide.mp4"));
+      ASSERT_EQ(Form->CurrentFile()->FileName, PathOf("wide.mp4").toStdString());
+      QTest::mouseClick(Child<QToolButton>("btnSkipToStart"), Qt::LeftButton);
+      ASSERT_TRUE(QtTestWaitFor([&] { return !PreviewDark(); }, 15000));
+    }
+    ClickRow(grid, QStringLiteral("tall.mp4"));
+    ASSERT_EQ(Form->CurrentFile()->FileName, PathOf("tall.mp4").toStdString());
+    EXPECT_TRUE(QtTestWaitFor([&] { return PreviewDark(); }, 5000)) << "a picture of wide.mp4 beside tall.mp4's info";
+    QtTestWait(300);  // and it stays so
+    EXPECT_TRUE(PreviewDark());
   }
 }
 

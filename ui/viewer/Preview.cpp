@@ -191,8 +191,14 @@ void TPreview::StopForRemoval() {
 
 void TPreview::OnDelayElapsed() {
   const TMP4File* file = FHost->CurrentFile();
-  if (!file || !FVlcAvailable || !FPlayer->IsReady() || FHost->NeverShowPreview()) return;
-  if (!QFileInfo::exists(Text(file->FileName))) return;
+  if (!file || !FVlcAvailable || !FPlayer->IsReady()) return;
+  if (FHost->NeverShowPreview() || !QFileInfo::exists(Text(file->FileName))) {
+    // No preview of this file, and none of the file before stays on show
+    // (its last frame, or a file the user played while previews are off).
+    FPlayer->Stop(1000);
+    FPlayer->ClearPicture();
+    return;
+  }
   EnsurePlayerHandle();
   file = FHost->CurrentFile();  // the page switches pump the queue
   if (!file) return;

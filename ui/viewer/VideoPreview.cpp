@@ -42,6 +42,7 @@ bool TVideoPreview::IsReady() const { return FPlayer->IsReady(); }
 bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight) {
   FFileName = fileName;
   FShowingPhoto = false;
+  FPictureCleared = false;
   const bool ok = FPlayer->Play(fileName.toStdString(), frameWidth, frameHeight);
   FImage = QImage();
   update();
@@ -75,6 +76,7 @@ void TVideoPreview::Resume() { FPlayer->Resume(); }
 bool TVideoPreview::Stop(int limitMs) { return FPlayer->Stop(limitMs); }
 
 void TVideoPreview::ClearPicture() {
+  FPictureCleared = true;
   FImage = QImage();
   update();
 }
@@ -105,7 +107,7 @@ void TVideoPreview::HandleEvent(const TVlcEvent& event) {
 
 void TVideoPreview::TakeFrame() {
   FFramePending = false;
-  if (FShowingPhoto) return;
+  if (FShowingPhoto || FPictureCleared) return;
   std::vector<uint8_t> pixels;
   uint32_t w = 0, h = 0;
   if (!FPlayer->CopyFrame(pixels, w, h) || w == 0 || h == 0) return;

@@ -36,7 +36,8 @@ class TVideoPreview : public QWidget {
   void Pause();   // when playing (right after Play: as soon as it plays)
   void Resume();  // when paused
   bool Stop(int limitMs);
-  // Drops the last picture: the preview is black until the next frame.
+  // Drops the last picture: the preview is black until the next Play (a
+  // frame the player sent before it stopped stays out) or photo.
   void ClearPicture();
   bool CanPause() const;
   QString StateName() const;  // "Stopped" for stopped, ended, idle and error
@@ -66,5 +67,6 @@ class TVideoPreview : public QWidget {
   QImage FImage;
   QString FFileName;
   bool FShowingPhoto = false;  // libVLC's last frames stay out
+  bool FPictureCleared = false;  // so do they after ClearPicture, until the next Play
   std::atomic<bool> FFramePending{false};
 };
