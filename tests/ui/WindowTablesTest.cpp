@@ -176,6 +176,29 @@ TEST_F(WindowTest, TableFilesThatDoNotHoldTheirTableFallBackToTheBuiltIns) {
   }
 }
 
+TEST_F(WindowTest, ACopyKeptOfARefusedTableIsNeverReplaced) {
+  // Saved from a spreadsheet as comma-separated text: one column, refused.
+  const QByteArray first = "Description,XYZ\r\nHome,+52.0+005.0/\r\nCabin,+61.1+010.4/\r\n";
+  const QByteArray second = "Description,XYZ\r\nTokyo,+35.650+139.733/\r\n";
+  const QString kept = QStringLiteral(" It was kept as GEOTAGPRESETS.TAB");
+  WriteFile(QStringLiteral("GEOTAGPRESETS.TAB"), first);
+  Open();
+  EXPECT_TRUE(MessageLine().endsWith(kept + QStringLiteral(".refused."))) << MessageLine().toStdString();
+  Close();
+  // The same file at the next start: found kept, no second copy.
+  Open();
+  EXPECT_TRUE(MessageLine().endsWith(kept + QStringLiteral(".refused."))) << MessageLine().toStdString();
+  Close();
+  // Other refused bytes (the presets saved since, refused again) get a name of their own.
+  WriteFile(QStringLiteral("GEOTAGPRESETS.TAB"), second);
+  Open();
+  EXPECT_TRUE(MessageLine().endsWith(kept + QStringLiteral(".refused.2."))) << MessageLine().toStdString();
+  Close();
+  EXPECT_EQ(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB.refused")), first);
+  EXPECT_EQ(ReadFile(QStringLiteral("GEOTAGPRESETS.TAB.refused.2")), second);
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("GEOTAGPRESETS.TAB.refused*")}, QDir::Files).size(), 2);
+}
+
 TEST_F(WindowTest, UnreadableLocationPresetsOrNikonTagsEndTheProgramWithTheirMessage) {
   for (const char* file : {"GEOTAGPRESETS.TAB", "NikonNCTGTAGS.TAB"}) {
     SCOPED_TRACE(file);

@@ -70,12 +70,22 @@ void LoadBuiltIn(TStringGrid* grid, const char* resource) {
 
 // A table file the program refused would be replaced by the next save of
 // its table (a new preset, say), and every row in it lost: it is kept
-// beside as NAME.refused first. Returns the words for the message line.
+// beside as NAME.refused first. A copy kept at an earlier start may be the
+// only one of rows saved over since, so it is never replaced: the same
+// bytes again are found under the name they were kept as, other bytes go to
+// the first free name of NAME.refused, NAME.refused.2, NAME.refused.3, ...
+// Returns the words for the message line.
 QString KeepRefusedTable(const QString& path, const QString& fileName) {
-  const QString kept = path + QStringLiteral(".refused");
-  QFile::remove(kept);
-  if (!QFile::copy(path, kept)) return {};
-  return QStringLiteral(" It was kept as ") + fileName + QStringLiteral(".refused.");
+  constexpr int kMaxKept = 1000;
+  for (int n = 1; n <= kMaxKept; ++n) {
+    const QString suffix = QStringLiteral(".refused") + (n == 1 ? QString() : QLatin1Char('.') + QString::number(n));
+    const QString kept = path + suffix;
+    const bool taken = QFileInfo(kept).exists() || QFileInfo(kept).isSymLink();
+    if (taken && !FilesAreEqual(path, kept)) continue;
+    if (!taken && !CopyFileBytes(path, kept)) return {};
+    return QStringLiteral(" It was kept as ") + fileName + suffix + QLatin1Char('.');
+  }
+  return {};
 }
 
 }  // namespace
