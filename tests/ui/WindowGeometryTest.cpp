@@ -49,6 +49,20 @@ TEST_F(WindowGeometryTest, AStoredGeometryLargerThanTheScreenIsFittedIntoIt) {
   ExpectInside(frame);
 }
 
+TEST_F(WindowGeometryTest, AStoredLeftColumnWiderThanTheScreenHoldsDoesNotWidenTheWindow) {
+  // The left column stored on a wide screen, read on this narrower one.
+  ShowWindow();
+  const int widthWithoutLayout = Form->frameGeometry().width();
+  const int screenWidth = Available().width();
+  Close();
+  WriteFile(QStringLiteral("WINLAYOUT.INI"), "[Form1]\r\nHeight=500\r\nLeft=0\r\npnlLeftT0.Width=" +
+                                                 QByteArray::number(screenWidth + 1000) +
+                                                 "\r\nTop=0\r\nWidth=790\r\n");
+  ShowWindow();
+  ExpectInside(Form->frameGeometry());
+  EXPECT_LE(Form->frameGeometry().width(), std::max(Available().width(), widthWithoutLayout));
+}
+
 TEST_F(WindowGeometryTest, TheViewerPreviewNeverMakesTheWindowTallerThanTheScreen) {
   ASSERT_TRUE(MakeClip(PathOf("clip.mp4").toStdString(), 640, 480, 2));
   ShowWindow();

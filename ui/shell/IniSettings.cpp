@@ -10,7 +10,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/IniFile.h"
@@ -217,8 +219,22 @@ void ReadWindowLayout(TForm1& f, const QString& fileName) {
       {"pnlAtomValues.Width", f.findChild<QWidget*>(QStringLiteral("pnlAtomValues"))}, {"pnlLeftT0.Width", f.pnlLeftT0}, {"pnlLeftT1.Width", f.pnlLeftT1},
       {"pnlLeftT2.Width", f.pnlLeftT2},         {"pnlLeftT3.Width", f.pnlLeftT3}, {"pnlLeftT6.Width", f.pnlLeftT6},
       {"pnlLeftT7.Width", f.pnlLeftT7}};
-  for (const auto& [key, panel] : panels)
-    if (ini.ValueExists(kLayout, key)) SetPanelWidth(panel, ini.ReadInteger(kLayout, key, PanelWidth(panel)));
+  // The strip above the pages is as wide as the left column shown, and the
+  // window's minimum width grows with it: a left column stored on a wider
+  // screen would hold the window wider than this screen. A left column grows
+  // only into the room the screen leaves beside the window's minimum width.
+  int room = std::numeric_limits<int>::max();
+  if (const QScreen* screen = f.screen()) {
+    const int frame = f.frameGeometry().width() - f.geometry().width();
+    room = std::max(0, screen->availableGeometry().width() - frame - f.minimumSizeHint().width());
+  }
+  for (const auto& [key, panel] : panels) {
+    if (!ini.ValueExists(kLayout, key)) continue;
+    int width = ini.ReadInteger(kLayout, key, PanelWidth(panel));
+    if (std::string_view(key).starts_with("pnlLeftT"))
+      width = static_cast<int>(std::min<qint64>(width, qint64(PanelWidth(panel)) + room));
+    SetPanelWidth(panel, width);
+  }
   if (ini.ValueExists(kLayout, "Panel114.Height"))
     f.BoxesPage()->SetListHeight(ini.ReadInteger(kLayout, "Panel114.Height", f.BoxesPage()->ListHeight()));
   f.Preview()->SetVolume(ini.ReadInteger(kLayout, "rpbVolume.Value", f.Preview()->Volume()));

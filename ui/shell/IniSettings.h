@@ -37,7 +37,9 @@ void WriteMenuItemSetting(TIniFile& ini, const char* section, const QAction* ite
 
 // The window layout: "Height;Left;Panel114.Height (the box list);pnlAtomValues.Width;pnlLeftT0.Width;
 // pnlLeftT1.Width;pnlLeftT2.Width;pnlLeftT3.Width;pnlLeftT6.Width;
-// pnlLeftT7.Width;rpbVolume.Value;Top;Width" in the section "Form1".
+// pnlLeftT7.Width;rpbVolume.Value;Top;Width" in the section "Form1". A stored
+// left-column width grows the column only as far as the screen leaves room
+// for the window.
 void ReadWindowLayout(TForm1& form, const QString& fileName);
 bool WriteWindowLayout(const TForm1& form, const QString& fileName);
 
