@@ -4,23 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QSaveFile>
 
+#include "platform/AtomicWrite.h"
 #include "ui/metadata/MetadataPage.h"
 #include "ui/metadata/MetadataKeyTableLogic.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/ModelTexts.h"
-
-namespace {
-
-bool WriteTextFile(const QString& fileName, const std::string& text) {
-  QSaveFile file(fileName);
-  const auto size = static_cast<qint64>(text.size());
-  return file.open(QIODevice::WriteOnly) && file.write(text.data(), size) == size && file.commit();
-}
-
-}  // namespace
 
 bool TMetadataPage::ValidateMetaKeyTable() {
   const std::string fault = MetaKeyTable::TableFault(FHost->MetadataKeyTable().ToTable());
@@ -28,7 +18,7 @@ bool TMetadataPage::ValidateMetaKeyTable() {
   const QString folder = FHost->ConfigFolder();
   const QString story = folder + QStringLiteral("errorstory.txt");
   const std::string text = MetaKeyTable::ErrorStoryText(MetaKeyTable::ErrorStoryLines(folder.toStdString(), fault));
-  const bool written = !folder.isEmpty() && WriteTextFile(story, text);
+  const bool written = !folder.isEmpty() && AtomicWriteFile(story.toStdString(), text);
   if (!written) FHost->DebugLog("Could not write " + story.toStdString());
   const bool opened = written && FHost->OpenInTextEditor(story);
   // The user is told why the program ends, then it ends.

@@ -5,13 +5,14 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTime>
 #include <QTreeView>
 
 #include <deque>
 #include <optional>
+#include <string_view>
 
+#include "platform/AtomicWrite.h"
 #include "ui/widgets/ControlBuilding.h"
 #include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
@@ -158,9 +159,8 @@ void TDebugLogWindow::SaveToConfigFolder() {
 }
 
 bool TDebugLogWindow::SaveDebugLog(const QString& fileName) {
-  QSaveFile file(fileName);
   const QByteArray bytes = FLines->Text().toUtf8();
-  const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  const bool ok = AtomicWriteFile(fileName.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
   if (!ok) FHost->ShowMessageLine(QStringLiteral("Could not save the debug log to ") + fileName, 0);
   return ok;
 }
