@@ -127,13 +127,19 @@ bool TDurableFile::Flush(std::string* error, double utcDayCount) {
   return true;
 }
 
-bool TDurableFile::Rename(std::string* error, double utcDayCount) {
+// What both renames need first: a temporary not yet renamed, flushed with
+// its file times, in the folder its destination name still leads to.
+bool TDurableFile::ReadyToRename(std::string* error, double utcDayCount) {
   if (fd_ < 0 || renamed_ || name_.empty()) {
     if (error) *error = "no file to commit for " + destName_;
     return false;
   }
   if (!flushed_ && !Flush(error, utcDayCount)) return false;
-  if (!FolderStands(error)) return false;
+  return FolderStands(error);
+}
+
+bool TDurableFile::Rename(std::string* error, double utcDayCount) {
+  if (!ReadyToRename(error, utcDayCount)) return false;
   const int err = InjectedFault(TDurableStep::Rename, destName_);
   if (err != 0 || ::renameat(dirFd_, base_.c_str(), dirFd_, destBase_.c_str()) != 0)
     return Fail(error, "cannot rename the copy to its destination name " + destName_, err ? err : errno);
@@ -155,12 +161,7 @@ bool TDurableFile::FolderStands(std::string* error) const {
 }
 
 TDurableFile::TNewName TDurableFile::RenameToNewName(std::string* error, double utcDayCount) {
-  if (fd_ < 0 || renamed_ || name_.empty()) {
-    if (error) *error = "no file to commit for " + destName_;
-    return TNewName::Failed;
-  }
-  if (!flushed_ && !Flush(error, utcDayCount)) return TNewName::Failed;
-  if (!FolderStands(error)) return TNewName::Failed;
+  if (!ReadyToRename(error, utcDayCount)) return TNewName::Failed;
   const int err = InjectedFault(TDurableStep::Rename, destName_);
   if (err != 0) {
     Fail(error, "cannot rename the copy to its destination name " + destName_, err);

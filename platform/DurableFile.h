@@ -76,6 +76,8 @@ class TDurableFile {
   bool Fail(std::string* error, const std::string& what, int err);
   // Whether the folder's name still leads to the folder of the temporary.
   bool FolderStands(std::string* error) const;
+  // The steps before either rename: the temporary still there, flushed, its folder standing.
+  bool ReadyToRename(std::string* error, double utcDayCount);
 
   std::string destName_;
   std::string dir_;       // the folder's name
