@@ -52,18 +52,6 @@ bool DestinationIsSource(const std::string& source, const std::string& dest) {
   return IsSameFile(source, dest);
 }
 
-namespace {
-
-// The source open for the copy is the file as it was loaded: its size and
-// modification time (a file written again since, also to the same size,
-// would be copied with the box list of another).
-bool SourceAsLoaded(const TFileReadStream& source, int64_t size, int64_t modificationNs) {
-  const platform::TFileStamp now = platform::FileStampOf(source.Fd());
-  return now.Size == size && (modificationNs == 0 || now.ModificationNs == modificationNs);
-}
-
-}  // namespace
-
 // ---- Copy methods ----
 
 TCopyMethod ChooseCopyMethod(const TCopyOrder& file) {
@@ -135,7 +123,9 @@ bool WriteMP4Copy(const TCopyOrder& order, const TWriteOptions& options, TMP4Cop
   auto temp = std::make_shared<TTempCopy>(file.DestName);
   {
     TFileReadStream source(file.FileName);
-    if (!SourceAsLoaded(source, file.FileSize, file.LoadedModificationNs)) {
+    // The source open is the file as it was loaded (one written again since,
+    // also to the same size, would be copied with the box list of another).
+    if (!platform::StillAsStamped(source.Fd(), {file.FileSize, file.LoadedModificationNs})) {
       job.Error = "not written: the source changed since it was loaded";
       return false;
     }
@@ -219,7 +209,7 @@ bool WriteBackMP4Copy(TMP4File& file, std::string* error) {
     TTempCopy temp(file.DestName);
     {
       TFileReadStream source(file.FileName);
-      if (!SourceAsLoaded(source, file.FileSize, file.LoadedModificationNs))
+      if (!platform::StillAsStamped(source.Fd(), {file.FileSize, file.LoadedModificationNs}))
         return fail("the source changed since it was loaded");
       if (!CopyKeptPart(prefix, temp, source)) return fail("stopped by Esc");
       TFileWriteStream dest(temp.Fd(), temp.DestName());

@@ -443,9 +443,7 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
     {
       const int fd = ::open(file.FileName.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + ErrorText(errno));
-      const platform::TFileStamp now = platform::FileStampOf(fd);
-      const bool same = now.Size == file.FileSize &&
-                        (file.LoadedModificationNs == 0 || now.ModificationNs == file.LoadedModificationNs);
+      const bool same = platform::StillAsStamped(fd, {file.FileSize, file.LoadedModificationNs});
       try {
         if (same) source = ReadWholeFile(fd, file.FileName);
       } catch (...) {

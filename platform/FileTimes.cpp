@@ -87,4 +87,9 @@ TFileStamp FileStampOf(int fd) {
   return ::fstat(fd, &st) == 0 ? StampOf(st) : TFileStamp{};
 }
 
+bool StillAsStamped(int fd, const TFileStamp& loaded) {
+  const TFileStamp now = FileStampOf(fd);
+  return now.Size == loaded.Size && (loaded.ModificationNs == 0 || now.ModificationNs == loaded.ModificationNs);
+}
+
 }  // namespace platform

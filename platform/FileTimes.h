@@ -42,5 +42,8 @@ struct TFileStamp {
 };
 TFileStamp FileStampOf(const std::string& path);
 TFileStamp FileStampOf(int fd);  // of a file open at fd
+// Whether the file open at fd is still the one stamped `loaded`: the same
+// size, and the same modification time unless none was taken then (0).
+bool StillAsStamped(int fd, const TFileStamp& loaded);
 
 }  // namespace platform
