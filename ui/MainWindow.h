@@ -191,7 +191,7 @@ class TForm1 : public QMainWindow {
   void SetFillPanelWidthEqualToLeft(TPanel* sender);
 
 
-  // ---- video preview and general information (viewer/MainWindowPageViewer.cpp) ----
+  // ---- video preview and general information (MainWindowPageViewer.cpp) ----
   // The player with its control bar and the general information follow the
   // current file and the page shown; the window moves them into the page's holders.
   void ApplyNeverShowPreview();

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/MediaFile.h"
-#include "ui/metadata/MetadataEditorLogic.h"
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
+#include "ui/MetaItemTextLogic.h"
 
 namespace {
 

@@ -1,20 +1,16 @@
 #pragma once
-// The metadata editor's rules that need no widget: the value text of an
-// item, the planned additions with their location-change notes, which rows
-// may be edited, adding an item by key, writing an edited text back and
-// deleting items with renumbering.
+// The metadata editor's rules that need no widget: the planned additions
+// with their location-change notes, which rows may be edited, adding an item
+// by key, writing an edited text back and deleting items with renumbering.
+// The items' value texts, which the box inspector shows too, are in
+// MetaItemTextLogic.h.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/CopyOrder.h"
 #include "model/MediaFile.h"
-
-// The value text of an item as the grids and the box inspector show it;
-// nonPrintAsHex: the "Non-printing string as HEX" option. No item: empty.
-std::string MetaItemValueText(const TMetaData* item, bool nonPrintAsHex);
-std::string MetaItemValueText(const TUdtaData* item, bool nonPrintAsHex);
-std::string MetaItemValueText(const TXtraData* item, bool nonPrintAsHex);
+#include "ui/MetaItemTextLogic.h"
 
 namespace MetaEditor {
 

@@ -15,6 +15,7 @@
 //   MetadataEditor.cpp        filling the lists, adding, editing and deleting items
 //   MetadataKeyLists.cpp      the key lists from the metadata-key table and its check
 //   MetadataEditorLogic.h     the editor's rules, without widgets
+//   ../MetaItemTextLogic.h    the items' value texts (the box inspector's too)
 //   MetadataKeyTableLogic.h   the key table's rules, without widgets
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,8 @@
 // Page 5 (viewer) of the main window: its left column with the shared
-// panels' holders, the viewer page (ViewerPage.h) on its right, the preview
-// (Preview.h) and the general information (GeneralInfoGrid.h) that every
-// page shows, and what the preview asks of the window.
+// panels' holders, the viewer page (ui/viewer/ViewerPage.h) on its right, the
+// preview (ui/viewer/Preview.h) and the general information
+// (ui/viewer/GeneralInfoGrid.h) that every page shows, and what the preview
+// asks of the window.
 #include <QAction>
 #include <algorithm>
 #include <QBoxLayout>
