@@ -72,12 +72,19 @@ class TForm1::TFileListWatch : public QObject {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
       auto* grid = qobject_cast<TStringGrid*>(watched);
       if (grid) {
-        // A grid without focus shows no selection.
+        // A grid without focus drops its selection down to the row of its
+        // cursor, shown in a dull colour: the current file stays marked, and
+        // what acts on the selected rows (a location applied from the editor
+        // the user went to) acts on that file.
         QPalette p = grid->palette();
         if (event->type() == QEvent::FocusIn) {
           p.setColor(QPalette::Highlight, QApplication::palette().color(QPalette::Highlight));
         } else {
-          grid->clearSelection();
+          const QModelIndex cursor = grid->currentIndex();
+          if (cursor.isValid())
+            grid->selectionModel()->select(cursor, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+          else
+            grid->clearSelection();
           p.setColor(QPalette::Highlight, QColor(0x55, 0x66, 0x77));
         }
         grid->setPalette(p);

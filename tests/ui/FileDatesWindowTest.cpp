@@ -468,16 +468,17 @@ TEST_F(FileDatesTest, EmptyColumnsHideAndDatesColumnZeroSnapsBack) {
   EXPECT_EQ(Child<TStringGrid>("sgDates")->columnWidth(1), 250);
 }
 
-TEST_F(FileDatesTest, LeavingAFileGridRemovesItsSelection) {
+TEST_F(FileDatesTest, LeavingAFileGridKeepsOnlyTheRowOfItsCursorSelected) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   TStringGrid* d = Child<TStringGrid>("sgDates");
   d->setFocus();
   d->selectRow(1);
-  ASSERT_FALSE(d->selectionModel()->selectedIndexes().isEmpty());
+  d->selectionModel()->select(d->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(d->SelectedRowIDs().size(), 2u);
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);  // the offscreen window is never active
   QApplication::sendEvent(d, &out);
-  EXPECT_TRUE(d->selectionModel()->selectedIndexes().isEmpty());
+  EXPECT_EQ(d->SelectedRowIDs(), std::vector<int32_t>{d->RowID(2)});
   EXPECT_EQ(d->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
 }
 

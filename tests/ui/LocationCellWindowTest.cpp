@@ -1,6 +1,7 @@
 // A click on a location cell takes that location into the location editor
 // and offers it to the preset list's pop-up item.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -74,4 +75,30 @@ TEST_F(LocationCellTest, ThePlaceSetOnSeveralFilesAndTheCursorStaysOnTheCurrentF
   EXPECT_TRUE(QtTestWaitFor([&] { return CurrentName() == QStringLiteral("20200601_123000.mp4"); }))
       << CurrentName().toStdString();
   EXPECT_EQ(g->currentRow() + 1, 4);
+}
+
+// The user clicks a file's row, then into the location editor, types a place
+// and applies it: the file whose row was clicked gets it.
+TEST_F(LocationCellTest, APlaceTypedAfterAClickOnARowGoesToThatRowsFile) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
+  QApplication::setActiveWindow(Form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  Child<QToolButton>("TabButton1")->click();
+  TStringGrid* g = Child<TStringGrid>("sgGeotag");
+  ClickCell(g, 1, RowOf(g, "b_later.mp4"));
+  ASSERT_EQ(CurrentName(), QStringLiteral("b_later.mp4"));
+  auto* input = Child<QLineEdit>("edtGeoTagInput");
+  QTest::mouseClick(input, Qt::LeftButton);
+  ASSERT_TRUE(input->hasFocus());
+  input->selectAll();
+  QTest::keyClicks(input, "52.37,4.89");
+  QTest::mouseClick(Child<QToolButton>("btnUseSelectedGeotagPreset"), Qt::LeftButton);
+  const int row = RowOf(g, "b_later.mp4");
+  EXPECT_EQ(g->Cells(2, row), QStringLiteral("+52.370+4.890/"));
+  EXPECT_EQ(g->Cells(5, row), QStringLiteral("Y"));
+  EXPECT_EQ(g->Cells(2, RowOf(g, "a_ref.mp4")), QStringLiteral("NF"));
+  ASSERT_NE(Form->CurrentFile(), nullptr);
+  EXPECT_TRUE(Form->CurrentFile()->GeotagChanged);
 }

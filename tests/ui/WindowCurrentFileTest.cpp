@@ -1,4 +1,5 @@
 // Clicks, keys and sorts in the window's grids make the right file current.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -174,4 +175,38 @@ TEST_F(CurrentFileTest, DeleteMakesTheFileInTheCursorsRowCurrent) {
   deleteRow(grids[1], "a_ref.mp4");  // row 1 of 2, on the dates page
   expectCurrent("20200601_110000.mp4");
   EXPECT_EQ(Form->FileList()->Count(), 1u);
+}
+
+// A file grid the user leaves for another control keeps the current file's
+// row marked (in the dull colour of a grid without focus), on every page
+// that shows one: the metadata or the boxes shown stay named by their file.
+TEST_F(CurrentFileTest, AFileGridLeftForAnotherControlStillMarksTheCurrentFile) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
+  QApplication::setActiveWindow(Form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  const struct {
+    const char* Tab;
+    const char* Grid;
+    const char* Other;  // a control on the same page the user clicks next
+  } pages[] = {{"TabButton2", "sgMain", "sgMD_UDTA"},
+               {"TabButton4", "sgMain", "edtSearchText"},
+               {"TabButton0", "sgDates", "edtSpinTimeZone"},
+               {"TabButton1", "sgGeotag", "edtGeoTagInput"}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.Grid + std::string(" on ") + p.Tab);
+    Child<QToolButton>(p.Tab)->click();
+    TStringGrid* g = Child<TStringGrid>(p.Grid);
+    ClickCell(g, 1, RowOf(g, "b_later.mp4"));
+    ASSERT_EQ(CurrentName(), "b_later.mp4");
+    ASSERT_TRUE(g->hasFocus());
+    QWidget* other = Child<QWidget>(p.Other);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(other)) other = area->viewport();
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(g->hasFocus());
+    EXPECT_EQ(CurrentName(), "b_later.mp4");
+    EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{Form->CurrentFile()->FileID});
+    EXPECT_EQ(g->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
+  }
 }
