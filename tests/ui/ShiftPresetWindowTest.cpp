@@ -31,3 +31,26 @@ TEST_F(ShiftPresetTest, AnOfferedNameKeptByEnterOrEscIsThereAfterARestart) {
   EXPECT_EQ(p->Cells(0, 2), "...give your Preset a name...");
   EXPECT_EQ(p->Cells(1, 1), "+0d  +00:00:00+00:00");
 }
+
+// The list of presets drops down only while its button is down: at start it
+// is closed (the preset box with its buttons is hidden too, as its menu item
+// says), and the button opens and closes it.
+TEST_F(ShiftPresetTest, TheListOfPresetsIsOpenOnlyWhileItsButtonIsDown) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  TStringGrid* list = Child<TStringGrid>("sgDeltaTPresetList");
+  auto* button = Child<QToolButton>("btnShowDeltaTPresetList");
+  ASSERT_FALSE(Action("optmiShowDeltaTPresetBox")->isChecked());
+  EXPECT_FALSE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(list->isVisible()) << "no list of presets stands on the dates tab at start";
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  ASSERT_TRUE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(list->isVisible());
+  for (const bool open : {true, false}) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->isChecked(), open);
+    EXPECT_EQ(list->isVisible(), open);
+    EXPECT_EQ(Child<QToolButton>("btnUseSelectedPreset")->isVisible(), open);
+  }
+}

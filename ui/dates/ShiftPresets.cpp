@@ -123,7 +123,11 @@ void TDatesPage::PresetNameEdited() {
 
 void TDatesPage::ApplyPresetBoxOption(bool show) { pnlPresetBox->setVisible(show); }
 
-void TDatesPage::ClosePresetList() { btnShowPresetList->setChecked(false); }
+// Also when the button is up already (it is at start): the list follows it.
+void TDatesPage::ClosePresetList() {
+  btnShowPresetList->setChecked(false);
+  ShowPresetList(false);
+}
 
 void TDatesPage::ShowPresetList(bool show) {
   if (show) {
