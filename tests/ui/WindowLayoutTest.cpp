@@ -248,3 +248,24 @@ TEST_F(WindowLayoutTest, TutorialCalloutsTakeNoClicks) {
 }
 
 }  // namespace
+
+// The callout beside the desired time goes with it when the dates page's
+// controls move: the preset box shown or hidden from the menu moves the
+// time's row up or down.
+TEST_F(WindowLayoutTest, TheTimeCalloutStaysBesideTheTimeWhenThePresetBoxComesAndGoes) {
+  ASSERT_TRUE(Action("optmiTutorial1Show")->isChecked());
+  ShowAt(kSizes[0], 0);
+  TPanel* callout = Child<TPanel>("tutHint3");
+  QWidget* time = Child("pnlDesiredTime");
+  ASSERT_TRUE(callout->isVisible());
+  const QPoint beside = InWindow(callout).topLeft() - InWindow(time).topLeft();
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "preset box shown" : "preset box hidden");
+    const QPoint before = InWindow(time).topLeft();
+    Action("optmiShowDeltaTPresetBox")->trigger();
+    ASSERT_EQ(Child("pnlDeltaTPresets")->isVisible(), shown);
+    QtTestWait(150);
+    ASSERT_NE(InWindow(time).topLeft(), before) << "the time's row moved";
+    EXPECT_EQ(InWindow(callout).topLeft() - InWindow(time).topLeft(), beside);
+  }
+}

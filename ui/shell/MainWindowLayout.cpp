@@ -252,10 +252,13 @@ void TForm1::BuildTutorialCallouts() {
   }
   // The callouts follow their anchors: a move or resize of the window or of
   // a control they stand beside places them again (once, from the event loop).
+  // The desired time stands at a fixed place in its tool row, which moves
+  // instead when the page's layout changes (the preset box shown or hidden).
   auto* follower = new TLayoutFollower(this, [this] { PlaceTutorialCallouts(); });
   for (QWidget* w : std::initializer_list<QWidget*>{this, pnlTop, ShadowPagecontrol, pnlSGCheckBoxes1,
-                                                    FDatesPage->DesiredTimePanel(), TabButton3, FProcessingPage->SelectFolderButton(),
-                                                    FProcessingPage->GoButton()})
+                                                    FDatesPage->DesiredTimePanel(),
+                                                    FDatesPage->DesiredTimePanel()->parentWidget(), TabButton3,
+                                                    FProcessingPage->SelectFolderButton(), FProcessingPage->GoButton()})
     w->installEventFilter(follower);
 }
 
