@@ -467,17 +467,11 @@ void TForm1::GeneralSGHeaderClickToResortG_MP4List(TStringGrid* grid, int column
   header->setSortIndicatorShown(true);
   header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   const int tag = FileGridColumnTag(grid, column);
-  std::vector<QStringList> rows;
-  for (int r = 1; r < grid->RowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid->ColCount(); ++c) cells << grid->Cells(c, r);
-    rows.push_back(cells);
-  }
-  std::stable_sort(rows.begin(), rows.end(), [tag, column, descending](const QStringList& a, const QStringList& b) {
-    return GridCompareCells(tag, a.value(column), b.value(column), descending) < 0;
+  // The selected rows go with their files: the fills that follow keep the
+  // selection by the ids in it.
+  grid->SortRows([grid, tag, column, descending](int a, int b) {
+    return GridCompareCells(tag, grid->Cells(column, a), grid->Cells(column, b), descending) < 0;
   });
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, static_cast<int>(r) + 1, rows[r].value(c));
   ResortFileList(grid);
   RefreshCurrentTab();
 }

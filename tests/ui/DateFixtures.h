@@ -46,9 +46,9 @@ class FixtureWindowTest : public WindowTest {
   }
   QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
   // A click on a cell (grid row 1 is the first row under the titles).
-  static void ClickCell(TStringGrid* g, int col, int row) {
+  static void ClickCell(TStringGrid* g, int col, int row, Qt::KeyboardModifiers modifiers = {}) {
     const QRect r = g->visualRect(g->model()->index(row - 1, col));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, modifiers, r.center());
   }
   static void ClickTitle(TStringGrid* g, int col) {
     QHeaderView* h = g->horizontalHeader();

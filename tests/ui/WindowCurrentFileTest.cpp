@@ -12,7 +12,21 @@
 
 namespace {
 
-class CurrentFileTest : public FixtureWindowTest {};
+class CurrentFileTest : public FixtureWindowTest {
+ protected:
+  // The names in the selected rows of a grid, top to bottom.
+  static QStringList SelectedNames(TStringGrid* g) {
+    QStringList names;
+    for (int r : g->SelectedRows()) names << g->Cells(1, r);
+    return names;
+  }
+  // The names of the loaded files, in list order.
+  QStringList ListNames() const {
+    QStringList names;
+    for (const auto& f : *Form->FileList()) names << QFileInfo(QString::fromStdString(f->FileName)).fileName();
+    return names;
+  }
+};
 
 }  // namespace
 
@@ -208,5 +222,39 @@ TEST_F(CurrentFileTest, AFileGridLeftForAnotherControlStillMarksTheCurrentFile) 
     EXPECT_EQ(CurrentName(), "b_later.mp4");
     EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{Form->CurrentFile()->FileID});
     EXPECT_EQ(g->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
+
+// The files selected before a sort stay selected after it, in the rows they
+// moved to: Delete removes them, not the files that moved into their rows.
+TEST_F(CurrentFileTest, DeleteAfterASortRemovesTheFilesSelectedBeforeIt) {
+  const struct {
+    const char* Tab;
+    const char* Grid;
+  } cases[] = {{"TabButton0", "sgMain"}, {"TabButton0", "sgDates"}, {"TabButton1", "sgGeotag"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Grid);
+    OpenShown();
+    Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
+    Child<QToolButton>(c.Tab)->click();
+    TStringGrid* g = Child<TStringGrid>(c.Grid);
+    ClickCell(g, 1, RowOf(g, "a_ref.mp4"));
+    ClickCell(g, 1, RowOf(g, "b_later.mp4"), Qt::ControlModifier);
+    ASSERT_EQ(SelectedNames(g), (QStringList{"a_ref.mp4", "b_later.mp4"}));
+    const QString current = CurrentName();
+    const auto hiddenColumns = [g] {
+      std::vector<bool> hidden;
+      for (int col = 0; col < g->ColCount(); ++col) hidden.push_back(g->isColumnHidden(col));
+      return hidden;
+    };
+    const std::vector<bool> hidden = hiddenColumns();
+    ClickTitle(g, 1);
+    ClickTitle(g, 1);  // file names descending
+    ASSERT_EQ(g->Cells(1, 1), "nohead.mp4");
+    EXPECT_EQ(hiddenColumns(), hidden);
+    EXPECT_EQ(SelectedNames(g), (QStringList{"b_later.mp4", "a_ref.mp4"}));
+    EXPECT_EQ(CurrentName(), current);
+    EXPECT_EQ(g->Cells(1, g->currentRow() + 1), current) << "the cursor stays on the current file";
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(ListNames(), (QStringList{"nohead.mp4", "20200601_110000.mp4"}));
+    Close();
   }
 }

@@ -180,6 +180,25 @@ class TStringGrid::TCells final : public QAbstractTableModel {
     FRows.erase(FRows.begin() + row);
     endRemoveRows();
   }
+  // Row r gets the cells of row order[r]; the model indexes the view keeps
+  // (selection, current cell, anchor) go with their rows.
+  void ReorderRows(const std::vector<int>& order) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::vector<TCell>> rows;
+    rows.reserve(order.size());
+    std::vector<int> rowNow(order.size());
+    for (size_t r = 0; r < order.size(); ++r) {
+      rows.push_back(std::move(FRows[size_t(order[r])]));
+      rowNow[size_t(order[r])] = int(r);
+    }
+    FRows = std::move(rows);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) after << index(rowNow[size_t(i.row())], i.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  }
   void ClearCells(bool titles) {
     for (auto& row : FRows)
       for (TCell& cell : row) cell = TCell();
@@ -259,7 +278,14 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), FCells(new TCell
     connect(m, signal, this, everyTitle);
   connect(m, &QAbstractItemModel::columnsMoved, this, everyTitle);
   connect(m, &QAbstractItemModel::modelReset, this, everyTitle);
-  connect(m, &QAbstractItemModel::layoutChanged, this, everyTitle);
+  // A sort of the rows (SortRows) leaves the titles as they were.
+  connect(m, &QAbstractItemModel::layoutChanged, this,
+          [everyColumn, everyTitle](const QList<QPersistentModelIndex>&, QAbstractItemModel::LayoutChangeHint hint) {
+            if (hint == QAbstractItemModel::VerticalSortHint)
+              everyColumn();
+            else
+              everyTitle();
+          });
 }
 
 // The view lets go of the cells before they go with this grid's children.
@@ -659,6 +685,14 @@ std::vector<int> TStringGrid::SelectedRows() const {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
+}
+
+void TStringGrid::SortRows(const std::function<bool(int, int)>& less) {
+  EndFill();
+  std::vector<int> order(size_t(std::max(0, rowCount())));
+  for (size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+  std::stable_sort(order.begin(), order.end(), [&less](int a, int b) { return less(a + 1, b + 1); });
+  Store().ReorderRows(order);
 }
 
 void TStringGrid::EditCell(int col, int row) {

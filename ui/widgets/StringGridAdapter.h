@@ -22,6 +22,7 @@
 #include <memory>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -79,6 +80,12 @@ class TStringGrid : public QTableView {
   void InsertRowAt(int row);
   // Removes row `row` (1..RowCount()-1); the title row cannot be removed.
   void DeleteRow(int row);
+  // Puts the rows below the title row in the order `less` (a comparison of
+  // two grid rows, 1..) gives them, rows that compare equal keeping their
+  // order. Each row takes its cells along (texts, roles and flags), and so do
+  // the selection, the current cell and the start of a Shift range: they
+  // stay on the rows they were on, wherever those rows go.
+  void SortRows(const std::function<bool(int, int)>& less);
 
   // The first row (1..) whose column 0 holds the number `id` (as
   // TryStrToInt reads it), or -1. The grid keeps a look-up for this and
