@@ -50,6 +50,27 @@ TEST_F(CurrentFileTest, ASearchResultClickedAfterASortMakesItsOwnFileCurrent) {
   }
 }
 
+// A sort of the search results keeps the clicked result selected and under
+// the cursor in the row it moved to: Delete removes its file, the one shown.
+TEST_F(CurrentFileTest, DeleteAfterASortOfTheSearchResultsRemovesTheClickedResultsFile) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
+  Child<QToolButton>("TabButton4")->click();
+  Child<QLineEdit>("edtSearchText")->setText("mvhd");
+  Child<QToolButton>("btnGoSearch")->click();
+  TStringGrid* results = Child<TStringGrid>("stgSearchResults");
+  ASSERT_EQ(results->RowCount(), 5);
+  ClickCell(results, 1, RowOf(results, "a_ref.mp4"));
+  ASSERT_EQ(CurrentName(), "a_ref.mp4");
+  ClickTitle(results, 1);
+  ClickTitle(results, 1);  // file names descending
+  ASSERT_EQ(results->Cells(1, 1), "nohead.mp4");
+  EXPECT_EQ(SelectedNames(results), QStringList{"a_ref.mp4"});
+  EXPECT_EQ(results->currentRow() + 1, RowOf(results, "a_ref.mp4"));
+  QTest::keyClick(results, Qt::Key_Delete);
+  EXPECT_EQ(ListNames(), (QStringList{"b_later.mp4", "20200601_110000.mp4", "nohead.mp4"}));
+}
+
 TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});

@@ -516,25 +516,17 @@ void TBoxesPage::SortGridByTitleClick(TStringGrid* grid, int col) {
       !grid->property("sortDescending").toBool();
   grid->setProperty("sortColumn", col);
   grid->setProperty("sortDescending", descending);
-  std::vector<QStringList> rows;
-  rows.reserve(static_cast<size_t>(grid->RowCount() - 1));
-  for (int r = 1; r < grid->RowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid->ColCount(); ++c) cells << grid->Cells(c, r);
-    rows.push_back(std::move(cells));
-  }
   // The search results sort by their plain texts; every other grid by its
-  // column tags (title item data Qt::UserRole).
+  // column tags (title item data Qt::UserRole). The selected rows and the
+  // cursor go with their rows: a result's row still names its file for
+  // Delete and the keys.
   const bool plain = grid == stgSearchResults;
   const int tag = grid->CellData(col, 0, Qt::UserRole).toInt();
-  std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& x, const QStringList& y) {
-    const int result = plain ? (descending ? -1 : 1) * QString::compare(x[col], y[col])
-                             : GridCompareCells(tag, x[col], y[col], descending);
+  grid->SortRows([&](int a, int b) {
+    const QString x = grid->Cells(col, a), y = grid->Cells(col, b);
+    const int result = plain ? (descending ? -1 : 1) * QString::compare(x, y) : GridCompareCells(tag, x, y, descending);
     return result < 0;
   });
-  const QSignalBlocker block(grid);
-  for (int r = 1; r < grid->RowCount(); ++r)
-    for (int c = 0; c < grid->ColCount(); ++c) grid->SetCells(c, r, rows[static_cast<size_t>(r - 1)][c]);
 }
 
 size_t TBoxesPage::ShownBoxCount() const { return FTreeModel->BoxCount(); }
