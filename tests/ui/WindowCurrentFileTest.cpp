@@ -9,6 +9,7 @@
 
 #include "DateFixtures.h"
 #include "model/MediaFile.h"
+#include "ui/boxes/BoxesPage.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ class CurrentFileTest : public FixtureWindowTest {
     QStringList names;
     for (int r : g->SelectedRows()) names << g->Cells(1, r);
     return names;
+  }
+  // The first preview after a load takes the grids through the parking page
+  // and back, and a grid that loses the focus loses its selection: rows are
+  // chosen after it.
+  void WaitForFirstPreview() {
+    ASSERT_TRUE(QtTestWaitFor([&] { return !Child<QTimer>("tmrVideoDelay")->isActive(); }));
   }
   // The names of the loaded files, in list order.
   QStringList ListNames() const {
@@ -60,6 +67,7 @@ TEST_F(CurrentFileTest, DeleteAfterASortOfTheSearchResultsRemovesTheClickedResul
   Child<QToolButton>("btnGoSearch")->click();
   TStringGrid* results = Child<TStringGrid>("stgSearchResults");
   ASSERT_EQ(results->RowCount(), 5);
+  WaitForFirstPreview();
   ClickCell(results, 1, RowOf(results, "a_ref.mp4"));
   ASSERT_EQ(CurrentName(), "a_ref.mp4");
   ClickTitle(results, 1);
@@ -243,6 +251,8 @@ TEST_F(CurrentFileTest, AFileGridLeftForAnotherControlStillMarksTheCurrentFile) 
     EXPECT_EQ(CurrentName(), "b_later.mp4");
     EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{Form->CurrentFile()->FileID});
     EXPECT_EQ(g->palette().color(QPalette::Highlight), QColor(0x55, 0x66, 0x77));
+  }
+}
 
 // The files selected before a sort stay selected after it, in the rows they
 // moved to: Delete removes them, not the files that moved into their rows.
@@ -256,6 +266,7 @@ TEST_F(CurrentFileTest, DeleteAfterASortRemovesTheFilesSelectedBeforeIt) {
     OpenShown();
     Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
     Child<QToolButton>(c.Tab)->click();
+    WaitForFirstPreview();
     TStringGrid* g = Child<TStringGrid>(c.Grid);
     ClickCell(g, 1, RowOf(g, "a_ref.mp4"));
     ClickCell(g, 1, RowOf(g, "b_later.mp4"), Qt::ControlModifier);
@@ -278,4 +289,45 @@ TEST_F(CurrentFileTest, DeleteAfterASortRemovesTheFilesSelectedBeforeIt) {
     EXPECT_EQ(ListNames(), (QStringList{"nohead.mp4", "20200601_110000.mp4"}));
     Close();
   }
+}
+
+// A sort on any page leaves the current file as it was, and the cursor of
+// every file grid on that file's row, on every page; the box page shows
+// that file.
+TEST_F(CurrentFileTest, ASortOnAnyPageLeavesEveryGridOnTheCurrentFile) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "nohead.mp4"});
+  ClickCell(Child<TStringGrid>("sgMain"), 1, RowOf(Child<TStringGrid>("sgMain"), "b_later.mp4"));
+  ASSERT_EQ(CurrentName(), "b_later.mp4");
+  const int32_t id = Form->CurrentFile()->FileID;
+  const struct {
+    const char* Tab;
+    std::vector<const char*> Grids;  // the file grids the page shows
+  } pages[] = {{"TabButton0", {"sgMain", "sgDates"}}, {"TabButton1", {"sgMain", "sgGeotag"}},
+               {"TabButton2", {"sgMain"}},           {"TabButton3", {"sgProcessList"}},
+               {"TabButton4", {"sgMain"}},           {"TabButton5", {"sgMain"}}};
+  const auto expectOnCurrent = [&](const char* grid) {
+    TStringGrid* g = Child<TStringGrid>(grid);
+    EXPECT_EQ(g->CurrentRowID(), id) << grid;
+  };
+  for (const auto& sorted : pages)
+    for (const char* grid : sorted.Grids)
+      for (int column : {1, 0}) {
+        SCOPED_TRACE(std::string(sorted.Tab) + " " + grid + " column " + std::to_string(column));
+        Child<QToolButton>(sorted.Tab)->click();
+        TStringGrid* g = Child<TStringGrid>(grid);
+        ClickTitle(g, column);
+        ASSERT_EQ(CurrentName(), "b_later.mp4");
+        std::vector<int32_t> rowIDs, listIDs;  // the list follows the sorted grid
+        for (int r = 1; r < g->RowCount(); ++r) rowIDs.push_back(g->RowID(r));
+        for (const auto& f : *Form->FileList()) listIDs.push_back(f->FileID);
+        EXPECT_EQ(rowIDs, listIDs);
+        for (const char* other : sorted.Grids) expectOnCurrent(other);
+        for (const auto& shown : pages) {
+          Child<QToolButton>(shown.Tab)->click();
+          for (const char* other : shown.Grids) expectOnCurrent(other);
+        }
+        EXPECT_EQ(Form->BoxesPage()->ShownFile(), Form->CurrentFile());
+        EXPECT_TRUE(Form->windowTitle().endsWith("b_later.mp4"));
+      }
 }
