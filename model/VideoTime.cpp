@@ -117,7 +117,10 @@ std::string VideoTimeToISO8601(const TVideoTime& time) {
 }
 
 std::string NormalizeISO8601Text(const std::string& input) {
-  std::string s = input;
+  // The text ends at a string terminator; line ends and blanks around it
+  // are no part of the date (a zone "+0100" followed by one would not be
+  // read as a zone).
+  std::string s = Trim(std::string_view(input).substr(0, input.find('\0')));
   // 1. A date before the first blank: the blank becomes the "T".
   size_t blank = s.find(' ');
   if (blank != std::string::npos) {

@@ -65,7 +65,8 @@ std::string VideoTimeToISO8601(const TVideoTime& time);
 // An invalid text leaves Value 0.0 ("not found").
 void ISO8601ToVideoTime(const std::string& text, TVideoTime& time);
 // Rewrites "2021:03:04 12:34:56", "20210304_123456", "...Z", "+1", "+0100"
-// and the like into YYYY-MM-DDTHH:MM:SS[+hh:mm].
+// and the like into YYYY-MM-DDTHH:MM:SS[+hh:mm]. The text ends at its first
+// NUL byte; control characters and blanks around it are dropped.
 std::string NormalizeISO8601Text(const std::string& text);
 // "20210304_123456..." (the ninth character "_") to a day count.
 bool FileNameToDateTime(const std::string& fileName, double& dateTime);

@@ -7,6 +7,7 @@
 #include "model/AtomDecoders.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
+#include "WriterTestUtil.h"
 #include "support/DecodeTestSupport.h"
 #include "support/FakeHost.h"
 
@@ -75,6 +76,38 @@ TEST(DecodeMetadata, AppleCreationDateAndLocationKeys) {
   EXPECT_TRUE(f.HasGeotag);
   EXPECT_EQ(f.MetaItems.HdlrType, "mdta");
   EXPECT_EQ(f.MetaItems.HdlrSize, 33u);
+}
+
+// A creation-date text may end in a string terminator or a line end; the
+// zone before it is still the zone (+0100 is one hour, not a hundred), as
+// exiftool reads it.
+TEST(DecodeMetadata, CreationDateKeyEndingInATerminatorKeepsItsZone) {
+  struct Case {
+    std::string Key;
+    const char* Peer;  // exiftool's Keys:CreationDate
+    const char* Utc;
+    double Offset;
+    bool HasOffset;
+  };
+  const Case cases[] = {
+      {std::string("2021-03-04T13:34:56+0100\0", 25), "2021:03:04 13:34:56+01:00", "2021-03-04 12:34:56", 1.0, true},
+      {std::string("2021-03-04T03:04:56-0930\0", 25), "2021:03:04 03:04:56-09:30", "2021-03-04 12:34:56", -9.5, true},
+      {"2021-03-04T03:04:56-0930\n", "2021:03:04 03:04:56-09:30", "2021-03-04 12:34:56", -9.5, true},
+      {std::string("2021-03-04T12:34:56Z\0", 21), "2021:03:04 12:34:56Z", "2021-03-04 12:34:56", 0.0, true},
+      {std::string("2021-03-04T12:34:56\0", 20), "2021:03:04 12:34:56", "2021-03-04 12:34:56", 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Peer);
+    TLoaded t;
+    ASSERT_TRUE(t.Load(Movie([&](auto& b) { KeyedMeta(b, {{"com.apple.quicktime.creationdate", c.Key}}); })));
+    EXPECT_EQ(writertest::Shell("exiftool -s3 -Keys:CreationDate " + writertest::Quote(t.Dir.File("built.mov"))),
+              std::string(c.Peer) + "\n");
+    const TVideoTime t5 = t.File.TimeTub.GetTime(kTimeQtCreation);
+    EXPECT_TRUE(t5.Valid);
+    EXPECT_EQ(t5.HasOffset, c.HasOffset);
+    EXPECT_EQ(t5.ZoneOffset, c.Offset);
+    EXPECT_EQ(VideoTimeToUTCText(t5, true), c.Utc);
+  }
 }
 
 TEST(DecodeMetadata, UdtaLocationWinsOverTheKey) {
