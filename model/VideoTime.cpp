@@ -87,7 +87,11 @@ double FloatOrZero(std::string_view s) {
 // Times
 
 std::string ZoneOffsetToText(double hours) {
-  return (hours >= 0.0 ? "+" : "-") + HoursToHHNN(hours);
+  // The sign goes with the minutes shown: an offset that shows as 00:00 (a
+  // sum of offsets a hair below zero) is "+00:00", since "-00:00" states
+  // that the offset is unknown.
+  const std::string hhnn = HoursToHHNN(hours);
+  return (hours >= 0.0 || hhnn == "00:00" ? "+" : "-") + hhnn;
 }
 
 std::string VideoTimeToText(const TVideoTime& time, bool separators, bool wide) {

@@ -80,7 +80,7 @@ std::string DeltaTToText(double days, bool alwaysShowDays);
 std::string DeltaTRecordToText(const TDeltaTRecord& record, bool withOffset, bool alwaysShowDays);
 // "+01:00" / "-05:30" of the record's ZoneOffset.
 std::string DeltaTOffsetToText(const TDeltaTRecord& record);
-// "+01:00", "-05:30", "+00:00".
+// "+01:00", "-05:30", "+00:00" (also for a negative offset that shows as 00:00).
 std::string ZoneOffsetToText(double hours);
 // The shift text of a - b (days), no offset, days only when not zero.
 std::string TimeDifferenceToText(double a, double b);

@@ -229,7 +229,11 @@ TEST(VideoTimeText, ZoneOffsets) {
   };
   const Case cases[] = {{1.0, "+01:00"}, {-5.5, "-05:30"}, {0.0, "+00:00"},
                         {-0.0, "+00:00"}, {5.75, "+05:45"}, {-12.0, "-12:00"},
-                        {14.0, "+14:00"}, {1.0 / 60.0, "+00:01"}};
+                        {14.0, "+14:00"}, {1.0 / 60.0, "+00:01"},
+                        // A zero that sums of offsets leave a hair below 0:
+                        // +03:00 moved by the change from +08:48 to +05:48.
+                        {3.0 + (5.8 - 8.8), "+00:00"}, {-1e-9, "+00:00"},
+                        {-0.5 / 60.0, "+00:00"}, {-1.0 / 60.0, "-00:01"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(ZoneOffsetToText(c.Hours), c.Text);
@@ -237,6 +241,16 @@ TEST(VideoTimeText, ZoneOffsets) {
     r.ZoneOffset = c.Hours;
     EXPECT_EQ(DeltaTOffsetToText(r), c.Text);
   }
+}
+
+// A new time whose offset is such a zero is written with "+": "-00:00" (and
+// "-0000") states that the offset is unknown.
+TEST(VideoTimeText, AnOffsetOfZeroLeftBelowZeroReadsPlus) {
+  const TVideoTime t = Utc(At(2021, 3, 4, 12, 34, 56), 3.0 + (5.8 - 8.8), true);
+  ASSERT_LT(t.ZoneOffset, 0.0);
+  EXPECT_EQ(VideoTimeToText(t, true, false), "2021-03-04 12:34:56+00:00");
+  EXPECT_EQ(VideoTimeToText(t, false, false), "20210304     123456+0000");
+  EXPECT_EQ(VideoTimeToISO8601(t), "2021-03-04T12:34:56+0000");
 }
 
 TEST(VideoTimeText, ShiftTextsAndTheirParse) {
