@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,58 @@ TEST(FileTimes, SetAccessAndModificationAsUtcReadBackAsLocal) {
   struct stat st {};
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 946683000);
+}
+
+// The machine's zone at the instant itself, in zones with half- and
+// three-quarter-hour offsets, a half-hour summer time, the hour that summer
+// time skips or repeats, and instants before 1970 and after 2038 (POSIX zone
+// texts, which need no zone files; the C library applies their summer time
+// from 1970 on).
+TEST(FileTimes, LocalTimeFollowsTheZoneAtThatInstant) {
+  const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+  const char* kStJohns = "NST3:30NDT,M3.2.0,M11.1.0";
+  const char* kLordHowe = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
+  const char* kKathmandu = "<+0545>-5:45";
+  const char* kApia = "<+13>-13";
+  struct Case {
+    const char* Zone;
+    double Utc, Local;
+  };
+  const Case cases[] = {
+      // Berlin skips 02:00-02:59 on 2021-03-28 and has 02:00-02:59 twice on 2021-10-31.
+      {kBerlin, At(2021, 3, 28, 0, 59, 59, 0), At(2021, 3, 28, 1, 59, 59, 0)},
+      {kBerlin, At(2021, 3, 28, 1, 0, 0, 0), At(2021, 3, 28, 3, 0, 0, 0)},
+      {kBerlin, At(2021, 10, 31, 0, 30, 0, 0), At(2021, 10, 31, 2, 30, 0, 0)},
+      {kBerlin, At(2021, 10, 31, 1, 30, 0, 0), At(2021, 10, 31, 2, 30, 0, 0)},
+      {kBerlin, At(1950, 1, 15, 12, 0, 0, 0), At(1950, 1, 15, 13, 0, 0, 0)},
+      {kStJohns, At(2021, 1, 1, 12, 0, 0, 0), At(2021, 1, 1, 8, 30, 0, 0)},
+      {kStJohns, At(2021, 7, 1, 12, 0, 0, 0), At(2021, 7, 1, 9, 30, 0, 0)},
+      {kStJohns, At(1969, 12, 31, 23, 59, 59, 999), At(1969, 12, 31, 20, 29, 59, 999)},
+      // Lord Howe: summer time is half an hour; it ends at 02:00 (+11) on 2021-04-04
+      // and starts at 02:00 (+10:30) on 2021-10-03.
+      {kLordHowe, At(2021, 4, 3, 14, 59, 59, 0), At(2021, 4, 4, 1, 59, 59, 0)},
+      {kLordHowe, At(2021, 4, 3, 15, 0, 0, 0), At(2021, 4, 4, 1, 30, 0, 0)},
+      {kLordHowe, At(2021, 10, 2, 15, 30, 0, 0), At(2021, 10, 3, 2, 30, 0, 0)},
+      {kKathmandu, At(2021, 12, 31, 18, 15, 0, 0), At(2022, 1, 1, 0, 0, 0, 0)},
+      {kKathmandu, At(2100, 2, 28, 20, 0, 0, 0), At(2100, 3, 1, 1, 45, 0, 0)},
+      {kApia, At(2038, 1, 19, 3, 14, 8, 0), At(2038, 1, 19, 16, 14, 8, 0)},
+      {kApia, At(2024, 2, 28, 12, 0, 0, 0), At(2024, 2, 29, 1, 0, 0, 0)},
+  };
+  TTempFolder dir;
+  std::string f = dir.File("z.mov");
+  TTempFolder::Write(f, "x");
+  for (const auto& c : cases) {
+    ZoneGuard zone(c.Zone);
+    SCOPED_TRACE(std::string(c.Zone) + " " + FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.Utc));
+    const int64_t ms = std::llround(DayCountToUnixSeconds(c.Utc) * 1000.0);
+    const int64_t whole = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz",
+                             platform::UnixTimeToLocalDayCount(whole, (ms - whole * 1000) * 1000000)),
+              FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.Local));
+    ASSERT_TRUE(platform::SetFileTimesUTC(f, c.Utc).AccessAndModificationSet);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", platform::GetFileModificationTime(f)),
+              FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", c.Local));
+  }
 }
 
 TEST(FileTimes, MillisecondsAreKept) {
