@@ -104,6 +104,39 @@ TEST_F(CopyTimesCheckTest, VideoHeaderTimesAndCreationKeyCarryTheNewTime) {
   EXPECT_EQ(ModSeconds(Out("late.mp4")), UnixOf(2040, 2, 6, 6, 28, 15));
 }
 
+// A copy loaded again gives back the instant and the offset it was written
+// with, for the offsets of the zones at the edges and between the hours, and
+// exiftool reads the same local time and zone from its creation-date key.
+TEST_F(CopyTimesCheckTest, ACopyReadsBackTheInstantAndOffsetItWasWrittenWith) {
+  struct Case {
+    const char* Name;
+    double Offset;
+    const char* Peer;  // Keys:CreationDate
+  };
+  const double utc = Utc(2024, 12, 31, 20, 15, 30);
+  const Case cases[] = {{"np.mov", 5.75, "2025:01:01 02:00:30+05:45"},
+                        {"mq.mov", -9.5, "2024:12:31 10:45:30-09:30"},
+                        {"ws.mov", 13.0, "2025:01:01 09:15:30+13:00"},
+                        {"ki.mov", 14.0, "2025:01:01 10:15:30+14:00"},
+                        {"bi.mov", -12.0, "2024:12:31 08:15:30-12:00"},
+                        {"ch.mov", 12.75, "2025:01:01 09:00:30+12:45"},
+                        {"nf.mov", -3.5, "2024:12:31 16:45:30-03:30"}};
+  for (const Case& c : cases) SetNewTime(AddFixture("mov_keys_creationdate_iso6709_xyz.mov", c.Name), utc, c.Offset);
+  ProcessAllFiles();
+  EXPECT_EQ(host_.ErrorLog, std::vector<std::string>{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Shell("exiftool -s3 -Keys:CreationDate " + Quote(Out(c.Name))), std::string(c.Peer) + "\n");
+    TMP4File back;
+    ASSERT_TRUE(back.LoadFile(Out(c.Name)));
+    const TVideoTime key = back.TimeTub.GetTime(kTimeQtCreation);
+    EXPECT_TRUE(key.HasOffset);
+    EXPECT_EQ(key.ZoneOffset, c.Offset);
+    EXPECT_EQ(VideoTimeToUTCText(key, true), "2024-12-31 20:15:30");
+    EXPECT_EQ(VideoTimeToUTCText(back.TimeTub.GetTime(kTimeHeader), true), "2024-12-31 20:15:30");
+  }
+}
+
 // 64-bit header fields hold times past 2040 exactly; a copy with a 32-bit
 // field that cannot hold the time is not kept.
 TEST_F(CopyTimesCheckTest, VersionOneHeadersHoldTimesPast2040) {
