@@ -7,11 +7,16 @@
 //   shift=H         sets the offset to +H hours and the picker H hours on
 //   place=TEXT      opens the location page, types TEXT into its location
 //                   editor, selects every row of its grid and applies it
-//   target=FOLDER   sets the target folder of the processing tab
+//   target=FOLDER   sets the target folder of the processing tab and fills
+//                   its list anew, as the folder button does
 //   go              clicks Go
 //   row=N           clicks row N (1 the first file) of the file grid of the
 //                   shown page (sgMain, sgDates or sgGeotag, whichever is
-//                   visible), as a user picks another file
+//                   visible), as a user picks another file; ctrlrow=N
+//                   Ctrl-clicks it, adding the file to the selection
+//   sort=N          clicks the title of column N of that grid (again: the
+//                   other direction)
+//   delete          presses and releases Delete on that grid
 //   shot=FILE.png   saves what the screen shows of the window (the window
 //                   system's picture, not a fresh rendering)
 //   size=WxH        resizes the window
@@ -28,6 +33,7 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -67,6 +73,25 @@ QSize ParseSize(const QString& s) {
   return wh.size() == 2 ? QSize(wh[0].toInt(), wh[1].toInt()) : QSize();
 }
 
+// The file grid of the shown page: sgMain, sgDates or sgGeotag, whichever
+// is visible.
+TStringGrid* ShownFileGrid(TForm1& form) {
+  for (const char* name : {"sgMain", "sgDates", "sgGeotag"}) {
+    auto* grid = form.findChild<TStringGrid*>(QString::fromLatin1(name));
+    if (grid && grid->isVisible()) return grid;
+  }
+  return nullptr;
+}
+
+// A left click at `at` of the widget, with the keys held.
+void Click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers keys) {
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, keys);
+    QApplication::sendEvent(widget, &click);
+  }
+}
+
 void RunStep(TForm1& form, const QString& step) {
   const QString key = step.section(QLatin1Char('='), 0, 0);
   const QString value = step.section(QLatin1Char('='), 1);
@@ -90,18 +115,26 @@ void RunStep(TForm1& form, const QString& step) {
     form.findChild<QToolButton*>(QStringLiteral("btnUseSelectedGeotagPreset"))->click();
   } else if (key == QLatin1String("target")) {
     form.ProcessingPage()->SetTargetFolder(value);
-  } else if (key == QLatin1String("row")) {
-    for (const char* name : {"sgMain", "sgDates", "sgGeotag"}) {
-      auto* grid = form.findChild<TStringGrid*>(QString::fromLatin1(name));
-      if (!grid || !grid->isVisible()) continue;
+    form.ProcessingPage()->PrepareProcessList();
+  } else if (key == QLatin1String("row") || key == QLatin1String("ctrlrow")) {
+    if (TStringGrid* grid = ShownFileGrid(form)) {
       const QModelIndex cell = grid->model()->index(value.toInt() - 1, 1);
-      const QPoint at = grid->visualRect(cell).center();
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent click(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &click);
+      Click(grid->viewport(), grid->visualRect(cell).center(),
+            key == QLatin1String("ctrlrow") ? Qt::ControlModifier : Qt::NoModifier);
+    }
+  } else if (key == QLatin1String("sort")) {
+    if (TStringGrid* grid = ShownFileGrid(form)) {
+      QHeaderView* header = grid->horizontalHeader();
+      const int column = value.toInt();
+      Click(header->viewport(), QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                       header->height() / 2), Qt::NoModifier);
+    }
+  } else if (key == QLatin1String("delete")) {
+    if (TStringGrid* grid = ShownFileGrid(form)) {
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent press(type, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
       }
-      break;
     }
   } else if (key == QLatin1String("go")) {
     form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click();
