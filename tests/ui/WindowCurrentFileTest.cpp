@@ -331,3 +331,22 @@ TEST_F(CurrentFileTest, ASortOnAnyPageLeavesEveryGridOnTheCurrentFile) {
         EXPECT_TRUE(Form->windowTitle().endsWith("b_later.mp4"));
       }
 }
+
+// The first preview of a session takes the grids and the player through the
+// parking page and back; the focus comes back to the grid the user clicked,
+// so that Delete and the arrow keys still reach it.
+TEST_F(CurrentFileTest, TheFirstPreviewLeavesTheFocusInTheClickedGrid) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
+  QApplication::setActiveWindow(Form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  TStringGrid* g = Child<TStringGrid>("sgMain");
+  QSignalSpy previews(Child<QTimer>("tmrVideoDelay"), &QTimer::timeout);
+  ClickCell(g, 1, RowOf(g, "b_later.mp4"));
+  ASSERT_TRUE(QtTestWaitFor([&] { return previews.count() > 0; }));
+  WaitForFirstPreview();
+  ASSERT_EQ(CurrentName(), "b_later.mp4");
+  EXPECT_TRUE(g->hasFocus());
+  EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{Form->CurrentFile()->FileID});
+}

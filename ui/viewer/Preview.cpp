@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <climits>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDial>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -210,7 +212,10 @@ void TPreview::OnDelayElapsed() {
 void TPreview::EnsurePlayerHandle() {
   if (!FFirstPreview) return;
   // The player goes into the holders from its first preview on: the
-  // parking page and back place it in the page's holder.
+  // parking page and back place it in the page's holder. The trip takes
+  // the grids along, and the focus with them: it goes back to the control
+  // the user had it in (the grid just clicked, for its keys).
+  const QPointer<QWidget> focused = QApplication::focusWidget();
   const int noted = FHost->CurrentPage();
   FHost->ShowPage(6);
   QCoreApplication::processEvents();
@@ -218,6 +223,7 @@ void TPreview::EnsurePlayerHandle() {
   FFirstPreview = false;
   FHost->ShowPage(noted);
   QCoreApplication::processEvents();
+  if (focused && focused->isVisible() && !focused->hasFocus()) focused->setFocus(Qt::OtherFocusReason);
 }
 
 void TPreview::EnablePlayerControls() {
