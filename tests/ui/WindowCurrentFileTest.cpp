@@ -27,6 +27,16 @@ class CurrentFileTest : public FixtureWindowTest {
   void WaitForFirstPreview() {
     ASSERT_TRUE(QtTestWaitFor([&] { return !Child<QTimer>("tmrVideoDelay")->isActive(); }));
   }
+  // The window shown and active with a_ref, b_later and nohead loaded, the
+  // first-start disclaimer come and gone: clicks and keys go where a
+  // user's would, the focus too.
+  void OpenActiveWithThreeFiles() {
+    OpenShown();
+    Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
+    ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
+    QApplication::setActiveWindow(Form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  }
   // The names of the loaded files, in list order.
   QStringList ListNames() const {
     QStringList names;
@@ -80,12 +90,7 @@ TEST_F(CurrentFileTest, DeleteAfterASortOfTheSearchResultsRemovesTheClickedResul
 }
 
 TEST_F(CurrentFileTest, TabLeavesAFileGridForTheNextControlAndArrowsMoveWithinIt) {
-  OpenShown();
-  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
-  // The first-start disclaimer has come and gone; the window is the active one.
-  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
-  QApplication::setActiveWindow(Form.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  ASSERT_NO_FATAL_FAILURE(OpenActiveWithThreeFiles());
   for (TStringGrid* g : {Child<TStringGrid>("sgMain"), Child<TStringGrid>("sgDates")}) {
     SCOPED_TRACE(g->objectName().toStdString());
     ClickCell(g, 1, 1);
@@ -224,11 +229,7 @@ TEST_F(CurrentFileTest, DeleteMakesTheFileInTheCursorsRowCurrent) {
 // row marked (in the dull colour of a grid without focus), on every page
 // that shows one: the metadata or the boxes shown stay named by their file.
 TEST_F(CurrentFileTest, AFileGridLeftForAnotherControlStillMarksTheCurrentFile) {
-  OpenShown();
-  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
-  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
-  QApplication::setActiveWindow(Form.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  ASSERT_NO_FATAL_FAILURE(OpenActiveWithThreeFiles());
   const struct {
     const char* Tab;
     const char* Grid;
@@ -336,11 +337,7 @@ TEST_F(CurrentFileTest, ASortOnAnyPageLeavesEveryGridOnTheCurrentFile) {
 // parking page and back; the focus comes back to the grid the user clicked,
 // so that Delete and the arrow keys still reach it.
 TEST_F(CurrentFileTest, TheFirstPreviewLeavesTheFocusInTheClickedGrid) {
-  OpenShown();
-  Load({"a_ref.mp4", "b_later.mp4", "nohead.mp4"});
-  ASSERT_TRUE(QtTestWaitFor([&] { return DisclaimerShown > 0; }));
-  QApplication::setActiveWindow(Form.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  ASSERT_NO_FATAL_FAILURE(OpenActiveWithThreeFiles());
   TStringGrid* g = Child<TStringGrid>("sgMain");
   QSignalSpy previews(Child<QTimer>("tmrVideoDelay"), &QTimer::timeout);
   ClickCell(g, 1, RowOf(g, "b_later.mp4"));
