@@ -264,8 +264,9 @@ TEST_F(WindowLayoutTest, TheTimeCalloutStaysBesideTheTimeWhenThePresetBoxComesAn
     const QPoint before = InWindow(time).topLeft();
     Action("optmiShowDeltaTPresetBox")->trigger();
     ASSERT_EQ(Child("pnlDeltaTPresets")->isVisible(), shown);
-    QtTestWait(150);
-    ASSERT_NE(InWindow(time).topLeft(), before) << "the time's row moved";
+    // The layout and the callout's place both come from the event loop.
+    ASSERT_TRUE(QtTestWaitFor([&] { return InWindow(time).topLeft() != before; })) << "the time's row moved";
+    QtTestWaitFor([&] { return InWindow(callout).topLeft() - InWindow(time).topLeft() == beside; });
     EXPECT_EQ(InWindow(callout).topLeft() - InWindow(time).topLeft(), beside);
   }
 }
