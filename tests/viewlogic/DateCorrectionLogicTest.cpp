@@ -121,7 +121,9 @@ TEST(DateCorrectionLogic, OffsetChangeTextBeyondADay) {
       {0.0, "+00:00"}, {2.0, "+02:00"}, {-5.5, "-05:30"}, {23.5, "+23:30"},
       {24.0, "+24:00"}, {26.0, "+26:00"}, {-25.25, "-25:15"}, {49.0, "+49:00"},
       // From a damaged preset table: more hours than an int holds.
-      {1e12, "+1000000000000:00"}, {-1e12 - 0.5, "-1000000000000:30"}};
+      {1e12, "+1000000000000:00"}, {-1e12 - 0.5, "-1000000000000:30"},
+      // A change a hair below zero (a sum of offsets) shows as no change.
+      {-1e-9, "+00:00"}, {-1.0 / 7200.0, "+00:00"}, {-1.0 / 60.0, "-00:01"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hours);
     EXPECT_EQ(OffsetChangeText(c.hours), c.text);

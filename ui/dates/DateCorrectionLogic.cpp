@@ -80,7 +80,9 @@ std::string OffsetChangeText(double hours) {
   const size_t colon = rest.find(':');
   std::string h = FloatToFixed(std::stod(rest.substr(0, colon)) + (magnitude - belowADay), 0);
   if (h.size() < 2) h.insert(0, "0");
-  return (hours >= 0.0 ? "+" : "-") + h + rest.substr(colon);
+  // The sign goes with what is shown, as for an offset: no change is "+".
+  const std::string shown = h + rest.substr(colon);
+  return (hours >= 0.0 || shown == "00:00" ? "+" : "-") + shown;
 }
 
 double FirstBoxDate() { return EncodeDate(1904, 1, 1); }
