@@ -22,8 +22,9 @@ class CurrentFileTest : public FixtureWindowTest {
     return names;
   }
   // The first preview after a load takes the grids through the parking page
-  // and back, and a grid that loses the focus loses its selection: rows are
-  // chosen after it.
+  // and back; the grid gets its focus back, but its focus-out on the way
+  // drops a selection of several rows to the cursor's row: rows are chosen
+  // after it.
   void WaitForFirstPreview() {
     ASSERT_TRUE(QtTestWaitFor([&] { return !Child<QTimer>("tmrVideoDelay")->isActive(); }));
   }
