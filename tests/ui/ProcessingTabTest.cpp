@@ -984,6 +984,44 @@ TEST_F(ProcessingTabTest, ARunRepaintsWhatItChangesAndNotTheRestOfThePage) {
   EXPECT_TRUE(QtTestWaitFor([&] { return OnScreen() == Fresh(); }, 2000));
 }
 
+// What a run shows of each file (the photo copy in its view, the speed, name
+// and status word in the status bar) takes the room it has: the window is
+// laid out again when the Go-disabled panel comes and goes and for the
+// finished message, not for each photo or status text.
+TEST_F(ProcessingTabTest, APhotoOrStatusTextOfARunLaysOutNothingAroundIt) {
+  const std::vector<std::string> names = CopyPhotos(12);
+  for (TMP4File* f : LoadAll(Srcs(names))) SetNewTime(*f, kShiftedUtc);
+  Form->SplashMilliseconds = 0;
+  Form->resize(1280, 800);
+  Form->show();
+  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+  Go(Out());  // the photo view and the finished message are up from here on
+  QtTestWait(300);
+  const std::string second = Out() + "again/";
+  ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
+  QElapsedTimer clock;
+  clock.start();
+  bool running = false;
+  QObject::connect(Form.get(), &TForm1::RunStarted, [&] { running = true; });
+  QObject::connect(Form.get(), &TForm1::RunEnded, [&] { running = false; });
+  TEventTimes layouts(Form.get(), QEvent::LayoutRequest, clock, [&] { return running; });
+  // A status text of another length at each pump of the run, as a copy's
+  // reports bring them, beside the run's own.
+  QTimer texts;
+  texts.setInterval(0);
+  int step = 0;
+  QObject::connect(&texts, &QTimer::timeout, [&] {
+    if (running) Child<QLabel>("StatusBar1Panel1")->setText(QString(++step % 40 + 1, QLatin1Char('n')));
+  });
+  texts.start();
+  Go(second);
+  texts.stop();
+  ASSERT_EQ(ProcessCell(5, 12), QStringLiteral("Succes!"));
+  ASSERT_GE(step, 12);
+  EXPECT_FALSE(Child<QLabel>("Image2")->pixmap().isNull());  // the last photo's copy is in its view
+  EXPECT_LE(layouts.Times().size(), 2u) << step << " status texts";
+}
+
 }  // namespace
 
 namespace {

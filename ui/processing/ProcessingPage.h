@@ -34,6 +34,7 @@ class QTimer;
 class QToolButton;
 class TMP4File;
 class TMP4List;
+class THintFence;
 class TPanel;
 class TStringGrid;
 
@@ -63,8 +64,8 @@ class TProcessingPage : public QWidget {
 
   TProcessingPage(std::unique_ptr<THost> host, QWidget* parent);
 
-  // The photo view stands in the window's left column of the page.
-  QLabel* PhotoView() const { return FPhotoView; }
+  // The photo view (in its holder) stands in the window's left column of the page.
+  QWidget* PhotoView() const;
   // sgProcessList is one of the window's file grids (selection, sorting).
   TStringGrid* ProcessGrid() const { return sgProcessList; }
   // The anchors of the tutorial callouts 5 and 6.
@@ -163,6 +164,7 @@ class TProcessingPage : public QWidget {
   QLabel* FBannerText = nullptr;          // "Label3": the text of the orange banner
   QLabel* FBannerCountdown = nullptr;     // "Label10": the seconds the banner has left
   QLabel* FPhotoView = nullptr;           // "Image2": each photo copy as it is checked
+  THintFence* FPhotoHolder = nullptr;     // what is shown and hidden of the photo view
   TStringGrid *sgProcessList = nullptr, *sgProcessWarnings = nullptr;
   QCheckBox *optcbAddDateToFileName = nullptr, *optcbReplaceExistingDateInFileName = nullptr,
             *optcbCircumventGPbug = nullptr, *optcbCircumventGPbugRemMP4 = nullptr;

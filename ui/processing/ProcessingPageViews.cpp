@@ -45,7 +45,8 @@ void TProcessingPage::BuildControls() {
   FPhotoView->setAlignment(Qt::AlignCenter);
   FPhotoView->setMinimumHeight(120);
   FPhotoView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  FPhotoView->hide();
+  FPhotoHolder = Named(new THintFence(FPhotoView, this), "pnlPhotoViewHolder");
+  FPhotoHolder->hide();
 
   auto* right = Named(new TPanel(this), "pnlRightT3");
   VBox(this, 0, 0)->addWidget(right);
@@ -227,6 +228,8 @@ void TProcessingPage::ClearProcessLogs() {
 
 // ---- photo view ----
 
+QWidget* TProcessingPage::PhotoView() const { return FPhotoHolder; }
+
 // An empty view is left alone: a clear lays out and paints it again.
 void TProcessingPage::ClearPhotoView() {
   if (!FPhotoView->pixmap().isNull() || !FPhotoView->text().isEmpty()) FPhotoView->clear();
@@ -234,7 +237,7 @@ void TProcessingPage::ClearPhotoView() {
 
 void TProcessingPage::HidePhotoView() {
   ClearPhotoView();
-  FPhotoView->hide();
+  FPhotoHolder->hide();
 }
 
 void TProcessingPage::ShowPhotoView(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
@@ -244,9 +247,9 @@ void TProcessingPage::ShowPhotoView(int32_t width, int32_t height, const std::ve
 
 void TProcessingPage::ShowPhotoView(const QImage& image) {
   if (image.isNull()) return;
-  if (FPhotoView->isHidden()) {
-    FPhotoView->show();
-    if (QLayout* column = FPhotoView->parentWidget()->layout()) column->activate();
+  if (FPhotoHolder->isHidden()) {
+    FPhotoHolder->show();
+    if (QLayout* column = FPhotoHolder->parentWidget()->layout()) column->activate();
   }
   // Fitted into the view, never enlarged past its own size.
   QPixmap picture = QPixmap::fromImage(image);  // a copy: the bytes are the caller's

@@ -205,11 +205,16 @@ void TForm1::BuildStatusBars(QWidget* parent) {
   NEW_CONTROL(StatusBar1Panel0, "StatusBar1Panel0", QLabel, StatusBar1);
   NEW_CONTROL(StatusBar1Panel1, "StatusBar1Panel1", QLabel, StatusBar1);
   NEW_CONTROL(StatusBar1Panel2, "StatusBar1Panel2", QLabel, StatusBar1);
-  StatusBar1Panel0->setMinimumWidth(90);
-  StatusBar1Panel1->setMinimumWidth(90);
+  // The panels keep their sizes whatever they show. A label whose size
+  // follows its text passes each new text's size up through the layouts, and
+  // the whole window was laid out again at each file of a load or a run.
+  const int panelHeight = StatusBar1Panel0->fontMetrics().height() + 2 * StatusBar1Panel0->margin();
+  StatusBar1Panel0->setFixedSize(94, panelHeight);
+  StatusBar1Panel1->setFixedSize(375, panelHeight);
+  StatusBar1Panel2->setFixedSize(250, panelHeight);
   StatusBar1->addWidget(StatusBar1Panel0);
   StatusBar1->addWidget(StatusBar1Panel1);
-  StatusBar1->addWidget(StatusBar1Panel2, 1);
+  StatusBar1->addWidget(StatusBar1Panel2);
   NEW_CONTROL(ProgressBar1, "ProgressBar1", QProgressBar, StatusBar1);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);

@@ -57,6 +57,18 @@ bool IsWorkingControl(const QWidget* w) {
          qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
 }
 
+THintFence::THintFence(QWidget* held, QWidget* parent) : QWidget(parent), FHeld(held) {
+  setSizePolicy(held->sizePolicy());
+  setMinimumSize(held->minimumSize());
+  held->setParent(this);
+  held->setGeometry(rect());
+}
+
+void THintFence::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FHeld->setGeometry(rect());
+}
+
 TShape::TShape(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
 
 void TShape::SetBrushColor(const QColor& color) {

@@ -31,6 +31,25 @@ class TPanel : public QFrame {
   bool FGradient = false;
 };
 
+// Holds one widget whose size hint no layout uses (it takes the room it is
+// given, as a picture fitted into its view does). Every layout passes a
+// change of its widgets' hints on up to the window, which is then laid out
+// whole again: a new picture in a view that stood in a layout did that at
+// each photo of a write run. The holder has no layout, so the change stops
+// here; it keeps the widget at its own size, and stands in the layout for it
+// with the widget's size policy and least size.
+class THintFence : public QWidget {
+  Q_OBJECT
+ public:
+  THintFence(QWidget* held, QWidget* parent);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* FHeld;
+};
+
 // Whether a widget is one a user works with (it shows something or takes
 // input), as opposed to a container of such widgets.
 bool IsWorkingControl(const QWidget* w);
