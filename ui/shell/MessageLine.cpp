@@ -154,7 +154,12 @@ void TMessageLine::FitTextToLines() {
   const int room = FMemo->viewport()->height() - 2 * margin;
   const int width = FMemo->viewport()->width() - 2 * margin;
   FFitDue = !isVisible();
-  if (!FFitDue && room > 0 && width > 0) {
+  // The same lines in the same room keep the size they were fitted to (a
+  // second run's message is often the first one's).
+  const QSize fittedRoom(width, room);
+  if (!FFitDue && room > 0 && width > 0 && (FFittedText != Text() || FFittedRoom != fittedRoom)) {
+    FFittedText = Text();
+    FFittedRoom = fittedRoom;
     QFont f = FMemo->font();
     const QStringList lines = Text().split(QLatin1Char('\n'));
     for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {

@@ -9,6 +9,7 @@
 // The memo shows every line of a message: the text takes the font size at
 // which its lines fit the memo's height, down to a smallest readable size;
 // a longer message scrolls.
+#include <QSize>
 #include <QString>
 
 #include "ui/widgets/Panels.h"
@@ -51,4 +52,6 @@ class TMessageLine : public TPanel {
   QTimer* FBlinkTimer = nullptr;            // wrnIntervalTimer
   int FBasePixelSize = 0;                   // the memo's own font size
   bool FFitDue = false;                     // the text came while the line was not on screen
+  QString FFittedText;                      // what the memo's font size was last fitted to,
+  QSize FFittedRoom;                        // and in which room
 };
