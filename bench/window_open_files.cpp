@@ -12,8 +12,23 @@
 //
 //   window_open_files            1,000 and 10,000 copies of a small ffmpeg-made video
 //   window_open_files --copies N [--copies M ...] [--turns T]   (default 3 turns)
+//   window_open_files --ops [--copies N ...]   instead, in a shown window, the time
+//                      per file of the file list's operations: a sort, the page
+//                      switches, a tick of the watch for deleted files, a shift,
+//                      a location applied to every row, the box search, a page
+//                      switch with many separate rows selected, one row deleted
+//                      and every row deleted
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -29,6 +45,9 @@
 #include "model/MediaFile.h"
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
+#include "ui/dates/DatesPage.h"
+#include "ui/shell/DisclaimerWindow.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -90,6 +109,90 @@ TResult Measure(const QStringList& names, const fs::path& config, int turns) {
   return r;
 }
 
+// A key pressed and released on the widget, as a user's.
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent e(type, key, modifiers);
+    QApplication::sendEvent(widget, &e);
+  }
+}
+
+// The time of each operation on the file list of a window holding `names`,
+// printed per file.
+void MeasureOperations(const QStringList& names, const fs::path& config) {
+  TForm1 form(QString::fromStdString(config.string()));
+  form.SplashMilliseconds = 0;
+  // Agreed to, as a user has it after the first start.
+  DisclaimerExecHook = [](TForm2& f) {
+    f.optrbDisclaimerAgreed->click();
+    f.SpeedButton1->click();
+  };
+  form.show();
+  const auto shown = Clock::now();
+  while (!form.FormShowDone() && Seconds(shown, Clock::now()) < 10.0)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  form.LoadFiles(names);
+  const double n = names.size();
+  const auto child = [&form](const char* name) { return form.findChild<QWidget*>(QString::fromLatin1(name)); };
+  auto* grid = form.findChild<TStringGrid*>(QStringLiteral("sgMain"));
+  const auto time = [n](const char* what, const std::function<void()>& run) {
+    const auto t0 = Clock::now();
+    run();
+    const double s = Seconds(t0, Clock::now());
+    std::printf("%6d files: %-36s %9.1f ms, %8.2f us per file\n", int(n), what, s * 1000.0, s * 1e6 / n);
+  };
+  const auto tab = [&](int i) { static_cast<QToolButton*>(child(("TabButton" + std::to_string(i)).c_str()))->click(); };
+  time("sort by name", [&] { emit grid->horizontalHeader()->sectionClicked(1); });
+  for (int i : {1, 2, 3, 4, 5, 0}) time(("page " + std::to_string(i)).c_str(), [&] { tab(i); });
+  time("tick of the deleted files' watch",
+       [&] { QMetaObject::invokeMethod(form.findChild<QTimer*>(QStringLiteral("ttCheckDeletedFiles")), "timeout"); });
+  time("shift of one hour", [&] {
+    auto* picker = static_cast<QDateTimeEdit*>(child("dtPicker"));
+    picker->setDateTime(picker->dateTime().addSecs(3600));
+  });
+  tab(1);
+  auto* geotag = form.findChild<TStringGrid*>(QStringLiteral("sgGeotag"));
+  time("location applied to every row", [&] {
+    geotag->setFocus();
+    Key(geotag, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : QStringLiteral("+48.100+011.500/"))  // typed, as a user types it
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(child("edtGeoTagInput"), &e);
+      }
+    static_cast<QToolButton*>(child("btnUseSelectedGeotagPreset"))->click();
+  });
+  size_t placed = 0;
+  for (const auto& f : *form.FileList()) placed += f->GeotagChanged;
+  if (placed != size_t(names.size())) std::printf("files given the location: %zu\n", placed);
+  tab(4);
+  time("box search for mvhd", [&] {
+    static_cast<QLineEdit*>(child("edtSearchText"))->setText(QStringLiteral("mvhd"));
+    static_cast<QToolButton*>(child("btnGoSearch"))->click();
+  });
+  tab(0);
+  // Every other row picked, as Ctrl+clicks pick them: a selection of many
+  // separate rows, as a sort leaves one made on another column.
+  QItemSelection picked;
+  for (int r = 0; r < grid->rowCount(); r += 2) picked.select(grid->model()->index(r, 0), grid->model()->index(r, 0));
+  grid->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  time("page 1 with every other row selected", [&] { tab(1); });
+  time("page 0 with every other row selected", [&] { tab(0); });
+  time("one row deleted", [&] {
+    grid->setFocus();
+    grid->selectionModel()->setCurrentIndex(grid->model()->index(grid->rowCount() / 2, 1),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Key(grid, Qt::Key_Delete);
+  });
+  if (form.FileList()->Count() + 1 != size_t(names.size()))
+    std::printf("files after one deleted: %zu\n", form.FileList()->Count());
+  time("every row deleted (Ctrl+A, Delete)", [&] {
+    Key(grid, Qt::Key_A, Qt::ControlModifier);
+    Key(grid, Qt::Key_Delete);
+  });
+  if (form.FileList()->Count() != 0) std::printf("files left: %zu\n", form.FileList()->Count());
+}
+
 // Adds `seconds` to the creation and modification times of every movie,
 // track and media header of an MP4 file's bytes (version 0 boxes: 32-bit
 // seconds at 8 and 12 bytes past the box type).
@@ -112,7 +215,10 @@ void ShiftBoxTimes(std::vector<char>& bytes, uint32_t seconds) {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   int turns = 3;
-  for (int i = 1; i + 1 < argc; ++i) {
+  bool ops = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--ops") ops = true;
+    if (i + 1 == argc) break;
     if (std::string(argv[i]) == "--copies") sizes.push_back(std::max(1, std::atoi(argv[++i])));
     else if (std::string(argv[i]) == "--turns") turns = std::max(1, std::atoi(argv[++i]));
   }
@@ -148,6 +254,11 @@ int main(int argc, char** argv) {
     all << QString::fromStdString((dir / name).string());
   }
 
+  if (ops) {
+    for (int n : sizes) MeasureOperations(all.mid(0, n), dir / "config");
+    fs::remove_all(dir);
+    return 0;
+  }
   std::vector<TResult> results;
   for (int n : sizes) results.push_back(Measure(all.mid(0, n), dir / "config", turns));
   fs::remove_all(dir);
