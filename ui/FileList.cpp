@@ -412,19 +412,26 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
   // show need not be the current one.
   emit FileListChanged();
   // The list is changed without pumping the queue in between, so that no
-  // handler sees it half done.
+  // handler sees it half done. One pass over it keeps the files that stay in
+  // their order: a Delete of thousands of rows costs no walk over the list
+  // per row.
   const TMP4File* reference = FindFileByID(FDatesPage->ReferenceFileID());
   bool referenceRemoved = !reference;
-  for (int32_t id : ids)
-    for (size_t i = FFileList->Count(); i-- > 0;)
-      if ((*FFileList)[i].FileID == id) {
-        if (FFileList->Get(i) == reference) {
-          referenceRemoved = true;
-          reference = nullptr;
-        }
-        if (FFileList->Get(i) == FCurrentFile) FCurrentFile = nullptr;
-        FFileList->Delete(i);
-      }
+  const std::unordered_set<int32_t> removed(ids.begin(), ids.end());
+  std::vector<std::unique_ptr<TMP4File>> kept;
+  kept.reserve(FFileList->Count());
+  for (auto& f : FFileList->Items) {
+    if (removed.count(f->FileID) == 0) {
+      kept.push_back(std::move(f));
+      continue;
+    }
+    if (f.get() == reference) {
+      referenceRemoved = true;
+      reference = nullptr;
+    }
+    if (f.get() == FCurrentFile) FCurrentFile = nullptr;
+  }
+  FFileList->Items = std::move(kept);  // the removed files go with the old list
   std::map<int32_t, int32_t> newIDs;  // of the files that stay
   for (size_t i = 0; i < FFileList->Count(); ++i) {
     TMP4File& f = (*FFileList)[i];

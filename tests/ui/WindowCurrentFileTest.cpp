@@ -10,6 +10,7 @@
 #include "DateFixtures.h"
 #include "model/MediaFile.h"
 #include "ui/boxes/BoxesPage.h"
+#include "ui/dates/DatesPage.h"
 
 namespace {
 
@@ -224,6 +225,42 @@ TEST_F(CurrentFileTest, DeleteMakesTheFileInTheCursorsRowCurrent) {
   deleteRow(grids[1], "a_ref.mp4");  // row 1 of 2, on the dates page
   expectCurrent("20200601_110000.mp4");
   EXPECT_EQ(Form->FileList()->Count(), 1u);
+}
+
+// Delete on rows picked here and there among many removes just those files;
+// the rest keep their order and are numbered again from 0, in the list and
+// in every grid, and the dates page's reference stays on its file.
+TEST_F(CurrentFileTest, DeleteOfRowsPickedAmongManyKeepsTheOthersInOrder) {
+  ASSERT_NO_FATAL_FAILURE(OpenActiveWithThreeFiles());
+  QStringList paths, names = ListNames();
+  for (int i = 0; i < 40; ++i) {
+    const QString name = QStringLiteral("c%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QFile::copy(FixtureFolder() + "b_later.mp4", PathOf(name)));
+    paths << PathOf(name);
+    names << name;
+  }
+  Form->LoadFiles(paths);
+  WaitForFirstPreview();
+  TStringGrid* g = Child<TStringGrid>("sgMain");
+  ASSERT_EQ(g->RowCount(), 44);
+  TStringGrid* dates = Child<TStringGrid>("sgDates");
+  ClickCell(dates, 1, RowOf(dates, "nohead.mp4"));
+  Child<QToolButton>("btnRowxAsReferenceTime")->click();
+  ASSERT_EQ(Form->DatesPage()->ReferenceFileID(), RowOf(dates, "nohead.mp4") - 1);
+  const QStringList picked{"b_later.mp4", "c00.mp4", "c01.mp4", "c05.mp4", "c09.mp4"};
+  ClickCell(g, 1, RowOf(g, picked[0]));
+  for (const QString& name : picked.mid(1)) ClickCell(g, 1, RowOf(g, name), Qt::ControlModifier);
+  ASSERT_EQ(SelectedNames(g), picked);
+  g->setFocus();
+  QTest::keyClick(g, Qt::Key_Delete);
+  for (const QString& name : picked) names.removeOne(name);
+  EXPECT_EQ(ListNames(), names);
+  for (size_t i = 0; i < Form->FileList()->Count(); ++i) EXPECT_EQ((*Form->FileList())[i].FileID, int32_t(i));
+  for (TStringGrid* grid : {g, dates}) {
+    ASSERT_EQ(grid->RowCount(), names.size() + 1) << grid->objectName().toStdString();
+    for (int r = 1; r < grid->RowCount(); ++r) EXPECT_EQ(grid->Cells(1, grid->FindRowByID(r - 1)), names[r - 1]);
+  }
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), names.indexOf("nohead.mp4"));
 }
 
 // A file grid the user leaves for another control keeps the current file's
