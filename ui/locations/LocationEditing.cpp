@@ -7,6 +7,9 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 
+#include <unordered_map>
+#include <vector>
+
 #include "model/MediaFile.h"
 #include "ui/locations/LocationLogic.h"
 #include "ui/locations/LocationsPage.h"
@@ -14,6 +17,35 @@
 #include "ui/widgets/CheckBoxHeader.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/ModelTexts.h"
+
+namespace {
+
+// The files of the ids, each found in one step (nullptr for an id the list
+// does not hold, or for every id without a list): a selection of thousands
+// of rows costs no walk over the list per row.
+std::vector<TMP4File*> FilesOfIDs(const TMP4List* files, const std::vector<int32_t>& ids) {
+  std::unordered_map<int32_t, TMP4File*> byID;
+  if (files) {
+    byID.reserve(files->Count());
+    for (const auto& f : *files) byID.emplace(f->FileID, f.get());  // the first file of an id, as FindByID
+  }
+  std::vector<TMP4File*> found;
+  found.reserve(ids.size());
+  for (int32_t id : ids) {
+    const auto at = byID.find(id);
+    found.push_back(at == byID.end() ? nullptr : at->second);
+  }
+  return found;
+}
+
+void ClearLocationOf(TMP4File* file) {
+  if (!file || !file->Geotag.Valid) return;
+  file->Geotag = TGeotag{};
+  file->GeotagChanged = true;
+  file->HasGeotag = false;
+}
+
+}  // namespace
 
 QUrl MapPlaceUrl(const TGeotag& geotag) {
   const std::string c = MapPlaceCoordinates(geotag);
@@ -67,8 +99,7 @@ void TLocationsPage::SourceBoxClicked() {
 void TLocationsPage::ApplySourceToSelectedFiles(int source) {
   TMP4List* files = FHost->LoadedFiles();
   if (!files || files->Empty()) return;
-  for (int32_t id : SelectedFileIDs()) {
-    TMP4File* file = files->FindByID(id);
+  for (TMP4File* file : FilesOfIDs(files, SelectedFileIDs())) {
     if (!file) continue;
     file->Geotag = file->GeotagTub.GetGeotag(source);  // valid or not
     file->GeotagChanged = true;
@@ -88,8 +119,7 @@ void TLocationsPage::ApplyEditedLocationToSelected() {
     return;
   }
   TMP4List* files = FHost->LoadedFiles();
-  for (int32_t id : SelectedFileIDs()) {
-    TMP4File* file = files ? files->FindByID(id) : nullptr;
+  for (TMP4File* file : FilesOfIDs(files, SelectedFileIDs())) {
     if (!file) return;  // ends without a refresh
     file->Geotag = FEditedLocation;
     file->HasGeotag = true;
@@ -100,8 +130,7 @@ void TLocationsPage::ApplyEditedLocationToSelected() {
 
 void TLocationsPage::PutBackAutoSelected() {
   TMP4List* files = FHost->LoadedFiles();
-  for (int32_t id : SelectedFileIDs()) {
-    TMP4File* file = files ? files->FindByID(id) : nullptr;
+  for (TMP4File* file : FilesOfIDs(files, SelectedFileIDs())) {
     if (!file) return;
     if (!file->GeotagTub.Chosen.Valid) continue;
     file->Geotag = file->GeotagTub.Chosen;
@@ -113,15 +142,11 @@ void TLocationsPage::PutBackAutoSelected() {
 
 void TLocationsPage::ClearFileLocation(int32_t id) {
   TMP4List* files = FHost->LoadedFiles();
-  TMP4File* file = files ? files->FindByID(id) : nullptr;
-  if (!file || !file->Geotag.Valid) return;
-  file->Geotag = TGeotag{};
-  file->GeotagChanged = true;
-  file->HasGeotag = false;
+  ClearLocationOf(files ? files->FindByID(id) : nullptr);
 }
 
 void TLocationsPage::ClearSelectedLocations() {
-  for (int32_t id : SelectedFileIDs()) ClearFileLocation(id);
+  for (TMP4File* file : FilesOfIDs(FHost->LoadedFiles(), SelectedFileIDs())) ClearLocationOf(file);
   FHost->RefreshCurrentTab();
 }
 
