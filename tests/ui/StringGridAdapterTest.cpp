@@ -402,6 +402,31 @@ TEST(StringGridAdapter, FindRowByIDFollowsFillsSortsAndRowChanges) {
   EXPECT_EQ(grid.FindRowByID(4), -1);
 }
 
+// The ids of the rows whose first cell is selected, top to bottom, however
+// the selection was made: rows picked one by one, a range, a row picked again
+// (toggled off), a drag still going on (the selection's current part), cells
+// right of the first one only, a first cell that cannot be selected.
+TEST(StringGridAdapter, SelectedRowIDsAreTheRowsWhoseFirstCellIsSelected) {
+  QtTestApp();
+  TStringGrid grid;
+  grid.SetColCount(3);
+  grid.RefillRows(13);
+  for (int r = 1; r < 13; ++r) grid.SetCells(0, r, QString::number(100 - r));
+  grid.SetCellFlags(0, 11, grid.CellFlags(0, 11) & ~Qt::ItemIsSelectable);
+  QItemSelectionModel* s = grid.selectionModel();
+  const auto cell = [&grid](int row, int col) { return grid.model()->index(row - 1, col); };
+  const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+  s->select(cell(2, 0), rows);
+  s->select(QItemSelection(cell(4, 0), cell(7, 2)), QItemSelectionModel::Select);
+  s->select(cell(5, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+  s->select(QItemSelection(cell(3, 1), cell(3, 2)), QItemSelectionModel::Select);
+  s->select(cell(11, 0), rows);
+  s->select(QItemSelection(cell(6, 0), cell(9, 0)), QItemSelectionModel::Toggle | QItemSelectionModel::Current);
+  EXPECT_EQ(grid.SelectedRowIDs(), (std::vector<int32_t>{98, 96, 92, 91}));
+  s->clearSelection();
+  EXPECT_TRUE(grid.SelectedRowIDs().empty());
+}
+
 }  // namespace
 
 namespace {

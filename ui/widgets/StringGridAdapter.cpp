@@ -734,9 +734,20 @@ std::vector<int32_t> TStringGrid::SelectedRowIDs() const {
   std::vector<int32_t> ids;
   const QItemSelectionModel* selection = selectionModel();
   if (!selection) return ids;
+  // The rows whose first cell a range of the selection holds, marked range
+  // by range: a selection of thousands of separate rows (picked one by one,
+  // or scattered by a sort) costs no walk over its ranges per row. A first
+  // cell that cannot be selected stays out, as isSelected leaves it out.
+  const int rows = rowCount();
+  std::vector<bool> marked(size_t(std::max(0, rows)), false);
+  for (const QItemSelectionRange& range : selection->selection()) {
+    if (range.model() != &Store() || range.parent().isValid() || range.left() > 0 || range.right() < 0) continue;
+    for (int r = std::max(0, range.top()); r <= std::min(range.bottom(), rows - 1); ++r) marked[size_t(r)] = true;
+  }
   for (int row = 1; row < RowCount(); ++row) {
     // Grid row r is table row r - 1 (the title row is the header).
-    if (selection->isSelected(Store().index(row - 1, 0))) ids.push_back(RowID(row));
+    if (marked[size_t(row - 1)] && (Store().flags(Store().index(row - 1, 0)) & Qt::ItemIsSelectable))
+      ids.push_back(RowID(row));
   }
   return ids;
 }
