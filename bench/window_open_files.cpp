@@ -15,6 +15,7 @@
 //   window_open_files --ops [--copies N ...]   instead, in a shown window, the time
 //                      per file of the file list's operations: a sort, the page
 //                      switches, a tick of the watch for deleted files, a shift,
+//                      the processing page with a target that holds every name,
 //                      a location applied to every row, the box search, a page
 //                      switch with many separate rows selected, one row deleted
 //                      and every row deleted
@@ -46,6 +47,7 @@
 #include "ui/shell/Dialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/dates/DatesPage.h"
+#include "ui/processing/ProcessingPage.h"
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/widgets/StringGridAdapter.h"
 
@@ -150,6 +152,14 @@ void MeasureOperations(const QStringList& names, const fs::path& config) {
     auto* picker = static_cast<QDateTimeEdit*>(child("dtPicker"));
     picker->setDateTime(picker->dateTime().addSecs(3600));
   });
+  // A target folder that holds a copy of every file already (a run before).
+  const fs::path target = config.parent_path() / "target";
+  fs::create_directories(target);
+  for (const QString& name : names) std::ofstream(target / fs::path(name.toStdString()).filename());
+  form.ProcessingPage()->SetTargetFolder(QString::fromStdString(target.string()) + QLatin1Char('/'));
+  time("page 3 with every name in the target", [&] { tab(3); });
+  tab(0);
+  fs::remove_all(target);
   tab(1);
   auto* geotag = form.findChild<TStringGrid*>(QStringLiteral("sgGeotag"));
   time("location applied to every row", [&] {
