@@ -83,6 +83,7 @@ TEST(ProcessingNames, ConflictsCountEveryPairWithoutCase) {
   EXPECT_EQ(CountConflictingNames({"a.mp4", "other.mov"}, {"a.mp4", "A.MP4", "b.mp4"}), 2);
   EXPECT_EQ(CountConflictingNames({}, {"a.mp4"}), 0);
   EXPECT_EQ(CountConflictingNames({"c.mp4"}, {"a.mp4"}), 0);
+  EXPECT_EQ(CountConflictingNames({"B.mov", "b.MOV", "a.mp4"}, {"b.mov", "a.mp4", "b.mov"}), 5);
 }
 
 TEST(ProcessingNames, DuplicateDestinationNamesOfOneRun) {

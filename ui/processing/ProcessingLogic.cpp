@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "model/MediaFile.h"
 #include "platform/FileIdentity.h"
@@ -73,11 +74,18 @@ std::string GPExtensionName(const std::string& name, bool removeMP4, bool* renam
   return removeMP4 ? name.substr(0, name.size() - 4) + ".mov" : name + ".mov";
 }
 
+// Both lists may hold thousands of names (a target folder that got the
+// copies of a year's clips before): each name is looked up in one step, not
+// compared with every name of the other list.
 int32_t CountConflictingNames(const std::vector<std::string>& found, const std::vector<std::string>& destNames) {
+  std::unordered_map<std::string, int32_t> dest;  // lower-case name: how many copies get it
+  dest.reserve(destNames.size());
+  for (const std::string& d : destNames) ++dest[AsciiLower(d)];
   int32_t count = 0;
-  for (const std::string& f : found)
-    for (const std::string& d : destNames)
-      if (SameTextIgnoringAsciiCase(f, d)) ++count;
+  for (const std::string& f : found) {
+    const auto at = dest.find(AsciiLower(f));
+    if (at != dest.end()) count += at->second;
+  }
   return count;
 }
 
@@ -87,9 +95,12 @@ std::vector<bool> DuplicateNames(const std::vector<std::string>& destNames) {
   lower.reserve(destNames.size());
   for (const std::string& n : destNames) lower.push_back(AsciiLower(n));
   std::vector<bool> out(destNames.size(), false);
-  for (size_t i = 0; i < lower.size(); ++i)
-    for (size_t j = i + 1; j < lower.size(); ++j)
-      if (lower[i] == lower[j]) out[i] = out[j] = true;
+  std::unordered_map<std::string_view, size_t> first;  // name: the first index that has it
+  first.reserve(lower.size());
+  for (size_t i = 0; i < lower.size(); ++i) {
+    const auto [at, isNew] = first.emplace(lower[i], i);
+    if (!isNew) out[at->second] = out[i] = true;
+  }
   return out;
 }
 
