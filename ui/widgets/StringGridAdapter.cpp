@@ -786,14 +786,18 @@ void TStringGrid::ReselectRows(const std::vector<int32_t>& ids, int32_t currentI
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  // Each run is given as whole rows: asked to widen them to rows itself, the
+  // selection model merges each run into all the runs before it, and
+  // thousands of separate rows took seconds.
+  const int lastColumn = std::max(0, columnCount() - 1);
   QItemSelection selection;
   for (size_t i = 0; i < rows.size();) {
     size_t j = i;
     while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-    selection.select(Store().index(rows[i], 0), Store().index(rows[j], 0));
+    selection.select(Store().index(rows[i], 0), Store().index(rows[j], lastColumn));
     i = j + 1;
   }
-  if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select);
   // The cursor goes back too, onto the row of `currentID`: the refill took
   // it away, and a key would then move on from the first row.
   const int row = FindRowByID(currentID);
