@@ -96,6 +96,35 @@ TEST_F(PageControlsWindowTest, ASearchResultClickedAfterAFileLeftMakesItsOwnFile
   EXPECT_EQ(clicked, 2) << "the results of the files that stay are kept";
 }
 
+// A Delete of files in runs (two neighbours, and the last file) takes their
+// results away and leaves the others, in their order, naming their files.
+TEST_F(PageControlsWindowTest, ADeleteOfSeveralFilesLeavesTheResultsOfTheOthers) {
+  OpenActive();
+  const QStringList names = {"a_ref.mp4", "b_later.mp4", "20200601_110000.mp4", "20200601_123000.mp4",
+                             "nohead.mp4"};
+  Load(names);
+  ShowPage(4);
+  Child<QLineEdit>("edtSearchText")->setText("mvhd");
+  Child<QToolButton>("btnGoSearch")->click();
+  TStringGrid* results = Child<TStringGrid>("stgSearchResults");
+  ASSERT_EQ(results->RowCount(), 6);
+  ShowPage(1);
+  TStringGrid* files = Child<TStringGrid>("sgMain");
+  ClickCell(files, 1, RowOf(files, "b_later.mp4"));
+  for (const char* name : {"20200601_110000.mp4", "nohead.mp4"})
+    ClickCell(files, 1, RowOf(files, name), Qt::ControlModifier);
+  QTest::keyClick(files, Qt::Key_Delete);
+  ASSERT_EQ(Form->FileList()->Count(), 2u);
+  ShowPage(4);
+  QStringList left;
+  for (int r = 1; r < results->RowCount(); ++r) left << results->Cells(1, r);
+  EXPECT_EQ(left, (QStringList{"a_ref.mp4", "20200601_123000.mp4"}));
+  for (int r = 1; r < results->RowCount(); ++r) {
+    ClickCell(results, 1, r);
+    EXPECT_EQ(CurrentName(), results->Cells(1, r));
+  }
+}
+
 // The metadata page and the box page show the file that is current after
 // the current one left the list, and after a sort of the file grid.
 TEST_F(PageControlsWindowTest, MetadataAndBoxPagesFollowADeleteAndASort) {

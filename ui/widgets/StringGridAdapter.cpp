@@ -175,9 +175,9 @@ class TStringGrid::TCells final : public QAbstractTableModel {
     FRows.emplace(FRows.begin() + row, size_t(FColumns));
     endInsertRows();
   }
-  void RemoveRow(int row) {
-    beginRemoveRows({}, row, row);
-    FRows.erase(FRows.begin() + row);
+  void RemoveRows(int row, int count) {
+    beginRemoveRows({}, row, row + count - 1);
+    FRows.erase(FRows.begin() + row, FRows.begin() + row + count);
     endRemoveRows();
   }
   // Row r gets the cells of row order[r]; the model indexes the view keeps
@@ -319,7 +319,7 @@ void TStringGrid::insertRow(int row) {
 
 void TStringGrid::removeRow(int row) {
   EndFill();
-  if (row >= 0 && row < rowCount()) Store().RemoveRow(row);
+  if (row >= 0 && row < rowCount()) Store().RemoveRows(row, 1);
 }
 
 void TStringGrid::clearContents() {
@@ -867,10 +867,12 @@ void TStringGrid::InsertRowAt(int row) {
   insertRow(row - 1);
 }
 
-void TStringGrid::DeleteRow(int row) {
+void TStringGrid::DeleteRow(int row) { DeleteRows(row, 1); }
+
+void TStringGrid::DeleteRows(int row, int count) {
   EndFill();
-  if (row < 1 || row >= RowCount()) return;
-  removeRow(row - 1);
+  if (row < 1 || count < 1 || row + count > RowCount()) return;
+  Store().RemoveRows(row - 1, count);
 }
 
 void TStringGrid::SetEditing(bool on) {

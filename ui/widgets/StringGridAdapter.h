@@ -80,6 +80,9 @@ class TStringGrid : public QTableView {
   void InsertRowAt(int row);
   // Removes row `row` (1..RowCount()-1); the title row cannot be removed.
   void DeleteRow(int row);
+  // Removes `count` rows from `row` on, in one step (nothing when they are
+  // not all there): one by one, each removal walks the view's rows again.
+  void DeleteRows(int row, int count);
   // Puts the rows below the title row in the order `less` (a comparison of
   // two grid rows, 1..) gives them, rows that compare equal keeping their
   // order. Each row takes its cells along (texts, roles and flags), and so do
