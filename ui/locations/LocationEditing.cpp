@@ -140,11 +140,6 @@ void TLocationsPage::PutBackAutoSelected() {
   FHost->RefreshCurrentTab();
 }
 
-void TLocationsPage::ClearFileLocation(int32_t id) {
-  TMP4List* files = FHost->LoadedFiles();
-  ClearLocationOf(files ? files->FindByID(id) : nullptr);
-}
-
 void TLocationsPage::ClearSelectedLocations() {
   for (TMP4File* file : FilesOfIDs(FHost->LoadedFiles(), SelectedFileIDs())) ClearLocationOf(file);
   FHost->RefreshCurrentTab();

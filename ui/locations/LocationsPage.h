@@ -86,7 +86,6 @@ class TLocationsPage : public QWidget {
   void ApplyEditedLocationToSelected();
   void PutBackAutoSelected();
   void ClearSelectedLocations();
-  void ClearFileLocation(int32_t id);
   void OpenEditedLocationOnMap();
   void SourceBoxClicked();
   void ApplySourceToSelectedFiles(int source);
