@@ -145,7 +145,7 @@ void TWindowHost::ShowCopyProgress(const std::string& status, const std::string&
 void TWindowHost::ClearProgressDisplay() {
   FForm.ProgressBar1->setMaximum(100);
   SetProgressValue(*FForm.ProgressBar1, 0);
-  // An empty label is left alone: a clear lays out the status bar again.
+  // An empty label is left alone: a clear paints it again all the same.
   for (QLabel* panel : {FForm.StatusBar1Panel0, FForm.StatusBar1Panel1, FForm.StatusBar1Panel2})
     if (!panel->text().isEmpty()) panel->clear();
 }
