@@ -37,9 +37,12 @@ void RemoveLeftovers(const std::vector<TCopyOrder>& orders) {
 }
 
 // The file's CopyValidated follows its copy; a file the list no longer holds
-// gets nothing.
-void MarkValidated(const TMP4List& files, int32_t id, bool valid) {
-  if (TMP4File* f = files.FindByID(id)) f->CopyValidated = valid;
+// gets nothing. The orders stand in the list's order, so the file is looked
+// for at its order's place first: a walk of the list for each file made a
+// run of thousands quadratic.
+void MarkValidated(const TMP4List& files, size_t at, int32_t id, bool valid) {
+  TMP4File* f = at < files.Count() && files[at].FileID == id ? &files[at] : files.FindByID(id);
+  if (f) f->CopyValidated = valid;
 }
 
 }  // namespace
@@ -79,7 +82,7 @@ void ProcessAllFiles() {
       host.SetMainGridEnabled(false);
       const TCopyOrder& order = orders[i];
       auto mark = [&](bool valid) {
-        MarkValidated(*files, order.FileID, valid);
+        MarkValidated(*files, i, order.FileID, valid);
         if (valid)
           host.MarkProcessListSuccess(order.FileID);
         else

@@ -69,6 +69,26 @@ TEST_F(WriterRunTest, WritesEveryFileAndMarksTheProcessList) {
   ExpectRunEnded();
 }
 
+// Each file's CopyValidated follows its own copy when the list loses a file
+// during the run and the others move up: the first one's removal leaves the
+// second at the first place and the third past the end of the list.
+TEST_F(WriterRunTest, CopyValidatedFollowsEachFileWhenTheListChangesDuringTheRun) {
+  AddSource("a.mp4", 1000);
+  TMP4File& b = AddSource("b.mp4", 1000);
+  TMP4File& c = AddSource("c.mp4", 1000);
+  TMP4File& d = AddSource("d.mp4", 1000);
+  fs::create_directory(Out("c.mp4"));  // c's copy cannot take its name
+  host_.OnMarkedSuccess = [&](int32_t id) {
+    if (id == 0) list_.Delete(0);
+  };
+  ProcessAllFiles();
+  EXPECT_EQ(host_.MarkedSuccess, (std::vector<int32_t>{0, 1, 3}));
+  ASSERT_EQ(list_.Count(), 3u);
+  EXPECT_TRUE(b.CopyValidated);
+  EXPECT_FALSE(c.CopyValidated);
+  EXPECT_TRUE(d.CopyValidated);
+}
+
 // A run first removes the temporary files an earlier stopped run left in
 // its target folder, and nothing else.
 TEST_F(WriterRunTest, LeftoverTemporaryFilesOfAnEarlierRunAreRemoved) {

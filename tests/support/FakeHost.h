@@ -1,6 +1,7 @@
 #pragma once
 // A recording host for model tests: keeps every log line and message box,
 // answers options from a set, and can be told to report Esc.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -57,6 +58,7 @@ class TFakeHost : public IModelHost {
   int PhotoViewClears = 0;
   std::vector<std::string> PhotoViewEvents;  // "clear" and "show WxH", in order
   int StopAfterMarks = -1;  // the stop flag goes up once this many files are marked
+  std::function<void(int32_t)> OnMarkedSuccess;  // what the window does meanwhile
   std::vector<bool> BusyStates;
   bool Stop = false;
   int32_t CurrentID = -1;
@@ -86,6 +88,7 @@ class TFakeHost : public IModelHost {
   void MarkProcessListSuccess(int32_t id) override {
     MarkedSuccess.push_back(id);
     if (int(MarkedSuccess.size()) == StopAfterMarks) Stop = true;
+    if (OnMarkedSuccess) OnMarkedSuccess(id);
   }
   void SetMainGridEnabled(bool enabled) override { MainGridStates.push_back(enabled); }
   void SetStatusText(const std::string& text) override { StatusTexts.push_back(text); }
