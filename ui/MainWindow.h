@@ -446,3 +446,7 @@ class TForm1 : public QMainWindow {
 
 // The main window of the program (set by the main program; null without one).
 extern TForm1* Form1;
+
+// Whether a widget of the window is one a user works with (it shows
+// something or takes input), as opposed to a container of such widgets.
+bool IsWorkingControl(const QWidget* w);

@@ -1,9 +1,16 @@
 // Switching pages, moving the shared controls to the page shown (with the
 // page's column view) and the tutorial callouts.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,6 +35,7 @@
 #include "ui/processing/ProcessingPage.h"
 #include "ui/viewer/GeneralInfoGrid.h"
 #include "ui/viewer/Preview.h"
+#include "ui/viewer/VideoPreview.h"
 #include "model/MediaFile.h"
 
 int TForm1::CurrentPage() const { return ShadowPagecontrol->currentIndex(); }
@@ -113,6 +121,14 @@ void TForm1::HighlightTabButton(int index) {
 }
 
 void TForm1::MainTABButtonClick(int tag) { ShowTab(tag); }
+
+bool IsWorkingControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+         qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
+}
 
 namespace {
 

@@ -1,16 +1,6 @@
 #include "ui/widgets/Panels.h"
 
-#include "ui/viewer/VideoPreview.h"
-
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
-#include <QProgressBar>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -47,14 +37,6 @@ void TPanel::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), g);
   }
   QFrame::paintEvent(event);
-}
-
-bool IsWorkingControl(const QWidget* w) {
-  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLabel*>(w) ||
-         qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
-         qobject_cast<const TShape*>(w) || qobject_cast<const TVideoPreview*>(w);
 }
 
 THintFence::THintFence(QWidget* held, QWidget* parent) : QWidget(parent), FHeld(held) {

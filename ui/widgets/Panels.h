@@ -50,10 +50,6 @@ class THintFence : public QWidget {
   QWidget* FHeld;
 };
 
-// Whether a widget is one a user works with (it shows something or takes
-// input), as opposed to a container of such widgets.
-bool IsWorkingControl(const QWidget* w);
-
 // A rounded rectangle filled with one colour (the lamps beside the message).
 class TShape : public QWidget {
   Q_OBJECT
