@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
     loop.exec();
   };
   idle();
+  // Found once: a user's click does not look for its button.
+  QToolButton* go = form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"));
   std::vector<double> models, windows, modelCpus, windowCpus, ratios, againRatios, threadRatios, againThreadRatios;
   for (int turn = 0; turn <= turns; ++turn) {  // turn 0 warms the caches
     const std::string n = std::to_string(turn);
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
     };
     auto runWindow = [&] {
       form.ProcessingPage()->SetTargetFolder(QString::fromStdString(w.string() + "/"));
-      tw = Seconds([&] { form.findChild<QToolButton*>(QStringLiteral("btnGoProcess"))->click(); }, &cw);
+      tw = Seconds([&] { go->click(); }, &cw);
     };
     // The three take each place in the order in turn, and so do their
     // folders, made in the order of the runs: where the file system puts a
