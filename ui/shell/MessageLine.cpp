@@ -157,11 +157,12 @@ void TMessageLine::FitTextToLines() {
   // The same lines in the same room keep the size they were fitted to (a
   // second run's message is often the first one's).
   const QSize fittedRoom(width, room);
-  if (!FFitDue && room > 0 && width > 0 && (FFittedText != Text() || FFittedRoom != fittedRoom)) {
-    FFittedText = Text();
+  const QString text = Text();  // the memo's document made into one text
+  if (!FFitDue && room > 0 && width > 0 && (FFittedText != text || FFittedRoom != fittedRoom)) {
+    FFittedText = text;
     FFittedRoom = fittedRoom;
     QFont f = FMemo->font();
-    const QStringList lines = Text().split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {
       f.setPixelSize(size);
       if (WrappedLineCount(lines, f, width) * QFontMetrics(f).lineSpacing() <= room) break;
