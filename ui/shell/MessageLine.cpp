@@ -157,17 +157,19 @@ void TMessageLine::FitTextToLines() {
   // The same lines in the same room keep the size they were fitted to (a
   // second run's message is often the first one's).
   const QSize fittedRoom(width, room);
-  const QString text = Text();  // the memo's document made into one text
-  if (!FFitDue && room > 0 && width > 0 && (FFittedText != text || FFittedRoom != fittedRoom)) {
-    FFittedText = text;
-    FFittedRoom = fittedRoom;
-    QFont f = FMemo->font();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {
-      f.setPixelSize(size);
-      if (WrappedLineCount(lines, f, width) * QFontMetrics(f).lineSpacing() <= room) break;
+  if (!FFitDue && room > 0 && width > 0) {
+    const QString text = Text();  // the memo's document made into one text, once a fit can be made
+    if (FFittedText != text || FFittedRoom != fittedRoom) {
+      FFittedText = text;
+      FFittedRoom = fittedRoom;
+      QFont f = FMemo->font();
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      for (int size = FBasePixelSize; size >= kSmallestPixelSize; --size) {
+        f.setPixelSize(size);
+        if (WrappedLineCount(lines, f, width) * QFontMetrics(f).lineSpacing() <= room) break;
+      }
+      FMemo->setFont(f);
     }
-    FMemo->setFont(f);
   }
   QTextCursor c = FMemo->textCursor();
   c.movePosition(QTextCursor::Start);
