@@ -291,6 +291,11 @@ void TForm1::SetCurrentFile(int32_t id) {
 
 int32_t TForm1::CurrentFileID() const { return FCurrentFile ? FCurrentFile->FileID : -1; }
 
+bool TForm1::FileListBusy() const {
+  return FLoadingFiles || FRemovingFiles || FBusyProcessing || FWritingAll ||
+         (FProcessingPage && FProcessingPage->HoldsRunMarks());
+}
+
 void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
   if (grid) grid->SelectRowOfID(CurrentFileID(), column);
 }

@@ -116,9 +116,10 @@ class TForm1 : public QMainWindow {
   void SetCurrentFile(int32_t id);
   TMP4File* CurrentFile() const { return FCurrentFile; }  // null when none
   int32_t CurrentFileID() const;                          // -1 when none
-  // A load, a removal or a write run (up to the end it shows) is under way:
-  // the deleted-file watch waits, and opening, deleting and sorting are refused.
-  bool FileListBusy() const { return FLoadingFiles || FRemovingFiles || FBusyProcessing || FWritingAll; }
+  // A load, a removal or a write run (up to the end it shows, and until the
+  // processing page has completed its marks) is under way: the deleted-file
+  // watch waits, and opening, deleting and sorting are refused.
+  bool FileListBusy() const;
   // Fills sgMain, sgDates and sgGeotag from the file list again (what a sort or
   // an option of the grids does; the benches time it).
   void FillFileGrids();

@@ -1286,3 +1286,40 @@ TEST_F(ProcessingTabTest, CloseIsRefusedWhileARevertWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Delete pressed on the process list as a run ends (held in the queue
+// until Go lets it run, before the marks of the run are complete) leaves
+// the list naming the files that are loaded: each row's number makes its
+// own file current, and every written file's row says so.
+TEST_F(ProcessingTabTest, ADeleteAsTheRunEndsLeavesTheListNamingTheLoadedFiles) {
+  for (TMP4File* f : LoadAll(Srcs(CopyPhotos(3)))) SetNewTime(*f, kShiftedUtc);
+  TStringGrid* list = Child<TStringGrid>("sgProcessList");
+  bool pressing = false;
+  int presses = 0;
+  QTimer press;
+  press.setInterval(0);
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    if (pressing || Form->FileList()->Count() != 3) return;
+    pressing = true;
+    ++presses;
+    QTest::keyClick(list, Qt::Key_Delete);  // the current file's row, selected by the run's end
+    pressing = false;
+  });
+  QObject::connect(Form.get(), &TForm1::RunEnded, [&] { press.start(); });
+  Go(Out());
+  press.stop();
+  ASSERT_GT(presses, 0);
+  EXPECT_EQ(OutNames(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg"}));
+  ASSERT_EQ(list->RowCount(), static_cast<int>(Form->FileList()->Count()) + 1);
+  for (int row = 1; row < list->RowCount(); ++row) {
+    SCOPED_TRACE(row);
+    const TMP4File* f = Form->FileList()->FindByID(list->Cells(0, row).toInt());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(list->Cells(1, row).toStdString(), fs::path(f->FileName).filename().string());
+    EXPECT_EQ(list->Cells(5, row), QStringLiteral("Succes!"));
+  }
+}
+
+}  // namespace

@@ -114,6 +114,9 @@ class TProcessingPage : public QWidget {
   void SetWriteStatus(int32_t fileID, const char* status);
   // Rows the run did not reach ("Queued") read "Not written".
   void MarkUnreachedRowsNotWritten();
+  // From the start of Go's write until its write status column is complete:
+  // the list of files stays as the marks name it.
+  bool HoldsRunMarks() const { return FMarkingRun; }
   // The texts of the disabled-Go info in their background darkened (at the first show).
   void StyleDisabledGoInfo();
 
