@@ -127,6 +127,32 @@ TEST_F(WindowTest, FlagsAreTrueOnlyWhenTheirTextBeginsWithOne) {
   }
 }
 
+// The naming options that only refine another ("and REPLACE current date",
+// "also remove mp4") can be ticked exactly while the one they refine is
+// ticked, from the start on, whatever the settings file holds.
+TEST_F(WindowTest, ARefiningNamingOptionIsEnabledExactlyWhileItsOptionIsTicked) {
+  const char* files[] = {nullptr, "[Misc]\r\noptcbCircumventGPbug=0\r\noptcbCircumventGPbugRemMP4=0\r\n",
+                         "[Misc]\r\noptcbCircumventGPbug=0\r\noptcbCircumventGPbugRemMP4=1\r\n",
+                         "[Misc]\r\noptcbCircumventGPbug=1\r\noptcbCircumventGPbugRemMP4=0\r\n"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file ? file : "no settings file");
+    if (file) WriteFile(QStringLiteral("kordalix.ini"), QByteArray(file));
+    Open();
+    Form->show();
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }));
+    QTest::mouseClick(Child<QToolButton>("TabButton3"), Qt::LeftButton);
+    ASSERT_EQ(Form->CurrentPage(), 3);
+    for (auto [option, refining] : {std::pair{"optcbAddDateToFileName", "optcbReplaceExistingDateInFileName"},
+                                    std::pair{"optcbCircumventGPbug", "optcbCircumventGPbugRemMP4"}}) {
+      SCOPED_TRACE(refining);
+      EXPECT_EQ(Child<QCheckBox>(refining)->isEnabled(), Child<QCheckBox>(option)->isChecked());
+      QTest::mouseClick(Child<QCheckBox>(option), Qt::LeftButton);
+      EXPECT_EQ(Child<QCheckBox>(refining)->isEnabled(), Child<QCheckBox>(option)->isChecked());
+    }
+    Close();
+  }
+}
+
 TEST_F(WindowTest, SettingsSurviveARestartButEveryRunStartsOnTheDatesTab) {
   OnDisclaimer = [](TForm2& disclaimer) { disclaimer.optrbDisclaimerAgreed->click(); };  // the user agrees
   Open();

@@ -168,6 +168,10 @@ void TProcessingPage::ConnectHandlers() {
   connect(optcbAddDateToFileName, &QCheckBox::toggled, this, &TProcessingPage::optcbAddDateToFileNameChange);
   connect(optcbReplaceExistingDateInFileName, &QCheckBox::toggled, this,
           &TProcessingPage::optcbReplaceExistingDateInFileNameChange);
+  // The refining boxes start as their handlers leave them: the settings
+  // change a box only when it holds another state.
+  optcbReplaceExistingDateInFileName->setEnabled(optcbAddDateToFileName->isChecked());
+  optcbCircumventGPbugRemMP4->setEnabled(optcbCircumventGPbug->isChecked());
   connect(FTargetFolderWatch, &QTimer::timeout, this, &TProcessingPage::TargetFolderWatchTick);
   connect(FBannerTimer, &QTimer::timeout, this, &TProcessingPage::CountDownBanner);
   for (QWidget* w : std::initializer_list<QWidget*>{memDisabledGoButtonInfo1, memDisabledGoButtonInfo2, FBannerText,
