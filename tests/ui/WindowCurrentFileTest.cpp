@@ -385,3 +385,35 @@ TEST_F(CurrentFileTest, TheFirstPreviewLeavesTheFocusInTheClickedGrid) {
   EXPECT_TRUE(g->hasFocus());
   EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{Form->CurrentFile()->FileID});
 }
+
+namespace {
+
+// A click on a cell of a file grid selects the file's whole row, on every
+// page's grid, and Delete then removes that file.
+TEST_F(CurrentFileTest, AClickedCellSelectsItsFilesRowAndDeleteRemovesIt) {
+  OpenActiveWithThreeFiles();
+  Load({"20200601_110000.mp4", "photo_gps_portrait.jpg"});
+  const struct {
+    const char* Tab;
+    const char* Grid;
+  } grids[] = {{"TabButton0", "sgMain"}, {"TabButton0", "sgDates"}, {"TabButton1", "sgGeotag"},
+               {"TabButton3", "sgProcessList"}};
+  for (const auto& c : grids) {
+    SCOPED_TRACE(c.Grid);
+    QTest::mouseClick(Child<QToolButton>(c.Tab), Qt::LeftButton);
+    TStringGrid* g = Child<TStringGrid>(c.Grid);
+    ASSERT_TRUE(g->isVisible());
+    ASSERT_GE(g->RowCount(), 3);
+    const int32_t id = g->RowID(2);
+    const QString name = QString::fromStdString(Form->FileList()->FindByID(id)->FileName);
+    ClickCell(g, 1, 2);
+    ASSERT_EQ(Form->CurrentFileID(), id);
+    EXPECT_EQ(g->SelectedRowIDs(), std::vector<int32_t>{id});
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_FALSE(ListNames().contains(QFileInfo(name).fileName())) << qPrintable(name);
+  }
+  EXPECT_EQ(Form->FileList()->Count(), 1u);
+}
+
+}  // namespace

@@ -137,6 +137,9 @@ void TProcessingPage::BuildControls() {
 
   auto* lists = Named(new QSplitter(Qt::Vertical, right), "SplitterProcess");
   NEW_CONTROL(sgProcessList, "sgProcessList", TStringGrid, lists);
+  // A file grid as the others: a click selects its file's row, Delete removes the selected rows' files.
+  sgProcessList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  sgProcessList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   NEW_CONTROL(sgProcessWarnings, "sgProcessWarnings", TStringGrid, lists);
   auto* logs = Named(new QSplitter(Qt::Horizontal, lists), "SplitterProcessLogs");
   NEW_CONTROL(memProcessLogSuccess, "memProcessLogSuccess", QPlainTextEdit, logs);
