@@ -382,7 +382,7 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
     for (uint32_t id : {kDateTimeOriginal, kDateTimeDigitized, kDateTime}) {
       const TTag* tag = copy.ExifData->FindTagByID(id);
       if (tag == nullptr || tag->TagType != ttString || tag->RawData.size() != 20 ||
-          std::string(tag->RawData.begin(), tag->RawData.begin() + 19) != want) {
+          std::string(tag->RawData.begin(), tag->RawData.begin() + 19) != want || tag->RawData[19] != 0) {
         error("     ERROR: " + IntToHex(int64_t(id), 8) + " not written correctly in destination");
         result = false;
       }

@@ -926,3 +926,60 @@ TEST_F(PhotoCopyProofTest, AMakerNoteOffsetOntoNewDataFailsTheCopy) {
     }
   }
 }
+
+// A copy made right and then damaged by one change outside the tags asked,
+// each a change exiftool reads (a directory, a tag lost or added, a new
+// warning): the check refuses it and names what changed.
+TEST_F(PhotoCopyProofTest, ADamageOutsideTheAskedTagsFailsTheCopy) {
+  TMP4File& f = AddPhoto(kSamples / "Canon_40D.jpg", "c.jpg");
+  AskOne(f, true, 0);  // a new time: the GPS directory gets the date and time
+  ASSERT_TRUE(CopyPhoto(f)) << ::testing::PrintToString(host_.ErrorLog);
+  const Bytes source = ReadFile(Src("c.jpg")), good = ReadFile(Out("c.jpg"));
+  const size_t tiff = TiffPosition(good);
+  const TTiffView t{good, tiff, good[tiff] == 'M'};
+  const size_t ifd0 = t.U32(4), exif = t.U32(t.Entry(ifd0, 0x8769) + 8), gps = t.U32(t.Entry(ifd0, 0x8825) + 8);
+  const size_t ifd1 = t.U32(ifd0 + 2 + 12 * t.U16(ifd0));
+  auto put16 = [&](Bytes& b, size_t at, uint32_t v) {
+    b[tiff + at + (t.Big ? 0 : 1)] = uint8_t(v >> 8);
+    b[tiff + at + (t.Big ? 1 : 0)] = uint8_t(v);
+  };
+  struct TCase {
+    const char* What;
+    std::function<void(Bytes&)> Damage;
+    const char* Error;  // a part of the error line
+  };
+  const TCase cases[] = {
+      {"pointer of another type", [&](Bytes& b) { put16(b, t.Entry(ifd0, 0x8769) + 2, 5); },
+       "tag changed in the copy (type or count): IFD0 ExifOffset"},
+      {"pointer of another count", [&](Bytes& b) { put16(b, t.Entry(ifd0, 0x8769) + 4, 2); },
+       "tag changed in the copy (type or count): IFD0 ExifOffset"},
+      {"directory past the block's end", [&](Bytes& b) { put16(b, exif, t.U16(exif) + 256); },
+       "directory cut short in the copy: EXIF"},
+      {"tag not asked for", [&](Bytes& b) { put16(b, t.Entry(gps, 0x0000), 0x0001); },
+       "tag added in the copy: GPS GPSLatitudeRef"},
+      {"entry more in a directory", [&](Bytes& b) { put16(b, ifd1, t.U16(ifd1) + 1); },
+       "in the copy: IFD1"},
+      {"pointer to nowhere", [&](Bytes& b) { b[tiff + ifd1 + 2 + 12 * t.U16(ifd1)] = 1; },
+       "a pointer of the copy leads outside its block: IFD2"},
+      {"date text without its end", [&](Bytes& b) { b[tiff + t.U32(t.Entry(exif, 0x9003) + 8) + 19] = '.'; },
+       "87699003 not written correctly in destination"},
+  };
+  const std::string goodView = Shell("exiftool -a -G1 -s -u -e -validate -warning " + Quote(Out("c.jpg")) + " 2>&1");
+  int index = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Bytes damaged = good;
+    c.Damage(damaged);
+    const std::string name = (dir_.Path() / ("damaged" + std::to_string(++index) + ".jpg")).string();
+    WriteFile(name, damaged);
+    // exiftool reads the damaged copy otherwise than the good one.
+    std::string view = Shell("exiftool -a -G1 -s -u -e -validate -warning " + Quote(name) + " 2>&1");
+    for (size_t at; (at = view.find(name)) != std::string::npos;) view.replace(at, name.size(), Out("c.jpg"));
+    EXPECT_NE(view, goodView);
+    Bytes sourceBytes = source;
+    const TJPGCheck check = CheckJPGBytes(TakeCopyOrder(f), sourceBytes, damaged);
+    EXPECT_FALSE(check.Valid);
+    EXPECT_NE(::testing::PrintToString(check.Lines).find(c.Error), std::string::npos)
+        << ::testing::PrintToString(check.Lines);
+  }
+}
