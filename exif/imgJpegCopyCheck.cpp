@@ -236,7 +236,12 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
         continue;
       }
       if (word != 0 && changed.count(word << 16 | c.Tag)) continue;
-      if (const std::string child = ChildName(word, c.Tag); !child.empty() && !a.Dirs.count(child)) continue;
+      if (const std::string child = ChildName(word, c.Tag); !child.empty() && !a.Dirs.count(child)) {
+        // A pointer to a directory the source lacks, as readers look for it.
+        if (c.Count != 1 || (c.Type != ttUInt32 && c.Type != ttIFD))
+          errors.push_back("tag changed in the copy (type or count): " + EntryName(name, word, c.Tag));
+        continue;
+      }
       if (word != 0 && wasEmpty && RequiredOfNewDirectory(word, c.Tag)) continue;
       errors.push_back("tag added in the copy: " + EntryName(name, word, c.Tag));
     }

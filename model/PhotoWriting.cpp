@@ -388,7 +388,36 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
       }
     }
   }
+  // The GPS version and references as written: "N" or "S", "E" or "W" with
+  // their zero byte, altitude reference 0 or 1.
+  auto holds = [&](uint32_t id, uint16_t type, const TBytes& want) {
+    const TTag* tag = copy.HasExif() ? copy.ExifData->FindTagByID(id) : nullptr;
+    return tag != nullptr && tag->TagType == type && tag->RawData == want;
+  };
+  if (TimeToWrite(file) && copy.HasExif()) {
+    const TDateParts p = DecodeDateTime(WholeSeconds(file.NewTime.Value));
+    const std::string date = Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)});
+    TBytes want(date.begin(), date.end());
+    want.push_back(0);
+    if (!holds(kGPSDateStamp, ttString, want)) {
+      error("     ERROR: " + IntToHex(int64_t(kGPSDateStamp), 8) + " not written correctly in destination");
+      result = false;
+    }
+  }
+  if ((TimeToWrite(file) || (file.GeotagChanged && file.Geotag.Valid)) && copy.HasExif() &&
+      !holds(kGPSVersionID, ttUInt8, {2, 2, 0, 0})) {
+    error("     ERROR: " + IntToHex(int64_t(kGPSVersionID), 8) + " not written correctly in destination");
+    result = false;
+  }
   if (file.GeotagChanged && file.Geotag.Valid) {
+    const TGeotag& g = file.Geotag;
+    const bool refs = holds(kGPSPositionTags[0], ttString, {uint8_t(g.Lat < 0 ? 'S' : 'N'), 0}) &&
+                      holds(kGPSPositionTags[2], ttString, {uint8_t(g.Lon < 0 ? 'W' : 'E'), 0}) &&
+                      (!g.HasAlt || holds(kGPSPositionTags[4], ttUInt8, {uint8_t(g.Alt < 0 ? 1 : 0)}));
+    if (!refs) {
+      error("     ERROR: location not written correctly in destination");
+      result = false;
+    }
     auto near = [&](TGPSCoordinate c, double want) {
       double got = std::nan("");
       try {
