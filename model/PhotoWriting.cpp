@@ -72,8 +72,16 @@ void SetDateTime(TExifData& exif, uint32_t id, double value) {
     tag.SetAsString(FormatDateTime("yyyy:mm:dd hh:nn:ss", value));
 }
 
-// GPS tags are written under the version that defines them all (2.2.0.0).
+// A GPS version of 2.2 or later as four bytes, which defines every tag written.
+bool IsGPSVersionFromTwoTwo(const TTag* tag) {
+  return tag != nullptr && tag->TagType == ttUInt8 && tag->RawData.size() == 4 &&
+         (tag->RawData[0] > 2 || (tag->RawData[0] == 2 && tag->RawData[1] >= 2));
+}
+
+// GPS tags are written under a version that defines them all: the source's
+// when it is 2.2 or later, else 2.2.0.0.
 void SetGPSVersion(TExifData& exif) {
+  if (IsGPSVersionFromTwoTwo(exif.FindTagByID(kGPSVersionID))) return;
   TTag& tag = TagOf(exif, kGPSVersionID);
   tag.TagType = ttUInt8;
   tag.SetRawData(TBytes{2, 2, 0, 0});
@@ -388,8 +396,8 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
       }
     }
   }
-  // The GPS version and references as written: "N" or "S", "E" or "W" with
-  // their zero byte, altitude reference 0 or 1.
+  // The GPS version (2.2 or later) and references as written: "N" or "S",
+  // "E" or "W" with their zero byte, altitude reference 0 or 1.
   auto holds = [&](uint32_t id, uint16_t type, const TBytes& want) {
     const TTag* tag = copy.HasExif() ? copy.ExifData->FindTagByID(id) : nullptr;
     return tag != nullptr && tag->TagType == type && tag->RawData == want;
@@ -405,7 +413,7 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
     }
   }
   if ((TimeToWrite(file) || (file.GeotagChanged && file.Geotag.Valid)) && copy.HasExif() &&
-      !holds(kGPSVersionID, ttUInt8, {2, 2, 0, 0})) {
+      !IsGPSVersionFromTwoTwo(copy.ExifData->FindTagByID(kGPSVersionID))) {
     error("     ERROR: " + IntToHex(int64_t(kGPSVersionID), 8) + " not written correctly in destination");
     result = false;
   }
