@@ -37,6 +37,8 @@ struct TRawEntry {
 struct TRawDir {
   uint32_t Word = 0;  // the directory word of the tags it holds (0: none asked to change)
   uint32_t Count = 0;  // the entry count it states
+  bool Cut = false;    // its entries run past the end of the block
+  uint32_t BadTypes = 0;  // entries of a bad type
   std::vector<TRawEntry> Entries;
 };
 
@@ -79,7 +81,10 @@ struct TRawExif {
       TRawEntry e;
       e.Tag = uint16_t(U16(p));
       e.Type = uint16_t(U16(p + 2));
-      if (e.Type < 1 || e.Type > 13) continue;
+      if (e.Type < 1 || e.Type > 13) {
+        ++dir.BadTypes;
+        continue;
+      }
       e.Count = U32(p + 4);
       e.Field = U32(p + 8);
       const uint64_t bytes = uint64_t(e.Count) * TagElementSizeOf(e.Type);
@@ -105,6 +110,7 @@ struct TRawExif {
       }
       dir.Entries.push_back(std::move(e));
     }
+    dir.Cut = uint64_t(offset) + 2 + 12 * uint64_t(count) > Tiff.size();
     if (name.rfind("IFD", 0) == 0 && name.find('.') == std::string::npos && p + 4 <= Tiff.size()) {
       // The chain of images: IFD0, IFD1 (the thumbnail), IFD2, ...
       const uint32_t next = U32(p);
@@ -186,9 +192,60 @@ bool IsPointer(uint32_t word, const TRawEntry& e) {
          (word == kExifWord && e.Tag == kInteropWord) || e.Tag == kSubIFDs || e.Type == ttIFD;
 }
 
+// The directory a pointer of the EXIF, GPS or interoperability directory
+// leads to; empty for other entries.
+std::string ChildName(uint32_t word, uint16_t tag) {
+  if (word == kIfd0Word && tag == kExifWord) return "EXIF";
+  if (word == kIfd0Word && tag == kGpsWord) return "GPS";
+  if (word == kExifWord && tag == kInteropWord) return "INTEROP";
+  return {};
+}
+
+// The tags a copy gives a directory that had none (IFD0 of EXIF data made
+// anew, a new EXIF directory), as readers require them.
+bool RequiredOfNewDirectory(uint32_t word, uint16_t tag) {
+  static const std::set<uint32_t> kRequired = {0x0001011A, 0x0001011B, 0x00010128, 0x00010213,
+                                               0x87699000, 0x87699101, 0x8769A000, 0x8769A001,
+                                               0x8769A002, 0x8769A003};
+  return kRequired.count(word << 16 | tag) != 0;
+}
+
 void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>& changed,
                  std::vector<std::string>& errors) {
   for (const std::string& name : b.Twice) errors.push_back("directory reached twice in the copy: " + name);
+  for (const std::string& name : b.Unreadable)
+    if (!a.Unreadable.count(name)) errors.push_back("a pointer of the copy leads outside its block: " + name);
+  // What a directory of the copy holds beyond its source's (none for a new
+  // one): entries past the block's end or of a bad type, and tags nobody
+  // asked for.
+  for (const auto& [name, copyDir] : b.Dirs) {
+    const auto source = a.Dirs.find(name);
+    const TRawDir* src = source == a.Dirs.end() ? nullptr : &source->second;
+    if (copyDir.Cut && (src == nullptr || !src->Cut))
+      errors.push_back("directory cut short in the copy: " + name);
+    if (copyDir.BadTypes > (src == nullptr ? 0u : src->BadTypes))
+      errors.push_back("entry of a bad type in the copy: " + name);
+    const uint32_t word = copyDir.Word;
+    const bool wasEmpty = src == nullptr || src->Entries.empty();
+    std::map<uint16_t, size_t> had;
+    if (src != nullptr)
+      for (const TRawEntry& e : src->Entries) ++had[e.Tag];
+    for (const TRawEntry& c : copyDir.Entries) {
+      if (had[c.Tag] > 0) {
+        --had[c.Tag];
+        continue;
+      }
+      if (word != 0 && changed.count(word << 16 | c.Tag)) continue;
+      if (const std::string child = ChildName(word, c.Tag); !child.empty() && !a.Dirs.count(child)) {
+        // A pointer to a directory the source lacks, as readers look for it.
+        if (c.Count != 1 || (c.Type != ttUInt32 && c.Type != ttIFD))
+          errors.push_back("tag changed in the copy (type or count): " + EntryName(name, word, c.Tag));
+        continue;
+      }
+      if (word != 0 && wasEmpty && RequiredOfNewDirectory(word, c.Tag)) continue;
+      errors.push_back("tag added in the copy: " + EntryName(name, word, c.Tag));
+    }
+  }
   for (const std::string& name : a.Unreadable)
     if (b.Dirs.count(name)) errors.push_back("a pointer of the source lands on new data in the copy: " + name);
   // A pointer that found an empty directory (its count and next pointer
@@ -230,7 +287,13 @@ void CompareExif(const TRawExif& a, const TRawExif& b, const std::set<uint32_t>&
         continue;
       }
       const TRawEntry& c = *it->second[n];
-      if (IsPointer(word, e) && (e.Tag != kSubIFDs || e.Count == 1)) continue;  // compared as a directory
+      if (IsPointer(word, e) && (e.Tag != kSubIFDs || e.Count == 1)) {
+        // Compared as a directory; it may be written as a LONG, as readers
+        // look for it.
+        if (c.Count != e.Count || (c.Type != e.Type && c.Type != ttUInt32))
+          errors.push_back("tag changed in the copy (type or count): " + entry);
+        continue;
+      }
       if (c.Type != e.Type || c.Count != e.Count) {
         errors.push_back("tag changed in the copy (type or count): " + entry);
         continue;

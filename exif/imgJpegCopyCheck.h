@@ -8,7 +8,11 @@
 // alone. Each entry that was not asked to change must stand in the copy
 // with the same tag, type, count and value bytes, a value stored apart at
 // the same offset; pointers must lead to their directory; data found by
-// offset pairs (thumbnails, strips, tiles) must have the source's bytes; the
+// offset pairs (thumbnails, strips, tiles) must have the source's bytes; a
+// pointer keeps its count and its type (or becomes a LONG); a directory of the
+// copy holds no tag beyond its source's but those asked (and, in a directory
+// that had none, the ones readers require), no entry past the end of the
+// block and no pointer that leads outside it where the source's did not; the
 // maker note must have the source's bytes at the source's offset, and, when
 // there is one, its block must start where it started in the file; in a
 // note whose layout is known and whose offsets count from the TIFF header

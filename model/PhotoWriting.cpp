@@ -72,8 +72,16 @@ void SetDateTime(TExifData& exif, uint32_t id, double value) {
     tag.SetAsString(FormatDateTime("yyyy:mm:dd hh:nn:ss", value));
 }
 
-// GPS tags are written under the version that defines them all (2.2.0.0).
+// A GPS version of 2.2 or later as four bytes, which defines every tag written.
+bool IsGPSVersionFromTwoTwo(const TTag* tag) {
+  return tag != nullptr && tag->TagType == ttUInt8 && tag->RawData.size() == 4 &&
+         (tag->RawData[0] > 2 || (tag->RawData[0] == 2 && tag->RawData[1] >= 2));
+}
+
+// GPS tags are written under a version that defines them all: the source's
+// when it is 2.2 or later, else 2.2.0.0.
 void SetGPSVersion(TExifData& exif) {
+  if (IsGPSVersionFromTwoTwo(exif.FindTagByID(kGPSVersionID))) return;
   TTag& tag = TagOf(exif, kGPSVersionID);
   tag.TagType = ttUInt8;
   tag.SetRawData(TBytes{2, 2, 0, 0});
@@ -382,13 +390,42 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
     for (uint32_t id : {kDateTimeOriginal, kDateTimeDigitized, kDateTime}) {
       const TTag* tag = copy.ExifData->FindTagByID(id);
       if (tag == nullptr || tag->TagType != ttString || tag->RawData.size() != 20 ||
-          std::string(tag->RawData.begin(), tag->RawData.begin() + 19) != want) {
+          std::string(tag->RawData.begin(), tag->RawData.begin() + 19) != want || tag->RawData[19] != 0) {
         error("     ERROR: " + IntToHex(int64_t(id), 8) + " not written correctly in destination");
         result = false;
       }
     }
   }
+  // The GPS version (2.2 or later) and references as written: "N" or "S",
+  // "E" or "W" with their zero byte, altitude reference 0 or 1.
+  auto holds = [&](uint32_t id, uint16_t type, const TBytes& want) {
+    const TTag* tag = copy.HasExif() ? copy.ExifData->FindTagByID(id) : nullptr;
+    return tag != nullptr && tag->TagType == type && tag->RawData == want;
+  };
+  if (TimeToWrite(file) && copy.HasExif()) {
+    const TDateParts p = DecodeDateTime(WholeSeconds(file.NewTime.Value));
+    const std::string date = Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)});
+    TBytes want(date.begin(), date.end());
+    want.push_back(0);
+    if (!holds(kGPSDateStamp, ttString, want)) {
+      error("     ERROR: " + IntToHex(int64_t(kGPSDateStamp), 8) + " not written correctly in destination");
+      result = false;
+    }
+  }
+  if ((TimeToWrite(file) || (file.GeotagChanged && file.Geotag.Valid)) && copy.HasExif() &&
+      !IsGPSVersionFromTwoTwo(copy.ExifData->FindTagByID(kGPSVersionID))) {
+    error("     ERROR: " + IntToHex(int64_t(kGPSVersionID), 8) + " not written correctly in destination");
+    result = false;
+  }
   if (file.GeotagChanged && file.Geotag.Valid) {
+    const TGeotag& g = file.Geotag;
+    const bool refs = holds(kGPSPositionTags[0], ttString, {uint8_t(g.Lat < 0 ? 'S' : 'N'), 0}) &&
+                      holds(kGPSPositionTags[2], ttString, {uint8_t(g.Lon < 0 ? 'W' : 'E'), 0}) &&
+                      (!g.HasAlt || holds(kGPSPositionTags[4], ttUInt8, {uint8_t(g.Alt < 0 ? 1 : 0)}));
+    if (!refs) {
+      error("     ERROR: location not written correctly in destination");
+      result = false;
+    }
     auto near = [&](TGPSCoordinate c, double want) {
       double got = std::nan("");
       try {

@@ -11,7 +11,8 @@
 // kept as it is, and the check logs that it was not updated. The copy is
 // written under a temporary name beside its destination, flushed, checked
 // and only then renamed to its destination name. It counts as valid when its
-// image decodes, its GPS time is within a second of the new time, its XMP
+// image decodes, its GPS time is within a second of the new time, the date
+// texts, the GPS date, version and references read back as written, its XMP
 // packets hold what was asked and nothing else changed (CompareJpegXmp), and
 // it keeps every tag and segment of the source that was not asked to change,
 // and the image data (CompareJpegCopy).

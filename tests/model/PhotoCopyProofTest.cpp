@@ -926,3 +926,91 @@ TEST_F(PhotoCopyProofTest, AMakerNoteOffsetOntoNewDataFailsTheCopy) {
     }
   }
 }
+
+// A copy made right and then damaged by one change, outside the tags asked
+// or in one of them, each a change exiftool reads (a directory, a tag lost
+// or added, a value, a new warning): the check refuses it and names it.
+TEST_F(PhotoCopyProofTest, ADamagedCopyFailsItsCheck) {
+  struct TCopy {
+    TMP4File* File;
+    Bytes Source, Good;
+    size_t Tiff = 0;
+  };
+  std::map<std::string, TCopy> copies;  // a photo with a GPS directory, one without
+  for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg"}) {
+    TMP4File& f = AddPhoto(kSamples / name, name);
+    Change(f);
+    ASSERT_TRUE(CopyPhoto(f)) << ::testing::PrintToString(host_.ErrorLog);
+    const Bytes good = ReadFile(Out(name));
+    copies[name] = {&f, ReadFile(Src(name)), good, TiffPosition(good)};
+  }
+  struct TCase {
+    const char* What;
+    const char* Photo;
+    std::function<void(const TTiffView&, Bytes&)> Damage;
+    const char* Error;  // a part of the error line
+  };
+  // Puts a 16-bit value at `at` (from the TIFF header) in the view's byte order.
+  auto put16 = [](const TTiffView& t, Bytes& b, size_t at, uint32_t v) {
+    b[t.At + at + (t.Big ? 0 : 1)] = uint8_t(v >> 8);
+    b[t.At + at + (t.Big ? 1 : 0)] = uint8_t(v);
+  };
+  auto exifDir = [](const TTiffView& t) { return size_t(t.U32(t.Entry(t.U32(4), 0x8769) + 8)); };
+  auto gpsDir = [](const TTiffView& t) { return size_t(t.U32(t.Entry(t.U32(4), 0x8825) + 8)); };
+  auto ifd1 = [](const TTiffView& t) { return size_t(t.U32(t.U32(4) + 2 + 12 * t.U16(t.U32(4)))); };
+  const char* canon = "Canon_40D.jpg";
+  const TCase cases[] = {
+      {"pointer of another type", canon, [&](const TTiffView& t, Bytes& b) { put16(t, b, t.Entry(t.U32(4), 0x8769) + 2, 5); },
+       "tag changed in the copy (type or count): IFD0 ExifOffset"},
+      {"pointer of another count", canon, [&](const TTiffView& t, Bytes& b) { put16(t, b, t.Entry(t.U32(4), 0x8769) + 4, 2); },
+       "tag changed in the copy (type or count): IFD0 ExifOffset"},
+      {"new pointer of another type", "Nikon_D70.jpg",
+       [&](const TTiffView& t, Bytes& b) { put16(t, b, t.Entry(t.U32(4), 0x8825) + 2, 5); },
+       "tag changed in the copy (type or count): IFD0 GPSInfo"},
+      {"directory past the block's end", canon, [&](const TTiffView& t, Bytes& b) { put16(t, b, exifDir(t), t.U16(exifDir(t)) + 256); },
+       "directory cut short in the copy: EXIF"},
+      {"tag not asked for", canon, [&](const TTiffView& t, Bytes& b) { put16(t, b, t.Entry(gpsDir(t), 0x0000), 0x0100); },
+       "tag added in the copy: GPS"},
+      {"entry more in a directory", canon, [&](const TTiffView& t, Bytes& b) { put16(t, b, ifd1(t), t.U16(ifd1(t)) + 1); },
+       "in the copy: IFD1"},
+      {"pointer to nowhere", canon, [&](const TTiffView& t, Bytes& b) { b[t.At + ifd1(t) + 2 + 12 * t.U16(ifd1(t))] = 1; },
+       "a pointer of the copy leads outside its block: IFD2"},
+      {"date text without its end", canon,
+       [&](const TTiffView& t, Bytes& b) { b[t.At + t.U32(t.Entry(exifDir(t), 0x9003) + 8) + 19] = '.'; },
+       "87699003 not written correctly in destination"},
+      {"GPS date text without its end", canon,
+       [&](const TTiffView& t, Bytes& b) { b[t.At + t.U32(t.Entry(gpsDir(t), 0x001D) + 8) + 10] = '.'; },
+       "8825001D not written correctly in destination"},
+      {"latitude reference of another letter", canon,
+       [&](const TTiffView& t, Bytes& b) { b[t.At + t.Entry(gpsDir(t), 0x0001) + 8] = 'O'; },
+       "location not written correctly in destination"},
+      {"altitude reference of another value", canon,
+       [&](const TTiffView& t, Bytes& b) { b[t.At + t.Entry(gpsDir(t), 0x0005) + 8] = 2; },
+       "location not written correctly in destination"},
+      {"GPS version of another value", canon,
+       [&](const TTiffView& t, Bytes& b) { b[t.At + t.Entry(gpsDir(t), 0x0000) + 8] = 0; },
+       "88250000 not written correctly in destination"},
+  };
+  int index = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCopy& copy = copies[c.Photo];
+    const TTiffView t{copy.Good, copy.Tiff, copy.Good[copy.Tiff] == 'M'};
+    Bytes damaged = copy.Good;
+    c.Damage(t, damaged);
+    const std::string name = (dir_.Path() / ("damaged" + std::to_string(++index) + ".jpg")).string();
+    WriteFile(name, damaged);
+    // exiftool reads the damaged copy otherwise than the good one.
+    auto view = [](const std::string& file) {
+      return Shell("exiftool -a -G1 -s -u -e -x FileName -x Directory -x System:all " + Quote(file) +
+                   " 2>/dev/null") +
+             Shell("exiftool -validate -warning -a -s " + Quote(file) + " 2>/dev/null | grep -v -e FileName -e Directory");
+    };
+    EXPECT_NE(view(name), view(Out(c.Photo)));
+    Bytes sourceBytes = copy.Source;
+    const TJPGCheck check = CheckJPGBytes(TakeCopyOrder(*copy.File), sourceBytes, damaged);
+    EXPECT_FALSE(check.Valid);
+    EXPECT_NE(::testing::PrintToString(check.Lines).find(c.Error), std::string::npos)
+        << ::testing::PrintToString(check.Lines);
+  }
+}

@@ -94,6 +94,20 @@ TEST_F(PhotoCopyTest, ZoneOffsetTagsFollowTheNewOffsetAndFractionsAreDropped) {
             "GPSTimeStamp                    : 08:00:00\n");
 }
 
+// A GPS version that defines every tag written (2.2 or later) stays as the
+// source states it; an older one becomes 2.2.0.0.
+TEST_F(PhotoCopyTest, AGpsVersionOfTwoTwoOrLaterIsKept) {
+  TMP4File& f = AddPhoto("photo_gps_time_59_6.jpg", "v.jpg");  // GPSVersionID 2.3.0.0
+  ASSERT_EQ(Exif(Src("v.jpg"), "-GPSVersionID"), "GPSVersionID                    : 2 3 0 0\n");
+  SetNewTime(f, Utc(2021, 6, 1, 8, 0, 0), 1.0);
+  SetLocation(f, 40.5, -3.25, 100.0);
+  ASSERT_TRUE(CopyPhoto(f)) << (host_.ErrorLog.empty() ? "" : host_.ErrorLog[0]);
+  EXPECT_EQ(Exif(Out("v.jpg"), "-GPSVersionID -GPSDateStamp -GPSLatitude"),
+            "GPSVersionID                    : 2 3 0 0\n"
+            "GPSDateStamp                    : 2021:06:01\n"
+            "GPSLatitude                     : 40.5\n");
+}
+
 TEST_F(PhotoCopyTest, ClearedLocationRemovesThePositionTags) {
   TMP4File& f = AddPhoto("photo_gps_portrait.jpg", "c.jpg");
   f.Geotag = TGeotag{};
