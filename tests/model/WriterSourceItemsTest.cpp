@@ -62,6 +62,10 @@ Bytes PhoneClip(const Bytes& b) {
   return f.Build();
 }
 
+// A place in the iTunes-style items of the udta's meta (a ©xyz item of its
+// ilst), as exiftool writes one.
+Bytes ItemListPlace(const Bytes& b) { return Through(b, "exiftool -q \"-ItemList:GPSCoordinates=10.5, 20.25\""); }
+
 // A ©nam holding "Hello" in English and "Bonjour" in French.
 Bytes TwoLanguageTitle(const Bytes& b) {
   TFileBoxes f(b);
@@ -260,6 +264,10 @@ void PhoneClipHoldsItsPlaces(const TMP4File& src, const std::string& srcName, co
   EXPECT_TRUE(src.GeotagTub.Source(kPlaceAppleIso6709)->Valid);
 }
 
+void ItemListHoldsAPlace(const TMP4File&, const std::string& srcName, const std::string&) {
+  EXPECT_EQ(ExifTag(srcName, "[ItemList] GPSCoordinates").rfind("10 deg 30' 0.00\" N", 0), 0u);
+}
+
 void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
@@ -304,6 +312,7 @@ const char* kMp4 = "h264_aac.mp4";
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, WriterSourceItemsTest,
     ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
+                      THREE_CHANGES("itemListPlace", kMp4, ItemListPlace, nullptr, ItemListHoldsAPlace),
                       THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
