@@ -104,7 +104,7 @@ struct TMoovItemRules {
   bool UdtaDayDropped = false;        // ©day items go
   bool DropLocationKeys = false;      // meta keys holding "location" go
   bool LocationKey = false;           // the copy states com.apple.quicktime.location.ISO6709, the place
-  bool DropUdtaLocation = false;      // ©xyz items (of the udta and of its meta) go
+  bool DropUdtaLocation = false;      // ©xyz items (of the udta and of the meta boxes) go
   bool UdtaLocation = false;          // the copy states a ©xyz item, the place
   bool DropAnyXyz = false;            // every udta item whose name holds "xyz" goes
   bool DropLoci = false;              // the 3GPP loci box goes

@@ -263,10 +263,10 @@ void SplitMoov(TBuildState& s) {
   }
 }
 
-// The place items (©xyz of the udta and of its meta, the 3GPP loci box, the
-// meta keys that hold "location") are rewritten or removed only when the
-// location was set or cleared; otherwise they travel as the source has
-// them, whichever place the file shows.
+// The place items (©xyz of the udta and of the meta boxes, the 3GPP loci
+// box, the meta keys that hold "location") are rewritten or removed only
+// when the location was set or cleared; otherwise they travel as the source
+// has them, whichever place the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
   const TMoovItemRules& r = s.Rules;
   if (r.DropAnyXyz) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
@@ -275,8 +275,10 @@ void UpdateUdtaLocation(TBuildState& s) {
   if (r.DropLoci) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
   if (r.DropUdtaLocation) {
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
-    // The same item among the iTunes-style items of the udta's meta.
+    // The same item among the iTunes-style items of the udta's meta and of
+    // the moov's meta.
     RemoveIf(s.UdtaMeta, [](const TMetaWork& m) { return Contains(m.Key, "\u00A9xyz"); });
+    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "\u00A9xyz"); });
   }
   if (r.UdtaLocation)
     s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(s.Order.Geotag, false)), {}, {}});

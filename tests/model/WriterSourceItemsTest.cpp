@@ -95,6 +95,16 @@ Bytes MdirMoovMeta(const Bytes& b) {
   return f.Build();
 }
 
+// A moov-level meta of handler "mdir" whose named items hold a place (©xyz),
+// which ffmpeg reads.
+Bytes MdirMoovPlace(const Bytes& b) {
+  TFileBoxes f(b);
+  Bytes ilst = Box("ilst", Box("\xA9xyz", DataBox(1, Text("+10.5000+020.2500/"))));
+  Bytes meta = FullBox("meta", Cat({MdirHdlr(), ilst}));
+  f.Moov.Children.push_back(Leaf("meta", Bytes(meta.begin() + 8, meta.end())));
+  return f.Build();
+}
+
 // A udta whose Xtra box holds a value whose size runs far past the box:
 // the value cannot be read, so no list holds it.
 Bytes UnreadableXtraValue(const Bytes& b) {
@@ -236,10 +246,19 @@ TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
     for (const auto& [tag, value] : exifB) {
       EXPECT_FALSE(Mentions(tag, {"Accuracy", "LocationInformation"})) << tag;
     }
+    // ffprobe too finds the new place alone.
+    for (const auto& [tag, value] : probeB)
+      if (Mentions(tag, {"location"})) {
+        EXPECT_EQ(TextToGeotag(value).Lat, TextToGeotag(kNewPlace).Lat) << tag << ": " << value;
+        EXPECT_EQ(TextToGeotag(value).Lon, TextToGeotag(kNewPlace).Lon) << tag << ": " << value;
+      }
   }
   if (c.change == TChange::ClearPlace) {
     for (const auto& [tag, value] : exifB) {
       EXPECT_FALSE(Mentions(tag, kPlaceWords)) << tag << ": " << value;
+    }
+    for (const auto& [tag, value] : probeB) {
+      EXPECT_FALSE(Mentions(tag, {"location"})) << "ffprobe " << tag << ": " << value;
     }
   }
   if (c.check) c.check(*f, src, dest);
@@ -283,6 +302,11 @@ void EncoderAfterZeros(const TMP4File&, const std::string& srcName, const std::s
   }
 }
 
+void MdirMoovHoldsAPlace(const TMP4File&, const std::string& srcName, const std::string&) {
+  const auto probe = FfprobeTags(srcName);
+  EXPECT_EQ(probe.count("format:location") ? probe.at("format:location") : "(none)", "+10.5000+020.2500/");
+}
+
 void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
@@ -316,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                       THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
+                      THREE_CHANGES("mdirMoovPlace", kMp4, MdirMoovPlace, nullptr, MdirMoovHoldsAPlace),
                       THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
                       THREE_CHANGES("unreadableXtraValue", kMp4, UnreadableXtraValue, "items that cannot be read", nullptr),
                       THREE_CHANGES("unreadableMetaItem", kMp4, UnreadableMetaItem, "items that cannot be read", nullptr),
