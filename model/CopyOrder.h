@@ -100,8 +100,8 @@ struct TMoovItemRules {
   bool WriteXtra = false;             // ... with its Xtra
   bool DropCreationDateKeys = false;  // meta keys holding "creationdate" go
   bool CreationDateKey = false;       // the copy states com.apple.quicktime.creationdate, the new time
-  bool UdtaDayRewritten = false;      // a ©day item states the new time
-  bool UdtaDayDropped = false;        // ©day items go
+  bool UdtaDayRewritten = false;      // a ©day item (of the udta or its meta) states the new time
+  bool UdtaDayDropped = false;        // ©day items (of the udta and its meta) go
   bool DropLocationKeys = false;      // meta keys holding "location" go
   bool LocationKey = false;           // the copy states com.apple.quicktime.location.ISO6709, the place
   bool DropUdtaLocation = false;      // ©xyz items (of the udta and of the meta boxes) go

@@ -284,16 +284,22 @@ void UpdateUdtaLocation(TBuildState& s) {
     s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(s.Order.Geotag, false)), {}, {}});
 }
 
-// A changed time also rewrites a udta creation date (©day), in the form of
-// the creation-date key; without any time written it is dropped.
+// A changed time also rewrites a udta creation date (©day, a udta item or
+// an iTunes-style item of the udta's meta), in the form of the
+// creation-date key; without any time written it is dropped.
 void UpdateUdtaTime(TBuildState& s) {
-  if (s.Rules.UdtaDayDropped) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+  if (s.Rules.UdtaDayDropped) {
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+    RemoveIf(s.UdtaMeta, [](const TMetaWork& m) { return m.Key == "\u00A9day"; });
+  }
   if (!s.Rules.UdtaDayRewritten) return;
   for (TUdtaWork& u : s.Udta)
     if (u.Name == "\u00A9day") {
       u.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
       u.MoreRecords.clear();  // the old date in other languages
     }
+  for (TMetaWork& m : s.UdtaMeta)
+    if (m.Key == "\u00A9day") m.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
 }
 
 void UpdateMetaKeys(TBuildState& s) {

@@ -1,6 +1,7 @@
 // Copies that change only what was asked: a copy with a new time, a new
 // place or a cleared place differs from its source, for exiftool and
-// ffprobe, in exactly the tags of that change; every other item (place keys
+// ffprobe, in exactly the tags of that change, and each time or place they
+// take for the recording's is the new one; every other item (place keys
 // and boxes on a time-only copy, texts in several languages, named items of
 // an iTunes-style meta, bytes kept after a udta's children) reads as in the
 // source. Sources that cannot be copied soundly are refused before anything
@@ -65,6 +66,12 @@ Bytes PhoneClip(const Bytes& b) {
 // A place in the iTunes-style items of the udta's meta (a ©xyz item of its
 // ilst), as exiftool writes one.
 Bytes ItemListPlace(const Bytes& b) { return Through(b, "exiftool -q \"-ItemList:GPSCoordinates=10.5, 20.25\""); }
+
+// A recording date in the iTunes-style items of the udta's meta (a ©day item
+// of its ilst), as exiftool writes one.
+Bytes ItemListDate(const Bytes& b) {
+  return Through(b, "exiftool -q \"-ItemList:ContentCreateDate=2019:05:06 07:08:09+02:00\"");
+}
 
 // A ©nam holding "Hello" in English and "Bonjour" in French.
 Bytes TwoLanguageTitle(const Bytes& b) {
@@ -235,6 +242,18 @@ TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
         << "ffprobe " << tag << ": " << (probeA.count(tag) ? probeA.at(tag) : "(none)") << " -> "
         << (probeB.count(tag) ? probeB.at(tag) : "(none)");
 
+  if (c.change == TChange::Time) {
+    // Every time a reader takes for the recording's is the new one.
+    EXPECT_EQ(probeB.count("format:creation_time") ? probeB.at("format:creation_time").substr(0, 19) : "(none)",
+              "2022-07-08T09:10:11");
+    if (probeB.count("format:date")) {
+      EXPECT_EQ(probeB.at("format:date").substr(0, 19), "2022-07-08T09:10:11");
+    }
+    for (const auto& [tag, value] : exifB)
+      if (Mentions(tag, {"ContentCreateDate"})) {
+        EXPECT_EQ(value.substr(0, 19), "2022:07:08 09:10:11") << tag;
+      }
+  }
   if (c.change == TChange::Place) {
     int places = 0;
     for (const auto& [tag, value] : exifB) {
@@ -307,6 +326,10 @@ void MdirMoovHoldsAPlace(const TMP4File&, const std::string& srcName, const std:
   EXPECT_EQ(probe.count("format:location") ? probe.at("format:location") : "(none)", "+10.5000+020.2500/");
 }
 
+void ItemListHoldsADate(const TMP4File&, const std::string& srcName, const std::string&) {
+  EXPECT_EQ(ExifTag(srcName, "[ItemList] ContentCreateDate"), "2019:05:06 07:08:09+02:00");
+}
+
 void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
@@ -337,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, WriterSourceItemsTest,
     ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
                       THREE_CHANGES("itemListPlace", kMp4, ItemListPlace, nullptr, ItemListHoldsAPlace),
+                      THREE_CHANGES("itemListDate", kMp4, ItemListDate, nullptr, ItemListHoldsADate),
                       THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
