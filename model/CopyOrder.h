@@ -98,7 +98,7 @@ struct TMoovItemRules {
   bool WriteUdta = false;             // a udta is built
   bool WriteUdtaMeta = false;         // ... with its meta
   bool WriteXtra = false;             // ... with its Xtra
-  bool DropCreationDateKeys = false;  // meta keys holding "creationdate" go
+  bool DropCreationDateKeys = false;  // meta keys holding "creationdate", and ffmpeg's "creation_time", go
   bool CreationDateKey = false;       // the copy states com.apple.quicktime.creationdate, the new time
   bool UdtaDayRewritten = false;      // a ©day item (of the udta or its meta) states the new time
   bool UdtaDayDropped = false;        // ©day items (of the udta and its meta) go

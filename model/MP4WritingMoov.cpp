@@ -305,7 +305,10 @@ void UpdateUdtaTime(TBuildState& s) {
 void UpdateMetaKeys(TBuildState& s) {
   const TMoovItemRules& r = s.Rules;
   const TCopyOrder& o = s.Order;
-  if (r.DropCreationDateKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate"); });
+  // ffmpeg's key of its creation time goes with them: ffmpeg takes it for
+  // the file's over the movie header's.
+  if (r.DropCreationDateKeys)
+    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate") || m.Key == "creation_time"; });
   if (r.CreationDateKey)
     s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0, Bytes(VideoTimeToISO8601(o.NewTime)), {}, {}});
   if (r.DropLocationKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });

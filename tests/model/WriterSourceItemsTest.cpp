@@ -73,6 +73,20 @@ Bytes ItemListDate(const Bytes& b) {
   return Through(b, "exiftool -q \"-ItemList:ContentCreateDate=2019:05:06 07:08:09+02:00\"");
 }
 
+// ffmpeg's QuickTime keys of its metadata, its creation time among them (a
+// "creation_time" key).
+Bytes FfmpegKeys(const Bytes& b) {
+  const std::string stem = ::testing::TempDir() + "/veltrano-items-" + std::to_string(::getpid());
+  const std::string in = stem + "-in.mp4", out = stem + "-out.mov";
+  WriteFile(in, b);
+  Shell("ffmpeg -nostdin -v error -y -i " + Quote(in) +
+        " -c copy -movflags use_metadata_tags -metadata creation_time=2021-03-04T12:34:56Z " + Quote(out));
+  Bytes r = ReadFile(out);
+  ::unlink(in.c_str());
+  ::unlink(out.c_str());
+  return r;
+}
+
 // A ©nam holding "Hello" in English and "Bonjour" in French.
 Bytes TwoLanguageTitle(const Bytes& b) {
   TFileBoxes f(b);
@@ -179,7 +193,7 @@ bool Mentions(const std::string& tag, const std::vector<std::string>& parts) {
 // (for the creation-date or location key) brings its handler's tag.
 const std::vector<std::string> kPlaceWords = {"GPS", "Location", "location", "Accuracy", "accuracy"};
 std::vector<std::string> AllowedExif(TChange c) {
-  if (c == TChange::Time) return {"CreateDate", "ModifyDate", "CreationDate", "HandlerType"};
+  if (c == TChange::Time) return {"CreateDate", "ModifyDate", "CreationDate", "CreationTime", "HandlerType"};
   return {"GPS", "Location", "HandlerType"};
 }
 std::vector<std::string> AllowedProbe(TChange c) {
@@ -330,6 +344,12 @@ void ItemListHoldsADate(const TMP4File&, const std::string& srcName, const std::
   EXPECT_EQ(ExifTag(srcName, "[ItemList] ContentCreateDate"), "2019:05:06 07:08:09+02:00");
 }
 
+// ffmpeg's keys hold its creation time (a "creation_time" key).
+void KeysHoldACreationTime(const TMP4File&, const std::string& srcName, const std::string&) {
+  const auto probe = FfprobeTags(srcName);
+  EXPECT_EQ(probe.count("format:creation_time") ? probe.at("format:creation_time") : "(none)", "2021-03-04T12:34:56Z");
+}
+
 void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
@@ -361,6 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
                       THREE_CHANGES("itemListPlace", kMp4, ItemListPlace, nullptr, ItemListHoldsAPlace),
                       THREE_CHANGES("itemListDate", kMp4, ItemListDate, nullptr, ItemListHoldsADate),
+                      THREE_CHANGES("ffmpegKeys", kMp4, FfmpegKeys, nullptr, KeysHoldACreationTime),
                       THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
