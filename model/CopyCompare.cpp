@@ -21,6 +21,7 @@
 
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
+#include "platform/FileTimes.h"
 #include "platform/PathNames.h"
 #include "platform/RuntimeText.h"
 #include "platform/WholeReadWrite.h"
@@ -456,6 +457,14 @@ bool ValidateMP4Copy(TMP4CopyJob& job) {
     std::string why;
     valid = runsOk && EndsWithMoov(fd, uint64_t(job.PrefixLength), job.NewMoov, why) &&
             ReadBackMP4Copy(job, fd, why);
+    // The source compared must still be the one loaded: one written again
+    // since the copy began (also to the same size) gave the copy its bytes,
+    // while the new moov was built from the box list of the one loaded.
+    const TReadFd source(file.FileName);
+    if (!platform::StillAsStamped(source.Fd(), {file.FileSize, file.LoadedModificationNs})) {
+      valid = false;
+      why = "the source changed since it was loaded, ";
+    }
     cmp.Message = why;
   }
   if (valid) {

@@ -76,8 +76,9 @@ struct TMP4CopyJob;
 // Proves a copy written by WriteMP4Copy (still under its temporary name)
 // against its source: the kept prefix differs from the source exactly by the
 // copy method's type changes at the boxes' offsets (none for the up-to-moov
-// method), the bytes after it are the new moov, nothing more follows, and the
-// compare ran to its end. A proven copy is renamed to the destination name;
+// method), the bytes after it are the new moov, nothing more follows, the
+// compare ran to its end, and the source is still the file loaded (its size
+// and modification time). A proven copy is renamed to the destination name;
 // any other copy is removed. Writes one line to the success or the error
 // log. Returns whether the copy is proven and stands.
 bool ValidateMP4Copy(TMP4CopyJob& job);

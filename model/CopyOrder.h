@@ -98,13 +98,13 @@ struct TMoovItemRules {
   bool WriteUdta = false;             // a udta is built
   bool WriteUdtaMeta = false;         // ... with its meta
   bool WriteXtra = false;             // ... with its Xtra
-  bool DropCreationDateKeys = false;  // meta keys holding "creationdate" go
+  bool DropCreationDateKeys = false;  // meta keys holding "creationdate", and ffmpeg's "creation_time", go
   bool CreationDateKey = false;       // the copy states com.apple.quicktime.creationdate, the new time
-  bool UdtaDayRewritten = false;      // a ©day item states the new time
-  bool UdtaDayDropped = false;        // ©day items go
+  bool UdtaDayRewritten = false;      // a ©day item (of the udta or its meta) states the new time
+  bool UdtaDayDropped = false;        // ©day items (of the udta and its meta) go
   bool DropLocationKeys = false;      // meta keys holding "location" go
   bool LocationKey = false;           // the copy states com.apple.quicktime.location.ISO6709, the place
-  bool DropUdtaLocation = false;      // ©xyz items go
+  bool DropUdtaLocation = false;      // ©xyz items (of the udta and of the meta boxes) go
   bool UdtaLocation = false;          // the copy states a ©xyz item, the place
   bool DropAnyXyz = false;            // every udta item whose name holds "xyz" goes
   bool DropLoci = false;              // the 3GPP loci box goes

@@ -263,37 +263,52 @@ void SplitMoov(TBuildState& s) {
   }
 }
 
-// The place items (©xyz, the 3GPP loci box, the meta keys that hold
-// "location") are rewritten or removed only when the location was set or
-// cleared; otherwise they travel as the source has them, whichever place
-// the file shows.
+// The place items (©xyz of the udta and of the meta boxes, the 3GPP loci
+// box, the meta keys that hold "location") are rewritten or removed only
+// when the location was set or cleared; otherwise they travel as the source
+// has them, whichever place the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
   const TMoovItemRules& r = s.Rules;
   if (r.DropAnyXyz) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
   // The 3GPP location box goes with the other place items, so a copy never
   // states two positions.
   if (r.DropLoci) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
-  if (r.DropUdtaLocation) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
+  if (r.DropUdtaLocation) {
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
+    // The same item among the iTunes-style items of the udta's meta and of
+    // the moov's meta.
+    RemoveIf(s.UdtaMeta, [](const TMetaWork& m) { return Contains(m.Key, "\u00A9xyz"); });
+    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "\u00A9xyz"); });
+  }
   if (r.UdtaLocation)
     s.Udta.push_back({"\u00A9xyz", 1, 0, Bytes(GeotagToISO6709(s.Order.Geotag, false)), {}, {}});
 }
 
-// A changed time also rewrites a udta creation date (©day), in the form of
-// the creation-date key; without any time written it is dropped.
+// A changed time also rewrites a udta creation date (©day, a udta item or
+// an iTunes-style item of the udta's meta), in the form of the
+// creation-date key; without any time written it is dropped.
 void UpdateUdtaTime(TBuildState& s) {
-  if (s.Rules.UdtaDayDropped) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+  if (s.Rules.UdtaDayDropped) {
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "\u00A9day"; });
+    RemoveIf(s.UdtaMeta, [](const TMetaWork& m) { return m.Key == "\u00A9day"; });
+  }
   if (!s.Rules.UdtaDayRewritten) return;
   for (TUdtaWork& u : s.Udta)
     if (u.Name == "\u00A9day") {
       u.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
       u.MoreRecords.clear();  // the old date in other languages
     }
+  for (TMetaWork& m : s.UdtaMeta)
+    if (m.Key == "\u00A9day") m.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
 }
 
 void UpdateMetaKeys(TBuildState& s) {
   const TMoovItemRules& r = s.Rules;
   const TCopyOrder& o = s.Order;
-  if (r.DropCreationDateKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate"); });
+  // ffmpeg's key of its creation time goes with them: ffmpeg takes it for
+  // the file's over the movie header's.
+  if (r.DropCreationDateKeys)
+    RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "creationdate") || m.Key == "creation_time"; });
   if (r.CreationDateKey)
     s.Meta.push_back({"com.apple.quicktime.creationdate", "mdta", 1, 0, Bytes(VideoTimeToISO8601(o.NewTime)), {}, {}});
   if (r.DropLocationKeys) RemoveIf(s.Meta, [](const TMetaWork& m) { return Contains(m.Key, "location"); });

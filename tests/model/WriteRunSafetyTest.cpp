@@ -4,16 +4,18 @@
 // before it (Esc) and the copy had been made ahead. A copy is reported good
 // only where its destination name leads to it: not when the target folder
 // was moved away and replaced during the copy. A video changed on disk since
-// it was loaded is refused, as a photo is. A target folder that cannot be
-// written (read-only) or fills up during the run fails the copies that do
-// not fit, leaves no part of them, and changes no source; nor does a revert
-// into a full folder.
+// it was loaded, also while its copy is made, is refused, as a photo is. A
+// target folder that cannot be written (read-only) or fills up during the
+// run fails the copies that do not fit, leaves no part of them, and changes
+// no source; nor does a revert into a full folder.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "WriterTestUtil.h"
 #include "model/MP4Writing_Main.h"
@@ -129,6 +131,40 @@ TEST_F(WriteRunSafetyTest, AVideoChangedSinceLoadingIsRefused) {
             std::vector<std::string>{"touched.mp4     ERROR: not written: the source changed since it was loaded"});
   EXPECT_EQ(OutNames(), std::vector<std::string>{"a.mp4"});
   EXPECT_EQ(host_.MarkedSuccess, std::vector<int32_t>{0});
+}
+
+// A video written again while its copy is made (here: before the copy's
+// first step, after the source was opened), to the same size as another
+// recording: the copy would hold the other recording's bytes with the box
+// list of the one loaded. It is refused and leaves nothing.
+TEST_F(WriteRunSafetyTest, AVideoChangedDuringItsCopyIsRefused) {
+  class TRewritingHost : public TFakeHost {
+   public:
+    std::function<void()> BeforeFirstStep;
+    bool EscPressed() override {
+      if (BeforeFirstStep) std::exchange(BeforeFirstStep, nullptr)();
+      return TFakeHost::EscPressed();
+    }
+  } host;
+  host.Files = &list_;
+  TScopedHost scope(host);
+  AddVideo("a.mp4");
+  const Bytes other = SyntheticVideo(3000, StandardMoov(7200));
+  ASSERT_EQ(other.size(), ReadFile(Src("a.mp4")).size());
+  host.BeforeFirstStep = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat(Src("a.mp4").c_str(), &st), 0);
+    WriteFile(Src("a.mp4"), other);
+    struct utimbuf times {st.st_atime, st.st_mtime + 100};  // a later write
+    ASSERT_EQ(::utime(Src("a.mp4").c_str(), &times), 0);
+  };
+  ProcessAllFiles();
+  EXPECT_EQ(host.BeforeFirstStep, nullptr);  // the rewrite ran
+  EXPECT_EQ(host.ErrorLog,
+            std::vector<std::string>{"a.mp4     ERROR: the source changed since it was loaded, 2 differences.."
+                                     "moov-->freemvhd-->PRIM"});
+  EXPECT_EQ(OutNames(), std::vector<std::string>{});
+  EXPECT_EQ(host.MarkedSuccess, std::vector<int32_t>{});
 }
 
 // A loaded source whose file stands in the target folder, reached through a

@@ -1,6 +1,7 @@
 // Copies that change only what was asked: a copy with a new time, a new
 // place or a cleared place differs from its source, for exiftool and
-// ffprobe, in exactly the tags of that change; every other item (place keys
+// ffprobe, in exactly the tags of that change, and each time or place they
+// take for the recording's is the new one; every other item (place keys
 // and boxes on a time-only copy, texts in several languages, named items of
 // an iTunes-style meta, bytes kept after a udta's children) reads as in the
 // source. Sources that cannot be copied soundly are refused before anything
@@ -62,6 +63,30 @@ Bytes PhoneClip(const Bytes& b) {
   return f.Build();
 }
 
+// A place in the iTunes-style items of the udta's meta (a ©xyz item of its
+// ilst), as exiftool writes one.
+Bytes ItemListPlace(const Bytes& b) { return Through(b, "exiftool -q \"-ItemList:GPSCoordinates=10.5, 20.25\""); }
+
+// A recording date in the iTunes-style items of the udta's meta (a ©day item
+// of its ilst), as exiftool writes one.
+Bytes ItemListDate(const Bytes& b) {
+  return Through(b, "exiftool -q \"-ItemList:ContentCreateDate=2019:05:06 07:08:09+02:00\"");
+}
+
+// ffmpeg's QuickTime keys of its metadata, its creation time among them (a
+// "creation_time" key).
+Bytes FfmpegKeys(const Bytes& b) {
+  const std::string stem = ::testing::TempDir() + "/veltrano-items-" + std::to_string(::getpid());
+  const std::string in = stem + "-in.mp4", out = stem + "-out.mov";
+  WriteFile(in, b);
+  Shell("ffmpeg -nostdin -v error -y -i " + Quote(in) +
+        " -c copy -movflags use_metadata_tags -metadata creation_time=2021-03-04T12:34:56Z " + Quote(out));
+  Bytes r = ReadFile(out);
+  ::unlink(in.c_str());
+  ::unlink(out.c_str());
+  return r;
+}
+
 // A ©nam holding "Hello" in English and "Bonjour" in French.
 Bytes TwoLanguageTitle(const Bytes& b) {
   TFileBoxes f(b);
@@ -86,6 +111,16 @@ Bytes MdirMoovMeta(const Bytes& b) {
   TFileBoxes f(b);
   Bytes ilst = Box("ilst", Cat({Box("\xA9nam", DataBox(1, Text("Moov title"))),
                                 Box("\xA9" "ART", DataBox(1, Text("Moov artist")))}));
+  Bytes meta = FullBox("meta", Cat({MdirHdlr(), ilst}));
+  f.Moov.Children.push_back(Leaf("meta", Bytes(meta.begin() + 8, meta.end())));
+  return f.Build();
+}
+
+// A moov-level meta of handler "mdir" whose named items hold a place (©xyz),
+// which ffmpeg reads.
+Bytes MdirMoovPlace(const Bytes& b) {
+  TFileBoxes f(b);
+  Bytes ilst = Box("ilst", Box("\xA9xyz", DataBox(1, Text("+10.5000+020.2500/"))));
   Bytes meta = FullBox("meta", Cat({MdirHdlr(), ilst}));
   f.Moov.Children.push_back(Leaf("meta", Bytes(meta.begin() + 8, meta.end())));
   return f.Build();
@@ -158,7 +193,7 @@ bool Mentions(const std::string& tag, const std::vector<std::string>& parts) {
 // (for the creation-date or location key) brings its handler's tag.
 const std::vector<std::string> kPlaceWords = {"GPS", "Location", "location", "Accuracy", "accuracy"};
 std::vector<std::string> AllowedExif(TChange c) {
-  if (c == TChange::Time) return {"CreateDate", "ModifyDate", "CreationDate", "HandlerType"};
+  if (c == TChange::Time) return {"CreateDate", "ModifyDate", "CreationDate", "CreationTime", "HandlerType"};
   return {"GPS", "Location", "HandlerType"};
 }
 std::vector<std::string> AllowedProbe(TChange c) {
@@ -221,6 +256,18 @@ TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
         << "ffprobe " << tag << ": " << (probeA.count(tag) ? probeA.at(tag) : "(none)") << " -> "
         << (probeB.count(tag) ? probeB.at(tag) : "(none)");
 
+  if (c.change == TChange::Time) {
+    // Every time a reader takes for the recording's is the new one.
+    EXPECT_EQ(probeB.count("format:creation_time") ? probeB.at("format:creation_time").substr(0, 19) : "(none)",
+              "2022-07-08T09:10:11");
+    if (probeB.count("format:date")) {
+      EXPECT_EQ(probeB.at("format:date").substr(0, 19), "2022-07-08T09:10:11");
+    }
+    for (const auto& [tag, value] : exifB)
+      if (Mentions(tag, {"ContentCreateDate"})) {
+        EXPECT_EQ(value.substr(0, 19), "2022:07:08 09:10:11") << tag;
+      }
+  }
   if (c.change == TChange::Place) {
     int places = 0;
     for (const auto& [tag, value] : exifB) {
@@ -232,10 +279,19 @@ TEST_P(WriterSourceItemsTest, CopyDiffersInTheAskedTagsOnlyOrIsRefused) {
     for (const auto& [tag, value] : exifB) {
       EXPECT_FALSE(Mentions(tag, {"Accuracy", "LocationInformation"})) << tag;
     }
+    // ffprobe too finds the new place alone.
+    for (const auto& [tag, value] : probeB)
+      if (Mentions(tag, {"location"})) {
+        EXPECT_EQ(TextToGeotag(value).Lat, TextToGeotag(kNewPlace).Lat) << tag << ": " << value;
+        EXPECT_EQ(TextToGeotag(value).Lon, TextToGeotag(kNewPlace).Lon) << tag << ": " << value;
+      }
   }
   if (c.change == TChange::ClearPlace) {
     for (const auto& [tag, value] : exifB) {
       EXPECT_FALSE(Mentions(tag, kPlaceWords)) << tag << ": " << value;
+    }
+    for (const auto& [tag, value] : probeB) {
+      EXPECT_FALSE(Mentions(tag, {"location"})) << "ffprobe " << tag << ": " << value;
     }
   }
   if (c.check) c.check(*f, src, dest);
@@ -260,6 +316,10 @@ void PhoneClipHoldsItsPlaces(const TMP4File& src, const std::string& srcName, co
   EXPECT_TRUE(src.GeotagTub.Source(kPlaceAppleIso6709)->Valid);
 }
 
+void ItemListHoldsAPlace(const TMP4File&, const std::string& srcName, const std::string&) {
+  EXPECT_EQ(ExifTag(srcName, "[ItemList] GPSCoordinates").rfind("10 deg 30' 0.00\" N", 0), 0u);
+}
+
 void TitleInTwoLanguages(const TMP4File&, const std::string& srcName, const std::string& copyName) {
   for (const std::string& name : {srcName, copyName}) {
     const auto probe = FfprobeTags(name);
@@ -273,6 +333,21 @@ void EncoderAfterZeros(const TMP4File&, const std::string& srcName, const std::s
     const auto probe = FfprobeTags(name);
     EXPECT_EQ(probe.count("format:encoder"), 1u) << name;
   }
+}
+
+void MdirMoovHoldsAPlace(const TMP4File&, const std::string& srcName, const std::string&) {
+  const auto probe = FfprobeTags(srcName);
+  EXPECT_EQ(probe.count("format:location") ? probe.at("format:location") : "(none)", "+10.5000+020.2500/");
+}
+
+void ItemListHoldsADate(const TMP4File&, const std::string& srcName, const std::string&) {
+  EXPECT_EQ(ExifTag(srcName, "[ItemList] ContentCreateDate"), "2019:05:06 07:08:09+02:00");
+}
+
+// ffmpeg's keys hold its creation time (a "creation_time" key).
+void KeysHoldACreationTime(const TMP4File&, const std::string& srcName, const std::string&) {
+  const auto probe = FfprobeTags(srcName);
+  EXPECT_EQ(probe.count("format:creation_time") ? probe.at("format:creation_time") : "(none)", "2021-03-04T12:34:56Z");
 }
 
 void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::string& copyName) {
@@ -304,9 +379,13 @@ const char* kMp4 = "h264_aac.mp4";
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, WriterSourceItemsTest,
     ::testing::Values(THREE_CHANGES("phoneClip", kPhone, PhoneClip, nullptr, PhoneClipHoldsItsPlaces),
+                      THREE_CHANGES("itemListPlace", kMp4, ItemListPlace, nullptr, ItemListHoldsAPlace),
+                      THREE_CHANGES("itemListDate", kMp4, ItemListDate, nullptr, ItemListHoldsADate),
+                      THREE_CHANGES("ffmpegKeys", kMp4, FfmpegKeys, nullptr, KeysHoldACreationTime),
                       THREE_CHANGES("twoLanguageTitle", kMp4, TwoLanguageTitle, nullptr, TitleInTwoLanguages),
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
+                      THREE_CHANGES("mdirMoovPlace", kMp4, MdirMoovPlace, nullptr, MdirMoovHoldsAPlace),
                       THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
                       THREE_CHANGES("unreadableXtraValue", kMp4, UnreadableXtraValue, "items that cannot be read", nullptr),
                       THREE_CHANGES("unreadableMetaItem", kMp4, UnreadableMetaItem, "items that cannot be read", nullptr),
