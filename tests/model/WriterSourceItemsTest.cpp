@@ -6,7 +6,6 @@
 // an iTunes-style meta, bytes kept after a udta's children) reads as in the
 // source. Sources that cannot be copied soundly are refused before anything
 // is written.
-#include <unistd.h>
 
 #include <functional>
 
@@ -40,17 +39,11 @@ Bytes TextRecord(uint16_t language, const std::string& text) {
   return b;
 }
 
-// A file made by running a command over the base file (in=..., out=...).
+// A file made by running a command over the base file ("-o out in" follow it).
 Bytes Through(const Bytes& b, const std::string& command) {
-  const std::string stem = ::testing::TempDir() + "/veltrano-items-" + std::to_string(::getpid());
-  const std::string in = stem + "-in.mov", out = stem + "-out.mov";
-  WriteFile(in, b);
-  ::unlink(out.c_str());
-  Shell(command + " -o " + Quote(out) + " " + Quote(in));
-  Bytes r = ReadFile(out);
-  ::unlink(in.c_str());
-  ::unlink(out.c_str());
-  return r;
+  return RewrittenBy(b, ".mov", [&](const std::string& in, const std::string& out) {
+    return command + " -o " + out + " " + in;
+  });
 }
 
 // ---- The fixtures ----
@@ -76,15 +69,7 @@ Bytes ItemListDate(const Bytes& b) {
 // ffmpeg's QuickTime keys of its metadata, its creation time among them (a
 // "creation_time" key).
 Bytes FfmpegKeys(const Bytes& b) {
-  const std::string stem = ::testing::TempDir() + "/veltrano-items-" + std::to_string(::getpid());
-  const std::string in = stem + "-in.mp4", out = stem + "-out.mov";
-  WriteFile(in, b);
-  Shell("ffmpeg -nostdin -v error -y -i " + Quote(in) +
-        " -c copy -movflags use_metadata_tags -metadata creation_time=2021-03-04T12:34:56Z " + Quote(out));
-  Bytes r = ReadFile(out);
-  ::unlink(in.c_str());
-  ::unlink(out.c_str());
-  return r;
+  return RewrittenByFfmpeg(b, "-c copy -movflags use_metadata_tags -metadata creation_time=2021-03-04T12:34:56Z", ".mov");
 }
 
 // A ©nam holding "Hello" in English and "Bonjour" in French.

@@ -191,15 +191,7 @@ Bytes Co64(const Bytes& b) {
 }
 
 Bytes Fragmented(const Bytes& b) {
-  const std::string in = ::testing::TempDir() + "/veltrano-frag-in-" + std::to_string(::getpid()) + ".mp4";
-  const std::string out = ::testing::TempDir() + "/veltrano-frag-" + std::to_string(::getpid()) + ".mp4";
-  WriteFile(in, b);
-  Shell("ffmpeg -nostdin -v error -y -i " + Quote(in) +
-        " -map 0 -c copy -movflags frag_keyframe+empty_moov " + Quote(out));
-  Bytes r = ReadFile(out);
-  ::unlink(in.c_str());
-  ::unlink(out.c_str());
-  return r;
+  return RewrittenByFfmpeg(b, "-map 0 -c copy -movflags frag_keyframe+empty_moov", ".mp4");
 }
 
 Bytes ZeroTimes(const Bytes& b) {

@@ -2,8 +2,11 @@
 // Helpers of the tests that check copies as a stranger reads them: a moov
 // parsed into a box tree that can be changed and rebuilt, and the views of
 // ffmpeg, ffprobe and exiftool.
+#include <functional>
 #include <map>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "WriterTestUtil.h"
 
@@ -185,6 +188,28 @@ inline Bytes MdirHdlr() {
   BE(hdlr, 0, 8);
   hdlr.push_back(0);  // an empty name
   return Box("hdlr", hdlr);
+}
+
+// The bytes a command wrote from the given ones: `command` gives its line
+// for the names of the input and of the output file (of the given ending).
+inline Bytes RewrittenBy(const Bytes& b, const char* ext,
+                         const std::function<std::string(const std::string& in, const std::string& out)>& command) {
+  const std::string stem = ::testing::TempDir() + "/veltrano-rewritten-" + std::to_string(::getpid());
+  const std::string in = stem + "-in" + ext, out = stem + "-out" + ext;
+  WriteFile(in, b);
+  ::unlink(out.c_str());
+  Shell(command(Quote(in), Quote(out)));
+  Bytes r = ReadFile(out);
+  ::unlink(in.c_str());
+  ::unlink(out.c_str());
+  return r;
+}
+
+// ffmpeg's rewrite of the bytes with the given arguments.
+inline Bytes RewrittenByFfmpeg(const Bytes& b, const std::string& args, const char* ext) {
+  return RewrittenBy(b, ext, [&](const std::string& in, const std::string& out) {
+    return "ffmpeg -nostdin -v error -y -i " + in + " " + args + " " + out;
+  });
 }
 
 // ---- The stranger's views ----
