@@ -149,6 +149,24 @@ TEST(DateCorrectionLogic, DifferenceShade) {
   }
 }
 
+// The shift's text as the label and a new preset row show it: a shift a
+// hair off zero (the picker's time minus the reference's, in day counts)
+// reads as no shift, with the sign of what is shown.
+TEST(DateCorrectionLogic, ShiftTextOfAHairBelowZeroIsNoShift) {
+  struct Case { double days; const char* text; } cases[] = {
+      {0.0, "+0d  +00:00:00"},          {-1e-11, "+0d  +00:00:00"},
+      {-0.4 / 86400.0, "+0d  +00:00:00"}, {2 * kHour - 1e-11, "+0d  +02:00:00"},
+      {-2 * kHour + 1e-11, "-0d  -02:00:00"},      {-1.0 / 86400.0, "-0d  -00:00:01"},
+      {-0.5, "-0d  -12:00:00"},        {3.25, "+3d  +06:00:00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    TDeltaTRecord d;
+    d.Delta = c.days;
+    EXPECT_EQ(ShiftText(d), c.text);
+    EXPECT_EQ(MakePresetRow(d, "MVHD/EXIF-creat", 3)[1], std::string(c.text) + "+00:00");
+  }
+}
+
 TEST(DateCorrectionLogic, PresetRowsRoundTripAndReportFaults) {
   TDeltaTRecord d;
   d.Delta = 2 * kHour;

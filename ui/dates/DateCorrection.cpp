@@ -193,7 +193,7 @@ void TDatesPage::DateOrOffsetChange() {
 }
 
 void TDatesPage::WriteDeltaTLabels() {
-  lblShift->setText(Text(DeltaTRecordToText(FDeltaT, false, true)));
+  lblShift->setText(Text(DateCorrection::ShiftText(FDeltaT)));
   lblOffsetChange->setText(Text(DateCorrection::OffsetChangeText(FDeltaT.ZoneOffset)));
 }
 

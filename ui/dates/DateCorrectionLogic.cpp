@@ -44,6 +44,13 @@ void NewTimeOf(const TVideoTime& root, const TVideoTime& reference, const TDelta
   newTime.Value = value;
 }
 
+std::string ShiftText(const TDeltaTRecord& delta) {
+  // The picker's time minus the reference's in day counts is a hair off the
+  // shift the user set; below zero it read "-0d  -00:00:00" for no shift.
+  const std::string text = DeltaTToText(delta.Delta, true);
+  return text == "-0d  -00:00:00" ? "+0d  +00:00:00" : text;
+}
+
 TDeltaTRecord ShiftFromPicker(double pickerLocal, double offsetHours, const TVideoTime& reference) {
   TDeltaTRecord d;
   d.Delta = pickerLocal - offsetHours / 24.0 - reference.Value;
@@ -101,7 +108,7 @@ int32_t ShadePercent(double value, double smallest, double largest) {
 }
 
 std::vector<std::string> MakePresetRow(const TDeltaTRecord& delta, const std::string& rootCaption, int rootIndex) {
-  return {"", DeltaTToText(delta.Delta, true) + OffsetChangeText(delta.ZoneOffset), rootCaption, IntToStr(rootIndex),
+  return {"", ShiftText(delta) + OffsetChangeText(delta.ZoneOffset), rootCaption, IntToStr(rootIndex),
           FloatToStr(delta.Delta), FloatToStr(delta.ZoneOffset)};
 }
 

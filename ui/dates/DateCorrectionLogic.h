@@ -37,6 +37,11 @@ int ChooseReferenceIndex(const std::vector<double>& rootValues);
 void NewTimeOf(const TVideoTime& root, const TVideoTime& reference, const TDeltaTRecord& delta, bool& changed,
                TVideoTime& newTime);
 
+// The shift's days and time as the label shows them, days always shown
+// ("+0d  +02:00:00"). The sign goes with what is shown: a shift a hair below
+// zero (a difference of day counts) is "+0d  +00:00:00".
+std::string ShiftText(const TDeltaTRecord& delta);
+
 // The shift that makes the reference show the picker's local time with the
 // offset edit's hours.
 TDeltaTRecord ShiftFromPicker(double pickerLocal, double offsetHours, const TVideoTime& reference);
