@@ -107,7 +107,7 @@ struct TMoovItemRules {
   bool DropUdtaLocation = false;      // ©xyz items (of the udta and of the meta boxes) go
   bool UdtaLocation = false;          // the copy states a ©xyz item, the place
   bool DropAnyXyz = false;            // every udta item whose name holds "xyz" goes
-  bool DropLoci = false;              // the 3GPP loci box goes
+  bool DropLoci = false;              // the 3GPP loci box, and Nikon's position tags, go
   bool HeaderTimes = false;           // the mvhd, tkhd and mdhd times are written
   bool ZeroHeaderTimes = false;       // ... as zero
 };

@@ -95,6 +95,26 @@ TGeotag NCTGGPSToGeotag(const TEXIFGPS& gps) {
   return g;
 }
 
+std::vector<uint8_t> NCTGWithoutPosition(const std::vector<uint8_t>& entries) {
+  std::vector<uint8_t> kept;
+  kept.reserve(entries.size());
+  size_t at = 0;
+  while (entries.size() - at >= 8) {
+    const uint32_t tag = uint32_t(entries[at]) << 24 | uint32_t(entries[at + 1]) << 16 |
+                         uint32_t(entries[at + 2]) << 8 | entries[at + 3];
+    const uint16_t type = uint16_t(entries[at + 4] << 8 | entries[at + 5]);
+    const uint16_t count = uint16_t(entries[at + 6] << 8 | entries[at + 7]);
+    if (type >= std::size(kTypeSizes)) break;
+    const uint64_t length = 8 + uint64_t(kTypeSizes[type]) * count;
+    if (length > entries.size() - at) break;
+    if (tag < kGPSLatitudeRef || tag > kGPSAltitude)
+      kept.insert(kept.end(), entries.begin() + ptrdiff_t(at), entries.begin() + ptrdiff_t(at + length));
+    at += size_t(length);
+  }
+  kept.insert(kept.end(), entries.begin() + ptrdiff_t(at), entries.end());
+  return kept;
+}
+
 void DecodeNCTG(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   TAtomFields f(file, atom);

@@ -2,6 +2,7 @@
 // Parts of the Nikon NCTG decoder that tests and the photo side reach.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/VideoTime.h"
 
@@ -28,3 +29,11 @@ std::string ReadNCTGValue(TBoxFields& fields, uint16_t type, uint16_t count);
 // The location of the GPS texts: degrees-minutes-seconds with the signs of
 // the references, 4 decimals, the altitude when it parses; range-checked.
 TGeotag NCTGGPSToGeotag(const TEXIFGPS& gps);
+
+// The entries of an NCTG box (its bytes after the box header) without the
+// GPS position tags (latitude, longitude and altitude with their
+// references): what a copy keeps of them when its place was set or cleared,
+// so that it states no second place. The walk stops where the decoder's
+// does (a type of unknown size, a value past the end); from there on the
+// bytes are kept as they are.
+std::vector<uint8_t> NCTGWithoutPosition(const std::vector<uint8_t>& entries);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "model/AtomDecoders.h"
+#include "model/DecodeNikon.h"
 #include "model/MP4Writing_Main.h"
 #include "model/ModelHost.h"
 #include "model/StreamHelper.h"
@@ -264,15 +265,20 @@ void SplitMoov(TBuildState& s) {
 }
 
 // The place items (©xyz of the udta and of the meta boxes, the 3GPP loci
-// box, the meta keys that hold "location") are rewritten or removed only
-// when the location was set or cleared; otherwise they travel as the source
-// has them, whichever place the file shows.
+// box, Nikon's position tags, the meta keys that hold "location") are
+// rewritten or removed only when the location was set or cleared; otherwise
+// they travel as the source has them, whichever place the file shows.
 void UpdateUdtaLocation(TBuildState& s) {
   const TMoovItemRules& r = s.Rules;
   if (r.DropAnyXyz) RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "xyz"); });
   // The 3GPP location box goes with the other place items, so a copy never
   // states two positions.
-  if (r.DropLoci) RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+  if (r.DropLoci) {
+    RemoveIf(s.Udta, [](const TUdtaWork& u) { return u.Name == "loci"; });
+    // Nikon's position tags go the same way; the rest of its tags stays.
+    for (TUdtaWork& u : s.Udta)
+      if (u.Name == "NCTG") u.Value = NCTGWithoutPosition(u.Value);
+  }
   if (r.DropUdtaLocation) {
     RemoveIf(s.Udta, [](const TUdtaWork& u) { return Contains(u.Name, "\u00A9xyz"); });
     // The same item among the iTunes-style items of the udta's meta and of

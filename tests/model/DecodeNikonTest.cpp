@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/DecodeNikon.h"
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
 #include "resources/EmbeddedResources.h"
@@ -255,6 +256,33 @@ TEST(DecodeNikon, UnknownTypeEndsTheWalk) {
   TLoaded t;
   ASSERT_TRUE(t.Load(tags));
   EXPECT_EQ(t.Rows(), (std::vector<std::pair<std::string, std::string>>{{"Make", "NIKON"}}));
+}
+
+// What a copy with a new or cleared place keeps of the tags: all but the
+// position; from an entry the walk cannot pass, the bytes as they stand.
+TEST(DecodeNikon, WithoutPositionKeepsEveryOtherTag) {
+  const auto bytes = [](const TNikonTags& t) { return t.B.Bytes(); };
+  TNikonTags full, kept;
+  full.Ascii(1, "NIKON").Ascii(kGps + 1, "N").Rationals(kGps + 2, {{48, 1}, {30, 1}, {0, 1}});
+  full.Ascii(kGps + 3, "W").Rationals(kGps + 4, {{2, 1}, {0, 1}, {0, 1}}).Bytes(kGps + 5, {1});
+  full.Rationals(kGps + 6, {{12, 1}}).Rationals(kGps + 7, {{12, 1}, {30, 1}, {15, 1}}).Ascii(kGps + 0x1d, "2021:03:04");
+  kept.Ascii(1, "NIKON").Rationals(kGps + 7, {{12, 1}, {30, 1}, {15, 1}}).Ascii(kGps + 0x1d, "2021:03:04");
+  EXPECT_EQ(NCTGWithoutPosition(bytes(full)), bytes(kept));
+
+  // An entry of a type of unknown size, or one running past the end: the
+  // walk stops there, as the decoder's does.
+  for (const auto& stop : {std::vector<uint8_t>{0, 0, 0, 2, 0, 13, 0, 1, 0, 0, 0, 0},
+                           std::vector<uint8_t>{0, 0, 0, 2, 0, 2, 0xEA, 0x60, 's', 'h'}}) {
+    TNikonTags tags;
+    tags.Ascii(kGps + 1, "N").B.Raw(stop);
+    tags.Ascii(kGps + 3, "W");
+    std::vector<uint8_t> want = stop;
+    const auto tail = bytes(TNikonTags().Ascii(kGps + 3, "W"));
+    want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_EQ(NCTGWithoutPosition(bytes(tags)), want);
+  }
+  // Fewer bytes than an entry header stay too.
+  EXPECT_EQ(NCTGWithoutPosition({1, 2, 3}), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(NikonTagTable, BuiltInTableBytes) {

@@ -111,6 +111,46 @@ Bytes MdirMoovPlace(const Bytes& b) {
   return f.Build();
 }
 
+// A Nikon NCTG box in the udta: the camera's name and creation time, and
+// its GPS tags (a position at 48 30 15.5 S, 2 17 42.42 E, 35.5 m; a GPS time).
+Bytes NikonTags(const Bytes& b) {
+  Bytes tags;
+  const auto entry = [&tags](uint32_t tag, uint16_t type, uint16_t count, const Bytes& value) {
+    BE(tags, tag, 4);
+    BE(tags, type, 2);
+    BE(tags, count, 2);
+    tags.insert(tags.end(), value.begin(), value.end());
+  };
+  const auto ascii = [&](uint32_t tag, const std::string& text) {
+    Bytes v = Text(text);
+    v.push_back(0);
+    entry(tag, 2, uint16_t(v.size()), v);
+  };
+  const auto rationals = [&](uint32_t tag, std::initializer_list<std::pair<uint32_t, uint32_t>> values) {
+    Bytes v;
+    for (auto [n, d] : values) {
+      BE(v, n, 4);
+      BE(v, d, 4);
+    }
+    entry(tag, 5, uint16_t(values.size()), v);
+  };
+  constexpr uint32_t kGps = 0x1200000;
+  ascii(1, "NIKON");
+  ascii(17, "2021:03:04 13:34:56");
+  entry(kGps + 0, 1, 4, {2, 2, 0, 0});
+  ascii(kGps + 1, "S");
+  rationals(kGps + 2, {{48, 1}, {30, 1}, {155, 10}});
+  ascii(kGps + 3, "E");
+  rationals(kGps + 4, {{2, 1}, {17, 1}, {4242, 100}});
+  entry(kGps + 5, 1, 1, {0});
+  rationals(kGps + 6, {{3550, 100}});
+  rationals(kGps + 7, {{12, 1}, {30, 1}, {15, 1}});
+  ascii(kGps + 0x1d, "2021:03:04");
+  TFileBoxes f(b);
+  UdtaOf(f).Children.push_back(Leaf("NCTG", tags));
+  return f.Build();
+}
+
 // A udta whose Xtra box holds a value whose size runs far past the box:
 // the value cannot be read, so no list holds it.
 Bytes UnreadableXtraValue(const Bytes& b) {
@@ -343,6 +383,28 @@ void NamedMoovItems(const TMP4File&, const std::string& srcName, const std::stri
   }
 }
 
+// The Nikon position is the place the source shows; a copy with a new or a
+// cleared place states it no more, and keeps the rest of the Nikon tags.
+void NikonPlaceGoesWithAPlaceChange(const TMP4File& src, const std::string&, const std::string& copyName) {
+  ASSERT_TRUE(src.GeotagTub.Source(kPlaceNikon)->Valid);
+  auto copy = LoadVideo(copyName);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(copy->TimeTub.Source(kTimeNikonOriginal)->Valid);
+  EXPECT_GT(copy->TimeTub.Source(kTimeNikonGps)->Value, 0.0);
+  if (!src.GeotagChanged) {
+    EXPECT_TRUE(copy->GeotagTub.Source(kPlaceNikon)->Valid);
+    return;
+  }
+  EXPECT_FALSE(copy->GeotagTub.Source(kPlaceNikon)->Valid);
+  if (src.Geotag.Valid) {
+    ASSERT_TRUE(copy->Geotag.Valid);
+    EXPECT_NEAR(copy->Geotag.Lat, src.Geotag.Lat, 1e-4);
+    EXPECT_NEAR(copy->Geotag.Lon, src.Geotag.Lon, 1e-4);
+  } else {
+    EXPECT_FALSE(copy->Geotag.Valid);
+  }
+}
+
 void TrackIdsFromTkhd(const TMP4File& src, const std::string&, const std::string& copyName) {
   ASSERT_EQ(src.TrakInfos.Count(), 2u);
   EXPECT_EQ(src.TrakInfos[0].TrackID, 1u);
@@ -371,6 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                       THREE_CHANGES("udtaTrailingZeros", kMp4, UdtaTrailingZeros, nullptr, EncoderAfterZeros),
                       THREE_CHANGES("mdirMoovMeta", kMp4, MdirMoovMeta, nullptr, NamedMoovItems),
                       THREE_CHANGES("mdirMoovPlace", kMp4, MdirMoovPlace, nullptr, MdirMoovHoldsAPlace),
+                      THREE_CHANGES("nikonTags", kMp4, NikonTags, nullptr, NikonPlaceGoesWithAPlaceChange),
                       THREE_CHANGES("twoMoovs", kMp4, TwoMoovs, "more than one moov box", nullptr),
                       THREE_CHANGES("unreadableXtraValue", kMp4, UnreadableXtraValue, "items that cannot be read", nullptr),
                       THREE_CHANGES("unreadableMetaItem", kMp4, UnreadableMetaItem, "items that cannot be read", nullptr),
