@@ -344,30 +344,41 @@ TEST_F(LocationEditingTest, ADescriptionWithTabsAndLineBreaksIsKeptOverARestart)
   EXPECT_EQ(Presets()->Cells(1, 1), location);
 }
 
-// A preset file edited by hand: its locations are checked when applied, as typed ones are.
+// A preset file edited by hand: its locations are checked when applied, as
+// typed ones are, and read as typed ISO 6709 text is: a text with a part
+// that does not read (which would count as 0) or with commas is not taken,
+// and one in degrees and minutes keeps its position to five decimals.
 TEST_F(LocationEditingTest, AHandEditedPresetIsCheckedBeforeItIsApplied) {
   Close();
   WriteFile(QStringLiteral("GEOTAGPRESETS.TAB"),
-            "Description\tXYZ\r\nHigh\t+1.5+2.5+99999999999/\r\nNonsense\tsomewhere\r\nFine\t+1.5+2.5+12/\r\n");
+            "Description\tXYZ\r\nHigh\t+1.5+2.5+99999999999/\r\nNonsense\tsomewhere\r\n"
+            "Typo\t+48.8x58+2.29/\r\nCommas\t+52.37,+4.89/\r\n"
+            "Fine\t+1.5+2.5+12/\r\nMinutes\t+4851.50-00217.67/\r\n");
   Open();
   Form->ShowTab(1);
   TMP4File& a = AddFile();
-  ASSERT_EQ(Presets()->RowCount(), 4);
+  ASSERT_EQ(Presets()->RowCount(), 7);
   SelectRows({1});
-  for (int row : {1, 2}) {
+  for (int row : {1, 2, 3, 4}) {
     SCOPED_TRACE(row);
     Child<QPlainTextEdit>("memWarning")->clear();
     ClickCell(Presets(), 0, row);
+    EXPECT_FALSE(Edited().Valid) << Shown()->text().toStdString();
     SelectRows({1});
     Click("btnUseSelectedGeotagPreset");
     EXPECT_EQ(MessageLine(), QStringLiteral("Sorry, no valid location data.."));
     EXPECT_FALSE(a.GeotagChanged);
   }
-  ClickCell(Presets(), 0, 3);
+  ClickCell(Presets(), 0, 5);
   SelectRows({1});
   Click("btnUseSelectedGeotagPreset");
   EXPECT_TRUE(a.GeotagChanged);
   EXPECT_NEAR(a.Geotag.Alt, 12.0, 1e-9);
+  ClickCell(Presets(), 0, 6);
+  EXPECT_EQ(Shown()->text(), QStringLiteral("+48.85833-2.29450/"));
+  SelectRows({1});
+  Click("btnUseSelectedGeotagPreset");
+  EXPECT_EQ(Grid()->Cells(2, 1), QStringLiteral("+48.85833-2.29450/"));
 }
 
 // The map opens the place of the editor's location, its numbers in plain decimals.

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "ui/locations/LocationLogic.h"
 #include "ui/locations/LocationsPage.h"
 #include "ui/widgets/StringGridAdapter.h"
 #include "ui/widgets/ModelTexts.h"
@@ -40,7 +41,18 @@ class TPresetEditDelegate : public QStyledItemDelegate {
 
 void TLocationsPage::PickPreset(int row) {
   if (row < 1 || row >= FPresetGrid->RowCount()) return;
-  FEditedLocation = TextToGeotag(FPresetGrid->CellText(1, row));
+  // The table file may be edited by hand: its location is read as typed
+  // ISO 6709 text is, so that a part that does not read (which would count
+  // as 0) gives no location rather than another place.
+  const std::string text = FPresetGrid->CellText(1, row);
+  std::string message;
+  TGeotag geotag;
+  if (text.find(',') != std::string::npos || !TypedTextToGeotag(text, geotag, message)) {
+    geotag = TGeotag{};
+    geotag.Message = message.empty() ? "Not ISO 6709 text, sorry.." : message;
+    geotag.Source = text;
+  }
+  FEditedLocation = geotag;
   ShowEditedLocation();
 }
 
