@@ -140,6 +140,16 @@ bool ISO6709Text(const std::string& s, TGeotag& geotag) {
 
 }  // namespace
 
+TGeotag PresetTextToGeotag(const std::string& text) {
+  TGeotag geotag;
+  std::string message;
+  if (text.find(',') == std::string::npos && TypedTextToGeotag(text, geotag, message)) return geotag;
+  geotag = TGeotag{};
+  geotag.Message = message.empty() ? kNotISO6709 : message;
+  geotag.Source = text;
+  return geotag;
+}
+
 void LimitAltitude(TGeotag& geotag) {
   // The largest altitude a photo's GPS tag holds (a rational of 32-bit terms).
   constexpr double kMaxAltitude = 2147483647.0;

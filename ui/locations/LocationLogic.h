@@ -23,6 +23,12 @@
 // and `geotag` untouched.
 bool TypedTextToGeotag(const std::string& typed, TGeotag& geotag, std::string& message);
 
+// A location preset's text, which the table file holds as ISO 6709 text and
+// a hand may have edited: read as typed ISO 6709 text is (a text with a
+// comma is not one). A text that does not read gives no location, with the
+// reason in its `Message` and the text as its `Source`.
+TGeotag PresetTextToGeotag(const std::string& text);
+
 // A valid location whose altitude a photo's GPS tags cannot hold (beyond
 // +-2147483647 m) becomes invalid, "Alt out range".
 void LimitAltitude(TGeotag& geotag);

@@ -41,18 +41,9 @@ class TPresetEditDelegate : public QStyledItemDelegate {
 
 void TLocationsPage::PickPreset(int row) {
   if (row < 1 || row >= FPresetGrid->RowCount()) return;
-  // The table file may be edited by hand: its location is read as typed
-  // ISO 6709 text is, so that a part that does not read (which would count
-  // as 0) gives no location rather than another place.
-  const std::string text = FPresetGrid->CellText(1, row);
-  std::string message;
-  TGeotag geotag;
-  if (text.find(',') != std::string::npos || !TypedTextToGeotag(text, geotag, message)) {
-    geotag = TGeotag{};
-    geotag.Message = message.empty() ? "Not ISO 6709 text, sorry.." : message;
-    geotag.Source = text;
-  }
-  FEditedLocation = geotag;
+  // The table file may be edited by hand: a part that does not read (which
+  // would count as 0) gives no location rather than another place.
+  FEditedLocation = PresetTextToGeotag(FPresetGrid->CellText(1, row));
   ShowEditedLocation();
 }
 
