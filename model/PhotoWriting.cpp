@@ -104,6 +104,12 @@ struct TTjHandle {
   TTjHandle& operator=(const TTjHandle&) = delete;
 };
 
+// The GPS date stamp's text of a UTC instant (2021:03:04).
+std::string GPSDateText(double utc) {
+  const TDateParts p = DecodeDateTime(utc);
+  return Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)});
+}
+
 }  // namespace
 
 // ---- EXIF steps ----
@@ -112,8 +118,7 @@ void WriteJPGGPSDateTime(TImgInfo& info, double utc) {
   TExifData& exif = ExifOf(info);
   SetGPSVersion(exif);
   const TDateParts p = DecodeDateTime(utc);
-  TagOf(exif, kGPSDateStamp)
-      .SetAsString(Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)}));
+  TagOf(exif, kGPSDateStamp).SetAsString(GPSDateText(utc));
   TagOf(exif, kGPSTimeStamp)
       .SetAsRationalArray({{p.Hour, 1}, {p.Minute, 1}, {p.Second, 1}});
 }
@@ -403,8 +408,7 @@ TJPGCheck CheckJPGBytes(const TCopyOrder& file, const TBytes& source, TBytes& co
     return tag != nullptr && tag->TagType == type && tag->RawData == want;
   };
   if (TimeToWrite(file) && copy.HasExif()) {
-    const TDateParts p = DecodeDateTime(WholeSeconds(file.NewTime.Value));
-    const std::string date = Format("%.4d:%.2d:%.2d", {int64_t(p.Year), int64_t(p.Month), int64_t(p.Day)});
+    const std::string date = GPSDateText(WholeSeconds(file.NewTime.Value));
     TBytes want(date.begin(), date.end());
     want.push_back(0);
     if (!holds(kGPSDateStamp, ttString, want)) {
