@@ -299,13 +299,14 @@ void UpdateUdtaTime(TBuildState& s) {
     RemoveIf(s.UdtaMeta, [](const TMetaWork& m) { return m.Key == "\u00A9day"; });
   }
   if (!s.Rules.UdtaDayRewritten) return;
+  const std::vector<uint8_t> day = Bytes(VideoTimeToISO8601(s.Order.NewTime));
   for (TUdtaWork& u : s.Udta)
     if (u.Name == "\u00A9day") {
-      u.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
+      u.Value = day;
       u.MoreRecords.clear();  // the old date in other languages
     }
   for (TMetaWork& m : s.UdtaMeta)
-    if (m.Key == "\u00A9day") m.Value = Bytes(VideoTimeToISO8601(s.Order.NewTime));
+    if (m.Key == "\u00A9day") m.Value = day;
 }
 
 void UpdateMetaKeys(TBuildState& s) {
