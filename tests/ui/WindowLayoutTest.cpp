@@ -235,6 +235,34 @@ TEST_F(WindowLayoutTest, ThePreviewKeepsTheHeightTheUserGivesIt) {
   EXPECT_EQ(pane->height(), set) << "after a restart";
 }
 
+// Every splitter's handles are five pixels thick and flat: the window colour,
+// the highlight colour while the mouse is over one, the window colour again
+// when it has left.
+TEST_F(WindowLayoutTest, SplitterHandlesAreFlatAndLightUnderTheMouse) {
+  ShowAt(kSizes[0], 2);
+  const auto colourOf = [](QSplitterHandle* h) { return h->grab().toImage().pixelColor(h->rect().center()); };
+  int seen = 0;
+  for (QSplitter* s : Form->findChildren<QSplitter*>()) {
+    EXPECT_EQ(s->handleWidth(), 5) << s->objectName().toStdString();
+    for (int i = 1; i < s->count(); ++i) {
+      QSplitterHandle* h = s->handle(i);
+      if (!h->isVisible()) continue;
+      ++seen;
+      EXPECT_EQ(colourOf(h), h->palette().color(QPalette::Window)) << s->objectName().toStdString();
+    }
+  }
+  EXPECT_GT(seen, 0);
+  QSplitter* s = Child<QSplitter>("SplitterLeftT2");
+  QSplitterHandle* h = s->handle(1);
+  QTest::mouseMove(h, h->rect().center());
+  QtTestWait(20);
+  ASSERT_TRUE(h->underMouse());
+  EXPECT_EQ(colourOf(h), h->palette().color(QPalette::Highlight));
+  QTest::mouseMove(Form.get(), QPoint(2, Form->height() / 2));
+  QtTestWait(20);
+  EXPECT_EQ(colourOf(h), h->palette().color(QPalette::Window));
+}
+
 // A click on a callout itself goes to what lies beneath it, never to the callout.
 TEST_F(WindowLayoutTest, TutorialCalloutsTakeNoClicks) {
   ShowAt(kSizes[0], 3);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSlider>
@@ -280,17 +281,56 @@ void TForm1::StyleCaptionLabels() {
   }
 }
 
+namespace {
+
+// Paints the handles of the splitters it watches flat: the window colour,
+// the highlight colour while the mouse is over one. A style sheet on a
+// splitter would do the same, but every widget below it would then be drawn
+// by the style-sheet style, which the window's start and every paint of its
+// grids and logs pay for.
+class TSplitterHandlePainter : public QObject {
+ public:
+  using QObject::QObject;
+
+  void Watch(QSplitter* s) {
+    s->installEventFilter(this);  // for the handles of panes added later
+    for (int i = 0; i < s->count(); ++i) s->handle(i)->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ChildPolished:
+        if (auto* h = qobject_cast<QSplitterHandle*>(static_cast<QChildEvent*>(e)->child()))
+          h->installEventFilter(this);
+        break;
+      case QEvent::Enter:
+      case QEvent::Leave:
+        if (auto* h = qobject_cast<QSplitterHandle*>(o)) h->update();
+        break;
+      case QEvent::Paint:
+        if (auto* h = qobject_cast<QSplitterHandle*>(o)) {
+          QPainter p(h);
+          p.fillRect(h->rect(), h->palette().color(h->underMouse() ? QPalette::Highlight : QPalette::Window));
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 void TForm1::StyleSplitters() {
   // Normal: the menu colour; hot (under the mouse): the gradient colour of an
   // active caption, here the highlight colour. Five pixels thick.
-  const QString sheet = QStringLiteral(
-      "QSplitter::handle { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 palette(window), "
-      "stop:1 palette(window)); }"
-      "QSplitter::handle:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-      "stop:0 palette(highlight), stop:1 palette(highlight)); }");
+  auto* painter = new TSplitterHandlePainter(this);
   for (QSplitter* s : findChildren<QSplitter*>()) {
     s->setHandleWidth(5);
-    s->setStyleSheet(sheet);
+    painter->Watch(s);
   }
 }
 
