@@ -434,13 +434,17 @@ void TBoxesPage::stgSearchResultsClick(int row) {
   // A result names a file and one of its boxes: the file becomes current
   // (the window shows it on this page), then the box is selected, also
   // when the file was current already.
+  // Both cells are read before the file is made current: that runs the
+  // queue, and a removal meanwhile takes rows out of the grid and numbers
+  // the files anew, so the row may then hold another result.
   if (row < 1 || row >= stgSearchResults->RowCount()) return;
   bool ok = false;
   const int id = stgSearchResults->Cells(0, row).toInt(&ok);
   if (!ok || id < 0) return;
+  bool hasAtom = false;
+  const qlonglong atom = stgSearchResults->Cells(4, row).toLongLong(&hasAtom);
   FHost->MakeFileCurrent(id);
-  const qlonglong atom = stgSearchResults->Cells(4, row).toLongLong(&ok);
-  if (ok && FFile && FFile->FileID == id) SelectAtom(atom);
+  if (hasAtom && FFile && FFile->FileID == id) SelectAtom(atom);
 }
 
 int TBoxesPage::ListHeight() const {
