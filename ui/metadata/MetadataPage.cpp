@@ -108,10 +108,13 @@ TPanel* BuildVideoList(QSplitter* parent, const TVideoListNames& names, QComboBo
   return panel;
 }
 
-// The editor of a value cell takes the whole value: a line editor's default
-// limit (32767 characters) would cut a longer one as it is opened, and
-// Return would write the cut text into the item.
-class TWholeValueDelegate : public QStyledItemDelegate {
+// The cells of an item list. The editor of a value cell takes the whole
+// value: a line editor's default limit (32767 characters) would cut a longer
+// one as it is opened, and Return would write the cut text into the item.
+// A cell draws only the head of its text: a value or key of megabytes (a
+// damaged or hostile file) was laid out whole at every paint, seconds each,
+// for the few hundred characters a cell can show.
+class TItemCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -119,6 +122,21 @@ class TWholeValueDelegate : public QStyledItemDelegate {
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
     return editor;
   }
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    if (value.typeId() == QMetaType::QString) {
+      const QString text = value.toString();
+      if (text.size() > kShownCharacters) {
+        qsizetype head = kShownCharacters;
+        if (text.at(head - 1).isHighSurrogate()) --head;  // no half of a character
+        return QStyledItemDelegate::displayText(QString(text.left(head) + QChar(0x2026)), locale);
+      }
+    }
+    return QStyledItemDelegate::displayText(value, locale);
+  }
+
+ private:
+  // More than the widest cell shows.
+  static constexpr qsizetype kShownCharacters = 1000;
 };
 
 // Delete in an item grid, as a key-up: once per release of the key. A key
@@ -288,7 +306,7 @@ void TMetadataPage::ConnectHandlers() {
   for (const TWiring& w : wiring) {
     const int s = w.Section;
     TStringGrid* grid = SectionGrid(s);
-    grid->setItemDelegate(new TWholeValueDelegate(grid));
+    grid->setItemDelegate(new TItemCellDelegate(grid));
     // The photo panel's lists are never filled; their handlers read the video panel's lists.
     for (QComboBox* c : {SectionCombo(s), w.PhotoCombo})
       connect(c, &QComboBox::activated, this, [this, s](int) { SectionItemsSelect(s); });
