@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -110,6 +111,7 @@ bool TPreview::eventFilter(QObject* watched, QEvent* event) {
 
 void TPreview::CreatePlayer() {
   FVlcAvailable = true;
+  const QScopedValueRollback<bool> creating(FCreatingPlayer, true);
   FPlayer->CreateMediaPlayer();
 }
 
@@ -119,7 +121,9 @@ void TPreview::StopAtShutdown() {
 }
 
 void TPreview::OnPlayerError(const QString& text) {
-  if (text.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) {
+  // Only the library's start can tell that it is missing: a file's report
+  // holds the file's name, which may hold any words.
+  if (FCreatingPlayer && text.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) {
     FVlcAvailable = false;
     FHost->NoticeMissingLibVlc(MissingLibVlcNotice(Text(LibVlcFileName())));
     return;
