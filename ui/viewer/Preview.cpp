@@ -34,7 +34,10 @@ bool PlayFile(TVideoPreview& player, const TMP4File& file) {
   uint32_t shownWidth = 0, shownHeight = 0, w = 0, h = 0;
   ShownPictureSize(file, shownWidth, shownHeight);
   PreviewFrameSize(shownWidth, shownHeight, file.IsMP4 ? file.PixelAspect : 1.0, w, h);
-  return file.IsMP4 ? player.Play(Text(file.FileName), w, h) : player.ShowPhoto(Text(file.FileName), w, h);
+  // A video's picture may come turned (its track header's quarter turn):
+  // the player turns the frame size with it.
+  return file.IsMP4 ? player.Play(Text(file.FileName), w, h, shownWidth, shownHeight)
+                    : player.ShowPhoto(Text(file.FileName), w, h);
 }
 
 QColor FromTColor(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
