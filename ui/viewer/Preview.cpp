@@ -212,6 +212,10 @@ void TPreview::OnDelayElapsed() {
   file = FHost->CurrentFile();  // the page switches pump the queue
   if (!file) return;
   FPosition->setValue(0);
+  // The time starts there too: a file kept paused at its start reports no
+  // time, and the place the file before stood at is not this one's.
+  FTime->setText(Text(VlcPositionText(0)));
+  FPosition->setToolTip(FTime->text());
   PlayFile(*FPlayer, *file);
   if (PlayState() == 0) FPlayer->Pause();
 }
