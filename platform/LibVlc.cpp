@@ -57,7 +57,7 @@ TLoaded LoadOnce() {
   Bind(lib, "libvlc_event_detach", a.EventDetach, missing);
   Bind(lib, "libvlc_audio_set_volume", a.SetVolume, missing);
   Bind(lib, "libvlc_video_set_callbacks", a.SetVideoCallbacks, missing);
-  Bind(lib, "libvlc_video_set_format", a.SetVideoFormat, missing);
+  Bind(lib, "libvlc_video_set_format_callbacks", a.SetVideoFormatCallbacks, missing);
   if (!missing.empty()) {
     // Not libVLC 3 (or not libVLC at all): treated like a missing library.
     r.Error = "libvlc_* function " + missing + " not found in " + name;
@@ -169,6 +169,13 @@ std::string VlcPositionText(int64_t milliseconds) {
   return out;
 }
 
+bool VlcPictureTurned(uint32_t sentWidth, uint32_t sentHeight, uint32_t storedWidth, uint32_t storedHeight) {
+  if (storedWidth == 0 || storedHeight == 0 || storedWidth == storedHeight) return false;
+  const auto gap = [](uint32_t a, uint32_t b) { return a > b ? uint64_t(a - b) : uint64_t(b - a); };
+  return gap(sentWidth, storedHeight) + gap(sentHeight, storedWidth) <
+         gap(sentWidth, storedWidth) + gap(sentHeight, storedHeight);
+}
+
 // Everything libVLC's threads touch. It lives until the media player has
 // been released, which may be after the TVlcPlayer is gone (a stop that
 // outlasted its limit finishes in the background).
@@ -185,6 +192,8 @@ struct TVlcPlayer::TShared {
   std::vector<uint8_t> Pixels;
   uint32_t Width = 0, Height = 0;
   bool HasFrame = false;
+  // The size asked for by Play, and the picture's stored size.
+  uint32_t WantedWidth = 2, WantedHeight = 2, StoredWidth = 0, StoredHeight = 0;
 
   std::mutex StopMutex;
   std::condition_variable StopDone;
@@ -221,6 +230,27 @@ struct TVlcPlayer::TShared {
     }
     std::lock_guard<std::mutex> lock(self->SinkMutex);
     if (self->EventSink) self->EventSink(e);
+  }
+
+  // libVLC's choice of the picture format (on its video thread, before the
+  // first picture of a file): 32-bit BGRX at the size Play asked for, turned
+  // when libVLC sends the picture turned.
+  static unsigned OnSetup(void** opaque, char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
+                          unsigned* lines) {
+    auto* self = static_cast<TShared*>(*opaque);
+    std::lock_guard<std::mutex> lock(self->FrameMutex);
+    uint32_t w = self->WantedWidth, h = self->WantedHeight;
+    if (VlcPictureTurned(*width, *height, self->StoredWidth, self->StoredHeight)) std::swap(w, h);
+    std::copy_n("RV32", 4, chroma);
+    *width = w;
+    *height = h;
+    pitches[0] = w * 4;
+    lines[0] = h;
+    self->Pixels.assign(size_t(w) * h * 4, 0);
+    self->Width = w;
+    self->Height = h;
+    self->HasFrame = false;
+    return 1;
   }
 
   static void* OnLock(void* opaque, void** planes) {
@@ -291,6 +321,7 @@ bool TVlcPlayer::Create(const std::vector<std::string>& options, std::string& er
   libvlc_event_manager_t* em = api->EventManager(player);
   for (libvlc_event_e e : kEvents) api->EventAttach(em, e, &TShared::OnEvent, &s);
   api->SetVideoCallbacks(player, &TShared::OnLock, &TShared::OnUnlock, &TShared::OnDisplay, &s);
+  api->SetVideoFormatCallbacks(player, &TShared::OnSetup, nullptr);
   return true;
 }
 
@@ -306,7 +337,8 @@ void TVlcPlayer::SetFrameSink(TFrameSink sink) {
   shared_->FrameSink = std::move(sink);
 }
 
-bool TVlcPlayer::Play(const std::string& fileName, uint32_t width, uint32_t height) {
+bool TVlcPlayer::Play(const std::string& fileName, uint32_t width, uint32_t height, uint32_t storedWidth,
+                      uint32_t storedHeight) {
   if (!IsReady()) return false;
   Stop(1000);
   TShared& s = *shared_;
@@ -322,8 +354,11 @@ bool TVlcPlayer::Play(const std::string& fileName, uint32_t width, uint32_t heig
     s.Width = width;
     s.Height = height;
     s.HasFrame = false;
+    s.WantedWidth = width;
+    s.WantedHeight = height;
+    s.StoredWidth = storedWidth;
+    s.StoredHeight = storedHeight;
   }
-  s.Api->SetVideoFormat(s.Player, "RV32", width, height, width * 4);
   pausePending_ = false;
   playRequested_ = s.Api->Play(s.Player) == 0;
   return playRequested_;

@@ -42,7 +42,7 @@ struct TLibVlcApi {
   decltype(&libvlc_event_detach) EventDetach = nullptr;
   decltype(&libvlc_audio_set_volume) SetVolume = nullptr;
   decltype(&libvlc_video_set_callbacks) SetVideoCallbacks = nullptr;
-  decltype(&libvlc_video_set_format) SetVideoFormat = nullptr;
+  decltype(&libvlc_video_set_format_callbacks) SetVideoFormatCallbacks = nullptr;
 };
 
 // The library file to open: $VELTRANO_LIBVLC when set and not empty, else "libvlc.so.5".
@@ -66,6 +66,11 @@ TVlcState VlcStateFrom(libvlc_state_t state);
 const char* VlcStateName(TVlcState state);  // "Stopped", "Opening", "Buffering", "Playing", "Paused"
 // "hh:mm:ss" of a position in milliseconds (negative counts as 0; hours not cut at 24).
 std::string VlcPositionText(int64_t milliseconds);
+// Whether the picture libVLC sends (sentWidth x sentHeight, its decoder's
+// size, which may be a few lines larger) is the stored picture turned a
+// quarter turn, as a video's track header can ask (a phone held upright
+// records its picture on its side). False when the stored size is unknown.
+bool VlcPictureTurned(uint32_t sentWidth, uint32_t sentHeight, uint32_t storedWidth, uint32_t storedHeight);
 
 class TVlcPlayer {
  public:
@@ -92,9 +97,12 @@ class TVlcPlayer {
   void SetFrameSink(TFrameSink sink);
 
   // Stops what plays (waiting up to 1000 ms) and plays the file from its
-  // start, decoded to width x height pixels. False when the file cannot be
-  // handed to libVLC.
-  bool Play(const std::string& fileName, uint32_t width, uint32_t height);
+  // start, decoded to width x height pixels; the picture is stored
+  // storedWidth x storedHeight, and when libVLC turns it a quarter turn it
+  // is decoded to height x width. False when the file cannot be handed to
+  // libVLC.
+  bool Play(const std::string& fileName, uint32_t width, uint32_t height, uint32_t storedWidth = 0,
+            uint32_t storedHeight = 0);
   // Pauses when playing. Right after Play, before the player reports that it
   // plays, the pause is kept and done by HandlePlaying.
   void Pause();

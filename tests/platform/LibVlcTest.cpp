@@ -30,6 +30,21 @@ TEST(LibVlc, PositionText) {
   EXPECT_EQ(VlcPositionText(3600000LL * 25 + 61000), "25:01:01");
 }
 
+TEST(LibVlc, APictureSentTurnedIsToldByItsSize) {
+  // Sizes libVLC 3 sends for H.264 clips: its decoder's, a few lines more
+  // than stored (1080 as 1090, 240 as 258), turned for a quarter turn.
+  struct TCase { uint32_t SentW, SentH, StoredW, StoredH; bool Turned; };
+  const TCase cases[] = {{1920, 1090, 1920, 1080, false}, {1090, 1920, 1920, 1080, true},
+                         {320, 258, 320, 240, false},     {258, 320, 320, 240, true},
+                         {64, 66, 64, 48, false},         {1440, 1090, 1440, 1080, false},
+                         {1088, 1088, 1080, 1080, false}, {240, 320, 0, 0, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.SentW) + "x" + std::to_string(c.SentH) + " of " + std::to_string(c.StoredW) + "x" +
+                 std::to_string(c.StoredH));
+    EXPECT_EQ(VlcPictureTurned(c.SentW, c.SentH, c.StoredW, c.StoredH), c.Turned);
+  }
+}
+
 TEST(LibVlc, MissingLibraryIsNotFound) {
   setenv("VELTRANO_LIBVLC", "/nonexistent/libvlc-missing.so.5", 1);
   EXPECT_EQ(LibVlcFileName(), "/nonexistent/libvlc-missing.so.5");

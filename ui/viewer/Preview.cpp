@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -33,7 +34,10 @@ bool PlayFile(TVideoPreview& player, const TMP4File& file) {
   uint32_t shownWidth = 0, shownHeight = 0, w = 0, h = 0;
   ShownPictureSize(file, shownWidth, shownHeight);
   PreviewFrameSize(shownWidth, shownHeight, file.IsMP4 ? file.PixelAspect : 1.0, w, h);
-  return file.IsMP4 ? player.Play(Text(file.FileName), w, h) : player.ShowPhoto(Text(file.FileName), w, h);
+  // A video's picture may come turned (its track header's quarter turn):
+  // the player turns the frame size with it.
+  return file.IsMP4 ? player.Play(Text(file.FileName), w, h, shownWidth, shownHeight)
+                    : player.ShowPhoto(Text(file.FileName), w, h);
 }
 
 QColor FromTColor(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
@@ -110,6 +114,7 @@ bool TPreview::eventFilter(QObject* watched, QEvent* event) {
 
 void TPreview::CreatePlayer() {
   FVlcAvailable = true;
+  const QScopedValueRollback<bool> creating(FCreatingPlayer, true);
   FPlayer->CreateMediaPlayer();
 }
 
@@ -119,7 +124,9 @@ void TPreview::StopAtShutdown() {
 }
 
 void TPreview::OnPlayerError(const QString& text) {
-  if (text.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) {
+  // Only the library's start can tell that it is missing: a file's report
+  // holds the file's name, which may hold any words.
+  if (FCreatingPlayer && text.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) {
     FVlcAvailable = false;
     FHost->NoticeMissingLibVlc(MissingLibVlcNotice(Text(LibVlcFileName())));
     return;
@@ -205,6 +212,10 @@ void TPreview::OnDelayElapsed() {
   file = FHost->CurrentFile();  // the page switches pump the queue
   if (!file) return;
   FPosition->setValue(0);
+  // The time starts there too: a file kept paused at its start reports no
+  // time, and the place the file before stood at is not this one's.
+  FTime->setText(Text(VlcPositionText(0)));
+  FPosition->setToolTip(FTime->text());
   PlayFile(*FPlayer, *file);
   if (PlayState() == 0) FPlayer->Pause();
 }

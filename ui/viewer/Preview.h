@@ -161,6 +161,7 @@ class TPreview : public QObject {
   QDial* FVolume = nullptr;
   QTimer* FDelay = nullptr;  // the delayed start
   bool FVlcAvailable = true;
+  bool FCreatingPlayer = false;  // the player's errors now are the library's start's
   bool FFirstPreview = true;  // the player has not been in a holder yet
   bool FVolumeDragging = false;
   int FVolumeDragStartY = 0;

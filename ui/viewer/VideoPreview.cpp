@@ -39,11 +39,12 @@ void TVideoPreview::CreateMediaPlayer() {
 
 bool TVideoPreview::IsReady() const { return FPlayer->IsReady(); }
 
-bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight) {
+bool TVideoPreview::Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight, uint32_t storedWidth,
+                         uint32_t storedHeight) {
   FFileName = fileName;
   FShowingPhoto = false;
   FPictureCleared = false;
-  const bool ok = FPlayer->Play(fileName.toStdString(), frameWidth, frameHeight);
+  const bool ok = FPlayer->Play(fileName.toStdString(), frameWidth, frameHeight, storedWidth, storedHeight);
   FImage = QImage();
   update();
   return ok;

@@ -28,8 +28,11 @@ class TVideoPreview : public QWidget {
   void CreateMediaPlayer();
   bool IsReady() const;
   // Stops what plays (waiting up to 1000 ms) and plays the file from its
-  // start; the frames are decoded to frameWidth x frameHeight.
-  bool Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight);
+  // start; the frames are decoded to frameWidth x frameHeight, or turned
+  // (frameHeight x frameWidth) when libVLC turns the picture stored
+  // storedWidth x storedHeight a quarter turn.
+  bool Play(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight, uint32_t storedWidth = 0,
+            uint32_t storedHeight = 0);
   // Stops what plays and shows the photo, scaled down to fit frameWidth x
   // frameHeight; false (and a black preview) when it does not decode.
   bool ShowPhoto(const QString& fileName, uint32_t frameWidth, uint32_t frameHeight);

@@ -61,5 +61,5 @@ void libvlc_event_detach(libvlc_event_manager_t*, libvlc_event_type_t, libvlc_ca
 int libvlc_audio_set_volume(libvlc_media_player_t*, int) { return 0; }
 void libvlc_video_set_callbacks(libvlc_media_player_t*, libvlc_video_lock_cb, libvlc_video_unlock_cb,
                                 libvlc_video_display_cb, void*) {}
-void libvlc_video_set_format(libvlc_media_player_t*, const char*, unsigned, unsigned, unsigned) {}
+void libvlc_video_set_format_callbacks(libvlc_media_player_t*, libvlc_video_format_cb, libvlc_video_cleanup_cb) {}
 }
