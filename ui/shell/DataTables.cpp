@@ -141,22 +141,27 @@ bool TDataTables::LoadTableFile(TStringGrid* grid, const QString& fileName, cons
   const QString path = folder.isEmpty() ? QString() : folder + fileName;
   if (!path.isEmpty() && QFileInfo::exists(path)) {
     std::string error;
+    // A refused file that could not be kept beside is the only copy of its
+    // rows: no save of its table replaces it in this run.
+    auto keep = [&] {
+      const QString kept = KeepRefusedTable(path, fileName);
+      if (kept.isEmpty()) FHeldFiles.insert(fileName);
+      return kept.isEmpty() ? QStringLiteral(" It is not saved over.") : kept;
+    };
     if (grid->LoadFromTable(path.toStdString(), &error)) {
       if (fits(*grid)) {
         *fromFile = true;
         return true;
       }
       FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" does not hold the table it should. Using the built-in table.") +
-                          KeepRefusedTable(path, fileName),
+                          QStringLiteral(" does not hold the table it should. Using the built-in table.") + keep(),
                       0, true);
     } else if (endsProgramWhenUnreadable) {
       Dialogs::ShowMessage(window(), unreadableMessage);
       FHost->RequestTerminate();
     } else {
       FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" could not be read. Using the built-in table.") +
-                          KeepRefusedTable(path, fileName),
+                          QStringLiteral(" could not be read. Using the built-in table.") + keep(),
                       0, true);
     }
   }
@@ -226,7 +231,7 @@ void TDataTables::LoadMainGridColumns() {
 
 void TDataTables::SaveDeltaTPresets(const TStringGrid& presets) {
   const QString folder = FHost->ConfigFolder();
-  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+  if (!folder.isEmpty() && !FHeldFiles.contains(QStringLiteral("DELTATPRESETS.TAB")) && IsFolderWritable(folder) &&
       presets.SaveToTable((folder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write DeltaT file..."));
@@ -234,7 +239,7 @@ void TDataTables::SaveDeltaTPresets(const TStringGrid& presets) {
 
 void TDataTables::SaveGeotagPresets(const TStringGrid& presets) {
   const QString folder = FHost->ConfigFolder();
-  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+  if (!folder.isEmpty() && !FHeldFiles.contains(QStringLiteral("GEOTAGPRESETS.TAB")) && IsFolderWritable(folder) &&
       presets.SaveToTable((folder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write Geotag file...in folder ") + folder);
