@@ -1,5 +1,7 @@
 // The data-table files in the configuration folder that the window cannot
-// use as they are: a file that cannot be read is never saved over.
+// use as they are: a file that cannot be read is never saved over, and a
+// column table whose rows are not the main grid's columns in their order is
+// refused for the built-in one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 
 #include "DateFixtures.h"
 #include "platform/WholeReadWrite.h"
+#include "resources/EmbeddedResources.h"
 
 namespace {
 
@@ -31,6 +34,22 @@ class DataTableFilesTest : public FixtureWindowTest {
     FixtureWindowTest::TearDown();
   }
 };
+
+// The built-in column table's lines (each without its CR LF).
+QList<QByteArray> BuiltInColumnLines() {
+  auto builtIn = EmbeddedResources::Find("tables/SGCOLUMNS.TAB");
+  EXPECT_TRUE(builtIn);
+  QList<QByteArray> lines = QByteArray(builtIn->data(), qsizetype(builtIn->size())).split('\n');
+  for (QByteArray& l : lines) l = l.trimmed();
+  while (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  return lines;
+}
+
+QByteArray Joined(const QList<QByteArray>& lines) {
+  QByteArray out;
+  for (const QByteArray& l : lines) out += l + "\r\n";
+  return out;
+}
 
 }  // namespace
 
@@ -62,4 +81,36 @@ TEST_F(DataTableFilesTest, AShiftPresetFileThatCannotBeReadIsNotSavedOver) {
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back(), QStringLiteral("Sorry, I could not write DeltaT file..."));
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 2) << "the new preset stays for the run";
+}
+
+TEST_F(DataTableFilesTest, AColumnTableWhoseRowsAreNotTheColumnsInOrderIsRefused) {
+  const QList<QByteArray> builtIn = BuiltInColumnLines();
+  ASSERT_EQ(builtIn.size(), 3 + 31);
+  QList<QByteArray> swapped = builtIn;  // "File creat" before "File modif"
+  swapped.swapItemsAt(3 + 6, 3 + 7);
+  QList<QByteArray> doubled = builtIn;  // "Quality" twice: every column after it one to the right
+  doubled.insert(3 + 2, builtIn[3 + 2]);
+  QList<QByteArray> renumbered = builtIn;  // column 30 named as a column the grid does not have
+  renumbered[3 + 30].replace(0, 2, "99");
+  QList<QByteArray> shortened = builtIn.mid(0, 3 + 12);  // no location or aspect-ratio columns
+  const struct {
+    const char* Name;
+    QList<QByteArray> Lines;
+  } cases[] = {{"swapped", swapped}, {"doubled", doubled}, {"renumbered", renumbered}, {"shortened", shortened}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(Folder());
+    WriteFile(QStringLiteral("SGCOLUMNS.TAB"), Joined(c.Lines));
+    Open();
+    EXPECT_TRUE(MessageLine().startsWith(QStringLiteral("The file SGCOLUMNS.TAB does not hold the table it should.")))
+        << MessageLine().toStdString();
+    const TStringGrid& g = *Child<TStringGrid>("sgMain");
+    EXPECT_EQ(g.ColCount(), 31);
+    EXPECT_EQ(g.Cells(2, 0), QStringLiteral("Quality"));
+    EXPECT_EQ(g.Cells(6, 0), QStringLiteral("File modif"));
+    EXPECT_EQ(g.Cells(7, 0), QStringLiteral("File creat"));
+    EXPECT_EQ(g.Cells(30, 0), QStringLiteral("Asp ratio"));
+    Close();
+  }
 }

@@ -47,13 +47,20 @@ bool FitsDeltaTPresets(const TStringGrid& g) {
   return true;
 }
 
-// Three title rows, then one row per main-grid column with integer cells 0,
-// 4 and 5 and a "0"/"1" flag in each of the four cells of views 0 to 8.
+// Three title rows, then one row per main-grid column, in column order: cell
+// 0 its number (the row's place among the column rows, which is the source
+// number the program fills the column by), integer cells 4 and 5 and a
+// "0"/"1" flag in each of the four cells of views 0 to 8. Every column the
+// program fills has its row (the time sources, the locations and the aspect
+// ratio: 31); rows after those add columns of their own.
 bool FitsMainGridColumns(const TStringGrid& g) {
-  constexpr int kViews = 9, kFirstFlag = 6, kPerView = 5;
-  if (g.RowCount() < 4 || g.ColCount() < kFirstFlag + kPerView * (kViews - 1) + 4) return false;
-  for (int r = 3; r < g.RowCount(); ++r) {
-    if (!IsInt(g.Cells(0, r)) || !IsInt(g.Cells(4, r)) || !IsInt(g.Cells(5, r))) return false;
+  constexpr int kViews = 9, kFirstFlag = 6, kPerView = 5, kFirstRow = 3, kFilledColumns = 31;
+  if (g.RowCount() < kFirstRow + kFilledColumns || g.ColCount() < kFirstFlag + kPerView * (kViews - 1) + 4)
+    return false;
+  for (int r = kFirstRow; r < g.RowCount(); ++r) {
+    bool numbered = false;
+    if (g.Cells(0, r).trimmed().toInt(&numbered) != r - kFirstRow || !numbered) return false;
+    if (!IsInt(g.Cells(4, r)) || !IsInt(g.Cells(5, r))) return false;
     for (int v = 0; v < kViews; ++v)
       for (int i = 0; i < 4; ++i)
         if (!IsFlag(g.Cells(kFirstFlag + kPerView * v + i, r).trimmed())) return false;
