@@ -1,7 +1,7 @@
 // The data-table files in the configuration folder that the window cannot
-// use as they are: a file that cannot be read is never saved over, and a
-// column table whose rows are not the main grid's columns in their order is
-// refused for the built-in one.
+// use as they are: a file that cannot be read is never saved over; a column
+// table whose rows are not the main grid's columns in their order, and a
+// table saved as UTF-16, are refused for the built-in one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -111,6 +111,41 @@ TEST_F(DataTableFilesTest, AColumnTableWhoseRowsAreNotTheColumnsInOrderIsRefused
     EXPECT_EQ(g.Cells(6, 0), QStringLiteral("File modif"));
     EXPECT_EQ(g.Cells(7, 0), QStringLiteral("File creat"));
     EXPECT_EQ(g.Cells(30, 0), QStringLiteral("Asp ratio"));
+    Close();
+  }
+}
+
+TEST_F(DataTableFilesTest, ATableSavedAsUtf16IsRefusedForTheBuiltInOne) {
+  // As an editor saves "Unicode" text: a byte-order mark and two bytes a character.
+  auto utf16 = [](const char* utf8) {
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  };
+  const struct {
+    const char* File;
+    const char* Text;
+    const char* Grid;
+    int BuiltInRows;
+  } cases[] = {
+      {"GEOTAGPRESETS.TAB", "Description\tXYZ\r\nHome\t+52.0+005.0/\r\n\"Z\xC3\xBCrich Hbf\"\t+47.378+008.540/\r\n",
+       "sgGeotagPresetList", 1 + 28},
+      {"NikonNCTGTAGS.TAB", "Family\tTag\t\r\n\t\xC2\xA9nam\t\r\n\"Nikon NCTG tags\"\t\t\r\nNCTG\t17\tFirst\r\n", "SGTags",
+       3 + 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(Folder());
+    const QByteArray bytes = utf16(c.Text);
+    WriteFile(QString::fromLatin1(c.File), bytes);
+    Open();
+    EXPECT_EQ(MessageLine(), QStringLiteral("The file ") + QString::fromLatin1(c.File) +
+                                 QStringLiteral(" does not hold the table it should. Using the built-in table. It was "
+                                                "kept as ") +
+                                 QString::fromLatin1(c.File) + QStringLiteral(".refused."));
+    EXPECT_EQ(Child<TStringGrid>(c.Grid)->RowCount(), c.BuiltInRows);
+    EXPECT_EQ(ReadFile(QString::fromLatin1(c.File) + QStringLiteral(".refused")), bytes);
+    EXPECT_FALSE(Form->TerminateRequested());
     Close();
   }
 }

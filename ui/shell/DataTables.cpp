@@ -68,6 +68,15 @@ bool FitsMainGridColumns(const TStringGrid& g) {
   return true;
 }
 
+// A NUL byte stands in no text of these tables: a file that holds one is no
+// table in their form (a table saved as UTF-16, two bytes a character).
+bool HoldsNul(const TStringGrid& g) {
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c)
+      if (g.Cells(c, r).contains(QChar(u'\0'))) return true;
+  return false;
+}
+
 void LoadBuiltIn(TStringGrid* grid, const char* resource) {
   if (auto bytes = EmbeddedResources::Find(std::string("tables/") + resource))
     grid->LoadFromTableBytes(*bytes);
@@ -156,7 +165,7 @@ bool TDataTables::LoadTableFile(TStringGrid* grid, const QString& fileName, cons
       return kept.isEmpty() ? QStringLiteral(" It is not saved over.") : kept;
     };
     if (grid->LoadFromTable(path.toStdString(), &error)) {
-      if (fits(*grid)) {
+      if (fits(*grid) && !HoldsNul(*grid)) {
         *fromFile = true;
         return true;
       }
