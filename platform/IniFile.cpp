@@ -39,6 +39,13 @@ bool TIniFile::Load(std::string* error) {
     if (error) *error = "cannot read " + FFileName;
     return false;
   }
+  // UTF-16 text (an editor's "Unicode"): no line of it reads here, and a
+  // save would mangle its bytes around the keys it adds.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    SetText({});
+    if (error) *error = FFileName + " is UTF-16 text";
+    return false;
+  }
   SetText(bytes);
   return true;
 }

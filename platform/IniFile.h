@@ -23,7 +23,8 @@ class TIniFile {
   explicit TIniFile(std::string fileName);
 
   // Reads the bound file. A missing file reads as empty and succeeds;
-  // a file that exists but cannot be read fails (and leaves the object empty).
+  // a file that exists but cannot be read, or is UTF-16 text (begins with
+  // its byte-order mark), fails (and leaves the object empty).
   bool Load(std::string* error = nullptr);
   // Replaces the content by the given text (no file access).
   void SetText(std::string_view text);
