@@ -10,6 +10,7 @@
 // (with a reason in *error when given) when any step fails.
 bool AtomicWriteFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole file. Returns false when it cannot be opened or read; a
-// missing file sets *missing (when given) to true.
+// Reads a whole file. Returns false when it cannot be opened or read, or is
+// no regular file (a folder, a named pipe: failed at once, never waited on);
+// a missing file sets *missing (when given) to true.
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing = nullptr);

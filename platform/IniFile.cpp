@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <limits>
 
@@ -33,10 +35,26 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 bool TIniFile::Load(std::string* error) {
   std::string bytes;
   bool missing = false;
+  auto tooLarge = [&] {
+    SetText({});
+    if (error) *error = FFileName + " is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    return false;
+  };
+  struct stat st {};
+  if (::stat(FFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxFileBytes)
+    return tooLarge();
   if (!ReadWholeFile(FFileName, bytes, &missing)) {
     SetText({});
     if (missing) return true;
     if (error) *error = "cannot read " + FFileName;
+    return false;
+  }
+  if (bytes.size() > kMaxFileBytes) return tooLarge();
+  // UTF-16 text (an editor's "Unicode"): no line of it reads here, and a
+  // save would mangle its bytes around the keys it adds.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    SetText({});
+    if (error) *error = FFileName + " is UTF-16 text";
     return false;
   }
   SetText(bytes);

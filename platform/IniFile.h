@@ -23,8 +23,13 @@ class TIniFile {
   explicit TIniFile(std::string fileName);
 
   // Reads the bound file. A missing file reads as empty and succeeds;
-  // a file that exists but cannot be read fails (and leaves the object empty).
+  // a file that exists but cannot be read, is UTF-16 text (begins with its
+  // byte-order mark) or is larger than kMaxFileBytes, fails (and leaves the
+  // object empty).
   bool Load(std::string* error = nullptr);
+  // The settings and layout files hold a few kilobytes; a file of millions
+  // of lines would hold the start for long and take gigabytes as lines.
+  static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
   // Replaces the content by the given text (no file access).
   void SetText(std::string_view text);
   // The whole file as it would be saved.

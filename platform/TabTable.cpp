@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/AtomicWrite.h"
 #include "platform/RuntimeText.h"
@@ -40,19 +41,21 @@ void AppendCell(std::string& out, std::string_view cell) {
   out += '"';
 }
 
-}  // namespace
-
-TTable Parse(std::string_view bytes) {
-  TTable table;
+// Parse, stopping with false as soon as the table, padded to its widest row,
+// would hold more than maxCells cells.
+bool ParseBounded(std::string_view bytes, std::size_t maxCells, TTable& table) {
+  table = TTable{};
   const std::size_t n = bytes.size();
   std::size_t pos = 0;
   std::vector<std::string> row;
   bool lineHasContent = false;  // any byte seen on this line (a quote counts)
 
+  bool tooLarge = false;
   auto endRow = [&] {
     if (lineHasContent) {
       table.ColCount = std::max(table.ColCount, row.size());
       table.Rows.push_back(std::move(row));
+      if (table.ColCount > maxCells / table.Rows.size()) tooLarge = true;
     }
     row.clear();
     lineHasContent = false;
@@ -83,6 +86,7 @@ TTable Parse(std::string_view bytes) {
       lineHasContent = true;
     }
     row.push_back(std::move(cell));
+    if (row.size() > maxCells) return false;
     if (pos >= n) break;
     if (bytes[pos] == '\t') {
       lineHasContent = true;
@@ -94,9 +98,19 @@ TTable Parse(std::string_view bytes) {
     if (bytes[pos] == '\r' && pos + 1 < n && bytes[pos + 1] == '\n') ++pos;
     ++pos;
     endRow();
+    if (tooLarge) return false;
   }
   endRow();
+  if (tooLarge) return false;
   for (auto& r : table.Rows) r.resize(table.ColCount);
+  return true;
+}
+
+}  // namespace
+
+TTable Parse(std::string_view bytes) {
+  TTable table;
+  ParseBounded(bytes, static_cast<std::size_t>(-1), table);
   return table;
 }
 
@@ -162,7 +176,11 @@ bool LoadFile(const std::string& fileName, TTable& table, std::string* error, bo
     if (error) *error = "cannot read " + fileName;
     return false;
   }
-  table = Parse(bytes);
+  if (!ParseBounded(bytes, kMaxFileCells, table)) {
+    table = TTable{};
+    if (error) *error = fileName + " holds a table of more than " + std::to_string(kMaxFileCells) + " cells";
+    return false;
+  }
   return true;
 }
 

@@ -45,8 +45,12 @@ TTable Decode(const TTable& raw);
 TTable Encode(const TTable& utf8);
 
 // Reading and writing files (cells as bytes). Load fails when the file
-// cannot be read (a missing file sets *missing); Save replaces the file
-// through a temporary file and fails on any failed step.
+// cannot be read (a missing file sets *missing) or when its table, padded to
+// its widest row, would hold more than kMaxFileCells cells (the tables hold
+// a few thousand; a line of a million TABs over a thousand rows would be a
+// thousand million cells); Save replaces the file through a temporary file
+// and fails on any failed step.
+inline constexpr std::size_t kMaxFileCells = std::size_t(1) << 20;
 bool LoadFile(const std::string& fileName, TTable& table, std::string* error = nullptr,
               bool* missing = nullptr);
 bool SaveFile(const std::string& fileName, const TTable& table, std::string* error = nullptr);

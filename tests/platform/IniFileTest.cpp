@@ -205,3 +205,20 @@ TEST(IniFile, KeysBeforeAnySectionAndDuplicates) {
   EXPECT_FALSE(ini.ValueExists("S", "k"));
   EXPECT_EQ(ini.Text(), "top=1\n[S]\n");
 }
+
+TEST(IniFile, AFileFarLargerThanAnySettingsFileFailsToLoad) {
+  TTempFolder tmp;
+  // Two megabytes of empty lines (each a line object when read) after a key.
+  TTempFolder::Write(tmp.File("big.ini"), "[Misc]\r\nVolume=7\r\n" + std::string(2 << 20, '\n'));
+  TIniFile ini(tmp.File("big.ini"));
+  std::string error;
+  EXPECT_FALSE(ini.Load(&error));
+  EXPECT_NE(error.find("big.ini is larger than"), std::string::npos) << error;
+  EXPECT_EQ(ini.ReadInteger("Misc", "Volume", 10), 10);
+  EXPECT_TRUE(ini.Text().empty());
+  // One of the largest size read still reads.
+  TTempFolder::Write(tmp.File("large.ini"), "[Misc]\r\nVolume=7\r\n" + std::string((1 << 20) - 18, '\n'));
+  TIniFile large(tmp.File("large.ini"));
+  EXPECT_TRUE(large.Load(&error)) << error;
+  EXPECT_EQ(large.ReadInteger("Misc", "Volume", 10), 7);
+}

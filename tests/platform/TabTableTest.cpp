@@ -167,3 +167,37 @@ TEST(TabTable, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink(tmp.File("link.tab")));
   EXPECT_EQ(TTempFolder::Read(tmp.File("real.tab")), "new\r\n");
 }
+
+TEST(TabTable, AFileWhoseTableWouldBeHugeFailsToLoad) {
+  TTempFolder tmp;
+  const std::size_t limit = TabTable::kMaxFileCells;
+  auto rows = [](std::size_t width, std::size_t count) {
+    std::string bytes = std::string(width - 1, '\t') + "\r\n";
+    for (std::size_t i = 1; i < count; ++i) bytes += "a\r\n";
+    return bytes;
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Loads;
+  } cases[] = {
+      {"one line of more cells than the limit", rows(limit + 1, 1), false},
+      {"a wide line over many short ones", rows(2048, limit / 2048 + 1), false},  // each row padded to 2048
+      {"as many cells as the limit", rows(2048, limit / 2048), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder::Write(tmp.File("big.tab"), c.Bytes);
+    TTable t;
+    std::string error;
+    bool missing = true;
+    EXPECT_EQ(TabTable::LoadFile(tmp.File("big.tab"), t, &error, &missing), c.Loads);
+    EXPECT_FALSE(missing);
+    if (c.Loads) {
+      EXPECT_EQ(t.RowCount() * t.ColCount, limit);
+    } else {
+      EXPECT_EQ(t.RowCount(), 0u);
+      EXPECT_NE(error.find("big.tab holds a table of more than"), std::string::npos) << error;
+    }
+  }
+}

@@ -47,18 +47,34 @@ bool FitsDeltaTPresets(const TStringGrid& g) {
   return true;
 }
 
-// Three title rows, then one row per main-grid column with integer cells 0,
-// 4 and 5 and a "0"/"1" flag in each of the four cells of views 0 to 8.
+// Three title rows, then one row per main-grid column, in column order: cell
+// 0 its number (the row's place among the column rows, which is the source
+// number the program fills the column by), integer cells 4 and 5 and a
+// "0"/"1" flag in each of the four cells of views 0 to 8. Every column the
+// program fills has its row (the time sources, the locations and the aspect
+// ratio: 31); rows after those add columns of their own.
 bool FitsMainGridColumns(const TStringGrid& g) {
-  constexpr int kViews = 9, kFirstFlag = 6, kPerView = 5;
-  if (g.RowCount() < 4 || g.ColCount() < kFirstFlag + kPerView * (kViews - 1) + 4) return false;
-  for (int r = 3; r < g.RowCount(); ++r) {
-    if (!IsInt(g.Cells(0, r)) || !IsInt(g.Cells(4, r)) || !IsInt(g.Cells(5, r))) return false;
+  constexpr int kViews = 9, kFirstFlag = 6, kPerView = 5, kFirstRow = 3, kFilledColumns = 31;
+  if (g.RowCount() < kFirstRow + kFilledColumns || g.ColCount() < kFirstFlag + kPerView * (kViews - 1) + 4)
+    return false;
+  for (int r = kFirstRow; r < g.RowCount(); ++r) {
+    bool numbered = false;
+    if (g.Cells(0, r).trimmed().toInt(&numbered) != r - kFirstRow || !numbered) return false;
+    if (!IsInt(g.Cells(4, r)) || !IsInt(g.Cells(5, r))) return false;
     for (int v = 0; v < kViews; ++v)
       for (int i = 0; i < 4; ++i)
         if (!IsFlag(g.Cells(kFirstFlag + kPerView * v + i, r).trimmed())) return false;
   }
   return true;
+}
+
+// A NUL byte stands in no text of these tables: a file that holds one is no
+// table in their form (a table saved as UTF-16, two bytes a character).
+bool HoldsNul(const TStringGrid& g) {
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c)
+      if (g.Cells(c, r).contains(QChar(u'\0'))) return true;
+  return false;
 }
 
 void LoadBuiltIn(TStringGrid* grid, const char* resource) {
@@ -141,22 +157,27 @@ bool TDataTables::LoadTableFile(TStringGrid* grid, const QString& fileName, cons
   const QString path = folder.isEmpty() ? QString() : folder + fileName;
   if (!path.isEmpty() && QFileInfo::exists(path)) {
     std::string error;
+    // A refused file that could not be kept beside is the only copy of its
+    // rows: no save of its table replaces it in this run.
+    auto keep = [&] {
+      const QString kept = KeepRefusedTable(path, fileName);
+      if (kept.isEmpty()) FHeldFiles.insert(fileName);
+      return kept.isEmpty() ? QStringLiteral(" It is not saved over.") : kept;
+    };
     if (grid->LoadFromTable(path.toStdString(), &error)) {
-      if (fits(*grid)) {
+      if (fits(*grid) && !HoldsNul(*grid)) {
         *fromFile = true;
         return true;
       }
       FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" does not hold the table it should. Using the built-in table.") +
-                          KeepRefusedTable(path, fileName),
+                          QStringLiteral(" does not hold the table it should. Using the built-in table.") + keep(),
                       0, true);
     } else if (endsProgramWhenUnreadable) {
       Dialogs::ShowMessage(window(), unreadableMessage);
       FHost->RequestTerminate();
     } else {
       FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" could not be read. Using the built-in table.") +
-                          KeepRefusedTable(path, fileName),
+                          QStringLiteral(" could not be read. Using the built-in table.") + keep(),
                       0, true);
     }
   }
@@ -226,7 +247,7 @@ void TDataTables::LoadMainGridColumns() {
 
 void TDataTables::SaveDeltaTPresets(const TStringGrid& presets) {
   const QString folder = FHost->ConfigFolder();
-  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+  if (!folder.isEmpty() && !FHeldFiles.contains(QStringLiteral("DELTATPRESETS.TAB")) && IsFolderWritable(folder) &&
       presets.SaveToTable((folder + QStringLiteral("DELTATPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write DeltaT file..."));
@@ -234,7 +255,7 @@ void TDataTables::SaveDeltaTPresets(const TStringGrid& presets) {
 
 void TDataTables::SaveGeotagPresets(const TStringGrid& presets) {
   const QString folder = FHost->ConfigFolder();
-  if (!folder.isEmpty() && IsFolderWritable(folder) &&
+  if (!folder.isEmpty() && !FHeldFiles.contains(QStringLiteral("GEOTAGPRESETS.TAB")) && IsFolderWritable(folder) &&
       presets.SaveToTable((folder + QStringLiteral("GEOTAGPRESETS.TAB")).toStdString()))
     return;
   Dialogs::ShowMessage(window(), QStringLiteral("Sorry, I could not write Geotag file...in folder ") + folder);

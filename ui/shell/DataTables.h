@@ -7,8 +7,10 @@
 // the file work of every table: loaded from the configuration folder where a
 // file is there, else from the built-in copies; the location presets backed
 // up at start; the shift and location presets (the dates' and locations'
-// pages' grids) saved when they change; the built-in metadata-key table
-// written out ("Dump").
+// pages' grids) saved when they change, but never over a refused file that
+// could not be kept beside; the built-in metadata-key table written out
+// ("Dump").
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -67,4 +69,7 @@ class TDataTables : public QWidget {
   TStringGrid* FMetadataKeys = nullptr;       // sgAvailableMetaItems
   TStringGrid* FMainGridColumns = nullptr;    // sgMainGridConfig
   QPushButton* FColumnChooserButton = nullptr;  // Button1
+  // Table files refused at start that could not be kept beside (one that
+  // cannot be read cannot be copied either): never saved over.
+  QSet<QString> FHeldFiles;
 };
