@@ -22,6 +22,7 @@
 #include "WindowFixture.h"
 #include "model/MediaFile.h"
 #include "support/BoxBuilder.h"
+#include "support/CommandOutput.h"
 #include "ui/boxes/BoxesPage.h"
 #include "ui/widgets/HexView.h"
 #include "ui/widgets/StringGridAdapter.h"
@@ -32,18 +33,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace {
 
 const std::string kFfmpegMp4 = std::string(VELTRANO_TEST_DATA) + "/h264_high_l40_aac_creation_time.mp4";
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 // The first node below `under` (depth first) whose text is `text`; invalid when none.
 QModelIndex FindNode(const QModelIndex& under, const QString& text) {
@@ -168,7 +157,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
   // Caret on the creation time (version 0: 4 bytes at 12 in the box).
   Hex().SetCaret(12);
   EXPECT_EQ(Child<QLineEdit>("edtOffset")->text(), QStringLiteral("12"));
-  std::string created = RunCommand("ffprobe -v error -show_entries format_tags=creation_time -of default=nw=1:nk=1 '" +
+  std::string created = CommandOutput("ffprobe -v error -show_entries format_tags=creation_time -of default=nw=1:nk=1 '" +
                             kFfmpegMp4 + "'");
   ASSERT_GE(created.size(), 19u) << "ffprobe";
   created = created.substr(0, 19);
@@ -179,7 +168,7 @@ TEST_F(BoxTabTest, MvhdBytesOffsetsAndTheInterpretationAtTheCreationField) {
       "python3 -c \"import struct;d=open('" + kFfmpegMp4 + "','rb').read()[52:60];"
       "print(' '.join(str(struct.unpack(e+f,d[:n])[0]) for f,n in (('b',1),('B',1),('h',2),('H',2),('i',4),"
       "('I',4),('q',8),('Q',8)) for e in '<>'))\"";
-  const QStringList expected = QString::fromStdString(RunCommand(script)).split(QLatin1Char(' '));
+  const QStringList expected = QString::fromStdString(CommandOutput(script)).split(QLatin1Char(' '));
   ASSERT_EQ(expected.size(), 16) << "python3";
   const int rows[] = {1, 2, 3, 6};
   for (int i = 0; i < 4; ++i) {

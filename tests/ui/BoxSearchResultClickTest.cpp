@@ -26,18 +26,8 @@ class BoxSearchResultClickTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     if (HasFatalFailure()) return;
-    Open();
-    Form->resize(1280, 800);
-    Form->show();
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
-  }
-  void ClickTitle(TStringGrid* grid, int col) {
-    QHeaderView* h = grid->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
-  }
-  void ClickCell(TStringGrid* grid, int row, int col) {
-    grid->scrollTo(grid->model()->index(row - 1, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row - 1, col)).center());
+    OpenShownAt(1280, 800);
+    if (HasFatalFailure()) return;
   }
 };
 
@@ -80,7 +70,8 @@ TEST_F(BoxSearchResultClickTest, TheClickedRowsBoxIsShownWhenRowsAboveItLeaveMea
 
   ASSERT_TRUE(QFile::remove(PathOf("z.mp4")));
   ASSERT_TRUE(QMetaObject::invokeMethod(Child<QTimer>("ttCheckDeletedFiles"), "timeout", Qt::QueuedConnection));
-  ClickCell(results, 3, 1);
+  results->scrollTo(results->model()->index(2, 1));
+  ClickCell(results, 1, 3);
   ASSERT_EQ(Form->FileList()->Count(), 1u) << "the watch dropped z.mp4";
   ASSERT_EQ(Form->CurrentFile(), Form->FileList()->Get(0));
   const TMP4File& a = *Form->CurrentFile();

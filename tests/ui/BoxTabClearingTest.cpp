@@ -37,10 +37,8 @@ class BoxTabClearingTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     if (HasFatalFailure()) return;
-    Open();
-    Form->resize(1280, 800);
-    Form->show();
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+    OpenShownAt(1280, 800);
+    if (HasFatalFailure()) return;
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) ASSERT_TRUE(QFile::copy(kClip, PathOf(name)));
   }
 

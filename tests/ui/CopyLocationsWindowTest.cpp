@@ -62,9 +62,6 @@ class CopyLocationsWindowTest : public WindowTest {
     QTest::keyClicks(input, text);
   }
   void Click(const char* button) const { Child<QToolButton>(button)->click(); }
-  static void ClickCell(TStringGrid* g, int col, int row) {
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row - 1, col)).center());
-  }
   // Typed into the editor and applied to the given rows of sgGeotag.
   void TypeAndApply(const QString& typed, std::initializer_list<int> rows) {
     Type(typed);

@@ -45,15 +45,6 @@ class FixtureWindowTest : public WindowTest {
     return -1;
   }
   QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
-  // A click on a cell (grid row 1 is the first row under the titles).
-  static void ClickCell(TStringGrid* g, int col, int row, Qt::KeyboardModifiers modifiers = {}) {
-    const QRect r = g->visualRect(g->model()->index(row - 1, col));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, modifiers, r.center());
-  }
-  static void ClickTitle(TStringGrid* g, int col) {
-    QHeaderView* h = g->horizontalHeader();
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
-  }
   // The check box over a column of the main grid that makes it the time source
   // (the one shown, when a rebuild of the boxes leaves an old one to be freed).
   QCheckBox* TimeSourceBox(int column) const {

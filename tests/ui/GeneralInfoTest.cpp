@@ -111,7 +111,7 @@ TEST(GeneralInfoPeers, AnamorphicClipAgainstFfprobe) {
   EXPECT_EQ(Value(rows, "FPS").rfind("25", 0), 0u) << Value(rows, "FPS");
   EXPECT_NE(Value(rows, "ProfLev").find("H.264"), std::string::npos) << Value(rows, "ProfLev");
   // The movie's duration as ffprobe gives it (seconds with microseconds).
-  const double seconds = std::stod(PreviewShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+  const double seconds = std::stod(CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
                                                 Quoted(clip)));
   const std::string duration = Value(rows, "Duration");
   ASSERT_EQ(duration.size(), 13u) << duration;
@@ -124,14 +124,14 @@ TEST(GeneralInfoPeers, AnamorphicClipAgainstFfprobe) {
 // the track numbered `wide` (0 or 1) has pixels 3:2 wide, the other square.
 std::string TwoTrackClip(const TScratchDir& dir, int wide) {
   const std::string clip = dir.File("two_tracks.mp4");
-  PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i testsrc=size=160x120:rate=10 "
+  CommandOutput("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i testsrc=size=160x120:rate=10 "
                "-t 0.4 -map 0 -map 1 -filter:v:" + std::to_string(wide) + " setsar=3/2 -c:v libx264 -preset ultrafast "
                "-pix_fmt yuv420p " + Quoted(clip) + " 2>&1");
   return clip;
 }
 
 std::string FfprobeStream(const std::string& clip, int stream, const std::string& entry) {
-  return PreviewShell("ffprobe -v error -select_streams v:" + std::to_string(stream) + " -show_entries stream=" +
+  return CommandOutput("ffprobe -v error -select_streams v:" + std::to_string(stream) + " -show_entries stream=" +
                       entry + " -of default=noprint_wrappers=1:nokey=1 " + Quoted(clip));
 }
 
@@ -173,14 +173,14 @@ TEST(GeneralInfoPeers, AJoinOfTwoFrameRatesIsVariable) {
   TScratchDir dir;
   const std::string clip = dir.File("joined.mp4");
   for (const char* rate : {"10", "30"})
-    PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=" + std::string(rate) +
+    CommandOutput("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=" + std::string(rate) +
                  " -t 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -f mpegts " + Quoted(dir.File(rate) + ".ts"));
-  PreviewShell("ffmpeg -v error -y -i " + Quoted("concat:" + dir.File("10.ts") + "|" + dir.File("30.ts")) +
+  CommandOutput("ffmpeg -v error -y -i " + Quoted("concat:" + dir.File("10.ts") + "|" + dir.File("30.ts")) +
                " -c copy " + Quoted(clip) + " 2>&1");
   auto f = LoadModelFile(clip);
   ASSERT_TRUE(f);
   // ffprobe: the frames last 1/10 s and 1/30 s, 20 frames per second on average.
-  const std::string durations = PreviewShell("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time "
+  const std::string durations = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time "
                                              "-of csv=p=0 " + Quoted(clip) + " | sort -u | tr '\\n' ' '");
   ASSERT_EQ(durations, "0.033333 0.100000 ");
   ASSERT_EQ(FfprobeVideo(clip, "avg_frame_rate"), "20/1");
@@ -194,10 +194,10 @@ TEST(GeneralInfoPeers, PhotoAgainstExiftool) {
   const std::string photo = std::string(VELTRANO_TEST_DATA) + "/photo_canon_40d_100x68.jpg";
   auto f = LoadModelFile(photo);
   ASSERT_TRUE(f);
-  const std::string expected = PreviewShell("exiftool -s3 -n -ExifIFD:ExifImageWidth " + Quoted(photo)) + " x " +
-                               PreviewShell("exiftool -s3 -n -ExifIFD:ExifImageHeight " + Quoted(photo));
+  const std::string expected = CommandOutput("exiftool -s3 -n -ExifIFD:ExifImageWidth " + Quoted(photo)) + " x " +
+                               CommandOutput("exiftool -s3 -n -ExifIFD:ExifImageHeight " + Quoted(photo));
   ASSERT_EQ(expected, "100 x 68");
-  EXPECT_EQ(PreviewShell("exiftool -s3 -n -ImageSize " + Quoted(photo)), "100 68");
+  EXPECT_EQ(CommandOutput("exiftool -s3 -n -ImageSize " + Quoted(photo)), "100 68");
   const auto rows = GeneralInfoRows(*f);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], TGeneralInfoRow("Filesize", FileSizeToText(int64_t(std::filesystem::file_size(photo)))));

@@ -31,10 +31,10 @@ std::string Value(const std::vector<TGeneralInfoRow>& rows, const std::string& n
 TEST(GeneralInfoValues, APhotoShowsItsFrameSizeNotItsExifSize) {
   // The frame is 59 x 100; the EXIF size tags say 4000 x 3000.
   const std::string photo = std::string(VELTRANO_TEST_DATA) + "/photo_gps_time_59_6.jpg";
-  ASSERT_EQ(PreviewShell("exiftool -s3 -n -ExifIFD:ExifImageWidth -ExifIFD:ExifImageHeight " + Quoted(photo)),
+  ASSERT_EQ(CommandOutput("exiftool -s3 -n -ExifIFD:ExifImageWidth -ExifIFD:ExifImageHeight " + Quoted(photo)),
             "4000\n3000");
-  const std::string frame = PreviewShell("exiftool -s3 -n -File:ImageWidth " + Quoted(photo)) + " x " +
-                            PreviewShell("exiftool -s3 -n -File:ImageHeight " + Quoted(photo));
+  const std::string frame = CommandOutput("exiftool -s3 -n -File:ImageWidth " + Quoted(photo)) + " x " +
+                            CommandOutput("exiftool -s3 -n -File:ImageHeight " + Quoted(photo));
   ASSERT_EQ(frame, "59 x 100");
   auto f = LoadModelFile(photo);
   ASSERT_TRUE(f);

@@ -72,10 +72,6 @@ class LocationEditingTest : public WindowTest {
     Input()->selectAll();
     QTest::keyClick(Input(), Qt::Key_V, Qt::ControlModifier);
   }
-  // A click on cell (col, row) of a grid (grid row 1 is the first row under the titles).
-  static void ClickCell(TStringGrid* g, int col, int row) {
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row - 1, col)).center());
-  }
   // A right-click on a cell of the location grid: its pop-up menu opens (and is closed again).
   void RightClickCell(int col, int row) {
     TStringGrid* g = Grid();

@@ -108,7 +108,7 @@ TEST_F(MetadataTabTest, SectionsListTheItemsExiftoolShows) {
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("com.apple.quicktime.location.ISO6709"));
     EXPECT_EQ(g->Cells(1, 3), QStringLiteral("com.apple.quicktime.make"));
     EXPECT_EQ(g->CellText(2, 3), Exif(name, "Keys:Make"));
-    EXPECT_EQ(g->CellText(2, 1), RunCommand("exiftool -a -s3 -d '%Y-%m-%dT%H:%M:%S%z' -Keys:CreationDate '" +
+    EXPECT_EQ(g->CellText(2, 1), CommandOutput("exiftool -a -s3 -d '%Y-%m-%dT%H:%M:%S%z' -Keys:CreationDate '" +
                                      name.toStdString() + "' | tr -d '\\n'"));
     for (int r = 1; r < 4; ++r) {
       EXPECT_EQ(g->Cells(0, r), QString::number(r - 1));

@@ -18,32 +18,22 @@
 #include "model/CopyOrder.h"
 #include "model/MP4Writing_Main.h"
 #include "model/MediaFile.h"
+#include "support/CommandOutput.h"
 #include "ui/widgets/StringGridAdapter.h"
 
-inline std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-inline bool HaveExiftool() { return !RunCommand("exiftool -ver 2>/dev/null").empty(); }
-inline bool HaveFfprobe() { return !RunCommand("ffprobe -version 2>/dev/null").empty(); }
+inline bool HaveExiftool() { return !CommandOutput("exiftool -ver 2>/dev/null").empty(); }
+inline bool HaveFfprobe() { return !CommandOutput("ffprobe -version 2>/dev/null").empty(); }
 
 // One tag of a file as exiftool reads it (-s3: the value only), without the line end.
 inline std::string Exif(const QString& file, const std::string& tag) {
-  std::string out = RunCommand("exiftool -a -s3 -" + tag + " '" + file.toStdString() + "' 2>/dev/null");
+  std::string out = CommandOutput("exiftool -a -s3 -" + tag + " '" + file.toStdString() + "' 2>/dev/null");
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
 
 // One format tag of a file as ffprobe reads it, without the line end; "(none)" when it has none.
 inline std::string Probe(const QString& file, const std::string& tag) {
-  std::string out = RunCommand("ffprobe -v error -show_entries format_tags='" + tag +
+  std::string out = CommandOutput("ffprobe -v error -show_entries format_tags='" + tag +
                                "' -of default=noprint_wrappers=1 '" + file.toStdString() + "' 2>/dev/null");
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   const std::string key = "TAG:" + tag + "=";

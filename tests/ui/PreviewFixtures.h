@@ -6,18 +6,7 @@
 #include <string>
 
 #include "model/MediaFile.h"
-
-inline std::string PreviewShell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+#include "support/CommandOutput.h"
 
 inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -27,15 +16,15 @@ inline bool MakeClip(const std::string& path, int width = 320, int height = 240,
                      const std::string& extraFilter = {}) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   const std::string vf = extraFilter.empty() ? std::string() : " -vf " + extraFilter;
-  PreviewShell("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i sine=frequency=440 -t " +
+  CommandOutput("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -f lavfi -i sine=frequency=440 -t " +
                std::to_string(seconds) + vf + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest " +
                Quoted(path) + " 2>&1");
-  return PreviewShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(path)) != "";
+  return CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(path)) != "";
 }
 
 // One stream value of ffprobe ("codec_name", "width", "sample_aspect_ratio", ...).
 inline std::string FfprobeVideo(const std::string& path, const std::string& entry) {
-  return PreviewShell("ffprobe -v error -select_streams v:0 -show_entries stream=" + entry +
+  return CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=" + entry +
                       " -of default=noprint_wrappers=1:nokey=1 " + Quoted(path));
 }
 

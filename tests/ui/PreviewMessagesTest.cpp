@@ -20,11 +20,8 @@ class PreviewMessagesTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     ASSERT_TRUE(MakeClip(PathOf("clip.mp4").toStdString(), 320, 240, 4));
-    Open();
-    Form->resize(1280, 800);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+    OpenShownAt(1280, 800);
+    if (HasFatalFailure()) return;
     if (!Form->Preview()->VlcAvailable()) GTEST_SKIP() << "no libVLC on this machine";
     Form->LoadFiles({PathOf("clip.mp4")});
   }

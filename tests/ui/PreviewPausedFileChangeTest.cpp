@@ -18,11 +18,8 @@ class PreviewPausedFileChangeTest : public WindowTest {};
 TEST_F(PreviewPausedFileChangeTest, TheNextVideoShowsItsOwnPlaceAtItsStart) {
   ASSERT_TRUE(MakeClip(PathOf(QStringLiteral("a.mp4")).toStdString(), 320, 240, 8));
   ASSERT_TRUE(MakeClip(PathOf(QStringLiteral("b.mp4")).toStdString(), 176, 144, 3));
-  Open();
-  Form->resize(1280, 800);
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+  OpenShownAt(1280, 800);
+  if (HasFatalFailure()) return;
   if (!Form->Preview()->VlcAvailable()) GTEST_SKIP() << "no libVLC on this machine";
   Form->LoadFiles({PathOf(QStringLiteral("a.mp4")), PathOf(QStringLiteral("b.mp4"))});
   auto* time = Child<QLabel>("lblTime");
@@ -40,7 +37,7 @@ TEST_F(PreviewPausedFileChangeTest, TheNextVideoShowsItsOwnPlaceAtItsStart) {
                     grid->visualRect(grid->model()->index(1, 1)).center());
   ASSERT_EQ(Form->CurrentFile()->FileName, PathOf(QStringLiteral("b.mp4")).toStdString());
   // Its length, as ffprobe gives it, on the slider once the player has opened it.
-  const double seconds = std::stod(PreviewShell("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+  const double seconds = std::stod(CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
                                                 Quoted(PathOf(QStringLiteral("b.mp4")).toStdString())));
   EXPECT_TRUE(QtTestWaitFor([&] { return std::abs(slider->maximum() - seconds * 1000) < 100; }, 15000))
       << slider->maximum();

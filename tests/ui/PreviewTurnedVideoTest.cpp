@@ -22,20 +22,17 @@ TEST_F(PreviewTurnedVideoTest, AQuarterTurnedVideoShowsUprightInItsOwnShape) {
   QStringList names;
   for (const TCase& c : cases) {
     const std::string path = PathOf(QString::fromLatin1(c.Name)).toStdString();
-    PreviewShell("ffmpeg -v error -y -i " + Quoted(stored) + " -c copy -metadata:s:v:0 rotate=" + c.Rotate + " " +
+    CommandOutput("ffmpeg -v error -y -i " + Quoted(stored) + " -c copy -metadata:s:v:0 rotate=" + c.Rotate + " " +
                  Quoted(path) + " 2>&1");
     // ffprobe: the stored picture is 320 x 240, shown turned by the angle.
     ASSERT_EQ(FfprobeVideo(path, "width") + " x " + FfprobeVideo(path, "height"), "320 x 240") << c.Name;
-    const std::string turn = PreviewShell("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation "
+    const std::string turn = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation "
                                           "-of default=noprint_wrappers=1:nokey=1 " + Quoted(path));
     ASSERT_EQ(std::abs(std::atoi(turn.c_str())), std::atoi(c.Rotate)) << c.Name;
     names << QString::fromStdString(path);
   }
-  Open();
-  Form->resize(1280, 800);
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+  OpenShownAt(1280, 800);
+  if (HasFatalFailure()) return;
   if (!Form->Preview()->VlcAvailable()) GTEST_SKIP() << "no libVLC on this machine";
   Form->LoadFiles(names);
   ASSERT_EQ(Form->FileList()->Count(), 3u);

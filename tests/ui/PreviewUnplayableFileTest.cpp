@@ -31,11 +31,8 @@ TEST_F(PreviewUnplayableFileTest, ANameWithNotFoundLeavesThePreviewOn) {
   const QString broken = QStringLiteral("Lost and not found/IMG 0001.jpg");
   WriteFile(broken, PhotoWithoutPicture(source.readAll()));
   ASSERT_TRUE(MakeClip(PathOf(QStringLiteral("clip.mp4")).toStdString(), 320, 240, 2));
-  Open();
-  Form->resize(1280, 800);
-  Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-  ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+  OpenShownAt(1280, 800);
+  if (HasFatalFailure()) return;
   if (!Form->Preview()->VlcAvailable()) GTEST_SKIP() << "no libVLC on this machine";
   Requests.clear();
   Form->LoadFiles({PathOf(QStringLiteral("clip.mp4")), PathOf(broken)});

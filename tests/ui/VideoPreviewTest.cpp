@@ -239,11 +239,11 @@ TEST_F(PreviewTest, PausedStateHoldsForTheNextFileAndPhotosKeepTheirFrame) {
 TEST_F(PreviewTest, PhotosShowUprightInTheirOwnShapeOnEveryPage) {
   const std::string turned = Dir.File("turned.jpg"), plain = Dir.File("plain.jpg");
   for (const std::string& path : {turned, plain})
-    PreviewShell("ffmpeg -v error -y -f lavfi -i color=blue:s=60x100 -frames:v 1 -vf "
+    CommandOutput("ffmpeg -v error -y -f lavfi -i color=blue:s=60x100 -frames:v 1 -vf "
                  "drawbox=x=0:y=0:w=20:h=20:color=red:t=fill " + Quoted(path) + " 2>&1");
-  PreviewShell("exiftool -q -overwrite_original -Orientation#=6 " + Quoted(turned) + " 2>&1");
-  ASSERT_EQ(PreviewShell("exiftool -s3 -n -Orientation " + Quoted(turned)), "6");
-  ASSERT_EQ(PreviewShell("exiftool -s3 -ExifImageWidth " + Quoted(plain)), "");
+  CommandOutput("exiftool -q -overwrite_original -Orientation#=6 " + Quoted(turned) + " 2>&1");
+  ASSERT_EQ(CommandOutput("exiftool -s3 -n -Orientation " + Quoted(turned)), "6");
+  ASSERT_EQ(CommandOutput("exiftool -s3 -ExifImageWidth " + Quoted(plain)), "");
   TForm1& f = ShowWindow();
   ASSERT_NE(AddFile(turned), nullptr);
   ASSERT_NE(AddFile(plain), nullptr);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "ui/MainWindow.h"
 #include "ui/shell/DisclaimerWindow.h"
 #include "ui/widgets/Panels.h"
+#include "ui/widgets/StringGridAdapter.h"
 
 // The times, on the given clock, at which one object gets events of one
 // type while `when` holds (always, without it), for as long as it lives.
@@ -92,6 +95,24 @@ class WindowTest : public ::testing::Test {
     return *Form;
   }
   void Close() { Form.reset(); }
+  // A click on a cell (grid row 1 is the first row under the titles).
+  static void ClickCell(TStringGrid* g, int col, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QRect r = g->visualRect(g->model()->index(row - 1, col));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, modifiers, r.center());
+  }
+  // A click on a column's title.
+  static void ClickTitle(TStringGrid* g, int col) {
+    QHeaderView* h = g->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+  }
+  // Opens the window at a user's size and shows it, its start done.
+  void OpenShownAt(int width, int height) {
+    Open();
+    Form->resize(width, height);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QtTestWaitFor([&] { return Form->FormShowDone(); }, 10000));
+  }
 
   void WriteFile(const QString& name, const QByteArray& bytes) const {
     QDir().mkpath(QFileInfo(PathOf(name)).path());
