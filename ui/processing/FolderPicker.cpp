@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 const char* const kSelectedFolderCaption = "Selected Folder:       ";
@@ -42,7 +43,11 @@ void TTamskSelectDirectory::ShowSelectedPath(const QString& path) {
 
 void TTamskSelectDirectory::HandleFolderChange(const QString& folder) {
   FPeekFileName = folder.trimmed();
+  // The flag stands for the selection change the folder change itself sets
+  // off, which comes (if at all) while this event is handled; the user's
+  // next highlight, after it, is shown again.
   FFolderChangeHandled = true;
+  QTimer::singleShot(0, this, [this] { FFolderChangeHandled = false; });
   ShowSelectedPath(FPeekFileName);
 }
 
