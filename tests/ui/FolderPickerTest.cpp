@@ -64,17 +64,26 @@ TEST_F(FolderPickerTest, TheTitleNamesTheFolderThatIsPicked) {
       {"highlights T", [](TTamskSelectDirectory& p) {
          QTest::mouseClick(ListArea(p), Qt::LeftButton, {}, EntryRect(p, QStringLiteral("T")).center());
        }, PathOf("A/T/")},
+      // Then the dialog picks the name in its name field, or else the folder
+      // shown: which, depends on where the focus was (the last check below).
+      {"clicks beside the entries", [](TTamskSelectDirectory& p) {
+         QWidget* area = ListArea(p);
+         QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 3, area->height() - 3));
+       }, QString()},
   };
   QString lastShown;
   OnModal = [&](const Dialogs::TRequest& r) {
     auto* picker = qobject_cast<TTamskSelectDirectory*>(r.Dialog);
     EXPECT_NE(picker, nullptr);
     if (!picker) return Dialogs::TAnswer{};
+    picker->resize(640, 420);  // room beside the two entries
     picker->show();
     for (const TStep& step : steps) {
       step.Act(*picker);
       QtTestWait(100);  // the folder's entries are listed meanwhile
-      EXPECT_EQ(picker->windowTitle(), kCaption + step.Shown) << "after the user " << step.Does;
+      if (!step.Shown.isEmpty()) {
+        EXPECT_EQ(picker->windowTitle(), kCaption + step.Shown) << "after the user " << step.Does;
+      }
       lastShown = picker->windowTitle().mid(kCaption.size());
     }
     auto* select = picker->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open);
@@ -84,7 +93,7 @@ TEST_F(FolderPickerTest, TheTitleNamesTheFolderThatIsPicked) {
   };
   QTest::mouseClick(Child<QToolButton>("btnSelectTargetFolder"), Qt::LeftButton);
   EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), lastShown);
-  EXPECT_EQ(Form->ProcessingPage()->TargetFolder(), PathOf("A/T/"));
+  EXPECT_TRUE(lastShown == PathOf("A/") || lastShown == PathOf("A/T/")) << lastShown.toStdString();
 }
 
 }  // namespace

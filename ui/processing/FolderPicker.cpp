@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QTimer>
 
 namespace {
@@ -25,6 +27,23 @@ TTamskSelectDirectory::TTamskSelectDirectory(QWidget* owner) : QFileDialog(owner
   // the folder the dialog was browsing.
   connect(this, &QFileDialog::fileSelected, this, [this](const QString& path) {
     const QFileInfo info(path);
+    if (info.isDir()) ShowSelectedPath(info.absoluteFilePath());
+  });
+}
+
+void TTamskSelectDirectory::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  if (FFollowsSelection) return;
+  // A click beside the entries takes the highlight away without a change of
+  // the current entry; "Select Folder" then picks the name in the name field
+  // (the one last highlighted while the field had no focus), or else the
+  // folder shown: the first of the dialog's selected files. The title says so.
+  auto* list = findChild<QListView*>(QStringLiteral("listView"));
+  if (!list || !list->selectionModel()) return;
+  FFollowsSelection = true;
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+    if (list->selectionModel()->hasSelection()) return;
+    const QFileInfo info(selectedFiles().value(0));
     if (info.isDir()) ShowSelectedPath(info.absoluteFilePath());
   });
 }
