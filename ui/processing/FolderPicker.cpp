@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTimer>
 
 namespace {
 const char* const kSelectedFolderCaption = "Selected Folder:       ";
@@ -28,6 +31,23 @@ TTamskSelectDirectory::TTamskSelectDirectory(QWidget* owner) : QFileDialog(owner
   });
 }
 
+void TTamskSelectDirectory::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  if (FFollowsSelection) return;
+  // A click beside the entries takes the highlight away without a change of
+  // the current entry; "Select Folder" then picks the name in the name field
+  // (the one last highlighted while the field had no focus), or else the
+  // folder shown: the first of the dialog's selected files. The title says so.
+  auto* list = findChild<QListView*>(QStringLiteral("listView"));
+  if (!list || !list->selectionModel()) return;
+  FFollowsSelection = true;
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+    if (list->selectionModel()->hasSelection()) return;
+    const QFileInfo info(selectedFiles().value(0));
+    if (info.isDir()) ShowSelectedPath(info.absoluteFilePath());
+  });
+}
+
 void TTamskSelectDirectory::SetOKButtonLabel(const QString& label) {
   FOKButtonLabel = label;
   setLabelText(QFileDialog::Accept, label);
@@ -42,7 +62,11 @@ void TTamskSelectDirectory::ShowSelectedPath(const QString& path) {
 
 void TTamskSelectDirectory::HandleFolderChange(const QString& folder) {
   FPeekFileName = folder.trimmed();
+  // The flag stands for the selection change the folder change itself sets
+  // off, which comes (if at all) while this event is handled; the user's
+  // next highlight, after it, is shown again.
   FFolderChangeHandled = true;
+  QTimer::singleShot(0, this, [this] { FFolderChangeHandled = false; });
   ShowSelectedPath(FPeekFileName);
 }
 

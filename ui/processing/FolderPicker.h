@@ -26,6 +26,9 @@ class TTamskSelectDirectory : public QFileDialog {
  signals:
   void OnPathChanged();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void HandleFolderChange(const QString& folder);
   void HandleSelectionChange(const QString& path);
@@ -34,4 +37,5 @@ class TTamskSelectDirectory : public QFileDialog {
   QString FPeekFileName;
   QString FSelectedPath;
   bool FFolderChangeHandled = false;
+  bool FFollowsSelection = false;  // the list's highlight is followed (from the first show)
 };
