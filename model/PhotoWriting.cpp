@@ -200,13 +200,24 @@ void LoadFromBytes(TImgInfo& info, TBytes& bytes, const std::string& fileName) {
 }
 
 // EXIF data made for a photo that had none get the tags readers require of
-// IFD0 (resolution 72 dpi, centred chroma); the writer gives a new EXIF
-// directory what it requires.
+// IFD0: the resolution its JFIF header states (its unit 0, 1 or 2 is EXIF's
+// 1 none, 2 inches or 3 cm), else 72 dpi; centred chroma. The writer gives
+// a new EXIF directory what it requires.
 void AddRequiredJPGTags(TImgInfo& info) {
   TExifData& exif = *info.ExifData;
-  TagOf(exif, 0x0001011A).SetAsRational({72, 1});
-  TagOf(exif, 0x0001011B).SetAsRational({72, 1});
-  TagOf(exif, 0x00010128).SetAsInteger(2);
+  int32_t x = 72, y = 72, unit = 2;
+  const TBytes& jfif = info.JfifSegment;  // "JFIF" 00, version, unit, x and y density
+  if (jfif.size() >= 12 && jfif[7] <= 2) {
+    const int32_t jx = int32_t(jfif[8]) << 8 | jfif[9], jy = int32_t(jfif[10]) << 8 | jfif[11];
+    if (jx > 0 && jy > 0) {
+      x = jx;
+      y = jy;
+      unit = jfif[7] + 1;
+    }
+  }
+  TagOf(exif, 0x0001011A).SetAsRational({x, 1});
+  TagOf(exif, 0x0001011B).SetAsRational({y, 1});
+  TagOf(exif, 0x00010128).SetAsInteger(unit);
   TagOf(exif, 0x00010213).SetAsInteger(1);
 }
 
