@@ -24,6 +24,7 @@
 inline constexpr const char* kXmpNsExif = "http://ns.adobe.com/exif/1.0/";
 inline constexpr const char* kXmpNsXmp = "http://ns.adobe.com/xap/1.0/";
 inline constexpr const char* kXmpNsPhotoshop = "http://ns.adobe.com/photoshop/1.0/";
+inline constexpr const char* kXmpNsTiff = "http://ns.adobe.com/tiff/1.0/";
 
 // One property to rewrite or remove.
 struct TXmpEdit {

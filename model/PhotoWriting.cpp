@@ -245,9 +245,11 @@ std::set<uint32_t> JPGChangedTags(const TCopyOrder& file) {
   return ids;
 }
 
-// The XMP date properties get the new local time with its offset; the GPS
-// properties follow a location the user changed (its altitude only when it
-// has one, as in the EXIF tags) or are removed with a cleared one.
+// The XMP date properties get the new local time with its offset, the XMP
+// GPS time stamp (a date-time) the new UTC time, as the EXIF tags they
+// mirror; the GPS properties follow a location the user changed (its
+// altitude only when it has one, as in the EXIF tags) or are removed with a
+// cleared one.
 std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& file) {
   std::vector<TXmpEdit> edits;
   if (TimeToWrite(file)) {
@@ -256,8 +258,14 @@ std::vector<TXmpEdit> JPGXmpEdits(const TCopyOrder& file) {
     const std::string text = XmpDateText(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second,
                                          int(RoundHalfAway(offset * 60.0)));
     for (const auto& [ns, name] : {std::pair{kXmpNsExif, "DateTimeOriginal"}, {kXmpNsXmp, "CreateDate"},
-                                   {kXmpNsPhotoshop, "DateCreated"}, {kXmpNsXmp, "ModifyDate"}})
+                                   {kXmpNsPhotoshop, "DateCreated"}, {kXmpNsXmp, "ModifyDate"},
+                                   {kXmpNsExif, "DateTimeDigitized"}, {kXmpNsTiff, "DateTime"},
+                                   {kXmpNsExif, "DateTime"}})
       edits.push_back({ns, name, false, text});
+    const TDateParts u = DecodeDateTime(WholeSeconds(file.NewTime.Value));
+    std::string utc = XmpDateText(u.Year, u.Month, u.Day, u.Hour, u.Minute, u.Second, 0);
+    utc.replace(utc.size() - 6, 6, "Z");  // "+00:00": UTC
+    edits.push_back({kXmpNsExif, "GPSTimeStamp", false, utc});
   }
   if (file.GeotagChanged) {
     const TGeotag& g = file.Geotag;

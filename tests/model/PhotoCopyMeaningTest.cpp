@@ -74,4 +74,37 @@ TEST_F(PhotoCopyMeaningTest, APhotoWithoutExifKeepsTheResolutionOfItsJfifHeader)
   }
 }
 
+// The XMP properties that mirror the EXIF times the copy rewrites: the GPS
+// time (UTC), the digitized time and the TIFF modification time.
+TEST_F(PhotoCopyMeaningTest, ANewTimeReachesTheXmpGpsTimeAndDigitizedAndTiffTimes) {
+  const Bytes photo = ByExiftool(ReadFile(Fixture("photo_gps_portrait.jpg")),
+                                 "'-XMP-exif:GPSDateTime=2021:03:04 12:30:00Z' "
+                                 "'-XMP-exif:DateTimeDigitized=2021:03:04 14:30:00+02:00' "
+                                 "'-XMP-tiff:DateTime=2021:03:04 14:30:00+02:00' "
+                                 "'-XMP-exif:DateTimeOriginal=2021:03:04 14:30:00+02:00'");
+  TMP4File& f = AddPhoto(photo, "xmp.jpg");
+  SetNewTime(f, Utc(2022, 5, 6, 7, 8, 9), -3.5);
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
+  EXPECT_EQ(Tags(Out("xmp.jpg"), "-XMP-exif:all -XMP-tiff:all"),
+            "[XMP-exif]      DateTimeDigitized               : 2022:05:06 03:38:09-03:30\n"
+            "[XMP-exif]      DateTimeOriginal                : 2022:05:06 03:38:09-03:30\n"
+            "[XMP-exif]      GPSDateTime                     : 2022:05:06 07:08:09Z\n"
+            "[XMP-tiff]      DateTime                        : 2022:05:06 03:38:09-03:30\n");
+  EXPECT_EQ(Tags(Out("xmp.jpg"), "-GPS:GPSDateStamp -GPS:GPSTimeStamp"),
+            "[GPS]           GPSDateStamp                    : 2022:05:06\n"
+            "[GPS]           GPSTimeStamp                    : 07:08:09\n");
+}
+
+// The sample photo of a Nikon D300 whose XMP packet repeats its EXIF times
+// (its modification time as exif:DateTime) gets the new time in each.
+TEST_F(PhotoCopyMeaningTest, ACameraPhotosXmpCopiesOfItsTimesGetTheNewTime) {
+  TMP4File& f = AddPhoto(ReadFile(Fixture("samples/jpeg/32-lens_data.jpeg")), "d300.jpg");
+  SetNewTime(f, Utc(2022, 5, 6, 7, 8, 9), 1.0);
+  ASSERT_TRUE(CopyPhoto(f)) << Errors();
+  EXPECT_EQ(Tags(Out("d300.jpg"), "-XMP-exif:DateTime -XMP-exif:DateTimeOriginal -XMP-exif:DateTimeDigitized"),
+            "[XMP-exif]      DateTime                        : 2022:05:06 08:08:09+01:00\n"
+            "[XMP-exif]      DateTimeOriginal                : 2022:05:06 08:08:09+01:00\n"
+            "[XMP-exif]      DateTimeDigitized               : 2022:05:06 08:08:09+01:00\n");
+}
+
 }  // namespace

@@ -62,7 +62,9 @@ std::string SampleName(const ::testing::TestParamInfo<TSamplePhoto>& info) {
 const std::set<std::string> kChangedNames = {
     "DateTimeOriginal", "CreateDate",   "ModifyDate",      "OffsetTime",      "OffsetTimeOriginal",
     "OffsetTimeDigitized", "GPSDateStamp", "GPSTimeStamp", "GPSLatitude",     "GPSLatitudeRef",
-    "GPSLongitude",     "GPSLongitudeRef", "GPSAltitude",  "GPSAltitudeRef",  "GPSVersionID"};
+    "GPSLongitude",     "GPSLongitudeRef", "GPSAltitude",  "GPSAltitudeRef",  "GPSVersionID",
+    // (and the XMP properties that mirror the EXIF times)
+    "DateTimeDigitized", "DateTime",     "GPSDateTime"};
 
 // exiftool's view, one section per file: "[Group] Name : value" lines.
 std::map<std::string, std::multiset<std::string>> ToolView(const std::vector<std::string>& files,
