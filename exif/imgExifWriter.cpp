@@ -226,6 +226,16 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
     if (at + size > sourceSize) return {};
     return TBytes(block.B.begin() + long(at), block.B.begin() + long(at + size));
   };
+  // Values of the source's block that no entry of the copy holds any more
+  // (a removed tag's, an old one moved away): zeroed once the copy is laid
+  // out, so that a cleared place leaves none of its bytes in the copy.
+  std::vector<std::pair<uint64_t, uint64_t>> orphans;
+  auto orphan = [&](const TEntry& e) {
+    if (!ValidType(e.Typ)) return;
+    const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+    const uint64_t at = size > 4 ? block.Field32(e.Field) : 0;
+    if (size > 4 && at >= 8 && at + size <= sourceSize) orphans.emplace_back(at, at + size);
+  };
   // An entry holding `tag`'s value: in the field, where the old value stood
   // when it fits there, or (pending) after everything.
   auto entryOf = [&](const TTag& tag, const TEntry* old) {
@@ -247,6 +257,7 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
       block.Put32(e.Field, uint32_t(oldAt));
     } else {
       e.Pending.assign(tag.RawData.begin(), tag.RawData.begin() + long(bytes));
+      if (old != nullptr) orphan(*old);
     }
     return e;
   };
@@ -278,32 +289,49 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
     std::vector<TEntry> entries;
     std::set<uint16_t> seen;
     if (had) {
-      for (const TEntry& e : src->second.Entries) {
-        if (!ValidType(e.Typ)) continue;  // of no type: no reader can read it, readers stop at it
-        if (seen.count(e.Tag)) {
-          entries.push_back(e);  // a second one: kept as it stands
-          continue;
-        }
+      const std::vector<TEntry>& sourceEntries = src->second.Entries;
+      // What becomes of a tag, decided once for every entry of its number
+      // (a directory may hold a tag twice): the store holds the last one
+      // whose value could be read. Kept when it was not read, stands in the
+      // store without bytes to write (no count, or completed by the store),
+      // or holds the value read; removed when it was removed; else written.
+      enum class TFate { Keep, Remove, Write };
+      std::map<uint16_t, TFate> fates;
+      auto readable = [&](const TEntry& e) {
+        const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+        return size <= 4 || block.Field32(e.Field) + size <= sourceSize;
+      };
+      for (const TEntry& e : sourceEntries) {
+        if (!ValidType(e.Typ) || ChildOf(group, e.Tag) || fates.count(e.Tag)) continue;
         const uint32_t id = group | e.Tag;
-        seen.insert(e.Tag);
-        if (const auto child = ChildOf(group, e.Tag)) {
-          // Pointers are written as LONG, as every reader looks for them.
-          entries.push_back(plans.count(*child) ? pointerTo(e.Tag, *child) : e);
-          continue;
-        }
+        const TEntry* read = nullptr;
+        for (const TEntry& o : sourceEntries)
+          if (o.Tag == e.Tag && ValidType(o.Typ) && readable(o)) read = &o;
         const TTag* t = storeTag(id);
+        TFate fate = TFate::Write;
         if (t == nullptr) {
-          // Kept when it was not read, or stands in the store without
-          // bytes to write (no count, or completed by the store); gone when
-          // it was removed.
-          if (!data.ReadTagIDs.count(id) || data.FindTagByID(id) != nullptr) entries.push_back(e);
+          fate = !data.ReadTagIDs.count(id) || data.FindTagByID(id) != nullptr ? TFate::Keep : TFate::Remove;
+        } else if (read != nullptr && t->TagType == read->Typ) {
+          const size_t bytes = t->RawData.size() / TagElementSizeOf(t->TagType) * TagElementSizeOf(t->TagType);
+          if (TBytes(t->RawData.begin(), t->RawData.begin() + long(bytes)) == valueOf(*read)) fate = TFate::Keep;
+        }
+        fates[e.Tag] = fate;
+      }
+      for (const TEntry& e : sourceEntries) {
+        if (!ValidType(e.Typ)) continue;  // of no type: no reader can read it, readers stop at it
+        if (const auto child = ChildOf(group, e.Tag)) {
+          // Pointers are written as LONG, as every reader looks for them; a
+          // second one is kept as it stands.
+          entries.push_back(!seen.count(e.Tag) && plans.count(*child) ? pointerTo(e.Tag, *child) : e);
+          seen.insert(e.Tag);
           continue;
         }
-        const size_t bytes = t->RawData.size() / TagElementSizeOf(t->TagType) * TagElementSizeOf(t->TagType);
-        if (t->TagType == e.Typ && TBytes(t->RawData.begin(), t->RawData.begin() + long(bytes)) == valueOf(e))
-          entries.push_back(e);
-        else
-          entries.push_back(entryOf(*t, &e));
+        seen.insert(e.Tag);
+        switch (fates[e.Tag]) {
+          case TFate::Keep: entries.push_back(e); break;
+          case TFate::Remove: orphan(e); break;
+          case TFate::Write: entries.push_back(entryOf(*storeTag(group | e.Tag), &e)); break;
+        }
       }
     }
     for (int i = 0; i < data.GetTagCount(); ++i) {
@@ -391,6 +419,28 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
       std::memcpy(at, p.Source->Next, 4);
   }
   block.Put32(block.B.data() + 4, uint32_t(plans[kIFD0].Offset));
+  // The orphaned values, but for bytes an entry of the copy still holds
+  // (a value two entries share) and the data found by offset pairs.
+  if (!orphans.empty()) {
+    std::vector<std::pair<uint64_t, uint64_t>> held;
+    for (const auto& [group, p] : plans) {
+      std::map<uint16_t, uint64_t> numbers;
+      for (const TEntry& e : p.Entries) {
+        if (e.Child != 0 || !ValidType(e.Typ)) continue;
+        const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+        if (size > 4) held.emplace_back(block.Field32(e.Field), block.Field32(e.Field) + size);
+        if (e.Count == 1 && (e.Typ == ttUInt16 || e.Typ == ttUInt32))
+          numbers[e.Tag] = e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
+      }
+      for (const auto& [at, length] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}})
+        if (numbers.count(at) && numbers.count(length))
+          held.emplace_back(numbers[at], numbers[at] + numbers[length]);
+    }
+    for (const auto& [from, to] : orphans)
+      for (uint64_t b = from; b < to; ++b)
+        if (std::none_of(held.begin(), held.end(), [&](const auto& h) { return b >= h.first && b < h.second; }))
+          block.B[size_t(b)] = 0;
+  }
   // Zero bytes the new data did not take keep the block at its length.
   block.B.resize(std::max(block.End, sourceSize));
   return std::move(block.B);
