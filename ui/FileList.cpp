@@ -444,6 +444,10 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
     newIDs[f.FileID] = static_cast<int32_t>(i);
     f.FileID = static_cast<int32_t>(i);
   }
+  // The grids' rows name their files by the numbers: they follow, so that
+  // what stays selected (or is clicked before the refill) is the same file.
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()})
+    if (g) g->FollowRenumberedRows(newIDs);
   // The box search results name files by their numbers too.
   FBoxesPage->FollowRenumberedFiles(newIDs);
   if (referenceRemoved) FDatesPage->OnReferenceRemoved();
