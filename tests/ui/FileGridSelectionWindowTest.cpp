@@ -107,3 +107,22 @@ TEST_F(FileGridSelectionTest, DeleteOfPickedRowsSelectsNoFileThatTookTheirNumber
     Close();
   }
 }
+
+// A Ctrl-click on a row of the dates grid makes that file the reference and,
+// as any click on a file's row, the current file, with the cursor on its row.
+TEST_F(FileGridSelectionTest, ACtrlClickOnTheDatesGridMakesItsFileTheReferenceAndCurrent) {
+  ASSERT_NO_FATAL_FAILURE(OpenActive(FiveFiles));
+  TStringGrid* dates = Child<TStringGrid>("sgDates");
+  ClickCell(dates, 1, RowOf(dates, "a_ref.mp4"));
+  ASSERT_EQ(CurrentName(), "a_ref.mp4");
+  ClickCell(dates, 1, RowOf(dates, "b_later.mp4"), Qt::ControlModifier);
+  const int32_t id = IdOf("b_later.mp4");
+  EXPECT_EQ(Form->DatesPage()->ReferenceFileID(), id);
+  EXPECT_EQ(CurrentName(), "b_later.mp4");
+  EXPECT_TRUE(Form->windowTitle().endsWith("b_later.mp4"));
+  for (const char* grid : {"sgDates", "sgMain"}) EXPECT_EQ(Child<TStringGrid>(grid)->CurrentRowID(), id) << grid;
+  // The picker shows the new reference's time, and the next arrow moves on from its row.
+  EXPECT_EQ(Child<QDateTimeEdit>("dtPicker")->dateTime().toString("yyyy-MM-dd HH:mm:ss"), "2021-01-01 10:00:00");
+  QTest::keyClick(dates, Qt::Key_Down);
+  EXPECT_EQ(CurrentName(), dates->Cells(1, RowOf(dates, "b_later.mp4") + 1));
+}
