@@ -303,7 +303,14 @@ void TForm1::SelectCurrentFileRow(TStringGrid* grid, int column) {
 // ---- selection ----
 
 void TForm1::GeneralGridMouseUp(TStringGrid* grid, Qt::KeyboardModifiers modifiers) {
-  if ((modifiers & Qt::ControlModifier) && grid == FDatesPage->DatesGrid()) FDatesPage->UseSelectedRowAsReference();
+  if ((modifiers & Qt::ControlModifier) && grid == FDatesPage->DatesGrid()) {
+    // The new reference fills the grids anew, which puts the cursor back on
+    // the file current before: the grid gets back the rows the click left,
+    // so that the clicked file becomes current as at any click.
+    const TStringGrid::TRowChoice clicked = grid->RowChoice();
+    FDatesPage->UseSelectedRowAsReference();
+    if (clicked.CurrentID >= 0 && grid->CurrentRowID() != clicked.CurrentID) grid->RestoreRowChoice(clicked);
+  }
   HandleFileGridClick(grid->currentColumn(), grid->currentRow() + 1, grid);
 }
 
@@ -444,6 +451,10 @@ void TForm1::RemoveFilesByID(const std::vector<int32_t>& ids) {
     newIDs[f.FileID] = static_cast<int32_t>(i);
     f.FileID = static_cast<int32_t>(i);
   }
+  // The grids' rows name their files by the numbers: they follow, so that
+  // what stays selected (or is clicked before the refill) is the same file.
+  for (TStringGrid* g : {sgMain, FDatesPage->DatesGrid(), FLocationsPage->FileGrid(), FProcessingPage->ProcessGrid()})
+    if (g) g->FollowRenumberedRows(newIDs);
   // The box search results name files by their numbers too.
   FBoxesPage->FollowRenumberedFiles(newIDs);
   if (referenceRemoved) FDatesPage->OnReferenceRemoved();

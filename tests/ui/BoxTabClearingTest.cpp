@@ -168,9 +168,11 @@ TEST_F(BoxTabClearingTest, DepthChangeAndSearchClickAfterTheCurrentFileIsRemoved
   ASSERT_EQ(Form->FileList()->Count(), 1u);
   ExpectNodeListMatchesTree("after the removal");
   ChangeDepthAndClickTheResult();
-  // And with no file left.
-  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(d, Qt::Key_Delete);
+  // And with no file left: the rest removed in the main grid, which the box page shows.
+  TStringGrid* m = Child<TStringGrid>("sgMain");
+  m->setFocus();
+  QTest::keyClick(m, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(m, Qt::Key_Delete);
   ASSERT_EQ(Form->FileList()->Count(), 0u);
   ExpectNodeListMatchesTree("every file removed");
   EXPECT_EQ(Child<QTreeView>("TV")->model()->rowCount(), 0);

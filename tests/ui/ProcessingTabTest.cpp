@@ -2,7 +2,9 @@
 // target-folder verdict, the overwrite question, revert and Esc during a copy.
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -638,6 +640,41 @@ TEST_F(ProcessingTabTest, ReloadAfterGoTakesOnlyValidatedCopies) {
   for (int i = 0; i < 40; ++i) Form->ProcessingPage()->CountDownBanner();
   EXPECT_TRUE(Child<QWidget>("pnlNoValidTargetFolderOrange")->isHidden());
   EXPECT_FALSE(Child<QTimer>("tmrOpenProcessedFilesTimer")->isActive());
+}
+
+// The banner's text fades in under the mouse and out when it leaves, into
+// the banner's colour. The next run's banner shows its text again.
+TEST_F(ProcessingTabTest, TheBannerOfTheNextRunShowsItsTextAfterAHoverFadedItOut) {
+  MakeVideo("a.mp4");
+  SetNewTime(Load(Src("a.mp4")), kShiftedUtc);
+  Child<QCheckBox>("optcbAutoOpenProcessedFiles")->setChecked(true);
+  Child<QCheckBox>("optcbRemoveSourceFiles")->setChecked(true);
+  Go(Out());
+  auto* banner = Child<QWidget>("pnlNoValidTargetFolderOrange");
+  auto* text = Child<QLabel>("Label3");
+  ASSERT_FALSE(banner->isHidden());
+  const auto shown = [text] {
+    const QPalette p = text->palette();
+    return p.color(QPalette::WindowText) != p.color(text->backgroundRole()) &&
+           p.color(QPalette::WindowText) != text->parentWidget()->palette().color(QPalette::Window);
+  };
+  EXPECT_TRUE(shown());
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), text->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(text, &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(text, &leave);
+  ASSERT_TRUE(QtTestWaitFor([&] { return text->findChildren<QObject*>(QStringLiteral("TextFader")).isEmpty(); }, 5000));
+  EXPECT_FALSE(shown()) << "faded out with the mouse gone";
+  for (int i = 0; i < 40; ++i) Form->ProcessingPage()->CountDownBanner();
+  ASSERT_TRUE(banner->isHidden());
+  // The copy, loaded in place of its source, written once more into another folder.
+  QDir().mkpath(PathOf("out2"));
+  ASSERT_EQ(Form->FileList()->Count(), 1u);
+  SetNewTime((*Form->FileList())[0], kShiftedUtc);
+  Go(PathOf("out2/").toStdString());
+  ASSERT_TRUE(QFileInfo::exists(PathOf("out2/a.mp4")));
+  ASSERT_FALSE(banner->isHidden());
+  EXPECT_TRUE(shown()) << "the banner's text can be read";
 }
 
 }  // namespace

@@ -278,20 +278,7 @@ void TBoxesPage::ClearAtomTree() {
 }
 
 void TBoxesPage::FollowRenumberedFiles(const std::map<int32_t, int32_t>& newIDs) {
-  // From the bottom up; the rows of removed files go run by run (a Delete of
-  // thousands of files removes thousands of results).
-  int gone = 0;  // the rows just below r whose file left
-  for (int r = stgSearchResults->RowCount() - 1; r >= 1; --r) {
-    const auto moved = newIDs.find(stgSearchResults->RowID(r));
-    if (moved == newIDs.end()) {
-      ++gone;
-      continue;
-    }
-    if (gone > 0) stgSearchResults->DeleteRows(r + 1, gone);
-    gone = 0;
-    stgSearchResults->SetCells(0, r, QString::number(moved->second));
-  }
-  if (gone > 0) stgSearchResults->DeleteRows(1, gone);
+  stgSearchResults->FollowRenumberedRows(newIDs);
 }
 
 void TBoxesPage::ClearAtomTab() {

@@ -26,6 +26,7 @@
 #include "ui/widgets/ModelTexts.h"
 #include "ui/widgets/Panels.h"
 #include "ui/widgets/StringGridAdapter.h"
+#include "ui/widgets/TextFader.h"
 
 // ---- target folder ----
 
@@ -338,6 +339,11 @@ void TProcessingPage::MarkTargetFolderUsed() {
       "Just info, you can continue work.\r\nAs selected, the processed files were automatically loaded. Target "
       "folder is now invalid because source files are from the currently selected target folder.\r\nYou can view "
       "properties of the processed files in the other tabs now."));
+  // A hover that faded the text out left it in the banner's colour: each
+  // banner starts with its text readable, in the colours it first had.
+  delete TTextFader::Of(FBannerText);
+  FBannerText->setPalette(QPalette());
+  FBannerText->setAutoFillBackground(false);
   FBannerCountdown->setText(QStringLiteral("40"));
   pnlNoValidTargetFolderOrange->show();
   FBannerTimer->start();

@@ -764,6 +764,24 @@ void TStringGrid::SelectRowOfID(int32_t id, int column) {
   setSelectionMode(mode);
 }
 
+void TStringGrid::FollowRenumberedRows(const std::map<int32_t, int32_t>& newIDs) {
+  EndFill();
+  // From the bottom up; the rows of removed files go run by run (a Delete of
+  // thousands of files removes thousands of rows).
+  int gone = 0;  // the rows just below r whose file left
+  for (int r = RowCount() - 1; r >= 1; --r) {
+    const auto moved = newIDs.find(RowID(r));
+    if (moved == newIDs.end()) {
+      ++gone;
+      continue;
+    }
+    if (gone > 0) DeleteRows(r + 1, gone);
+    gone = 0;
+    SetCells(0, r, QString::number(moved->second));
+  }
+  if (gone > 0) DeleteRows(1, gone);
+}
+
 TStringGrid::TRowChoice TStringGrid::RowChoice() const { return {SelectedRowIDs(), CurrentRowID(), currentColumn()}; }
 
 void TStringGrid::RestoreRowChoice(const TRowChoice& choice) {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,6 +110,10 @@ class TStringGrid : public QTableView {
   // again when they were several, else the row of `currentID` in `column`;
   // the cursor stands on the row of `currentID` in either case.
   void ReselectRows(const std::vector<int32_t>& ids, int32_t currentID, int column);
+  // After the files were numbered anew: a row whose id `newIDs` holds (old
+  // id to new id) gets its new id, the other rows go. The selection and the
+  // cursor stay on the rows that stay, so that they name the same files.
+  void FollowRenumberedRows(const std::map<int32_t, int32_t>& newIDs);
   // The selected rows and the current cell, by file id, and back.
   struct TRowChoice {
     std::vector<int32_t> Selected;
