@@ -63,9 +63,7 @@ class PhotoCopyMeaningTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const Bytes& bytes, const std::string& name) {
     WriteFile(Src(name), bytes);
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
   static std::string Tags(const std::string& file, const std::string& tags) {
     return Shell("exiftool -a -G1 -s -n " + tags + " " + Quote(file));

@@ -106,9 +106,7 @@ class PhotoCopyProofTest : public TRunFolderTest {
  protected:
   TMP4File& AddPhoto(const fs::path& from, const std::string& name) {
     fs::copy_file(from, Src(name));
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
   static void Change(TMP4File& f) {
     f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);

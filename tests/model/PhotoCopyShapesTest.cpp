@@ -156,9 +156,7 @@ class PhotoCopyShapesTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const Bytes& photo, const std::string& name) {
     WriteFile(Src(name), photo);
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
   static void Ask(TMP4File& f, TChange change) {
     // The same instant with another zone offset, or another instant.

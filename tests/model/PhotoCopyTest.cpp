@@ -26,9 +26,7 @@ class PhotoCopyTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const char* fixture, const std::string& name) {
     fs::copy_file(Fixture(fixture), Src(name));
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
   static std::string Exif(const std::string& name, const std::string& tags) {
     return Shell("exiftool -s -n -f " + tags + " " + Quote(name));

@@ -71,9 +71,7 @@ std::string Joined(const std::set<std::string>& s) {
 class PhotoPlaceAndXmpCopyTest : public TPhotoCopyFolderTest {
  protected:
   TMP4File& AddPhoto(const std::string& name) {
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
   static void ClearLocation(TMP4File& f) {
     f.Geotag = TGeotag{};

@@ -16,9 +16,7 @@ class PhotoRunSourceTest : public TRunFolderTest {
  protected:
   TMP4File& AddPhoto(const std::string& name) {
     fs::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", Src(name));
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return AddLoaded(std::move(f), name);
+    return LoadAndAdd(name);
   }
 };
 

@@ -55,9 +55,7 @@ class WriteRunDurableTest : public TRunFolderTest {
   }
   TMP4File& AddPhoto(const std::string& name) {
     fs::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", Src(name));
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    return WithTime(AddLoaded(std::move(f), name));
+    return WithTime(LoadAndAdd(name));
   }
   static TMP4File& WithTime(TMP4File& f) {
     f.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);

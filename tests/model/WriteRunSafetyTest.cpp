@@ -46,9 +46,7 @@ class WriteRunSafetyTest : public TRunFolderTest {
  protected:
   TMP4File& AddPhoto(const std::string& name) {
     fs::copy_file(std::string(VELTRANO_TEST_DATA) + "/photo_gps_portrait.jpg", Src(name));
-    auto f = std::make_unique<TMP4File>();
-    EXPECT_TRUE(f->LoadFile(Src(name)));
-    TMP4File& added = AddLoaded(std::move(f), name);
+    TMP4File& added = LoadAndAdd(name);
     added.NewTime.Value = Utc(2021, 3, 4, 12, 34, 56);
     added.TimeChanged = true;
     return added;

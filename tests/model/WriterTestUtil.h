@@ -212,6 +212,12 @@ class TRunFolderTest : public ::testing::Test {
     f->FileID = int32_t(list_.Count());
     return list_.Add(std::move(f));
   }
+  // Loads the source "src"/name and adds it, its copy named name in "out".
+  TMP4File& LoadAndAdd(const std::string& name) {
+    auto f = std::make_unique<TMP4File>();
+    EXPECT_TRUE(f->LoadFile(Src(name))) << name;
+    return AddLoaded(std::move(f), name);
+  }
 
   TTempDir dir_;
   TFakeHost host_;

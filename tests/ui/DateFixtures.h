@@ -45,6 +45,12 @@ class FixtureWindowTest : public WindowTest {
     return -1;
   }
   QString Cell(TStringGrid* g, int col, const QString& name) { return g->Cells(col, RowOf(g, name)); }
+  // The names in the selected rows of a grid, top to bottom.
+  static QStringList SelectedNames(TStringGrid* g) {
+    QStringList names;
+    for (int r : g->SelectedRows()) names << g->Cells(1, r);
+    return names;
+  }
   // The check box over a column of the main grid that makes it the time source
   // (the one shown, when a rebuild of the boxes leaves an old one to be freed).
   QCheckBox* TimeSourceBox(int column) const {

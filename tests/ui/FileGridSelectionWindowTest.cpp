@@ -18,11 +18,6 @@ namespace {
 
 class FileGridSelectionTest : public FixtureWindowTest {
  protected:
-  static QStringList SelectedNames(TStringGrid* g) {
-    QStringList names;
-    for (int r : g->SelectedRows()) names << g->Cells(1, r);
-    return names;
-  }
   // Shown, active and past the first preview (which takes the grids through
   // another page and back), so that clicks, keys and the focus go where a
   // user's would.

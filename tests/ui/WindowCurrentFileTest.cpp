@@ -16,12 +16,6 @@ namespace {
 
 class CurrentFileTest : public FixtureWindowTest {
  protected:
-  // The names in the selected rows of a grid, top to bottom.
-  static QStringList SelectedNames(TStringGrid* g) {
-    QStringList names;
-    for (int r : g->SelectedRows()) names << g->Cells(1, r);
-    return names;
-  }
   // The first preview after a load takes the grids through the parking page
   // and back; the grid gets its focus back, but its focus-out on the way
   // drops a selection of several rows to the cursor's row: rows are chosen
