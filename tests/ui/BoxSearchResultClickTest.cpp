@@ -21,15 +21,7 @@ namespace {
 
 const QString kClip = QStringLiteral(VELTRANO_TEST_DATA "/h264_high_l40_aac_creation_time.mp4");
 
-class BoxSearchResultClickTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    OpenShownAt(1280, 800);
-    if (HasFatalFailure()) return;
-  }
-};
+class BoxSearchResultClickTest : public ShownWindowTest {};
 
 }  // namespace
 

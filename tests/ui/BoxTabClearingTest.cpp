@@ -32,12 +32,10 @@ int NodesUnder(const QModelIndex& node) {
   return n;
 }
 
-class BoxTabClearingTest : public WindowTest {
+class BoxTabClearingTest : public ShownWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    OpenShownAt(1280, 800);
+    ShownWindowTest::SetUp();
     if (HasFatalFailure()) return;
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) ASSERT_TRUE(QFile::copy(kClip, PathOf(name)));
   }

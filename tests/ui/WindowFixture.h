@@ -167,3 +167,13 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir FDir;
   std::unique_ptr<Dialogs::TScopedDialogResponder> FResponder;
 };
+
+// A window shown at 1280 x 800 for each test, its start done.
+class ShownWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    OpenShownAt(1280, 800);
+  }
+};
