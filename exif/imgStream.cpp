@@ -45,9 +45,9 @@ int64_t TImgMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 TImgFileReadStream::TImgFileReadStream(const std::string& fileName) : FName(fileName) {
-  FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  FHandle = OpenRegularFileToRead(fileName);
   struct stat st {};
-  if (FHandle < 0 || ::fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (FHandle < 0 || ::fstat(FHandle, &st) != 0) {
     if (FHandle >= 0) ::close(FHandle);
     FHandle = -1;
     throw EImgMeta(Format(rsCannotOpenFile, {fileName}));

@@ -41,7 +41,7 @@ constexpr size_t kDirectAlign = 4096;
 // An open read-only file that closes itself.
 class TReadFd {
  public:
-  explicit TReadFd(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit TReadFd(const std::string& name) : fd_(OpenRegularFileToRead(name)) {}
   ~TReadFd() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -501,8 +501,8 @@ TJPGCopyJob PrepareJPGCopy(const TCopyOrder& file) {
     }
     TBytes source;
     {
-      const int fd = ::open(file.FileName.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) throw EStreamError("cannot open " + file.FileName + ": " + ErrorText(errno));
+      const int fd = OpenRegularFileToRead(file.FileName);
+      if (fd < 0) throw EStreamError(OpenFailureText("cannot open", file.FileName, errno));
       const bool same = platform::StillAsStamped(fd, {file.FileSize, file.LoadedModificationNs});
       try {
         if (same) source = ReadWholeFile(fd, file.FileName);

@@ -81,11 +81,11 @@ TFileReadStream::TFileReadStream(int fd, const std::string& fileName) : name_(fi
 }
 
 TFileReadStream::TFileReadStream(const std::string& fileName) : name_(fileName) {
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw EStreamError(ErrnoText("Cannot open", fileName, errno));
+  fd_ = OpenRegularFileToRead(fileName);
+  if (fd_ < 0) throw EStreamError(OpenFailureText("Cannot open", fileName, errno));
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
     ::close(fd_);
     fd_ = -1;
     throw EStreamError(ErrnoText("Cannot open", fileName, err));

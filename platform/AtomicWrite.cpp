@@ -61,19 +61,11 @@ bool AtomicWriteFile(const std::string& pathGiven, std::string_view bytes, std::
 bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing) {
   bytes.clear();
   if (missing) *missing = false;
-  // Without waiting: the open of a named pipe would wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFileToRead(path);
   if (fd < 0) {
     if (missing && errno == ENOENT) *missing = true;
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   const bool read = ReadWholeFd(fd, bytes);
   if (!read) bytes.clear();
   ::close(fd);

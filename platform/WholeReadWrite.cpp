@@ -1,6 +1,7 @@
 // Reads and writes that go on until every byte is moved.
 #include "platform/WholeReadWrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -25,6 +26,30 @@ std::string ErrorText(int err) {
 
 std::string ErrnoText(std::string_view what, const std::string& name, int err) {
   return std::string(what) + " " + name + ": " + ErrorText(err);
+}
+
+int OpenRegularFileToRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string OpenFailureText(std::string_view what, const std::string& name, int err) {
+  return err == ENXIO ? std::string(what) + " " + name + ": not a regular file" : ErrnoText(what, name, err);
 }
 
 void SetReadFaultHook(TReadFaultHook hook) { gReadFault.store(hook); }

@@ -20,6 +20,15 @@ bool ReadWholeFd(int fd, std::string& bytes);
 // when that fails (ENOSPC for a write that moves nothing).
 bool WriteFull(int fd, const void* buffer, size_t count);
 
+// Opens a file to read (O_RDONLY | O_CLOEXEC) without waiting: the open of
+// a named pipe waits for a writer. Only a regular file is kept open; for
+// anything else (a folder, a pipe, a device) -1 with errno EISDIR for a
+// folder and ENXIO for the rest; -1 with the open's errno when it fails.
+int OpenRegularFileToRead(const std::string& path);
+// The reason OpenRegularFileToRead gave, as a file error message ("what
+// name: reason"); ENXIO reads "not a regular file".
+std::string OpenFailureText(std::string_view what, const std::string& name, int err);
+
 // The system's text of the error number `err`; unlike strerror it may be
 // called from several threads at once (photo copies are made on workers).
 std::string ErrorText(int err);

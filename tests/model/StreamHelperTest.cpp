@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include "model/MediaFile.h"
 #include "model/StreamHelper.h"
 #include "platform/RuntimeText.h"
 #include "support/BoxBuilder.h"
@@ -248,6 +253,37 @@ TEST(FileStreams, SourcesAreOpenedReadOnly) {
   EXPECT_EQ(TStreamHelper(s).ReadChars4(), std::string("\0\0\x12" "f", 4));
   EXPECT_THROW(TFileReadStream(dir.File("missing.mp4")), EStreamError);
   EXPECT_THROW(TFileReadStream(dir.Path()), EStreamError);
+}
+
+// A named pipe under a video's or a photo's name (picked in the open
+// dialog, say) is left out at once with the reason: opening it to read
+// waited for a writer that never comes, and the load hung.
+TEST(FileStreams, ANamedPipeIsRefusedAtOnce) {
+  TScratchDir dir;
+  TFakeHost host;
+  TScopedHost scope(host);
+  for (const char* name : {"pipe.mp4", "pipe.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto load = std::async(std::launch::async, [&] {
+      TMP4File f;
+      std::string why;
+      const bool loaded = f.LoadFile(path, &why);
+      return std::make_pair(loaded, why);
+    });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Let the waiting open go, so that the test ends.
+      const int w = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (w >= 0) ::close(w);
+      load.wait();
+      FAIL() << "the load waited for a writer";
+    }
+    const auto [loaded, why] = load.get();
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(why.find(path), std::string::npos) << why;
+    EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+  }
 }
 
 TEST(FileStreams, LargeAndSmallReadsAgree) {

@@ -1,7 +1,6 @@
 #include "ui/shell/MainWindowFolders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -30,16 +29,10 @@ QString FindNewestFile(const QString& folder, const QString& mask) {
   return newest;
 }
 
+// Both read whole and without waiting (a named pipe is no file to compare).
 bool FilesAreEqual(const QString& a, const QString& b) {
-  QFile fa(a), fb(b);
-  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-  if (fa.size() != fb.size()) return false;
-  while (!fa.atEnd()) {
-    const QByteArray x = fa.read(65536), y = fb.read(65536);
-    if (x != y) return false;
-    if (x.isEmpty()) break;
-  }
-  return fb.atEnd();
+  std::string x, y;
+  return ReadWholeFile(a.toStdString(), x) && ReadWholeFile(b.toStdString(), y) && x == y;
 }
 
 bool CopyFileBytes(const QString& source, const QString& target, QString* error) {
