@@ -177,6 +177,21 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
   };
   if (fromSource) find(kIFD0, block.U32(4));
   block.End = block.B.size();
+  // The bytes a directory's entries hold outside their fields, as ranges
+  // [from, to): the values longer than four bytes, and the thumbnail or
+  // strip data of one part that an offset and a length point to.
+  auto forEachHeldRange = [&](const std::vector<TEntry>& entries, auto&& range) {
+    std::map<uint16_t, uint64_t> numbers;
+    for (const TEntry& e : entries) {
+      if (!ValidType(e.Typ)) continue;
+      const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
+      if (size > 4) range(uint64_t(block.Field32(e.Field)), block.Field32(e.Field) + size);
+      if (e.Count == 1 && (e.Typ == ttUInt16 || e.Typ == ttUInt32))
+        numbers[e.Tag] = e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
+    }
+    for (const auto& [at, length] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}})
+      if (numbers.count(at) && numbers.count(length)) range(numbers[at], numbers[at] + numbers[length]);
+  };
   if (fromSource && intoFreeEnd) {
     // The zero bytes that end the block, after its last other byte and after
     // every directory, value and offset-pair data of the directories read.
@@ -187,17 +202,7 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
     };
     for (const auto& [group, d] : found) {
       mark(d.Offset + 2 + 12 * d.Entries.size() + 4);
-      std::map<uint16_t, uint64_t> numbers;
-      for (const TEntry& e : d.Entries) {
-        if (!ValidType(e.Typ)) continue;
-        const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
-        if (size > 4) mark(block.Field32(e.Field) + size);
-        if (e.Count == 1 && (e.Typ == ttUInt16 || e.Typ == ttUInt32))
-          numbers[e.Tag] = e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
-      }
-      // Thumbnails and strips of one part, found by an offset and a length.
-      for (const auto& [at, length] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}})
-        if (numbers.count(at) && numbers.count(length)) mark(numbers[at] + numbers[length]);
+      forEachHeldRange(d.Entries, [&](uint64_t, uint64_t end) { mark(end); });
     }
     block.End = used;
   }
@@ -423,19 +428,8 @@ TBytes TExifWriter::LayOutBlock(bool intoFreeEnd) {
   // (a value two entries share) and the data found by offset pairs.
   if (!orphans.empty()) {
     std::vector<std::pair<uint64_t, uint64_t>> held;
-    for (const auto& [group, p] : plans) {
-      std::map<uint16_t, uint64_t> numbers;
-      for (const TEntry& e : p.Entries) {
-        if (e.Child != 0 || !ValidType(e.Typ)) continue;
-        const uint64_t size = uint64_t(e.Count) * TagElementSizeOf(e.Typ);
-        if (size > 4) held.emplace_back(block.Field32(e.Field), block.Field32(e.Field) + size);
-        if (e.Count == 1 && (e.Typ == ttUInt16 || e.Typ == ttUInt32))
-          numbers[e.Tag] = e.Typ == ttUInt16 ? block.Field16(e.Field) : block.Field32(e.Field);
-      }
-      for (const auto& [at, length] : {std::pair<uint16_t, uint16_t>{0x0201, 0x0202}, {0x0111, 0x0117}})
-        if (numbers.count(at) && numbers.count(length))
-          held.emplace_back(numbers[at], numbers[at] + numbers[length]);
-    }
+    for (const auto& [group, p] : plans)
+      forEachHeldRange(p.Entries, [&](uint64_t from, uint64_t to) { held.emplace_back(from, to); });
     for (const auto& [from, to] : orphans)
       for (uint64_t b = from; b < to; ++b)
         if (std::none_of(held.begin(), held.end(), [&](const auto& h) { return b >= h.first && b < h.second; }))
