@@ -45,13 +45,9 @@ int64_t TImgMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 TImgFileReadStream::TImgFileReadStream(const std::string& fileName) : FName(fileName) {
-  FHandle = OpenRegularFileToRead(fileName);
   struct stat st {};
-  if (FHandle < 0 || ::fstat(FHandle, &st) != 0) {
-    if (FHandle >= 0) ::close(FHandle);
-    FHandle = -1;
-    throw EImgMeta(Format(rsCannotOpenFile, {fileName}));
-  }
+  FHandle = OpenRegularFileToRead(fileName, &st);
+  if (FHandle < 0) throw EImgMeta(Format(rsCannotOpenFile, {fileName}));
   FSize = static_cast<int64_t>(st.st_size);
 }
 

@@ -81,15 +81,9 @@ TFileReadStream::TFileReadStream(int fd, const std::string& fileName) : name_(fi
 }
 
 TFileReadStream::TFileReadStream(const std::string& fileName) : name_(fileName) {
-  fd_ = OpenRegularFileToRead(fileName);
-  if (fd_ < 0) throw EStreamError(OpenFailureText("Cannot open", fileName, errno));
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
-    throw EStreamError(ErrnoText("Cannot open", fileName, err));
-  }
+  fd_ = OpenRegularFileToRead(fileName, &st);
+  if (fd_ < 0) throw EStreamError(OpenFailureText("Cannot open", fileName, errno));
   size_ = static_cast<int64_t>(st.st_size);
 }
 

@@ -28,7 +28,7 @@ std::string ErrnoText(std::string_view what, const std::string& name, int err) {
   return std::string(what) + " " + name + ": " + ErrorText(err);
 }
 
-int OpenRegularFileToRead(const std::string& path) {
+int OpenRegularFileToRead(const std::string& path, struct stat* info) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
@@ -45,6 +45,7 @@ int OpenRegularFileToRead(const std::string& path) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (info != nullptr) *info = st;
   return fd;
 }
 

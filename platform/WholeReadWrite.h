@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // Reads up to `count` bytes at `offset` (pread); returns how many arrived,
 // fewer only where the file ends, or -1 with errno on a read error.
 int64_t ReadFullAt(int fd, void* buffer, size_t count, int64_t offset);
@@ -21,10 +23,11 @@ bool ReadWholeFd(int fd, std::string& bytes);
 bool WriteFull(int fd, const void* buffer, size_t count);
 
 // Opens a file to read (O_RDONLY | O_CLOEXEC) without waiting: the open of
-// a named pipe waits for a writer. Only a regular file is kept open; for
-// anything else (a folder, a pipe, a device) -1 with errno EISDIR for a
-// folder and ENXIO for the rest; -1 with the open's errno when it fails.
-int OpenRegularFileToRead(const std::string& path);
+// a named pipe waits for a writer. Only a regular file is kept open (its
+// fstat in *info when given); for anything else (a folder, a pipe, a
+// device) -1 with errno EISDIR for a folder and ENXIO for the rest; -1 with
+// the open's errno when it fails.
+int OpenRegularFileToRead(const std::string& path, struct stat* info = nullptr);
 // The reason OpenRegularFileToRead gave, as a file error message ("what
 // name: reason"); ENXIO reads "not a regular file".
 std::string OpenFailureText(std::string_view what, const std::string& name, int err);
