@@ -50,15 +50,17 @@ bool ParseBounded(std::string_view bytes, std::size_t maxCells, TTable& table) {
   std::vector<std::string> row;
   bool lineHasContent = false;  // any byte seen on this line (a quote counts)
 
-  bool tooLarge = false;
+  // False once the rows so far, padded, hold more than maxCells cells.
   auto endRow = [&] {
+    bool fits = true;
     if (lineHasContent) {
       table.ColCount = std::max(table.ColCount, row.size());
       table.Rows.push_back(std::move(row));
-      if (table.ColCount > maxCells / table.Rows.size()) tooLarge = true;
+      fits = table.ColCount <= maxCells / table.Rows.size();
     }
     row.clear();
     lineHasContent = false;
+    return fits;
   };
 
   while (pos < n) {
@@ -97,11 +99,9 @@ bool ParseBounded(std::string_view bytes, std::size_t maxCells, TTable& table) {
     // A line break: CR LF, LF or CR.
     if (bytes[pos] == '\r' && pos + 1 < n && bytes[pos + 1] == '\n') ++pos;
     ++pos;
-    endRow();
-    if (tooLarge) return false;
+    if (!endRow()) return false;
   }
-  endRow();
-  if (tooLarge) return false;
+  if (!endRow()) return false;
   for (auto& r : table.Rows) r.resize(table.ColCount);
   return true;
 }
