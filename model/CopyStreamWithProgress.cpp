@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <vector>
@@ -38,7 +39,12 @@ class TCopyProgress {
     if (blocksDone_ % step_ != 0) return;
     auto now = Clock::now();
     double elapsedUs = std::chrono::duration<double, std::micro>(now - last_).count();
-    if (elapsedUs > 0) speed_ = int32_t(RoundBankers(double(blockSize_) / elapsedUs * double(step_)));
+    // Bytes per microsecond: MB/s. A step of holes or of shared extents can
+    // pass faster than the 32-bit speed can tell; it shows the highest.
+    if (elapsedUs > 0) {
+      const double mbps = double(blockSize_) / elapsedUs * double(step_);
+      speed_ = mbps < double(INT32_MAX) ? int32_t(RoundBankers(mbps)) : INT32_MAX;
+    }
     int32_t percent =
         totalBlocks_ > 0 ? int32_t(RoundBankers(double(blocksDone_) / double(totalBlocks_) * 100.0)) : 0;
     ModelHost().ShowCopyProgress("Copying", name_, percent, speed_, false);

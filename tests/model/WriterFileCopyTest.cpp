@@ -93,6 +93,28 @@ TEST_F(WriterFileCopyTest, ATrailingHoleKeepsTheLength) {
   EXPECT_EQ(std::count(c.begin(), c.end(), 0), (8 << 20) - 3);
 }
 
+// A sparse source of 4 TiB: each step of about 88 GB is a hole, done in a
+// few microseconds. The speed shown stays a speed, however fast the step.
+TEST_F(WriterFileCopyTest, AStepFasterThanTheSpeedCanTellShowsTheHighestSpeed) {
+  const std::string src = dir_ / "huge.bin";
+  const int64_t size = int64_t(4) << 40;
+  {
+    int fd = ::open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool sparse = ::ftruncate(fd, off_t(size)) == 0;
+    ::close(fd);
+    if (!sparse) GTEST_SKIP() << "no sparse file of 4 TiB here";
+  }
+  TOpenPair p(src, dir_ / "copy.bin");
+  EXPECT_EQ(CopyFileWithProgress(p.Dest, p.Source, size, src, "copy"), size);
+  int copying = 0;
+  for (const auto& r : host_.ProgressCalls)
+    if (r.Status == "Copying") {
+      ++copying;
+      EXPECT_GE(r.MBps, 0) << "at " << r.Percent << "%";
+    }
+  EXPECT_EQ(copying, 50);
+}
+
 // A source shorter than the part to copy (changed since it was loaded) is
 // a failure, not a short copy.
 TEST_F(WriterFileCopyTest, ASourceShorterThanAskedIsAnError) {
