@@ -6,6 +6,7 @@
 #include "model/AtomDecoders.h"
 #include "model/DecodeSupport.h"
 #include "model/MediaFile.h"
+#include "model/ModelHost.h"
 #include "platform/RuntimeText.h"
 
 namespace {
@@ -39,14 +40,21 @@ std::string HandlerNameText(std::string_view bytes) {
 void DecodeFtyp(TMP4File& file, size_t index) {
   TAtom& atom = file.Atoms[index];
   if (atom.DataSize < 0) return;
-  auto bytes = ReadSourceBytes(file, atom.DataStart, atom.DataSize);
+  // A file-type box holds a few brands. One whose size claims more (a
+  // damaged size field) shows the brands of its first bytes only.
+  constexpr int64_t kMostBrandBytes = 4096;
+  const int64_t dataSize = std::min(atom.DataSize, 8 + kMostBrandBytes);
+  if (dataSize < atom.DataSize)
+    ModelHost().DebugLog("Box ftyp of " + IntToStr(atom.DataSize) + " data bytes: the brands of its first " +
+                         IntToStr(dataSize) + " are shown, in: " + file.FileName);
+  auto bytes = ReadSourceBytes(file, atom.DataStart, dataSize);
   TBoxFields f(bytes, bytes.Size(), atom.Type, file.FileName);
   const std::string brand = f.Bytes(4, "major brand");
   const uint32_t minor = f.U32("minor version");
   if (!f.Ok()) return;
   std::string text = AnsiToUtf8(brand) + "(v." + UIntToStr(minor) + ")";
   // Whole brands only: a partial one at the end is not read, nor the next box.
-  const int64_t count = (atom.DataSize - 8) / 4;
+  const int64_t count = (dataSize - 8) / 4;
   for (int64_t i = 0; i < count; ++i) {
     const std::string compatible = f.Bytes(4, "compatible brand");
     if (!f.Ok()) break;

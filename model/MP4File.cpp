@@ -274,7 +274,16 @@ bool TMP4File::CheckFileSizeMatch() {
   return true;
 }
 
-int64_t TMP4File::FindAtomByPath(std::string_view path) const { return Atoms.IndexOfPath(path); }
+int64_t TMP4File::FindAtomByPath(std::string_view path) const {
+  // The reader keeps the first box of each path: a lookup per key-indexed
+  // item stays cheap in a meta of many thousands. A list filled otherwise
+  // (a copy of the structure) is searched.
+  if (const auto it = pathIndex_.find(std::string(path)); it != pathIndex_.end()) {
+    const auto at = static_cast<size_t>(it->second);
+    if (at < Atoms.Count() && Atoms[at].FullPath == path) return it->second;
+  }
+  return Atoms.IndexOfPath(path);
+}
 
 int64_t TMP4File::FindAtomByName(std::string_view name) const {
   for (size_t i = 0; i < Atoms.Count(); ++i) {

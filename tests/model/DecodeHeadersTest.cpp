@@ -1,6 +1,9 @@
 // Header and time decoders: ftyp, mvhd, tkhd, mdhd, the track handler and the
 // PRIM box of a written copy, on files built from bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "model/MediaFile.h"
 #include "platform/RuntimeText.h"
@@ -38,6 +41,28 @@ TEST(DecodeHeaders, FtypWithAPartialBrandReadsWholeBrandsOnly) {
   ASSERT_TRUE(loaded.Load(bytes));
   TMP4File& f = loaded.File;
   EXPECT_EQ(RowText(f, "\\\\ftyp", "Brand"), "isom(v.1) isom iso2 avc1 mp41");
+}
+
+// An ftyp whose size claims much of a large file (as one flipped high bit
+// of a video's ftyp size does) shows the brands its first bytes hold: the
+// rest is neither read into memory nor turned into a row of millions of
+// brands (64 MB took seconds and a row of 80 MB; 2 GB took gigabytes).
+TEST(DecodeHeaders, AnFtypClaimingMegabytesShowsItsFirstBrandsOnly) {
+  TFakeHost host;
+  TScopedHost scoped(host);
+  TScratchDir dir;
+  const std::string path = dir.File("damaged.mp4");
+  const uint32_t size = 64u << 20;
+  ASSERT_TRUE(TBoxBuilder().BE32(size).Chars("ftyp").Chars("isom").BE32(512).Chars("isomiso2avc1mp41").WriteFile(path));
+  ASSERT_EQ(::truncate(path.c_str(), size), 0);  // the rest is a hole of zero bytes
+  const auto start = std::chrono::steady_clock::now();
+  TMP4File f;
+  ASSERT_TRUE(f.LoadFile(path));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  const std::string brand = RowText(f, "\\\\ftyp", "Brand");
+  EXPECT_EQ(brand.rfind("isom(v.512) isom iso2 avc1 mp41 ", 0), 0u) << brand.substr(0, 40);
+  EXPECT_LT(brand.size(), 8192u);
+  EXPECT_TRUE(f.SizeMatches);
 }
 
 TEST(DecodeHeaders, MvhdTimesTimescaleAndDuration) {

@@ -159,39 +159,43 @@ TEST(DecodeMetadata, RepeatedKeyMarksTheEarlierItemsNotUnique) {
   EXPECT_EQ(StreamText(f.MetaItems[2].Value), "B");
 }
 
-// A meta of 6000 key-indexed items (about 200 KB), the first key repeated by
-// the last item. Which items a later one repeats is found once all are read;
-// going through the whole list after each item took time growing with the
-// cube of the items (minutes for this file).
+// A meta of many key-indexed items, the first key repeated by the last item.
+// Which items a later one repeats is found once all are read (going through
+// the whole list after each item took time growing with the cube of the
+// items), and each item finds its key entry without walking the box list
+// (a walk per item took over a minute for 100000 items, a 5 MB meta).
 TEST(DecodeMetadata, ManyItemsLoadInSecondsAndTheRepeatedKeyIsMarked) {
-  const uint32_t count = 6000;
-  auto key = [&](uint32_t i) { return "com.example.key" + std::to_string(i == count - 1 ? 0 : i); };
-  const auto start = std::chrono::steady_clock::now();
-  TLoaded t;
-  ASSERT_TRUE(t.Load(Movie([&](auto& b) {
-    b.Box("meta", [&](auto& m) {
-      m.FullBox("hdlr", 0, 0, [](auto& h) { h.BE32(0).Chars("mdta").Zeros(12).BE8(0); });
-      m.FullBox("keys", 0, 0, [&](auto& k) {
-        k.BE32(count);
-        for (uint32_t i = 0; i < count; ++i) KeyEntry(k, key(i));
+  for (const uint32_t count : {6000u, 100000u}) {
+    SCOPED_TRACE(count);
+    auto key = [&](uint32_t i) { return "com.example.key" + std::to_string(i == count - 1 ? 0 : i); };
+    const auto start = std::chrono::steady_clock::now();
+    TLoaded t;
+    ASSERT_TRUE(t.Load(Movie([&](auto& b) {
+      b.Box("meta", [&](auto& m) {
+        m.FullBox("hdlr", 0, 0, [](auto& h) { h.BE32(0).Chars("mdta").Zeros(12).BE8(0); });
+        m.FullBox("keys", 0, 0, [&](auto& k) {
+          k.BE32(count);
+          for (uint32_t i = 0; i < count; ++i) KeyEntry(k, key(i));
+        });
+        m.Box("ilst", [&](auto& l) {
+          for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t n = i + 1;
+            IlstItem(l, {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}, "v");
+          }
+        });
       });
-      m.Box("ilst", [&](auto& l) {
-        for (uint32_t i = 0; i < count; ++i) {
-          const uint32_t n = i + 1;
-          IlstItem(l, {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}, "v");
-        }
-      });
-    });
-  })));
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
-  TMP4File& f = t.File;
-  ASSERT_EQ(f.MetaItems.Count(), count);
-  EXPECT_EQ(f.MetaItems[0].Key, key(0));
-  EXPECT_EQ(f.MetaItems[count - 1].Key, key(0));
-  EXPECT_FALSE(f.MetaItems[0].Unique);
-  size_t unique = 0;
-  for (const auto& m : f.MetaItems) unique += m->Unique;
-  EXPECT_EQ(unique, count - 1);
+    })));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    TMP4File& f = t.File;
+    ASSERT_EQ(f.MetaItems.Count(), count);
+    EXPECT_EQ(f.MetaItems[0].Key, key(0));
+    EXPECT_EQ(f.MetaItems[count / 2].Key, key(count / 2));
+    EXPECT_EQ(f.MetaItems[count - 1].Key, key(0));
+    EXPECT_FALSE(f.MetaItems[0].Unique);
+    size_t unique = 0;
+    for (const auto& m : f.MetaItems) unique += m->Unique;
+    EXPECT_EQ(unique, count - 1);
+  }
 }
 
 TEST(DecodeMetadata, UdtaItems) {
