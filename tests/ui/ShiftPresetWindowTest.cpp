@@ -54,3 +54,24 @@ TEST_F(ShiftPresetTest, TheListOfPresetsIsOpenOnlyWhileItsButtonIsDown) {
     EXPECT_EQ(Child<QToolButton>("btnUseSelectedPreset")->isVisible(), open);
   }
 }
+
+// The list drops down from the preset box: hiding the box by its menu item
+// closes an open list with it, which has no button to close it by then.
+TEST_F(ShiftPresetTest, HidingThePresetBoxClosesItsOpenList) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  auto* button = Child<QToolButton>("btnShowDeltaTPresetList");
+  QTest::mouseClick(button, Qt::LeftButton);
+  TStringGrid* list = Child<TStringGrid>("sgDeltaTPresetList");
+  ASSERT_TRUE(list->isVisible());
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  ASSERT_FALSE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(list->isVisible());
+  // Shown again, the box stands with its list closed and its button up.
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  EXPECT_TRUE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_FALSE(Child<QToolButton>("btnUseSelectedPreset")->isVisible());
+}

@@ -121,7 +121,12 @@ void TDatesPage::PresetNameEdited() {
   FHost->SavePresetTable();
 }
 
-void TDatesPage::ApplyPresetBoxOption(bool show) { pnlPresetBox->setVisible(show); }
+// The list drops down from the box: hidden with the box, it would stand
+// open without the button that closes it.
+void TDatesPage::ApplyPresetBoxOption(bool show) {
+  pnlPresetBox->setVisible(show);
+  if (!show) ClosePresetList();
+}
 
 // Also when the button is up already (it is at start): the list follows it.
 void TDatesPage::ClosePresetList() {
