@@ -75,3 +75,22 @@ TEST_F(ShiftPresetTest, HidingThePresetBoxClosesItsOpenList) {
   EXPECT_FALSE(list->isVisible());
   EXPECT_FALSE(Child<QToolButton>("btnUseSelectedPreset")->isVisible());
 }
+
+// A name being typed when the window is closed is the end of its edit: the
+// new preset is saved with it.
+TEST_F(ShiftPresetTest, ANameBeingTypedWhenTheWindowClosesIsKept) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Child<QToolButton>("btnAddToPresetList")->click();
+  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("Camera A"));
+  EXPECT_TRUE(Form->close());
+  Close();
+
+  OpenShown();
+  TStringGrid* p = Child<TStringGrid>("sgDeltaTPresetList");
+  ASSERT_EQ(p->RowCount(), 2);
+  EXPECT_EQ(p->Cells(0, 1), "Camera A");
+  EXPECT_EQ(p->Cells(3, 1), "3");
+}

@@ -116,6 +116,12 @@ void TDatesPage::DeleteSelectedPreset() {
   FHost->SavePresetTable();
 }
 
+void TDatesPage::EndPresetNameEdit() {
+  // The name typed so far is taken, and the table saved also when it is
+  // the one offered: the new preset has not been saved before.
+  if (sgPresetList->CommitEditor()) FHost->SavePresetTable();
+}
+
 void TDatesPage::PresetNameEdited() {
   // The editor has closed by now; the table follows the new name.
   FHost->SavePresetTable();
