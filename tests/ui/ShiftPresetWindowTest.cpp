@@ -94,3 +94,22 @@ TEST_F(ShiftPresetTest, ANameBeingTypedWhenTheWindowClosesIsKept) {
   EXPECT_EQ(p->Cells(0, 1), "Camera A");
   EXPECT_EQ(p->Cells(3, 1), "3");
 }
+
+// A preset file that is not a preset table is kept beside, and the message
+// says that the list starts empty: there is no built-in list of presets.
+TEST_F(ShiftPresetTest, ARefusedPresetFileIsKeptAndTheListStartsEmpty) {
+  const QByteArray damaged = "Remark/name\tDelta T\tRoot\tTrak\tdT\tdTZ\r\nsummer\tx\tMVHD/EXIF-creat\t3\t0.5";
+  WriteFile("DELTATPRESETS.TAB", damaged);
+  OpenShown();
+  EXPECT_EQ(MessageLine(), "The file DELTATPRESETS.TAB does not hold the table it should. The list of shift presets "
+                           "starts empty. It was kept as DELTATPRESETS.TAB.refused.");
+  EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Child<QToolButton>("btnAddToPresetList")->click();
+  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor closes after its key
+  EXPECT_EQ(ReadFile("DELTATPRESETS.TAB.refused"), damaged);
+  EXPECT_TRUE(ReadFile("DELTATPRESETS.TAB").contains("...give your Preset a name..."));
+}
