@@ -63,8 +63,8 @@ TEST_F(DataTableFilesTest, AShiftPresetFileThatCannotBeReadIsNotSavedOver) {
   SetReadFaultHook(&FailReadsOfOneFile);
   OpenShown();
   SetReadFaultHook(nullptr);
-  EXPECT_EQ(MessageLine(), QStringLiteral("The file DELTATPRESETS.TAB could not be read. Using the built-in table. "
-                                          "It is not saved over."));
+  EXPECT_EQ(MessageLine(), QStringLiteral("The file DELTATPRESETS.TAB could not be read. The list of shift presets "
+                                          "starts empty. It is not saved over."));
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
 
   // A new preset, named as offered.

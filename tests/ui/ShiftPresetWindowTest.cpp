@@ -54,3 +54,62 @@ TEST_F(ShiftPresetTest, TheListOfPresetsIsOpenOnlyWhileItsButtonIsDown) {
     EXPECT_EQ(Child<QToolButton>("btnUseSelectedPreset")->isVisible(), open);
   }
 }
+
+// The list drops down from the preset box: hiding the box by its menu item
+// closes an open list with it, which has no button to close it by then.
+TEST_F(ShiftPresetTest, HidingThePresetBoxClosesItsOpenList) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  auto* button = Child<QToolButton>("btnShowDeltaTPresetList");
+  QTest::mouseClick(button, Qt::LeftButton);
+  TStringGrid* list = Child<TStringGrid>("sgDeltaTPresetList");
+  ASSERT_TRUE(list->isVisible());
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  ASSERT_FALSE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(list->isVisible());
+  // Shown again, the box stands with its list closed and its button up.
+  Action("optmiShowDeltaTPresetBox")->trigger();
+  EXPECT_TRUE(Child<QWidget>("pnlDeltaTPresets")->isVisible());
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_FALSE(Child<QToolButton>("btnUseSelectedPreset")->isVisible());
+}
+
+// A name being typed when the window is closed is the end of its edit: the
+// new preset is saved with it.
+TEST_F(ShiftPresetTest, ANameBeingTypedWhenTheWindowClosesIsKept) {
+  OpenShown();
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Child<QToolButton>("btnAddToPresetList")->click();
+  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("Camera A"));
+  EXPECT_TRUE(Form->close());
+  Close();
+
+  OpenShown();
+  TStringGrid* p = Child<TStringGrid>("sgDeltaTPresetList");
+  ASSERT_EQ(p->RowCount(), 2);
+  EXPECT_EQ(p->Cells(0, 1), "Camera A");
+  EXPECT_EQ(p->Cells(3, 1), "3");
+}
+
+// A preset file that is not a preset table is kept beside, and the message
+// says that the list starts empty: there is no built-in list of presets.
+TEST_F(ShiftPresetTest, ARefusedPresetFileIsKeptAndTheListStartsEmpty) {
+  const QByteArray damaged = "Remark/name\tDelta T\tRoot\tTrak\tdT\tdTZ\r\nsummer\tx\tMVHD/EXIF-creat\t3\t0.5";
+  WriteFile("DELTATPRESETS.TAB", damaged);
+  OpenShown();
+  EXPECT_EQ(MessageLine(), "The file DELTATPRESETS.TAB does not hold the table it should. The list of shift presets "
+                           "starts empty. It was kept as DELTATPRESETS.TAB.refused.");
+  EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
+  Load({"a_ref.mp4", "b_later.mp4"});
+  Child<QToolButton>("btnAddToPresetList")->click();
+  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor closes after its key
+  EXPECT_EQ(ReadFile("DELTATPRESETS.TAB.refused"), damaged);
+  EXPECT_TRUE(ReadFile("DELTATPRESETS.TAB").contains("...give your Preset a name..."));
+}

@@ -96,6 +96,8 @@ class TDatesPage : public QWidget {
   void ShowGreyOutLevel(int level);
   void ApplyPresetBoxOption(bool show);  // the window's "Show DeltaT preset box"
   void ClosePresetList();
+  // Ends an open edit of a preset's name as its editor's closing does (at the window's close).
+  void EndPresetNameEdit();
   void ApplyFontSize(int pointSize);  // the picker, the offset and the shift labels
   // Where the window's tutorial callouts stand.
   QWidget* DesiredTimePanel() const;

@@ -116,12 +116,23 @@ void TDatesPage::DeleteSelectedPreset() {
   FHost->SavePresetTable();
 }
 
+void TDatesPage::EndPresetNameEdit() {
+  // The name typed so far is taken, and the table saved also when it is
+  // the one offered: the new preset has not been saved before.
+  if (sgPresetList->CommitEditor()) FHost->SavePresetTable();
+}
+
 void TDatesPage::PresetNameEdited() {
   // The editor has closed by now; the table follows the new name.
   FHost->SavePresetTable();
 }
 
-void TDatesPage::ApplyPresetBoxOption(bool show) { pnlPresetBox->setVisible(show); }
+// The list drops down from the box: hidden with the box, it would stand
+// open without the button that closes it.
+void TDatesPage::ApplyPresetBoxOption(bool show) {
+  pnlPresetBox->setVisible(show);
+  if (!show) ClosePresetList();
+}
 
 // Also when the button is up already (it is at start): the list follows it.
 void TDatesPage::ClosePresetList() {

@@ -164,21 +164,23 @@ bool TDataTables::LoadTableFile(TStringGrid* grid, const QString& fileName, cons
       if (kept.isEmpty()) FHeldFiles.insert(fileName);
       return kept.isEmpty() ? QStringLiteral(" It is not saved over.") : kept;
     };
+    // Only the shift presets have no built-in table: their list starts empty.
+    const QString instead = resource ? QStringLiteral(" Using the built-in table.")
+                                     : QStringLiteral(" The list of shift presets starts empty.");
     if (grid->LoadFromTable(path.toStdString(), &error)) {
       if (fits(*grid) && !HoldsNul(*grid)) {
         *fromFile = true;
         return true;
       }
       FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" does not hold the table it should. Using the built-in table.") + keep(),
-                      0, true);
+                                 QStringLiteral(" does not hold the table it should.") + instead + keep(),
+                             0, true);
     } else if (endsProgramWhenUnreadable) {
       Dialogs::ShowMessage(window(), unreadableMessage);
       FHost->RequestTerminate();
     } else {
-      FHost->ShowMessageLine(QStringLiteral("The file ") + fileName +
-                          QStringLiteral(" could not be read. Using the built-in table.") + keep(),
-                      0, true);
+      FHost->ShowMessageLine(
+          QStringLiteral("The file ") + fileName + QStringLiteral(" could not be read.") + instead + keep(), 0, true);
     }
   }
   if (resource) {

@@ -184,6 +184,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+  FDatesPage->EndPresetNameEdit();
   FDebugLogWindow->close();
   StoreLayout();
 }
