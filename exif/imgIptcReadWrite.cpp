@@ -55,41 +55,61 @@ void TIPTCReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   if (!segment.empty()) stream.Read(segment.data(), static_cast<int64_t>(segment.size()));
   if (ImgInfo->IptcData == nullptr) ImgInfo->CreateIptcData();
   TIptcData& data = *ImgInfo->IptcData;
-  // Only a Photoshop segment is kept for copies; other APP13 segments are
-  // not carried over.
-  if (segment.size() >= IptcSignature.size() &&
-      std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) == 0)
-    data.SourceSegment = segment;
-  ReadSegment(segment);
+  // Other APP13 segments (Adobe_CM and the like) hold no IPTC and are not
+  // carried over into copies.
+  if (segment.size() < IptcSignature.size() ||
+      std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) != 0) {
+    if (segment.size() >= 9 && std::memcmp(segment.data(), "Photoshop", 9) == 0)
+      AddWarning(std::string(rsIptcNoSignature));
+    return;
+  }
+  // Photoshop spreads large resource data over several segments: a block
+  // cut at the end of one segment runs on in the next one's payload.
+  TBytes blocks = std::move(data.PendingBlock);
+  data.PendingBlock.clear();
+  if (!blocks.empty()) {
+    std::vector<std::string>& warnings = ImgInfo->Warnings;
+    const auto cut = std::find(warnings.begin(), warnings.end(), data.PendingWarning);
+    if (cut != warnings.end()) warnings.erase(cut);
+  }
+  blocks.insert(blocks.end(), segment.begin() + static_cast<ptrdiff_t>(IptcSignature.size()),
+                segment.end());
+  data.SourceSegments.push_back(std::move(segment));
+  ReadBlocks(blocks);
   TIPTCWriter writer(*ImgInfo);
   data.SourceFingerprint = writer.BuildPayload(data);
 }
 
-void TIPTCReader::ReadSegment(const TBytes& segment) {
+void TIPTCReader::ReadBlocks(const TBytes& bytes) {
   TIptcData& data = *ImgInfo->IptcData;
-  const size_t size = segment.size();
-  // Other APP13 segments (Adobe_CM and the like) hold no IPTC.
-  if (size < IptcSignature.size() ||
-      std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) != 0) {
-    if (size >= 9 && std::memcmp(segment.data(), "Photoshop", 9) == 0)
-      AddWarning(std::string(rsIptcNoSignature));
-    return;
-  }
-  size_t pos = IptcSignature.size();
-  const uint8_t* p = segment.data();
+  const size_t size = bytes.size();
+  const uint8_t* p = bytes.data();
+  size_t pos = 0;
+  // The block from `blockStart` on ends past these bytes: it is kept for the
+  // next segment, with a warning that stays when none follows.
+  auto cut = [&](size_t blockStart, const std::string& warning) {
+    data.PendingBlock.assign(p + blockStart, p + size);
+    data.PendingWarning = warning;
+    AddWarning(warning);
+  };
   while (pos < size) {
+    const size_t blockStart = pos;
     if (size - pos < 4) {
-      if (!AllZero(p + pos, size - pos)) AddWarning(std::string(rsIptcIncorrectFileStructure));
+      // Zero padding at the end of the segment is no fault.
+      if (AllZero(p + pos, size - pos)) return;
+      if (std::memcmp(p + pos, IptcResourceSignature.data(), size - pos) == 0)
+        cut(blockStart, std::string(rsIptcIncorrectFileStructure));
+      else
+        AddWarning(std::string(rsIptcIncorrectFileStructure));
       return;
     }
     if (std::memcmp(p + pos, IptcResourceSignature.data(), 4) != 0) {
-      // Zero padding at the end of the segment is no fault.
       if (!AllZero(p + pos, size - pos)) AddWarning(std::string(rsIptcIncorrectFileStructure));
       return;
     }
     pos += 4;
     if (size - pos < 3) {
-      AddWarning(std::string(rsIptcIncorrectFileStructure));
+      cut(blockStart, std::string(rsIptcIncorrectFileStructure));
       return;
     }
     const uint16_t identifier = static_cast<uint16_t>(BE16(p + pos));
@@ -99,7 +119,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     size_t nameField = 1 + nameLength;
     if (nameField % 2 != 0) ++nameField;
     if (size - pos < nameField + 4) {
-      AddWarning(Format(rsIptcBlockTruncated, {int64_t{identifier}}));
+      cut(blockStart, Format(rsIptcBlockTruncated, {int64_t{identifier}}));
       return;
     }
     std::string name(reinterpret_cast<const char*>(p + pos + 1), nameLength);
@@ -108,7 +128,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     const uint64_t dataSize = BE32(p + pos);
     pos += 4;
     if (dataSize > size - pos) {
-      AddWarning(Format(rsIptcBlockTruncated, {int64_t{identifier}}));
+      cut(blockStart, Format(rsIptcBlockTruncated, {int64_t{identifier}}));
       return;
     }
     const uint8_t* blockData = p + pos;
@@ -117,7 +137,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     if (dataSize % 2 != 0 && pos < size && p[pos] == 0) ++pos;
     if (identifier == IptcResourceID) {
       data.AddResourceBlock(identifier, name, {});
-      ReadIptcData(blockData, static_cast<size_t>(dataSize));
+      ReadDatasets(blockData, static_cast<size_t>(dataSize));
     } else {
       data.AddResourceBlock(identifier, name,
                             TBytes(blockData, blockData + static_cast<size_t>(dataSize)));
@@ -127,8 +147,12 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
 
 void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
   if (ImgInfo->IptcData == nullptr) ImgInfo->CreateIptcData();
+  ImgInfo->IptcData->ClearTags();
+  ReadDatasets(bytes, size);
+}
+
+void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
   TIptcData& data = *ImgInfo->IptcData;
-  data.ClearTags();
   bool utf8 = false;
   size_t pos = 0;
   while (pos < size) {
@@ -349,13 +373,17 @@ void TIPTCWriter::WriteToStream(TImgStream& stream, TImgFormat format) {
   const TIptcData* data = ImgInfo->IptcData.get();
   if (data == nullptr) return;
   TBytes payload = BuildPayload(*data);
-  if (!data->SourceSegment.empty() && payload == data->SourceFingerprint)
-    payload = data->SourceSegment;
-  else if (payload.size() <= IptcSignature.size())
-    return;  // nothing left to write
-  SegmentStart = stream.Position();
-  static constexpr uint8_t kHeader[4] = {0xFF, 0xED, 0x00, 0x00};
-  stream.Write(kHeader, 4);
-  stream.Write(payload.data(), static_cast<int64_t>(payload.size()));
-  UpdateSegmentSize(stream, SegmentStart);
+  auto write = [&](const TBytes& segment) {
+    SegmentStart = stream.Position();
+    static constexpr uint8_t kHeader[4] = {0xFF, 0xED, 0x00, 0x00};
+    stream.Write(kHeader, 4);
+    stream.Write(segment.data(), static_cast<int64_t>(segment.size()));
+    UpdateSegmentSize(stream, SegmentStart);
+  };
+  if (!data->SourceSegments.empty() && payload == data->SourceFingerprint) {
+    for (const TBytes& segment : data->SourceSegments) write(segment);
+    return;
+  }
+  if (payload.size() <= IptcSignature.size()) return;  // nothing left to write
+  write(payload);
 }

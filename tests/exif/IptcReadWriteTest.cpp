@@ -325,3 +325,48 @@ TEST(IptcReadTest, WarningsOfEarlierSegmentsStay) {
   ASSERT_TRUE(iptcFirst->HasExif() && iptcFirst->HasIptc());
   EXPECT_EQ(iptcFirst->Warnings.size(), 2u) << testing::PrintToString(iptcFirst->Warnings);
 }
+
+// Photoshop spreads large resource data over several APP13 segments, a block
+// running on from one segment's payload into the next one's; exiftool reads
+// their payloads joined.
+TEST(IptcReadTest, SeveralApp13SegmentsAreReadJoined) {
+  const Bytes iptc = Cat({Dataset(2, 5, "Title"), Dataset(2, 25, "kw1")});
+  const Bytes iptcBlock = Block(0x0404, "", iptc);
+  const Bytes resolution = Block(0x03ED, "", Bytes(16, 7));
+  const Bytes signature = B(std::string("Photoshop 3.0\0", 14));
+  struct TCase {
+    const char* Name;
+    Bytes First, Second;
+    int Blocks;
+  };
+  const TCase cases[] = {
+      {"a block in each", App13(iptcBlock), App13(resolution), 2},
+      {"a block cut in two", Cat({signature, Bytes(iptcBlock.begin(), iptcBlock.begin() + 10)}),
+       Cat({signature, Bytes(iptcBlock.begin() + 10, iptcBlock.end())}), 1},
+  };
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJpegBuilder b;
+    b.Segment(0xED, c.First).Segment(0xED, c.Second).Frame(8, 8).Scan();
+    const std::string source = dir.File("two.jpg");
+    WriteFile(source, b.Get());
+    ASSERT_EQ(RunCommand("exiftool -s3 -IPTC:ObjectName -IPTC:Keywords " + Quote(source)), "Title\nkw1\n");
+    TImgInfo info;
+    info.LoadFromFile(source);
+    EXPECT_FALSE(info.HasWarnings()) << info.GetWarnings();
+    ASSERT_TRUE(info.HasIptc());
+    EXPECT_EQ(Text(*info.IptcData, IptcTagID(2, 5)), "Title");
+    EXPECT_EQ(Text(*info.IptcData, IptcTagID(2, 25)), "kw1");
+    EXPECT_EQ(info.IptcData->GetResourceBlockCount(), c.Blocks);
+    // An untouched copy keeps both segments as they were.
+    const std::string copy = dir.File("copy.jpg");
+    info.SaveToFile(copy);
+    std::vector<Bytes> app13;
+    for (const TSeg& s : Split(ReadFile(copy)))
+      if (s.Type == 0xED) app13.push_back(s.Whole);
+    ASSERT_EQ(app13.size(), 2u);
+    EXPECT_EQ(app13[0], Cat({{0xFF, 0xED}, Be16(c.First.size() + 2), c.First}));
+    EXPECT_EQ(app13[1], Cat({{0xFF, 0xED}, Be16(c.Second.size() + 2), c.Second}));
+  }
+}
