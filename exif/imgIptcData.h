@@ -138,6 +138,11 @@ class TIptcData {
   // Adds the new tag's text as one more value of an existing repeatable tag.
   void AppendToMultiStringTag(const TTag& newTag, TTag& existingTag);
 
+  // Takes the tag at that index, freeing the one there.
+  void ReplaceTag(int index, std::unique_ptr<TTag> tag) { FTags.Replace(index, std::move(tag)); }
+  // Appends the tag, whose ID no tag of the list has; its index.
+  int AppendTag(std::unique_ptr<TTag> tag) { return FTags.Add(std::move(tag)); }
+
   // Something to write into a copy: tags, kept blocks or kept segments.
   bool HasDataToWrite() const {
     return GetTagCount() > 0 || !FBlocks.empty() || !SourceSegments.empty();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "exif/imgIptcData.h"
 #include "exif/imgTags.h"
@@ -153,6 +154,9 @@ void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
 
 void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
   TIptcData& data = *ImgInfo->IptcData;
+  // The list index of each tag ID: a block may hold many datasets.
+  std::unordered_map<uint32_t, int> indexOf;
+  for (int i = 0; i < data.GetTagCount(); ++i) indexOf.emplace(data.GetTagByIndex(i)->TagID, i);
   bool utf8 = false;
   size_t pos = 0;
   while (pos < size) {
@@ -208,8 +212,10 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
         if (id == IptcTagID(1, 90)) utf8 = text == IptcUtf8CharacterSet;
         if (!IsValidUtf8(text)) text = utf8 ? SanitizeUtf8(text) : AnsiToUtf8(text);
         if (auto* multi = dynamic_cast<TIptcMultiStringTag*>(tag.get())) {
-          if (TTag* present = data.FindTagByID(id)) {
-            if (auto* presentMulti = dynamic_cast<TIptcMultiStringTag*>(present)) {
+          const auto present = indexOf.find(id);
+          if (present != indexOf.end()) {
+            if (auto* presentMulti =
+                    dynamic_cast<TIptcMultiStringTag*>(data.GetTagByIndex(present->second))) {
               presentMulti->AppendValue(text);
               continue;
             }
@@ -233,7 +239,12 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
         AddWarning(Format(rsIptcUnsupportedType, {def->Name}));
       }
     }
-    data.AddTag(std::move(tag));
+    // A tag of an ID already read replaces that tag at its index.
+    const auto [at, added] = indexOf.emplace(id, data.GetTagCount());
+    if (added)
+      data.AppendTag(std::move(tag));
+    else
+      data.ReplaceTag(at->second, std::move(tag));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -369,4 +370,21 @@ TEST(IptcReadTest, SeveralApp13SegmentsAreReadJoined) {
     EXPECT_EQ(app13[0], Cat({{0xFF, 0xED}, Be16(c.First.size() + 2), c.First}));
     EXPECT_EQ(app13[1], Cat({{0xFF, 0xED}, Be16(c.Second.size() + 2), c.Second}));
   }
+}
+
+TEST(IptcReadTest, ManyDatasetsOfManyIDsLoadInSeconds) {
+  // Every dataset of records 10 to 255 four times (a TIFF may hold an IPTC
+  // block of any size): each later one replaces the one before.
+  Bytes block;
+  for (uint8_t pass = 0; pass < 4; ++pass)
+    for (uint32_t record = 10; record < 256; ++record)
+      for (uint32_t dataset = 0; dataset < 256; ++dataset)
+        block.insert(block.end(), {0x1C, uint8_t(record), uint8_t(dataset), 0, 1, pass});
+  const auto start = std::chrono::steady_clock::now();
+  TImgInfo info;
+  TIPTCReader(info).ReadIptcData(block);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  ASSERT_EQ(info.IptcData->GetTagCount(), 246 * 256);
+  EXPECT_EQ(info.IptcData->GetTagByIndex(0)->RawData, Bytes{3});
+  EXPECT_EQ(info.IptcData->FindTagByID(IptcTagID(255, 255))->RawData, Bytes{3});
 }
