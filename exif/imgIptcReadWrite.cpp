@@ -157,17 +157,26 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
   // The list index of each tag ID: a block may hold many datasets.
   std::unordered_map<uint32_t, int> indexOf;
   for (int i = 0; i < data.GetTagCount(); ++i) indexOf.emplace(data.GetTagByIndex(i)->TagID, i);
+  // The raw texts of the repeatable tags, stored once at the end: a
+  // dataset may repeat many times.
+  std::unordered_map<uint32_t, std::string> values;
+  auto append = [&](uint32_t id, const TIptcMultiStringTag& tag, std::string_view value) {
+    const auto [raw, first] = values.try_emplace(id);
+    if (first) raw->second = tag.StoredText();
+    if (!raw->second.empty()) raw->second += IptcValueSeparator;
+    raw->second += value;
+  };
   bool utf8 = false;
   size_t pos = 0;
   while (pos < size) {
     if (bytes[pos] != 0x1C) {
       // Zero padding behind the last dataset is no fault.
       if (!AllZero(bytes + pos, size - pos)) AddWarning(std::string(rsIptcNoValidFile));
-      return;
+      break;
     }
     if (size - pos < 5) {
       AddWarning(std::string(rsIptcIncorrectFileStructure));
-      return;
+      break;
     }
     const uint32_t record = bytes[pos + 1];
     const uint32_t dataset = bytes[pos + 2];
@@ -177,18 +186,18 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
       const uint64_t fieldLength = length & 0x7FFF;
       if (fieldLength != 2 && fieldLength != 4) {
         AddWarning(Format(rsIptcExtendedDataSize, {static_cast<int64_t>(fieldLength)}));
-        return;
+        break;
       }
       if (size - pos < fieldLength) {
         AddWarning(Format(rsIptcDatasetTruncated, {int64_t{record}, int64_t{dataset}}));
-        return;
+        break;
       }
       length = fieldLength == 2 ? BE16(bytes + pos) : BE32(bytes + pos);
       pos += static_cast<size_t>(fieldLength);
     }
     if (length > size - pos) {
       AddWarning(Format(rsIptcDatasetTruncated, {int64_t{record}, int64_t{dataset}}));
-      return;
+      break;
     }
     const uint8_t* value = bytes + pos;
     const size_t n = static_cast<size_t>(length);
@@ -216,11 +225,12 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
           if (present != indexOf.end()) {
             if (auto* presentMulti =
                     dynamic_cast<TIptcMultiStringTag*>(data.GetTagByIndex(present->second))) {
-              presentMulti->AppendValue(text);
+              append(id, *presentMulti, text);
               continue;
             }
           }
-          multi->AppendValue(text);
+          values.erase(id);
+          append(id, *multi, text);
         } else if (auto* urgency = dynamic_cast<TIptcUrgencyTag*>(tag.get())) {
           try {
             urgency->SetAsString(text);
@@ -246,6 +256,9 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
     else
       data.ReplaceTag(at->second, std::move(tag));
   }
+  for (const auto& [id, raw] : values)
+    if (auto* multi = dynamic_cast<TIptcMultiStringTag*>(data.GetTagByIndex(indexOf.at(id))))
+      multi->SetStoredText(raw);
 }
 
 // ---------------------------------------------------------------------------

@@ -372,10 +372,12 @@ TEST(IptcReadTest, SeveralApp13SegmentsAreReadJoined) {
   }
 }
 
-TEST(IptcReadTest, ManyDatasetsOfManyIDsLoadInSeconds) {
-  // Every dataset of records 10 to 255 four times (a TIFF may hold an IPTC
-  // block of any size): each later one replaces the one before.
+TEST(IptcReadTest, ManyDatasetsLoadInSeconds) {
+  // A hundred thousand keywords, then every dataset of records 10 to 255
+  // four times, each later one replacing the one before (a TIFF may hold an
+  // IPTC block of any size, a JPEG one spread over several segments).
   Bytes block;
+  for (int i = 0; i < 100000; ++i) block.insert(block.end(), {0x1C, 2, 25, 0, 1, 'k'});
   for (uint8_t pass = 0; pass < 4; ++pass)
     for (uint32_t record = 10; record < 256; ++record)
       for (uint32_t dataset = 0; dataset < 256; ++dataset)
@@ -384,7 +386,10 @@ TEST(IptcReadTest, ManyDatasetsOfManyIDsLoadInSeconds) {
   TImgInfo info;
   TIPTCReader(info).ReadIptcData(block);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
-  ASSERT_EQ(info.IptcData->GetTagCount(), 246 * 256);
-  EXPECT_EQ(info.IptcData->GetTagByIndex(0)->RawData, Bytes{3});
+  ASSERT_EQ(info.IptcData->GetTagCount(), 1 + 246 * 256);
+  auto* kw = dynamic_cast<TIptcMultiStringTag*>(info.IptcData->GetTagByIndex(0));
+  ASSERT_NE(kw, nullptr);
+  EXPECT_EQ(kw->Values(), std::vector<std::string>(100000, "k"));
+  EXPECT_EQ(info.IptcData->GetTagByIndex(1)->RawData, Bytes{3});
   EXPECT_EQ(info.IptcData->FindTagByID(IptcTagID(255, 255))->RawData, Bytes{3});
 }
