@@ -149,11 +149,9 @@ class TIptcData {
   }
 
   // The Photoshop APP13 payloads as read (behind their length fields), in
-  // their order, and the payload the writer made of the data right after
-  // reading: a copy whose data still give that payload gets the source's
-  // segments unchanged.
+  // their order: a copy whose data still give the payload that these
+  // segments read afresh give gets them unchanged.
   std::vector<TBytes> SourceSegments;
-  TBytes SourceFingerprint;
   // While reading: the start of a resource block that runs on into the next
   // Photoshop segment, and the warning its cut gave (withdrawn when the
   // next segment holds the rest).

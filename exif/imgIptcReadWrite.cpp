@@ -77,8 +77,6 @@ void TIPTCReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
                 segment.end());
   data.SourceSegments.push_back(std::move(segment));
   ReadBlocks(blocks);
-  TIPTCWriter writer(*ImgInfo);
-  data.SourceFingerprint = writer.BuildPayload(data);
 }
 
 void TIPTCReader::ReadBlocks(const TBytes& bytes) {
@@ -157,14 +155,18 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
   // The list index of each tag ID: a block may hold many datasets.
   std::unordered_map<uint32_t, int> indexOf;
   for (int i = 0; i < data.GetTagCount(); ++i) indexOf.emplace(data.GetTagByIndex(i)->TagID, i);
-  // The raw texts of the repeatable tags, stored once at the end: a
-  // dataset may repeat many times.
-  std::unordered_map<uint32_t, std::string> values;
-  auto append = [&](uint32_t id, const TIptcMultiStringTag& tag, std::string_view value) {
-    const auto [raw, first] = values.try_emplace(id);
-    if (first) raw->second = tag.StoredText();
-    if (!raw->second.empty()) raw->second += IptcValueSeparator;
-    raw->second += value;
+  // The raw texts of the repeatable tags, taken over from their tags and
+  // given back at the end: a dataset may repeat many times, in many blocks.
+  std::unordered_map<uint32_t, TBytes> values;
+  auto append = [&](uint32_t id, TIptcMultiStringTag& tag, std::string_view value) {
+    const auto [entry, first] = values.try_emplace(id);
+    TBytes& raw = entry->second;
+    if (first) {
+      raw.swap(tag.RawData);
+      raw.erase(std::find(raw.begin(), raw.end(), uint8_t{0}), raw.end());
+    }
+    if (!raw.empty()) raw.push_back(static_cast<uint8_t>(IptcValueSeparator));
+    raw.insert(raw.end(), value.begin(), value.end());
   };
   bool utf8 = false;
   size_t pos = 0;
@@ -229,7 +231,6 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
               continue;
             }
           }
-          values.erase(id);
           append(id, *multi, text);
         } else if (auto* urgency = dynamic_cast<TIptcUrgencyTag*>(tag.get())) {
           try {
@@ -256,9 +257,12 @@ void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
     else
       data.ReplaceTag(at->second, std::move(tag));
   }
-  for (const auto& [id, raw] : values)
-    if (auto* multi = dynamic_cast<TIptcMultiStringTag*>(data.GetTagByIndex(indexOf.at(id))))
-      multi->SetStoredText(raw);
+  for (auto& [id, raw] : values) {
+    TTag& tag = *data.GetTagByIndex(indexOf.at(id));
+    if (!raw.empty()) raw.push_back(0);  // a text tag's raw data end with a zero
+    tag.Count = static_cast<int32_t>(raw.size());
+    tag.RawData = std::move(raw);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -404,9 +408,19 @@ void TIPTCWriter::WriteToStream(TImgStream& stream, TImgFormat format) {
     stream.Write(segment.data(), static_cast<int64_t>(segment.size()));
     UpdateSegmentSize(stream, SegmentStart);
   };
-  if (!data->SourceSegments.empty() && payload == data->SourceFingerprint) {
-    for (const TBytes& segment : data->SourceSegments) write(segment);
-    return;
+  if (!data->SourceSegments.empty()) {
+    // The data as the source's segments give them, read again here so that
+    // a load costs no payload of its own.
+    TImgInfo source;
+    TIPTCReader reader(source);
+    for (const TBytes& segment : data->SourceSegments) {
+      TImgMemoryStream s(segment);
+      reader.ReadFromStream(s, ifJpeg);
+    }
+    if (payload == BuildPayload(*source.IptcData)) {
+      for (const TBytes& segment : data->SourceSegments) write(segment);
+      return;
+    }
   }
   if (payload.size() <= IptcSignature.size()) return;  // nothing left to write
   write(payload);

@@ -12,6 +12,7 @@
 #include "exif/imgIptcData.h"
 #include "exif/imgIptcReadWrite.h"
 #include "exif/imgMetadata.h"
+#include "exif/imgUtils.h"
 
 using namespace jpegtest;
 
@@ -392,4 +393,22 @@ TEST(IptcReadTest, ManyDatasetsLoadInSeconds) {
   EXPECT_EQ(kw->Values(), std::vector<std::string>(100000, "k"));
   EXPECT_EQ(info.IptcData->GetTagByIndex(1)->RawData, Bytes{3});
   EXPECT_EQ(info.IptcData->FindTagByID(IptcTagID(255, 255))->RawData, Bytes{3});
+}
+
+TEST(IptcReadTest, ManyApp13SegmentsLoadInSeconds) {
+  // One IPTC block of ten thousand keywords in each of 300 segments.
+  Bytes iptc;
+  for (int i = 0; i < 10000; ++i) iptc.insert(iptc.end(), {0x1C, 2, 25, 0, 1, 'k'});
+  const Bytes payload = App13(Block(0x0404, "", iptc));
+  TJpegBuilder b;
+  for (int i = 0; i < 300; ++i) b.Segment(0xED, payload);
+  b.Frame(8, 8).Scan();
+  const auto start = std::chrono::steady_clock::now();
+  auto info = Load(b.Get());
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  ASSERT_TRUE(info->HasIptc());
+  auto* kw = dynamic_cast<TIptcStringTag*>(info->IptcData->GetTagByIndex(0));
+  ASSERT_NE(kw, nullptr);
+  EXPECT_EQ(CountChar(IptcValueSeparator, kw->StoredText()), 3000000 - 1);
+  EXPECT_EQ(info->IptcData->SourceSegments.size(), 300u);
 }
