@@ -138,16 +138,25 @@ class TIptcData {
   // Adds the new tag's text as one more value of an existing repeatable tag.
   void AppendToMultiStringTag(const TTag& newTag, TTag& existingTag);
 
-  // Something to write into a copy: tags, kept blocks or a kept segment.
+  // Takes the tag at that index, freeing the one there.
+  void ReplaceTag(int index, std::unique_ptr<TTag> tag) { FTags.Replace(index, std::move(tag)); }
+  // Appends the tag, whose ID no tag of the list has; its index.
+  int AppendTag(std::unique_ptr<TTag> tag) { return FTags.Add(std::move(tag)); }
+
+  // Something to write into a copy: tags, kept blocks or kept segments.
   bool HasDataToWrite() const {
-    return GetTagCount() > 0 || !FBlocks.empty() || !SourceSegment.empty();
+    return GetTagCount() > 0 || !FBlocks.empty() || !SourceSegments.empty();
   }
 
-  // The APP13 payload as read (behind the length field), and the payload the
-  // writer made of the data right after reading: a copy whose data still
-  // give that payload gets the source's bytes unchanged.
-  TBytes SourceSegment;
-  TBytes SourceFingerprint;
+  // The Photoshop APP13 payloads as read (behind their length fields), in
+  // their order: a copy whose data still give the payload that these
+  // segments read afresh give gets them unchanged.
+  std::vector<TBytes> SourceSegments;
+  // While reading: the start of a resource block that runs on into the next
+  // Photoshop segment, and the warning its cut gave (withdrawn when the
+  // next segment holds the rest).
+  TBytes PendingBlock;
+  std::string PendingWarning;
 
  private:
   TTagList FTags;

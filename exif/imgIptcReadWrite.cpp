@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "exif/imgIptcData.h"
 #include "exif/imgTags.h"
@@ -55,41 +56,59 @@ void TIPTCReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   if (!segment.empty()) stream.Read(segment.data(), static_cast<int64_t>(segment.size()));
   if (ImgInfo->IptcData == nullptr) ImgInfo->CreateIptcData();
   TIptcData& data = *ImgInfo->IptcData;
-  // Only a Photoshop segment is kept for copies; other APP13 segments are
-  // not carried over.
-  if (segment.size() >= IptcSignature.size() &&
-      std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) == 0)
-    data.SourceSegment = segment;
-  ReadSegment(segment);
-  TIPTCWriter writer(*ImgInfo);
-  data.SourceFingerprint = writer.BuildPayload(data);
-}
-
-void TIPTCReader::ReadSegment(const TBytes& segment) {
-  TIptcData& data = *ImgInfo->IptcData;
-  const size_t size = segment.size();
-  // Other APP13 segments (Adobe_CM and the like) hold no IPTC.
-  if (size < IptcSignature.size() ||
+  // Other APP13 segments (Adobe_CM and the like) hold no IPTC and are not
+  // carried over into copies.
+  if (segment.size() < IptcSignature.size() ||
       std::memcmp(segment.data(), IptcSignature.data(), IptcSignature.size()) != 0) {
-    if (size >= 9 && std::memcmp(segment.data(), "Photoshop", 9) == 0)
+    if (segment.size() >= 9 && std::memcmp(segment.data(), "Photoshop", 9) == 0)
       AddWarning(std::string(rsIptcNoSignature));
     return;
   }
-  size_t pos = IptcSignature.size();
-  const uint8_t* p = segment.data();
+  // Photoshop spreads large resource data over several segments: a block
+  // cut at the end of one segment runs on in the next one's payload.
+  TBytes blocks = std::move(data.PendingBlock);
+  data.PendingBlock.clear();
+  if (!blocks.empty()) {
+    std::vector<std::string>& warnings = ImgInfo->Warnings;
+    const auto cut = std::find(warnings.begin(), warnings.end(), data.PendingWarning);
+    if (cut != warnings.end()) warnings.erase(cut);
+  }
+  blocks.insert(blocks.end(), segment.begin() + static_cast<ptrdiff_t>(IptcSignature.size()),
+                segment.end());
+  data.SourceSegments.push_back(std::move(segment));
+  ReadBlocks(blocks);
+}
+
+void TIPTCReader::ReadBlocks(const TBytes& bytes) {
+  TIptcData& data = *ImgInfo->IptcData;
+  const size_t size = bytes.size();
+  const uint8_t* p = bytes.data();
+  size_t pos = 0;
+  // The block from `blockStart` on ends past these bytes: it is kept for the
+  // next segment, with a warning that stays when none follows.
+  auto cut = [&](size_t blockStart, const std::string& warning) {
+    data.PendingBlock.assign(p + blockStart, p + size);
+    data.PendingWarning = warning;
+    AddWarning(warning);
+  };
   while (pos < size) {
+    const size_t blockStart = pos;
     if (size - pos < 4) {
-      if (!AllZero(p + pos, size - pos)) AddWarning(std::string(rsIptcIncorrectFileStructure));
+      // Zero padding at the end of the segment is no fault.
+      if (AllZero(p + pos, size - pos)) return;
+      if (std::memcmp(p + pos, IptcResourceSignature.data(), size - pos) == 0)
+        cut(blockStart, std::string(rsIptcIncorrectFileStructure));
+      else
+        AddWarning(std::string(rsIptcIncorrectFileStructure));
       return;
     }
     if (std::memcmp(p + pos, IptcResourceSignature.data(), 4) != 0) {
-      // Zero padding at the end of the segment is no fault.
       if (!AllZero(p + pos, size - pos)) AddWarning(std::string(rsIptcIncorrectFileStructure));
       return;
     }
     pos += 4;
     if (size - pos < 3) {
-      AddWarning(std::string(rsIptcIncorrectFileStructure));
+      cut(blockStart, std::string(rsIptcIncorrectFileStructure));
       return;
     }
     const uint16_t identifier = static_cast<uint16_t>(BE16(p + pos));
@@ -99,7 +118,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     size_t nameField = 1 + nameLength;
     if (nameField % 2 != 0) ++nameField;
     if (size - pos < nameField + 4) {
-      AddWarning(Format(rsIptcBlockTruncated, {int64_t{identifier}}));
+      cut(blockStart, Format(rsIptcBlockTruncated, {int64_t{identifier}}));
       return;
     }
     std::string name(reinterpret_cast<const char*>(p + pos + 1), nameLength);
@@ -108,7 +127,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     const uint64_t dataSize = BE32(p + pos);
     pos += 4;
     if (dataSize > size - pos) {
-      AddWarning(Format(rsIptcBlockTruncated, {int64_t{identifier}}));
+      cut(blockStart, Format(rsIptcBlockTruncated, {int64_t{identifier}}));
       return;
     }
     const uint8_t* blockData = p + pos;
@@ -117,7 +136,7 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
     if (dataSize % 2 != 0 && pos < size && p[pos] == 0) ++pos;
     if (identifier == IptcResourceID) {
       data.AddResourceBlock(identifier, name, {});
-      ReadIptcData(blockData, static_cast<size_t>(dataSize));
+      ReadDatasets(blockData, static_cast<size_t>(dataSize));
     } else {
       data.AddResourceBlock(identifier, name,
                             TBytes(blockData, blockData + static_cast<size_t>(dataSize)));
@@ -127,19 +146,39 @@ void TIPTCReader::ReadSegment(const TBytes& segment) {
 
 void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
   if (ImgInfo->IptcData == nullptr) ImgInfo->CreateIptcData();
+  ImgInfo->IptcData->ClearTags();
+  ReadDatasets(bytes, size);
+}
+
+void TIPTCReader::ReadDatasets(const uint8_t* bytes, size_t size) {
   TIptcData& data = *ImgInfo->IptcData;
-  data.ClearTags();
+  // The list index of each tag ID: a block may hold many datasets.
+  std::unordered_map<uint32_t, int> indexOf;
+  for (int i = 0; i < data.GetTagCount(); ++i) indexOf.emplace(data.GetTagByIndex(i)->TagID, i);
+  // The raw texts of the repeatable tags, taken over from their tags and
+  // given back at the end: a dataset may repeat many times, in many blocks.
+  std::unordered_map<uint32_t, TBytes> values;
+  auto append = [&](uint32_t id, TIptcMultiStringTag& tag, std::string_view value) {
+    const auto [entry, first] = values.try_emplace(id);
+    TBytes& raw = entry->second;
+    if (first) {
+      raw.swap(tag.RawData);
+      raw.erase(std::find(raw.begin(), raw.end(), uint8_t{0}), raw.end());
+    }
+    if (!raw.empty()) raw.push_back(static_cast<uint8_t>(IptcValueSeparator));
+    raw.insert(raw.end(), value.begin(), value.end());
+  };
   bool utf8 = false;
   size_t pos = 0;
   while (pos < size) {
     if (bytes[pos] != 0x1C) {
       // Zero padding behind the last dataset is no fault.
       if (!AllZero(bytes + pos, size - pos)) AddWarning(std::string(rsIptcNoValidFile));
-      return;
+      break;
     }
     if (size - pos < 5) {
       AddWarning(std::string(rsIptcIncorrectFileStructure));
-      return;
+      break;
     }
     const uint32_t record = bytes[pos + 1];
     const uint32_t dataset = bytes[pos + 2];
@@ -149,18 +188,18 @@ void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
       const uint64_t fieldLength = length & 0x7FFF;
       if (fieldLength != 2 && fieldLength != 4) {
         AddWarning(Format(rsIptcExtendedDataSize, {static_cast<int64_t>(fieldLength)}));
-        return;
+        break;
       }
       if (size - pos < fieldLength) {
         AddWarning(Format(rsIptcDatasetTruncated, {int64_t{record}, int64_t{dataset}}));
-        return;
+        break;
       }
       length = fieldLength == 2 ? BE16(bytes + pos) : BE32(bytes + pos);
       pos += static_cast<size_t>(fieldLength);
     }
     if (length > size - pos) {
       AddWarning(Format(rsIptcDatasetTruncated, {int64_t{record}, int64_t{dataset}}));
-      return;
+      break;
     }
     const uint8_t* value = bytes + pos;
     const size_t n = static_cast<size_t>(length);
@@ -184,13 +223,15 @@ void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
         if (id == IptcTagID(1, 90)) utf8 = text == IptcUtf8CharacterSet;
         if (!IsValidUtf8(text)) text = utf8 ? SanitizeUtf8(text) : AnsiToUtf8(text);
         if (auto* multi = dynamic_cast<TIptcMultiStringTag*>(tag.get())) {
-          if (TTag* present = data.FindTagByID(id)) {
-            if (auto* presentMulti = dynamic_cast<TIptcMultiStringTag*>(present)) {
-              presentMulti->AppendValue(text);
+          const auto present = indexOf.find(id);
+          if (present != indexOf.end()) {
+            if (auto* presentMulti =
+                    dynamic_cast<TIptcMultiStringTag*>(data.GetTagByIndex(present->second))) {
+              append(id, *presentMulti, text);
               continue;
             }
           }
-          multi->AppendValue(text);
+          append(id, *multi, text);
         } else if (auto* urgency = dynamic_cast<TIptcUrgencyTag*>(tag.get())) {
           try {
             urgency->SetAsString(text);
@@ -209,7 +250,18 @@ void TIPTCReader::ReadIptcData(const uint8_t* bytes, size_t size) {
         AddWarning(Format(rsIptcUnsupportedType, {def->Name}));
       }
     }
-    data.AddTag(std::move(tag));
+    // A tag of an ID already read replaces that tag at its index.
+    const auto [at, added] = indexOf.emplace(id, data.GetTagCount());
+    if (added)
+      data.AppendTag(std::move(tag));
+    else
+      data.ReplaceTag(at->second, std::move(tag));
+  }
+  for (auto& [id, raw] : values) {
+    TTag& tag = *data.GetTagByIndex(indexOf.at(id));
+    if (!raw.empty()) raw.push_back(0);  // a text tag's raw data end with a zero
+    tag.Count = static_cast<int32_t>(raw.size());
+    tag.RawData = std::move(raw);
   }
 }
 
@@ -349,13 +401,27 @@ void TIPTCWriter::WriteToStream(TImgStream& stream, TImgFormat format) {
   const TIptcData* data = ImgInfo->IptcData.get();
   if (data == nullptr) return;
   TBytes payload = BuildPayload(*data);
-  if (!data->SourceSegment.empty() && payload == data->SourceFingerprint)
-    payload = data->SourceSegment;
-  else if (payload.size() <= IptcSignature.size())
-    return;  // nothing left to write
-  SegmentStart = stream.Position();
-  static constexpr uint8_t kHeader[4] = {0xFF, 0xED, 0x00, 0x00};
-  stream.Write(kHeader, 4);
-  stream.Write(payload.data(), static_cast<int64_t>(payload.size()));
-  UpdateSegmentSize(stream, SegmentStart);
+  auto write = [&](const TBytes& segment) {
+    SegmentStart = stream.Position();
+    static constexpr uint8_t kHeader[4] = {0xFF, 0xED, 0x00, 0x00};
+    stream.Write(kHeader, 4);
+    stream.Write(segment.data(), static_cast<int64_t>(segment.size()));
+    UpdateSegmentSize(stream, SegmentStart);
+  };
+  if (!data->SourceSegments.empty()) {
+    // The data as the source's segments give them, read again here so that
+    // a load costs no payload of its own.
+    TImgInfo source;
+    TIPTCReader reader(source);
+    for (const TBytes& segment : data->SourceSegments) {
+      TImgMemoryStream s(segment);
+      reader.ReadFromStream(s, ifJpeg);
+    }
+    if (payload == BuildPayload(*source.IptcData)) {
+      for (const TBytes& segment : data->SourceSegments) write(segment);
+      return;
+    }
+  }
+  if (payload.size() <= IptcSignature.size()) return;  // nothing left to write
+  write(payload);
 }

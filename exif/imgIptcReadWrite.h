@@ -50,14 +50,18 @@ class TIPTCReader : public TBasicMetadataReader {
   void ReadIptcData(const TBytes& data) { ReadIptcData(data.data(), data.size()); }
 
  private:
-  void ReadSegment(const TBytes& segment);
+  // The resource blocks of a segment's payload behind the signature (with
+  // the start of a block cut at the end of the segment before in front).
+  void ReadBlocks(const TBytes& bytes);
+  // Adds the datasets to the tags read so far.
+  void ReadDatasets(const uint8_t* data, size_t size);
 };
 
 class TIPTCWriter : public TBasicMetadataWriter {
  public:
   explicit TIPTCWriter(TImgInfo& imgInfo) : TBasicMetadataWriter(imgInfo) {}
   // Writes the whole APP13 segment (marker included) at the stream's
-  // position; the source's segment when the data have not changed.
+  // position; the source's segments when the data have not changed.
   void WriteToStream(TImgStream& stream, TImgFormat format) override;
 
   // The segment's payload (from the signature on) made of the data.

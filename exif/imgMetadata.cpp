@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "exif/imgJpegSegments.h"
 #include "exif/imgUtils.h"
@@ -195,6 +196,7 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
   if (!WalkJpegSegments(stream, layout)) return false;
   bool app0 = false;
   bool exifRead = false;  // the first EXIF APP1 is the photo's; later ones are carried
+  bool iptcRead = false;  // the Photoshop APP13 segments are read as one
   for (const TJpegSegment& s : layout.Segments) {
     if (!s.HasLength()) continue;
     stream.SetPosition(s.PayloadStart);
@@ -244,7 +246,7 @@ bool TImgInfo::ReadJpegSegments(TImgStream& stream) {
         if (!create) break;
         TImgMemoryStream segment(ReadPayload(stream, present));
         std::unique_ptr<TBasicMetadataReader> reader = create(*this);
-        CreateIptcData();
+        if (!std::exchange(iptcRead, true)) CreateIptcData();
         try {
           reader->ReadFromStream(segment, ifJpeg);
         } catch (...) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "exif/imgIptcData.h"
 #include "exif/imgIptcReadWrite.h"
 #include "exif/imgMetadata.h"
+#include "exif/imgUtils.h"
 
 using namespace jpegtest;
 
@@ -324,4 +326,89 @@ TEST(IptcReadTest, WarningsOfEarlierSegmentsStay) {
   auto iptcFirst = load(badIptc, 0xED, exif, 0xE1);
   ASSERT_TRUE(iptcFirst->HasExif() && iptcFirst->HasIptc());
   EXPECT_EQ(iptcFirst->Warnings.size(), 2u) << testing::PrintToString(iptcFirst->Warnings);
+}
+
+// Photoshop spreads large resource data over several APP13 segments, a block
+// running on from one segment's payload into the next one's; exiftool reads
+// their payloads joined.
+TEST(IptcReadTest, SeveralApp13SegmentsAreReadJoined) {
+  const Bytes iptc = Cat({Dataset(2, 5, "Title"), Dataset(2, 25, "kw1")});
+  const Bytes iptcBlock = Block(0x0404, "", iptc);
+  const Bytes resolution = Block(0x03ED, "", Bytes(16, 7));
+  const Bytes signature = B(std::string("Photoshop 3.0\0", 14));
+  struct TCase {
+    const char* Name;
+    Bytes First, Second;
+    int Blocks;
+  };
+  const TCase cases[] = {
+      {"a block in each", App13(iptcBlock), App13(resolution), 2},
+      {"a block cut in two", Cat({signature, Bytes(iptcBlock.begin(), iptcBlock.begin() + 10)}),
+       Cat({signature, Bytes(iptcBlock.begin() + 10, iptcBlock.end())}), 1},
+  };
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJpegBuilder b;
+    b.Segment(0xED, c.First).Segment(0xED, c.Second).Frame(8, 8).Scan();
+    const std::string source = dir.File("two.jpg");
+    WriteFile(source, b.Get());
+    ASSERT_EQ(RunCommand("exiftool -s3 -IPTC:ObjectName -IPTC:Keywords " + Quote(source)), "Title\nkw1\n");
+    TImgInfo info;
+    info.LoadFromFile(source);
+    EXPECT_FALSE(info.HasWarnings()) << info.GetWarnings();
+    ASSERT_TRUE(info.HasIptc());
+    EXPECT_EQ(Text(*info.IptcData, IptcTagID(2, 5)), "Title");
+    EXPECT_EQ(Text(*info.IptcData, IptcTagID(2, 25)), "kw1");
+    EXPECT_EQ(info.IptcData->GetResourceBlockCount(), c.Blocks);
+    // An untouched copy keeps both segments as they were.
+    const std::string copy = dir.File("copy.jpg");
+    info.SaveToFile(copy);
+    std::vector<Bytes> app13;
+    for (const TSeg& s : Split(ReadFile(copy)))
+      if (s.Type == 0xED) app13.push_back(s.Whole);
+    ASSERT_EQ(app13.size(), 2u);
+    EXPECT_EQ(app13[0], Cat({{0xFF, 0xED}, Be16(c.First.size() + 2), c.First}));
+    EXPECT_EQ(app13[1], Cat({{0xFF, 0xED}, Be16(c.Second.size() + 2), c.Second}));
+  }
+}
+
+TEST(IptcReadTest, ManyDatasetsLoadInSeconds) {
+  // A hundred thousand keywords, then every dataset of records 10 to 255
+  // four times, each later one replacing the one before (a TIFF may hold an
+  // IPTC block of any size, a JPEG one spread over several segments).
+  Bytes block;
+  for (int i = 0; i < 100000; ++i) block.insert(block.end(), {0x1C, 2, 25, 0, 1, 'k'});
+  for (uint8_t pass = 0; pass < 4; ++pass)
+    for (uint32_t record = 10; record < 256; ++record)
+      for (uint32_t dataset = 0; dataset < 256; ++dataset)
+        block.insert(block.end(), {0x1C, uint8_t(record), uint8_t(dataset), 0, 1, pass});
+  const auto start = std::chrono::steady_clock::now();
+  TImgInfo info;
+  TIPTCReader(info).ReadIptcData(block);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  ASSERT_EQ(info.IptcData->GetTagCount(), 1 + 246 * 256);
+  auto* kw = dynamic_cast<TIptcMultiStringTag*>(info.IptcData->GetTagByIndex(0));
+  ASSERT_NE(kw, nullptr);
+  EXPECT_EQ(kw->Values(), std::vector<std::string>(100000, "k"));
+  EXPECT_EQ(info.IptcData->GetTagByIndex(1)->RawData, Bytes{3});
+  EXPECT_EQ(info.IptcData->FindTagByID(IptcTagID(255, 255))->RawData, Bytes{3});
+}
+
+TEST(IptcReadTest, ManyApp13SegmentsLoadInSeconds) {
+  // One IPTC block of ten thousand keywords in each of 300 segments.
+  Bytes iptc;
+  for (int i = 0; i < 10000; ++i) iptc.insert(iptc.end(), {0x1C, 2, 25, 0, 1, 'k'});
+  const Bytes payload = App13(Block(0x0404, "", iptc));
+  TJpegBuilder b;
+  for (int i = 0; i < 300; ++i) b.Segment(0xED, payload);
+  b.Frame(8, 8).Scan();
+  const auto start = std::chrono::steady_clock::now();
+  auto info = Load(b.Get());
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  ASSERT_TRUE(info->HasIptc());
+  auto* kw = dynamic_cast<TIptcStringTag*>(info->IptcData->GetTagByIndex(0));
+  ASSERT_NE(kw, nullptr);
+  EXPECT_EQ(CountChar(IptcValueSeparator, kw->StoredText()), 3000000 - 1);
+  EXPECT_EQ(info->IptcData->SourceSegments.size(), 300u);
 }
