@@ -163,14 +163,18 @@ TEST(DecodeMetadata, RepeatedKeyMarksTheEarlierItemsNotUnique) {
 // Which items a later one repeats is found once all are read (going through
 // the whole list after each item took time growing with the cube of the
 // items), and each item finds its key entry without walking the box list
-// (a walk per item took over a minute for 100000 items, a 5 MB meta).
-TEST(DecodeMetadata, ManyItemsLoadInSecondsAndTheRepeatedKeyIsMarked) {
-  for (const uint32_t count : {6000u, 100000u}) {
+// (a walk per item took over a minute for 100000 items, a 5 MB meta). The
+// load of 100000 items is timed against that of 6000: about 17 times as
+// long when the time grows with the items, over 200 when with their square
+// (a ratio, so that a slower build or machine does not decide).
+TEST(DecodeMetadata, ManyItemsLoadInTimeOfTheirNumberAndTheRepeatedKeyIsMarked) {
+  double seconds[2] = {};
+  const uint32_t counts[2] = {6000u, 100000u};
+  for (int run = 0; run < 2; ++run) {
+    const uint32_t count = counts[run];
     SCOPED_TRACE(count);
     auto key = [&](uint32_t i) { return "com.example.key" + std::to_string(i == count - 1 ? 0 : i); };
-    const auto start = std::chrono::steady_clock::now();
-    TLoaded t;
-    ASSERT_TRUE(t.Load(Movie([&](auto& b) {
+    const std::vector<uint8_t> movie = Movie([&](auto& b) {
       b.Box("meta", [&](auto& m) {
         m.FullBox("hdlr", 0, 0, [](auto& h) { h.BE32(0).Chars("mdta").Zeros(12).BE8(0); });
         m.FullBox("keys", 0, 0, [&](auto& k) {
@@ -184,8 +188,11 @@ TEST(DecodeMetadata, ManyItemsLoadInSecondsAndTheRepeatedKeyIsMarked) {
           }
         });
       });
-    })));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    TLoaded t;
+    ASSERT_TRUE(t.Load(movie));
+    seconds[run] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     TMP4File& f = t.File;
     ASSERT_EQ(f.MetaItems.Count(), count);
     EXPECT_EQ(f.MetaItems[0].Key, key(0));
@@ -196,6 +203,7 @@ TEST(DecodeMetadata, ManyItemsLoadInSecondsAndTheRepeatedKeyIsMarked) {
     for (const auto& m : f.MetaItems) unique += m->Unique;
     EXPECT_EQ(unique, count - 1);
   }
+  EXPECT_LT(seconds[1], 80.0 * seconds[0]) << seconds[0] << " s for 6000 items, " << seconds[1] << " s for 100000";
 }
 
 TEST(DecodeMetadata, UdtaItems) {
