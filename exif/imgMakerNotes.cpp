@@ -42,9 +42,7 @@ void TMakerNoteReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   if (TagDefs.Count() == 0) return;
   stream.SetPosition(StartPos);
   if (!ReadHeader(stream)) return;
-  FVisited.clear();
-  FVisited.insert(stream.Position());
-  FDepth = 1;
+  BeginWalk(stream);
   ReadIFD(stream, kMakerNoteDir);
 }
 

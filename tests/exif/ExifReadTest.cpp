@@ -376,6 +376,18 @@ TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {
          b.U32(0);
        },
        "lie outside the EXIF block"},
+      {"directories starting inside one another",
+       [](TBlock& b) {
+         // Each sub-directory starts at its own entry: read from there the
+         // entries are shifted by two bytes, and each directory runs to the
+         // block's end.
+         constexpr uint32_t n = 1500;
+         b.U16(n);
+         b.Entry(0x0112, 3, 1, 6);
+         for (uint32_t i = 1; i < n; ++i) b.Entry(0x1500, 13, 1, 10 + 12 * i);
+         b.U32(0);
+       },
+       "more entries than"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -385,7 +397,8 @@ TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {
     ASSERT_NO_THROW(LoadBlock(info, b.B));
     ASSERT_TRUE(info.ExifData);
     EXPECT_EQ(info.ExifData->GetOrientation(), 6);
-    EXPECT_TRUE(HasWarningWith(info, c.Warning)) << testing::PrintToString(info.Warnings);
+    EXPECT_TRUE(HasWarningWith(info, c.Warning)) << info.Warnings.size() << " warnings";
+    EXPECT_LT(info.Warnings.size(), 2000u);  // at most one per 12 bytes of the block
   }
 }
 

@@ -151,21 +151,17 @@ struct TOrdered {
   }
 };
 
-}  // namespace
+// The header forms of the makes with where their offsets count from.
+struct TForm {
+  const char* Make;
+  std::string Header;
+  bool BigEndian;
+  int64_t Origin;  // where offsets count from: -1 the TIFF header, else this place in the note
+};
 
-// A note's sub-directory entry (type IFD) numbered like a directory of the
-// photo's own EXIF data (the EXIF directory, IFD0, IFD1, GPS) must not put
-// the tags it holds into that directory: the photo's date and orientation
-// stay the ones its EXIF directories state (exiftool reads them so too).
-TEST(MakerNoteHostile, SubDirectoriesNumberedLikeExifDirectoriesLeaveTheExifTags) {
+std::vector<TForm> Forms() {
   using namespace std::string_literals;
-  struct TForm {
-    const char* Make;
-    std::string Header;
-    bool BigEndian;
-    int64_t Origin;  // where offsets count from: -1 the TIFF header, else this place in the note
-  };
-  const TForm forms[] = {
+  return {
       {"Canon", "", false, -1},
       {"CASIO COMPUTER CO.,LTD", "QVC\0\0\0"s, true, -1},
       {"EPSON", "EPSON\0\1\0"s, false, -1},
@@ -176,17 +172,31 @@ TEST(MakerNoteHostile, SubDirectoriesNumberedLikeExifDirectoriesLeaveTheExifTags
       {"OLYMPUS CORPORATION", "OLYMPUS\0II\3\0"s, false, 0},
       {"SANYO Electric Co.,Ltd.", "SANYO\0\1\0"s, false, -1},
   };
-  for (const TForm& f : forms) {
+}
+
+// Where a note built for ExifBlock stands (from the TIFF header), and the
+// value of an offset to `inNote` bytes into it in the make's form.
+uint32_t NoteAt(const std::string& make) {
+  const uint32_t exifAt = 50 + uint32_t(make.size() + 1 + (make.size() + 1) % 2);
+  return exifAt + 2 + 2 * 12 + 4 + 20;
+}
+uint32_t NoteOffset(const TForm& f, uint32_t inNote) {
+  return f.Origin < 0 ? NoteAt(f.Make) + inNote : inNote - uint32_t(f.Origin);
+}
+
+}  // namespace
+
+// A note's sub-directory entry (type IFD) numbered like a directory of the
+// photo's own EXIF data (the EXIF directory, IFD0, IFD1, GPS) must not put
+// the tags it holds into that directory: the photo's date and orientation
+// stay the ones its EXIF directories state (exiftool reads them so too).
+TEST(MakerNoteHostile, SubDirectoriesNumberedLikeExifDirectoriesLeaveTheExifTags) {
+  for (const TForm& f : Forms()) {
     for (const uint16_t dir : {uint16_t(0x8769), uint16_t(0x0001), uint16_t(0x0002), uint16_t(0x8825)}) {
       SCOPED_TRACE(testing::Message() << f.Make << ", directory $" << std::hex << dir);
-      // Where the note stands in the block of ExifBlock (from the TIFF header).
       const std::string make = f.Make;
-      const uint32_t exifAt = 50 + uint32_t(make.size() + 1 + (make.size() + 1) % 2);
-      const uint32_t noteAt = exifAt + 2 + 2 * 12 + 4 + 20;
       const uint32_t h = uint32_t(f.Header.size());
-      auto offset = [&](uint32_t inNote) {
-        return f.Origin < 0 ? noteAt + inNote : inNote - uint32_t(f.Origin);
-      };
+      auto offset = [&](uint32_t inNote) { return NoteOffset(f, inNote); };
       // The note's directory: one sub-directory; in it a date, an orientation,
       // a GPS latitude reference and a thumbnail offset, each in its own number.
       TOrdered n{f.BigEndian, {}};
@@ -213,5 +223,28 @@ TEST(MakerNoteHostile, SubDirectoriesNumberedLikeExifDirectoriesLeaveTheExifTags
                                 0x88250112u, 0x88259003u})
         EXPECT_EQ(data.FindTagByID(id), nullptr) << std::hex << id;
     }
+  }
+}
+
+// A note whose sub-directories each start at their own entry: read from
+// there, each runs to the block's end. The walk stops once it has read more
+// entries than the block has room for; the photo's tags stay.
+TEST(MakerNoteHostile, SubDirectoriesStartingInsideOneAnotherEndTheWalk) {
+  for (const TForm& f : Forms()) {
+    SCOPED_TRACE(f.Make);
+    const uint32_t h = uint32_t(f.Header.size());
+    constexpr uint32_t n = 1500;
+    TOrdered note{f.BigEndian, {}};
+    note.Raw(f.Header).U16(n);
+    for (uint32_t i = 0; i < n; ++i) note.Entry(0x1500, 13, 1, NoteOffset(f, h + 2 + 12 * i));
+    note.U32(0);
+    jpegtest::TJpegBuilder jpeg;
+    jpeg.Segment(0xE1, ExifBlock(f.Make, note.B)).Frame(8, 8).Scan();
+    TImgInfo info;
+    TImgMemoryStream stream(jpeg.Get());
+    ASSERT_NO_THROW(info.LoadFromStream(stream));
+    ASSERT_TRUE(info.HasExif());
+    EXPECT_EQ(info.ExifData->GetOrientation(), 6);
+    EXPECT_LT(info.Warnings.size(), 2000u);
   }
 }
