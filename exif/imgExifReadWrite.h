@@ -55,6 +55,8 @@ inline constexpr std::string_view rsTagDataOutside =
     "Data of tag $%.4x (%d bytes at offset %d) lie outside the EXIF block; tag skipped.";
 inline constexpr std::string_view rsTooManyEntries =
     "Directories hold more entries than the EXIF block has room for; the rest is not read.";
+inline constexpr std::string_view rsSecondMakerNote =
+    "The EXIF directory holds more than one maker note; only the first is read.";
 inline constexpr std::string_view rsUnknownTagSkipped =
     "Unknown tag $%.4x of datatype %d skipped.";
 inline constexpr std::string_view rsThumbnailSkipped = "Thumbnail skipped: %s";
@@ -124,6 +126,10 @@ class TExifReader : public TBasicExifReader {
 
  private:
   void ReadIptcTag();
+  // A maker note was taken from this block: further MakerNote entries are
+  // left out, each of them could make the note's walk run again.
+  bool FMakerNoteTaken = false;
+  bool FSecondMakerNoteWarned = false;
 };
 
 // The maker-note tag as read: remembers where its bytes stood.

@@ -235,6 +235,8 @@ void TExifReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
       }
     }
   } end{data};
+  FMakerNoteTaken = false;
+  FSecondMakerNoteWarned = false;
   BeginWalk(stream);
   ReadIFD(stream, kIFD0);
 }
@@ -296,6 +298,14 @@ void TExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
 
 int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
                                  uint32_t parentID) {
+  if ((parentID | entry.Tag) == kTagMakerNote) {
+    if (FMakerNoteTaken) {
+      if (!FSecondMakerNoteWarned) AddWarning(std::string(rsSecondMakerNote));
+      FSecondMakerNoteWarned = true;
+      return -1;
+    }
+    FMakerNoteTaken = true;
+  }
   const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
   if (index < 0) return -1;
   TTag* tag = Data().GetTagByIndex(index);
