@@ -53,6 +53,10 @@ inline constexpr std::string_view rsIFDTooDeep =
     "Directories nested deeper than %d levels are not read.";
 inline constexpr std::string_view rsTagDataOutside =
     "Data of tag $%.4x (%d bytes at offset %d) lie outside the EXIF block; tag skipped.";
+inline constexpr std::string_view rsTooManyEntries =
+    "Directories hold more entries than the EXIF block has room for; the rest is not read.";
+inline constexpr std::string_view rsSecondMakerNote =
+    "The EXIF directory holds more than one maker note; only the first is read.";
 inline constexpr std::string_view rsUnknownTagSkipped =
     "Unknown tag $%.4x of datatype %d skipped.";
 inline constexpr std::string_view rsThumbnailSkipped = "Thumbnail skipped: %s";
@@ -86,8 +90,17 @@ class TBasicExifReader : public TBasicMetadataReader {
   bool EnterIFD(TImgStream& stream, int64_t position, uint32_t parentID);
   TExifData& Data() const;
 
+  // Sets the entry budget for a walk of the block from TiffBase on.
+  void BeginWalk(TImgStream& stream);
+
   std::set<int64_t> FVisited;
   int FDepth = 0;
+  // Entries the walk may still read; -1 unbounded. Directories that do not
+  // overlap hold at most one entry per 12 bytes of the block: more are
+  // directories starting inside one another, each of which would run to
+  // the block's end.
+  int64_t FEntriesLeft = -1;
+  bool FEntriesSpent = false;  // its warning was given
   bool FFollowed = false;  // the last entry's directory was read by AddTagFromEntry
 };
 
@@ -113,6 +126,10 @@ class TExifReader : public TBasicExifReader {
 
  private:
   void ReadIptcTag();
+  // A maker note was taken from this block: further MakerNote entries are
+  // left out, each of them could make the note's walk run again.
+  bool FMakerNoteTaken = false;
+  bool FSecondMakerNoteWarned = false;
 };
 
 // The maker-note tag as read: remembers where its bytes stood.

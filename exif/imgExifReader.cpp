@@ -77,6 +77,14 @@ bool TBasicExifReader::ReadTiffHeader(TImgStream& stream, bool& bigEndian) {
 
 const TTagDef* TBasicExifReader::FindTagDef(uint32_t) const { return nullptr; }
 
+void TBasicExifReader::BeginWalk(TImgStream& stream) {
+  FVisited.clear();
+  FVisited.insert(stream.Position());
+  FDepth = 1;
+  FEntriesSpent = false;
+  FEntriesLeft = std::max<int64_t>(0, stream.Size() - std::max<int64_t>(TiffBase, 0)) / 12 + 1;
+}
+
 bool TBasicExifReader::EnterIFD(TImgStream& stream, int64_t position, uint32_t parentID) {
   if (position < 0 || position >= stream.Size()) return false;
   if (FDepth >= MaxIFDDepth) {
@@ -105,6 +113,12 @@ void TBasicExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
   int64_t p = stream.Position();
   const int64_t size = stream.Size();
   for (int index = 1; index <= count; ++index) {
+    if (FEntriesLeft == 0) {
+      if (!FEntriesSpent) AddWarning(std::string(rsTooManyEntries));
+      FEntriesSpent = true;
+      break;
+    }
+    if (FEntriesLeft > 0) --FEntriesLeft;
     stream.SetPosition(p);
     uint8_t raw[12] = {};
     if (stream.Read(raw, 12) < 12) {
@@ -221,9 +235,9 @@ void TExifReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
       }
     }
   } end{data};
-  FVisited.clear();
-  FVisited.insert(stream.Position());
-  FDepth = 1;
+  FMakerNoteTaken = false;
+  FSecondMakerNoteWarned = false;
+  BeginWalk(stream);
   ReadIFD(stream, kIFD0);
 }
 
@@ -284,6 +298,14 @@ void TExifReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
 
 int TExifReader::AddTagFromEntry(TImgStream& stream, const TTagEntry& entry, const TBytes& bytes,
                                  uint32_t parentID) {
+  if ((parentID | entry.Tag) == kTagMakerNote) {
+    if (FMakerNoteTaken) {
+      if (!FSecondMakerNoteWarned) AddWarning(std::string(rsSecondMakerNote));
+      FSecondMakerNoteWarned = true;
+      return -1;
+    }
+    FMakerNoteTaken = true;
+  }
   const int index = TBasicExifReader::AddTagFromEntry(stream, entry, bytes, parentID);
   if (index < 0) return -1;
   TTag* tag = Data().GetTagByIndex(index);

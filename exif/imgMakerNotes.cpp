@@ -22,6 +22,15 @@ const TTagDef* TMakerNoteReader::FindTagDef(uint32_t tagID) const {
   return TagDefs.FindByID(tagID);
 }
 
+void TMakerNoteReader::ReadIFD(TImgStream& stream, uint32_t parentID) {
+  const TTagGroup group = ResolveTagGroup(parentID, [](uint32_t, uint32_t&) { return false; });
+  if (group != tgUnknown && group != tgExifMakerNote) {
+    AddWarning(Format(rsMakerNoteExifDirectory, {int64_t{parentID >> 16}}));
+    return;
+  }
+  TBasicExifReader::ReadIFD(stream, parentID);
+}
+
 void TMakerNoteReader::BuildTagDefs(TImgStream&) {}
 
 bool TMakerNoteReader::ReadHeader(TImgStream&) { return true; }
@@ -33,9 +42,7 @@ void TMakerNoteReader::ReadFromStream(TImgStream& stream, TImgFormat format) {
   if (TagDefs.Count() == 0) return;
   stream.SetPosition(StartPos);
   if (!ReadHeader(stream)) return;
-  FVisited.clear();
-  FVisited.insert(stream.Position());
-  FDepth = 1;
+  BeginWalk(stream);
   ReadIFD(stream, kMakerNoteDir);
 }
 

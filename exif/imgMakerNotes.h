@@ -20,6 +20,10 @@ class TMakerNoteReader : public TBasicExifReader {
   void Error(const std::string& message) override;
   void ReadFromStream(TImgStream& stream, TImgFormat format) override;
   const TTagDef* FindTagDef(uint32_t tagID) const override;
+  // A sub-directory numbered like one of the photo's own EXIF directories
+  // (IFD0, IFD1, EXIF, GPS, interoperability) is not read, with a warning:
+  // its tags would take the places of the photo's own.
+  void ReadIFD(TImgStream& stream, uint32_t parentID) override;
   virtual void BuildTagDefs(TImgStream& stream);
   // Positions the stream at the maker-note IFD; may change TiffBase and
   // BigEndian. False: nothing is read.
@@ -34,6 +38,9 @@ class TMakerNoteReader : public TBasicExifReader {
   // beyond it by the make readers that ask. -1 when unknown.
   int64_t EndPos = -1;
 };
+
+inline constexpr std::string_view rsMakerNoteExifDirectory =
+    "Maker note: sub-directory $%.4x has the number of an EXIF directory; not read.";
 
 using TMakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(
     TImgInfo& imgInfo, int64_t tiffBase, std::string_view make, std::string_view model,

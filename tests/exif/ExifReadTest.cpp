@@ -328,6 +328,7 @@ TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {
     const char* Name;
     std::function<void(TBlock&)> Build;
     const char* Warning;
+    size_t MaxWarnings = 2000;  // at most one per 12 bytes of the block
   };
   const std::vector<TCase> cases = {
       {"IFD0 points to itself",
@@ -376,6 +377,37 @@ TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {
          b.U32(0);
        },
        "lie outside the EXIF block"},
+      {"directories starting inside one another",
+       [](TBlock& b) {
+         // Each sub-directory starts at its own entry: read from there the
+         // entries are shifted by two bytes, and each directory runs to the
+         // block's end.
+         constexpr uint32_t n = 1500;
+         b.U16(n);
+         b.Entry(0x0112, 3, 1, 6);
+         for (uint32_t i = 1; i < n; ++i) b.Entry(0x1500, 13, 1, 10 + 12 * i);
+         b.U32(0);
+       },
+       "more entries than"},
+      {"maker note entries repeated",
+       [](TBlock& b) {
+         // Each entry names the same small note, whose one entry has a bad
+         // type: read once, it gives one warning.
+         constexpr uint32_t n = 3000;
+         b.U16(3);
+         b.Entry(0x010F, 2, 9, 50);
+         b.Entry(0x0112, 3, 1, 6);
+         b.Entry(0x8769, 4, 1, 60);
+         b.U32(0);
+         for (const char c : std::string_view("FUJIFILM\0\0", 10)) b.B.push_back(uint8_t(c));
+         b.U16(n);
+         for (uint32_t i = 0; i < n; ++i) b.Entry(0x927C, 7, 18, 66 + 12 * n);
+         b.U32(0);
+         b.U16(1);
+         b.Entry(0x1000, 14, 1, 0u);
+         b.U32(0);
+       },
+       "Incorrect tag type 14", 10},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -385,7 +417,8 @@ TEST(ExifReadTest, HostileBlocksLoadWithWarnings) {
     ASSERT_NO_THROW(LoadBlock(info, b.B));
     ASSERT_TRUE(info.ExifData);
     EXPECT_EQ(info.ExifData->GetOrientation(), 6);
-    EXPECT_TRUE(HasWarningWith(info, c.Warning)) << testing::PrintToString(info.Warnings);
+    EXPECT_TRUE(HasWarningWith(info, c.Warning)) << info.Warnings.size() << " warnings";
+    EXPECT_LT(info.Warnings.size(), c.MaxWarnings);
   }
 }
 
