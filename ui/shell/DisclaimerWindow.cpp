@@ -1,5 +1,6 @@
 #include "ui/shell/DisclaimerWindow.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -15,6 +16,61 @@
 
 QPointer<TForm2> Form2;
 std::function<void(TForm2&)> DisclaimerExecHook;
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* const kInputHoldName = "DisclaimerInputHold";
+
+// Swallows the input meant for one window while it lives.
+class TInputHold : public QObject {
+ public:
+  explicit TInputHold(QWidget* window) : QObject(window), FWindow(window) {
+    setObjectName(QLatin1String(kInputHoldName));
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!IsUserInput(event->type())) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->window() == FWindow;
+  }
+
+ private:
+  QWidget* FWindow;
+};
+
+QObject* InputHoldOf(QWidget* window) {
+  return window->findChild<QObject*>(QLatin1String(kInputHoldName), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+void HoldInputUntilDisclaimer(QWidget* window) {
+  if (window && !InputHoldOf(window)) new TInputHold(window);
+}
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form2"));
@@ -88,5 +144,7 @@ bool ShowDisclaimer(QWidget* owner, const QString& versionText, bool& optDisclai
   }
   // The reference is not used once the window is closed.
   QObject::disconnect(form, &TForm2::DisclaimerAgreedChanged, nullptr, nullptr);
+  // Answered: the owner takes input again (after a "No" the program ends).
+  if (owner) delete InputHoldOf(owner);
   return optDisclaimerAgreed;
 }

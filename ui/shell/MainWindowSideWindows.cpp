@@ -4,7 +4,12 @@
 #include "ui/MainWindow.h"
 #include "ui/shell/DisclaimerWindow.h"
 
-void TForm1::DoShowSplash() { ShowSplash(this, SplashMilliseconds, 1.0); }
+void TForm1::DoShowSplash() {
+  // The start runs on while the splash stands and after it; while the
+  // disclaimer is still to come, the window takes none of the user's input.
+  if (!optDisclaimerAgreed) HoldInputUntilDisclaimer(this);
+  ShowSplash(this, SplashMilliseconds, 1.0);
+}
 
 void TForm1::DoShowDisclaimer() { ShowDisclaimer(this, FVersionText, optDisclaimerAgreed); }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/Panels.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
@@ -89,6 +90,8 @@ bool TPageControl::event(QEvent* event) {
   }
   return QTabWidget::event(event);
 }
+
+void TPageControl::keyPressEvent(QKeyEvent* event) { event->ignore(); }
 
 void TPageControl::resizeEvent(QResizeEvent* event) {
   QTabWidget::resizeEvent(event);

@@ -80,6 +80,10 @@ class TPageControl : public QTabWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // The pages are chosen by the window's tab buttons only: the tab widget's
+  // own Ctrl+Tab stepping would bring a page up without what the window does
+  // on a switch (its shared controls, its fill), the parking pages as well.
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
