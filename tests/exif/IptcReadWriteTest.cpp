@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JpegTestSupport.h"
+#include "support/TimeLimits.h"
 #include "exif/imgExifData.h"
 #include "exif/imgIptcData.h"
 #include "exif/imgIptcReadWrite.h"
@@ -386,7 +387,7 @@ TEST(IptcReadTest, ManyDatasetsLoadInSeconds) {
   const auto start = std::chrono::steady_clock::now();
   TImgInfo info;
   TIPTCReader(info).ReadIptcData(block);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0 * kTimeLimitFactor);
   ASSERT_EQ(info.IptcData->GetTagCount(), 1 + 246 * 256);
   auto* kw = dynamic_cast<TIptcMultiStringTag*>(info.IptcData->GetTagByIndex(0));
   ASSERT_NE(kw, nullptr);
@@ -405,7 +406,7 @@ TEST(IptcReadTest, ManyApp13SegmentsLoadInSeconds) {
   b.Frame(8, 8).Scan();
   const auto start = std::chrono::steady_clock::now();
   auto info = Load(b.Get());
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0 * kTimeLimitFactor);
   ASSERT_TRUE(info->HasIptc());
   auto* kw = dynamic_cast<TIptcStringTag*>(info->IptcData->GetTagByIndex(0));
   ASSERT_NE(kw, nullptr);
