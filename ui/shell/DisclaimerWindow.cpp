@@ -13,33 +13,12 @@
 #include <QVBoxLayout>
 
 #include "ui/shell/About.h"
+#include "ui/widgets/UserInputEvents.h"
 
 QPointer<TForm2> Form2;
 std::function<void(TForm2&)> DisclaimerExecHook;
 
 namespace {
-
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-      return true;
-    default:
-      return false;
-  }
-}
 
 const char* const kInputHoldName = "DisclaimerInputHold";
 
@@ -53,7 +32,7 @@ class TInputHold : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!IsUserInput(event->type())) return false;
+    if (!IsUserInputEvent(event->type())) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     return w && w->window() == FWindow;
   }

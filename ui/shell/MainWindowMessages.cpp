@@ -24,6 +24,7 @@
 #include "ui/shell/MessageLine.h"
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/widgets/TextFader.h"
+#include "ui/widgets/UserInputEvents.h"
 
 // ---- message line ----
 
@@ -68,32 +69,6 @@ void TForm1::ClearStopRequested() {
   FStopRequested = false;
   FEscPending = false;
 }
-
-namespace {
-
-bool IsUserInputEvent(QEvent::Type type) {
-  switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 // The window sees keys before its controls (key preview): the application's
 // key events for this window and its children pass here first.
