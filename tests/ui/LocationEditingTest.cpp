@@ -408,6 +408,41 @@ TEST_F(LocationEditingTest, GridCellToPresetThroughThePopUpMenu) {
   EXPECT_EQ(CellToPresets()->text(), QStringLiteral(" Add to Presetlist: "));
 }
 
+// Closing the window ends what the preset list holds unsaved: a description
+// being typed is taken, and a preset added from a grid cell (which waits for
+// the next edit to be saved) is saved with it.
+TEST_F(LocationEditingTest, PresetsNotYetSavedWhenTheWindowClosesAreKept) {
+  ShowLocationTab();
+  const int rows = Presets()->RowCount();
+  ClickCell(Presets(), 0, 1);  // a double-click opens the description's editor
+  QTest::mouseDClick(Presets()->viewport(), Qt::LeftButton, {},
+                     Presets()->visualRect(Presets()->model()->index(0, 0)).center());
+  auto* editor = Presets()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Harbour"));
+  const QString location = Presets()->Cells(1, 1);
+  EXPECT_TRUE(Form->close());
+  Close();
+  Open();
+  ShowLocationTab();
+  EXPECT_EQ(Presets()->RowCount(), rows);
+  EXPECT_EQ(Presets()->Cells(0, 1), QStringLiteral("Harbour"));
+  EXPECT_EQ(Presets()->Cells(1, 1), location);
+
+  AddFile();
+  Grid()->SetCells(2, 1, QStringLiteral("+48.85800+002.29400/"));
+  RightClickCell(2, 1);
+  CellToPresets()->trigger();
+  EXPECT_TRUE(Form->close());
+  Close();
+  Open();
+  ASSERT_EQ(Presets()->RowCount(), rows + 1);
+  EXPECT_EQ(Presets()->Cells(0, 1), QStringLiteral("...give your Preset a name..."));
+  EXPECT_EQ(Presets()->Cells(1, 1).toStdString(), GeotagToISO6709(Location("+48.85800+002.29400/"), false));
+  EXPECT_EQ(Presets()->Cells(0, 2), QStringLiteral("Harbour"));
+}
+
 }  // namespace
 
 #include "LocationEditingTest.moc"

@@ -1,6 +1,7 @@
 // The locations page's preset list: add (the editor's location, or a grid
 // cell's from the grid's pop-up menu), delete, rename, pick; the table is
-// saved after an add of the editor's location, a deletion and a description edit.
+// saved after an add of the editor's location, a deletion, a description edit
+// and, for what is not saved yet, when the window closes.
 #include <QAction>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -55,7 +56,7 @@ void TLocationsPage::AddEditedLocationToPresets() {
     return;
   }
   InsertPresetRow(*FPresetGrid, Text(text));
-  FHost->SavePresets();
+  SavePresets();
 }
 
 void TLocationsPage::AddCellLocationToPresets() {
@@ -64,14 +65,25 @@ void TLocationsPage::AddCellLocationToPresets() {
   const QString location = caption.mid(colon + 1).trimmed();
   if (colon < 0 || location.isEmpty()) return;
   InsertPresetRow(*FPresetGrid, location);
-  // Saved with the next description edit, deletion or add of the editor's location.
+  // Saved with the next description edit, deletion or add of the editor's
+  // location, or when the window closes.
+  FPresetAddUnsaved = true;
 }
 
 void TLocationsPage::DeleteCurrentPreset() {
   const int row = FPresetGrid->currentRow() + 1;  // grid row of the current table row
   if (row < 1 || row >= FPresetGrid->RowCount()) return;
   FPresetGrid->DeleteRow(row);
+  SavePresets();
+}
+
+void TLocationsPage::SavePresets() {
+  FPresetAddUnsaved = false;
   FHost->SavePresets();
+}
+
+void TLocationsPage::EndPresetEdits() {
+  if (FPresetGrid->CommitEditor() || FPresetAddUnsaved) SavePresets();
 }
 
 void TLocationsPage::PreparePresetList() {
@@ -79,7 +91,7 @@ void TLocationsPage::PreparePresetList() {
   FPresetGrid->SetEditing(true);
   auto* delegate = new TPresetEditDelegate(FPresetGrid);  // owned by the grid
   FPresetGrid->setItemDelegate(delegate);
-  connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { FHost->SavePresets(); });
+  connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { SavePresets(); });
   FPresetGrid->setToolTip(QStringLiteral(
       "Select a preset here, then use apply preset. You can also edit description here. If you want to add: then "
       "enter a value in the edit frame and use the + button."));

@@ -54,6 +54,9 @@ class TLocationsPage : public QWidget {
   TStringGrid* FileGrid() const { return FLocationGrid; }
   // The preset list, which the window's data tables load and save.
   TStringGrid* PresetTable() const { return FPresetGrid; }
+  // Before the window closes: a description being typed is taken, and the
+  // preset table saved when it holds a change not saved yet.
+  void EndPresetEdits();
   // After the preset table was loaded: descriptions editable in place, locations not.
   void PreparePresetList();
   // Fills the file grid from the loaded files, keeping the selection.
@@ -94,6 +97,7 @@ class TLocationsPage : public QWidget {
   void AddEditedLocationToPresets();
   void AddCellLocationToPresets();
   void DeleteCurrentPreset();
+  void SavePresets();
 
   std::unique_ptr<THost> FHost;
   TGeotag FEditedLocation;
@@ -101,6 +105,7 @@ class TLocationsPage : public QWidget {
 
   TStringGrid* FLocationGrid = nullptr;          // "sgGeotag"
   TStringGrid* FPresetGrid = nullptr;            // "sgGeotagPresetList"
+  bool FPresetAddUnsaved = false;                // a preset added from a cell, not saved since
   QLineEdit* FLocationInput = nullptr;           // "edtGeoTagInput": typed decimal degrees or ISO 6709
   QLineEdit* FEditedLocationText = nullptr;      // "edtNewGeotag": the editor's location, read-only
   QToolButton* FApplyButton = nullptr;           // "btnUseSelectedGeotagPreset"

@@ -185,6 +185,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
   FDatesPage->EndPresetNameEdit();
+  FLocationsPage->EndPresetEdits();
   FDebugLogWindow->close();
   StoreLayout();
 }
