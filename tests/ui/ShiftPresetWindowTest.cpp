@@ -8,15 +8,21 @@
 #include "DateFixtures.h"
 
 namespace {
-class ShiftPresetTest : public FixtureWindowTest {};
+class ShiftPresetTest : public FixtureWindowTest {
+ protected:
+  // "Add to presets" clicked: the editor of the new preset's name, or null.
+  QLineEdit* AddPreset() const {
+    Child<QToolButton>("btnAddToPresetList")->click();
+    return Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  }
+};
 }  // namespace
 
 TEST_F(ShiftPresetTest, AnOfferedNameKeptByEnterOrEscIsThereAfterARestart) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
   for (Qt::Key closing : {Qt::Key_Return, Qt::Key_Escape}) {
-    Child<QToolButton>("btnAddToPresetList")->click();
-    auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+    QLineEdit* editor = AddPreset();
     ASSERT_NE(editor, nullptr) << "the new preset's name is open for editing";
     EXPECT_EQ(editor->text(), "...give your Preset a name...");
     QTest::keyClick(editor, closing);
@@ -81,8 +87,7 @@ TEST_F(ShiftPresetTest, HidingThePresetBoxClosesItsOpenList) {
 TEST_F(ShiftPresetTest, ANameBeingTypedWhenTheWindowClosesIsKept) {
   OpenShown();
   Load({"a_ref.mp4", "b_later.mp4"});
-  Child<QToolButton>("btnAddToPresetList")->click();
-  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  QLineEdit* editor = AddPreset();
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, QStringLiteral("Camera A"));
   EXPECT_TRUE(Form->close());
@@ -105,8 +110,7 @@ TEST_F(ShiftPresetTest, ARefusedPresetFileIsKeptAndTheListStartsEmpty) {
                            "starts empty. It was kept as DELTATPRESETS.TAB.refused.");
   EXPECT_EQ(Child<TStringGrid>("sgDeltaTPresetList")->RowCount(), 1);
   Load({"a_ref.mp4", "b_later.mp4"});
-  Child<QToolButton>("btnAddToPresetList")->click();
-  auto* editor = Child<TStringGrid>("sgDeltaTPresetList")->viewport()->findChild<QLineEdit*>();
+  QLineEdit* editor = AddPreset();
   ASSERT_NE(editor, nullptr);
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the editor closes after its key
