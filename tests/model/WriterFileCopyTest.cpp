@@ -100,9 +100,11 @@ TEST_F(WriterFileCopyTest, AStepFasterThanTheSpeedCanTellShowsTheHighestSpeed) {
   const int64_t size = int64_t(4) << 40;
   {
     int fd = ::open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const bool sparse = ::ftruncate(fd, off_t(size)) == 0;
+    // A file system that cannot tell its holes would have the copy read
+    // 4 TiB of zeros.
+    const bool sparse = ::ftruncate(fd, off_t(size)) == 0 && ::lseek(fd, 0, SEEK_HOLE) == 0;
     ::close(fd);
-    if (!sparse) GTEST_SKIP() << "no sparse file of 4 TiB here";
+    if (!sparse) GTEST_SKIP() << "no sparse file of 4 TiB with holes told here";
   }
   TOpenPair p(src, dir_ / "copy.bin");
   EXPECT_EQ(CopyFileWithProgress(p.Dest, p.Source, size, src, "copy"), size);
