@@ -189,6 +189,60 @@ TEST_F(PhotoLoadTest, SampleWithGpsMatchesExiftool) {
                 .substr(0, 19));
 }
 
+// The portrait fixture in other shapes a JPEG may take: each still gives
+// its capture time, GPS time, place, size and orientation, or what of them
+// the bytes still hold, and the frame size that exiftool reads.
+TEST_F(PhotoLoadTest, OddlyShapedPhotosGiveWhatTheyHold) {
+  const Bytes photo = ReadFile(Fixture("photo_gps_portrait.jpg"));
+  const size_t exifEnd = 2 + 2 + (size_t(photo[4]) << 8 | photo[5]);  // the EXIF APP1 at offset 2
+  const Bytes exif(photo.begin() + 2, photo.begin() + long(exifEnd));
+  const Bytes head(photo.begin(), photo.begin() + 2);
+  const Bytes tail(photo.begin() + long(exifEnd), photo.end());
+  Bytes xmp = {0xFF, 0xE1, 0, 0};
+  Chars(xmp, std::string("http://ns.adobe.com/xap/1.0/") + '\0' + "<x:xmpmeta/>");
+  xmp[3] = uint8_t(xmp.size() - 2);
+  const size_t dqtEnd = exifEnd + 2 + 67;  // after the first quantisation table
+  // Another coding of the same picture, the metadata segments copied.
+  auto recoded = [&](const std::string& option) {
+    const std::string out = dir_ / ("recoded" + option + ".jpg");
+    Shell("jpegtran " + option + " -copy all " + Quote(Fixture("photo_gps_portrait.jpg")) + " > " + Quote(out));
+    return ReadFile(out);
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool exif;
+  };
+  const Case cases[] = {
+      {"fill_bytes.jpg", Cat({head, {0xFF, 0xFF, 0xFF}, exif, tail}), true},
+      {"xmp_first.jpg", Cat({head, xmp, exif, tail}), true},
+      {"exif_after_dqt.jpg", Cat({head, Bytes(photo.begin() + long(exifEnd), photo.begin() + long(dqtEnd)), exif,
+                                  Bytes(photo.begin() + long(dqtEnd), photo.end())}),
+       true},
+      {"no_eoi.jpg", Bytes(photo.begin(), photo.end() - 2), true},
+      {"cut_in_scan.jpg", Bytes(photo.begin(), photo.end() - 300), true},
+      {"progressive.jpg", recoded("-progressive"), true},
+      {"arithmetic.jpg", recoded("-arithmetic"), true},
+      {"cut_in_exif.jpg", Bytes(photo.begin(), photo.begin() + long(exifEnd) - 20), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir_ / c.name;
+    WriteFile(name, c.bytes);
+    host_.Log.clear();
+    auto f = Load(name);
+    if (!c.exif) continue;
+    EXPECT_EQ(f->TimeTub.GetTime(kTimeHeader).Value, Utc(2021, 3, 4, 14, 30, 0));
+    EXPECT_EQ(f->TimeTub.GetTime(kTimeQtCreation).Value, Utc(2021, 3, 4, 12, 30, 0));
+    EXPECT_TRUE(f->GeotagTub.GetGeotag(kPlaceExifGps).Valid);
+    EXPECT_EQ(f->Width, 3000u);
+    EXPECT_EQ(f->Orientation, 6);
+    EXPECT_EQ(f->FrameWidth, 59u);
+    EXPECT_EQ(f->FrameHeight, 100u);
+    EXPECT_FALSE(LoggedException());
+  }
+}
+
 TEST(PhotoTimeTest, ZoneOffsetFromWholeSecondsRoundsHalfAway) {
   struct Case {
     int h, m, s;
