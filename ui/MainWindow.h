@@ -274,6 +274,9 @@ class TForm1 : public QMainWindow {
   bool FEscPending = false;
   bool FStopRequested = false;
   bool FRemovingFiles = false;
+  // From the splash until the disclaimer is answered on a start before it
+  // was agreed: the window and its controls take no input (see eventFilter).
+  bool FAwaitingDisclaimer = false;
   unsigned FFileListChanges = 0;  // counts the loads and removals begun
   bool FPreventAppCrashByClosingPlayer = true;
   QString FSettingsFileName;

@@ -1,6 +1,5 @@
 #include "ui/shell/DisclaimerWindow.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,43 +12,9 @@
 #include <QVBoxLayout>
 
 #include "ui/shell/About.h"
-#include "ui/widgets/UserInputEvents.h"
 
 QPointer<TForm2> Form2;
 std::function<void(TForm2&)> DisclaimerExecHook;
-
-namespace {
-
-const char* const kInputHoldName = "DisclaimerInputHold";
-
-// Swallows the input meant for one window while it lives.
-class TInputHold : public QObject {
- public:
-  explicit TInputHold(QWidget* window) : QObject(window), FWindow(window) {
-    setObjectName(QLatin1String(kInputHoldName));
-    qApp->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!IsUserInputEvent(event->type())) return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    return w && w->window() == FWindow;
-  }
-
- private:
-  QWidget* FWindow;
-};
-
-QObject* InputHoldOf(QWidget* window) {
-  return window->findChild<QObject*>(QLatin1String(kInputHoldName), Qt::FindDirectChildrenOnly);
-}
-
-}  // namespace
-
-void HoldInputUntilDisclaimer(QWidget* window) {
-  if (window && !InputHoldOf(window)) new TInputHold(window);
-}
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form2"));
@@ -123,7 +88,5 @@ bool ShowDisclaimer(QWidget* owner, const QString& versionText, bool& optDisclai
   }
   // The reference is not used once the window is closed.
   QObject::disconnect(form, &TForm2::DisclaimerAgreedChanged, nullptr, nullptr);
-  // Answered: the owner takes input again (after a "No" the program ends).
-  if (owner) delete InputHoldOf(owner);
   return optDisclaimerAgreed;
 }

@@ -46,13 +46,6 @@ extern QPointer<TForm2> Form2;
 // the result is its value when the window has closed.
 bool ShowDisclaimer(QWidget* owner, const QString& versionText, bool& optDisclaimerAgreed);
 
-// From now until ShowDisclaimer with `window` as its owner has been
-// answered, `window` and its controls take no input (keys, clicks, the
-// wheel, drops): nothing the user does there reaches a file before the
-// disclaimer. The program's other windows (the disclaimer, the dialogs of
-// the start) take theirs.
-void HoldInputUntilDisclaimer(QWidget* window);
-
 // When set, ShowDisclaimer hands the window to this instead of running it
 // modally (window tests choose and press "Continue" in it).
 extern std::function<void(TForm2&)> DisclaimerExecHook;

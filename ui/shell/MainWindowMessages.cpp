@@ -78,6 +78,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // While a run writes, the window takes no input but Esc: the files and
   // settings the run reads stay as they were at Go. A dialog the run shows
   // is answered as usual.
+  // Until the disclaimer is answered the window takes none: nothing the
+  // user does there reaches a file before it. The program's other windows
+  // (the disclaimer, the dialogs of the start) take theirs.
+  if (FAwaitingDisclaimer && IsUserInputEvent(type)) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) return true;
+  }
   if (FBusyProcessing && IsUserInputEvent(type)) {
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* modal = QApplication::activeModalWidget();
