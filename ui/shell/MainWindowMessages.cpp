@@ -24,7 +24,6 @@
 #include "ui/shell/MessageLine.h"
 #include "ui/shell/DebugLogWindow.h"
 #include "ui/widgets/TextFader.h"
-#include "ui/widgets/UserInputEvents.h"
 
 // ---- message line ----
 
@@ -70,21 +69,47 @@ void TForm1::ClearStopRequested() {
   FEscPending = false;
 }
 
+namespace {
+
+bool IsUserInputEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // The window sees keys before its controls (key preview): the application's
 // key events for this window and its children pass here first.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::UpdateRequest && watched == this && (FBusyProcessing || FLoadingFiles)) return HoldPaint();
-  // While a run writes, the window takes no input but Esc: the files and
-  // settings the run reads stay as they were at Go. A dialog the run shows
-  // is answered as usual.
-  // Until the disclaimer is answered the window takes none: nothing the
+  // Until the disclaimer is answered the window takes no input: nothing the
   // user does there reaches a file before it. The program's other windows
   // (the disclaimer, the dialogs of the start) take theirs.
   if (FAwaitingDisclaimer && IsUserInputEvent(type)) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) return true;
   }
+  // While a run writes, the window takes no input but Esc: the files and
+  // settings the run reads stay as they were at Go. A dialog the run shows
+  // is answered as usual.
   if (FBusyProcessing && IsUserInputEvent(type)) {
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* modal = QApplication::activeModalWidget();
